@@ -1,0 +1,31 @@
+# Every library comes from Debian's packages (scripts/install-deps).
+set(THREADS_PREFER_PTHREAD_FLAG ON)
+find_package(Threads REQUIRED)
+find_package(SDL2 REQUIRED)
+if(NOT TARGET SDL2::SDL2)
+    add_library(SDL2::SDL2 INTERFACE IMPORTED)
+    target_include_directories(SDL2::SDL2 INTERFACE ${SDL2_INCLUDE_DIRS})
+    target_link_libraries(SDL2::SDL2 INTERFACE ${SDL2_LIBRARIES})
+endif()
+set(OpenGL_GL_PREFERENCE GLVND)
+find_package(OpenGL REQUIRED)
+find_package(Boost REQUIRED COMPONENTS serialization wserialization)
+find_package(ZLIB REQUIRED)
+find_package(PNG REQUIRED)
+find_package(JPEG REQUIRED)
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(VORBIS REQUIRED IMPORTED_TARGET vorbisfile vorbis ogg)
+pkg_check_modules(MPG123 REQUIRED IMPORTED_TARGET libmpg123)
+find_library(PHYSFS_LIBRARY NAMES physfs REQUIRED)
+find_path(PHYSFS_INCLUDE_DIR physfs.h REQUIRED)
+add_library(PhysFS::PhysFS INTERFACE IMPORTED)
+target_include_directories(PhysFS::PhysFS INTERFACE ${PHYSFS_INCLUDE_DIR})
+target_link_libraries(PhysFS::PhysFS INTERFACE ${PHYSFS_LIBRARY})
+find_path(UTFCPP_INCLUDE_DIR utf8.h PATH_SUFFIXES utf8cpp REQUIRED)
+add_library(utfcpp INTERFACE)
+target_include_directories(utfcpp INTERFACE ${UTFCPP_INCLUDE_DIR})
+
+# What the engine links privately: kept out of its public headers.
+set(NIMBO_ENGINE_LIBS
+    Boost::serialization Boost::wserialization ZLIB::ZLIB PNG::PNG JPEG::JPEG
+    PkgConfig::VORBIS PkgConfig::MPG123 PhysFS::PhysFS utfcpp OpenGL::GL SDL2::SDL2)
