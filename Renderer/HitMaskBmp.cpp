@@ -79,7 +79,9 @@ bool WriteBmp24(const uint32_t* pixels, int width, int height, int stride, const
     FILE* file = std::fopen(path.c_str(), "wb");
     if (!file)
         return false;
-    const uint32_t imageSize = uint32_t(width) * uint32_t(height) * 3;
+    // The sizes count the row padding; without it readers take the file for damaged.
+    const size_t rowBytes = (size_t(width) * 3 + 3) & ~size_t(3);
+    const uint32_t imageSize = uint32_t(rowBytes * size_t(height));
     uint8_t h[54] = {};
     h[0] = 'B';
     h[1] = 'M';
@@ -92,7 +94,6 @@ bool WriteBmp24(const uint32_t* pixels, int width, int height, int stride, const
     WriteLe16(h + 28, 24);
     WriteLe32(h + 34, imageSize);
     bool ok = std::fwrite(h, sizeof h, 1, file) == 1;
-    const size_t rowBytes = (size_t(width) * 3 + 3) & ~size_t(3);
     std::vector<uint8_t> row(rowBytes, 0);
     for (int i = 0; ok && i < height; ++i) {
         const int source = flip ? height - 1 - i : i;
