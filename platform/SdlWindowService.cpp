@@ -42,7 +42,11 @@ std::string ToUtf8(const std::wstring& text)
 
 } // namespace
 
-SdlWindowService::SdlWindowService() : translator_([this](WindowId w) { return ClientRectOnScreen(w); }) {}
+SdlWindowService::SdlWindowService(Clock clock)
+    : clock_(clock ? std::move(clock) : Clock([] { return SDL_GetTicks(); })),
+      translator_([this](WindowId w) { return ClientRectOnScreen(w); })
+{
+}
 
 SdlWindowService::~SdlWindowService()
 {
@@ -289,7 +293,7 @@ void SdlWindowService::SetTimer(WindowId window, unsigned id, unsigned periodMs)
 {
     KillTimer(window, id);
     periodMs = std::max(periodMs, 1u);
-    timers_.push_back({window, id, periodMs, SDL_GetTicks() + periodMs});
+    timers_.push_back({window, id, periodMs, clock_() + periodMs});
 }
 
 void SdlWindowService::KillTimer(WindowId window, unsigned id)
@@ -310,7 +314,7 @@ void SdlWindowService::Pump()
     queue_.insert(queue_.end(), messages.begin(), messages.end());
 
     // A late pass gets one WM_TIMER per timer, never a burst to catch up.
-    const std::uint32_t now = SDL_GetTicks();
+    const std::uint32_t now = clock_();
     for (Timer& t : timers_) {
         if (static_cast<std::int32_t>(now - t.due) >= 0) {
             queue_.push_back({t.window, WM_TIMER, t.id, 0, 0});

@@ -15,7 +15,9 @@ namespace Nimbo::Platform {
 class SdlWindowService : public IWindowService
 {
 public:
-    SdlWindowService();
+    using Clock = std::function<std::uint32_t()>;
+    // The clock drives the synthesised timers; SDL's millisecond clock unless a test gives its own.
+    explicit SdlWindowService(Clock clock = {});
     ~SdlWindowService() override;
     SdlWindowService(const SdlWindowService&) = delete;
     SdlWindowService& operator=(const SdlWindowService&) = delete;
@@ -61,6 +63,7 @@ private:
     Borders FrameBorders(WindowId window);
     WinRect ClientRectOnScreen(WindowId window);
 
+    Clock clock_;
     bool initialised_ = false;
     bool available_ = false;
     std::string lastError_;
