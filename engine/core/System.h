@@ -2,6 +2,7 @@
 // The platform object: owns every engine service and runs the program from start-up to shutdown.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class NimboAppBase;
@@ -49,6 +50,11 @@ public:
 
     // The one instance the getters read; set by its constructor and cleared by its destructor.
     static System* Instance();
+
+    // The game's application factory (the package's CreateGameApplication); it leaves the pointer empty when
+    // the application cannot be made.
+    using ApplicationFactory = std::function<void(std::shared_ptr<NimboAppBase>&)>;
+    static void SetApplicationFactory(ApplicationFactory factory);
 
 protected:
     std::shared_ptr<NimboAppBase> m_application;
