@@ -1,13 +1,14 @@
 #include "platform/FileStore.h"
 
+#include "platform/ServiceSlot.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
-#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace Nimbo {
+namespace Nimbo::Platform {
 
 namespace {
 
@@ -29,8 +30,7 @@ std::string FolderOf(const std::string& path)
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-std::mutex g_storeLock;
-std::shared_ptr<FileStore> g_store;
+ServiceSlot<FileStore> g_slot;
 
 } // namespace
 
@@ -120,18 +120,15 @@ bool PosixFileStore::SyncFile(int fd)
     return ::fsync(fd) == 0;
 }
 
-std::shared_ptr<FileStore> GetFileStore()
+FileStore& SystemFileStore()
 {
-    std::lock_guard<std::mutex> hold(g_storeLock);
-    if (!g_store)
-        g_store = std::make_shared<PosixFileStore>();
-    return g_store;
+    static PosixFileStore real;
+    return g_slot.Get(real);
 }
 
-void SetFileStore(std::shared_ptr<FileStore> store)
+void SetSystemFileStore(FileStore* store)
 {
-    std::lock_guard<std::mutex> hold(g_storeLock);
-    g_store = std::move(store);
+    g_slot.Set(store);
 }
 
-} // namespace Nimbo
+} // namespace Nimbo::Platform

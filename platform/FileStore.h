@@ -3,10 +3,9 @@
 // replacement through a synced temporary file, so a reader sees either the old or the new content, never a part.
 
 #include <cstddef>
-#include <memory>
 #include <string>
 
-namespace Nimbo {
+namespace Nimbo::Platform {
 
 enum class FileReadResult
 {
@@ -46,8 +45,8 @@ protected:
     virtual bool SyncFile(int fd);
 };
 
-// The store the engine uses; a PosixFileStore unless a test installed another.
-std::shared_ptr<FileStore> GetFileStore();
-void SetFileStore(std::shared_ptr<FileStore> store);
+// The store the engine uses: a PosixFileStore unless a test installed another (nullptr restores it).
+FileStore& SystemFileStore();
+void SetSystemFileStore(FileStore* store);
 
-} // namespace Nimbo
+} // namespace Nimbo::Platform

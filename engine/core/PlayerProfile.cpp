@@ -102,8 +102,7 @@ bool PlayerProfile::GetString(const std::string& key, std::string& value, const 
     return stored != nullptr;
 }
 
-bool PlayerProfile::GetWideString(const std::string& key, std::wstring& value,
-                                  const std::wstring& defaultValue) const
+bool PlayerProfile::GetWideString(const std::string& key, std::wstring& value, const std::wstring& defaultValue) const
 {
     const std::wstring* stored = Find(key);
     value = stored ? *stored : defaultValue;

@@ -19,31 +19,19 @@ namespace {
 const char kGlobalBaseName[] = "globalcfg";
 const char kCurrentProfilePathKey[] = "CurrentProfilePath";
 
-enum class FileText
-{
-    Ok,
-    Missing,
-    Unreadable, // exists, but too large or failed to read
-};
-
-FileText ReadFileText(const std::string& path, std::wstring& text)
+// Reads and decodes a whole profile file; a file too large to be a profile is refused unread.
+Platform::FileReadResult ReadFileText(const std::string& path, std::wstring& text)
 {
     std::string bytes;
-    switch (Platform::GetFileStore()->ReadFile(path, ProfileManager::kMaxFileBytes, bytes)) {
-    case Platform::FileReadResult::Ok:
+    auto result = Platform::SystemFileStore().ReadFile(path, ProfileManager::kMaxFileBytes, bytes);
+    if (result == Platform::FileReadResult::Ok)
         text = Utf8ToWide(bytes);
-        return FileText::Ok;
-    case Platform::FileReadResult::Missing:
-        return FileText::Missing;
-    case Platform::FileReadResult::TooLarge:
+    else if (result == Platform::FileReadResult::TooLarge)
         NIMBO_LOG(LogError, "Profile file %s is larger than %zu bytes; not read", path.c_str(),
                   ProfileManager::kMaxFileBytes);
-        return FileText::Unreadable;
-    case Platform::FileReadResult::Failed:
-        break;
-    }
-    NIMBO_LOG(LogError, "Profile file %s cannot be read", path.c_str());
-    return FileText::Unreadable;
+    else if (result == Platform::FileReadResult::Failed)
+        NIMBO_LOG(LogError, "Profile file %s cannot be read", path.c_str());
+    return result;
 }
 
 // A base name must stay inside the data folder.
@@ -128,10 +116,10 @@ void ProfileManager::LoadGlobalConfig()
     if (LoadProfileFile(m_global, kGlobalBaseName))
         return;
     const std::string path = MakePath(AddXmlExtension(kGlobalBaseName));
-    if (Platform::GetFileStore()->FileExists(path)) {
+    if (Platform::SystemFileStore().FileExists(path)) {
         // The next save would replace it; keep the unreadable file beside it for the player to recover.
         const std::string keep = path + ".unreadable";
-        bool kept = Platform::GetFileStore()->MoveFile(path, keep);
+        bool kept = Platform::SystemFileStore().MoveFile(path, keep);
         NIMBO_LOG(LogError, "Settings file %s is unreadable; using default settings%s%s", path.c_str(),
                   kept ? ", old file kept as " : ", and it could not be kept aside", kept ? keep.c_str() : "");
     }
@@ -168,7 +156,7 @@ bool ProfileManager::FindFreeSlot(int& slot) const
         for (const auto& entry : m_profiles)
             listed = listed || entry.slot == s;
         // An unlisted file (a repeated name, an unreadable one) still holds its slot.
-        if (!listed && !Platform::GetFileStore()->FileExists(MakePath(MakeProfileFileName(s)))) {
+        if (!listed && !Platform::SystemFileStore().FileExists(MakePath(MakeProfileFileName(s)))) {
             slot = s;
             return true;
         }
@@ -218,12 +206,13 @@ bool ProfileManager::ReadProfileName(const std::string& fileName, std::wstring& 
     const std::string path = MakePath(fileName);
     std::wstring text;
     switch (ReadFileText(path, text)) {
-    case FileText::Missing:
+    case Platform::FileReadResult::Missing:
+    case Platform::FileReadResult::Failed:
         return false;
-    case FileText::Unreadable:
+    case Platform::FileReadResult::TooLarge:
         name = Utf8ToWide(fileName);
         return true;
-    case FileText::Ok:
+    case Platform::FileReadResult::Ok:
         break;
     }
     std::wstring read;
@@ -248,7 +237,7 @@ bool ProfileManager::LoadProfileFile(std::shared_ptr<PlayerProfile>& profile, co
         return false;
     const std::string path = MakePath(AddXmlExtension(baseName));
     std::wstring text;
-    if (ReadFileText(path, text) != FileText::Ok)
+    if (ReadFileText(path, text) != Platform::FileReadResult::Ok)
         return false;
     auto loaded = std::make_shared<PlayerProfile>();
     if (ProfileArchive::Read(text, *loaded) != ProfileArchive::ReadResult::Ok) {
@@ -276,7 +265,7 @@ bool ProfileManager::WriteProfileFile(const PlayerProfile& profile, const std::s
         NIMBO_LOG(LogError, "Profile %s could not be archived", baseName.c_str());
         return false;
     }
-    if (!Platform::GetFileStore()->ReplaceFile(path, WideToUtf8(text))) {
+    if (!Platform::SystemFileStore().ReplaceFile(path, WideToUtf8(text))) {
         NIMBO_LOG(LogError, "Profile file %s could not be written; the previous file is kept", path.c_str());
         return false;
     }
@@ -312,7 +301,7 @@ bool ProfileManager::DeleteProfile(const std::wstring& name, const std::string& 
     if (!removed)
         NIMBO_LOG(LogError, "Profile file %s could not be removed", path.c_str());
     const std::string companion = MakePath(baseName + companionExtension);
-    if (!companionExtension.empty() && Platform::GetFileStore()->FileExists(companion) &&
+    if (!companionExtension.empty() && Platform::SystemFileStore().FileExists(companion) &&
         !Platform::RemoveFile(companion))
         NIMBO_LOG(LogWarning, "Profile file %s could not be removed", companion.c_str());
     RefreshProfileList();

@@ -7,7 +7,7 @@
 #include <sys/stat.h>
 
 namespace fs = std::filesystem;
-using namespace Nimbo;
+using namespace Nimbo::Platform;
 
 namespace {
 
