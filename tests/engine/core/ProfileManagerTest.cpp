@@ -148,7 +148,9 @@ TEST_F(ProfileManagerTest, ListRulesForEmptyBrokenAndRepeatedFiles)
     ASSERT_TRUE(manager->CreateProfile(L"Ann")); // written to slot 2, not listed
     EXPECT_TRUE(Exists("Profile_03.xml"));
     WriteBytes("Profile_05.xml", "");
-    WriteBytes("Profile_06.xml", "<boost_serialization signature=\"serialization::archive\" version=\"5\">");
+    std::string noName = Fixture("Profile_v5.xml");
+    noName.resize(noName.find("<name>"));
+    WriteBytes("Profile_06.xml", noName);
     WriteBytes("Profile_07.xml", "not xml at all");
     WriteBytes("Profile_08.xml", std::string(ProfileManager::kMaxFileBytes + 1, ' '));
     std::filesystem::create_directory(folder / "Profile_09.xml");
@@ -169,11 +171,13 @@ TEST_F(ProfileManagerTest, ListRulesForEmptyBrokenAndRepeatedFiles)
     EXPECT_FALSE(SelectProfile(L"Profile_08.xml"));
     EXPECT_FALSE(GetCurrentProfile());
 
-    // Every one of those files still holds its slot; only slot 9 (Profile_10) is free.
+    // Every one of those files still holds its slot; only Profile_04 and Profile_10 are free.
     int slot = -1;
-    ASSERT_TRUE(manager->FindFreeSlot(slot));
-    EXPECT_EQ(slot, 9);
-    ASSERT_TRUE(manager->CreateProfile(L"Cid"));
+    for (int expectedSlot : {3, 9}) {
+        ASSERT_TRUE(manager->FindFreeSlot(slot));
+        EXPECT_EQ(slot, expectedSlot);
+        ASSERT_TRUE(manager->CreateProfile(L"New" + std::to_wstring(slot)));
+    }
     EXPECT_FALSE(manager->FindFreeSlot(slot));
     EXPECT_FALSE(manager->CreateProfile(L"Dan"));
     EXPECT_EQ(ReadBytes("Profile_03.xml").find("Dan"), std::string::npos);
@@ -291,10 +295,10 @@ TEST_F(ProfileManagerTest, DamagedSettingsAreKeptAsideAndDefaultsUsed)
              text.replace(text.find("<count>3"), 8, "<count>4294967295");
              return text;
          }()},
-        {"newer version",
+        {"other signature",
          [&] {
              std::string text = Fixture("Profile_v5.xml");
-             text.replace(text.find("version=\"5\""), 11, "version=\"999\"");
+             text.replace(text.find("serialization::archive"), 22, "something::else");
              return text;
          }()},
         {"binary", std::string("\xFF\xFE\x00\x01<<&&", 8)},
