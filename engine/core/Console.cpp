@@ -157,8 +157,7 @@ void Console::ThreadMain()
     m_written.notify_all();
 }
 
-void Console::SendRecord(const char* sourceFile, int line, const char* function, int level,
-                         const std::wstring& message)
+void Console::SendRecord(const char* sourceFile, int line, const char* function, int level, const std::wstring& message)
 {
     ConsoleRecord record;
     record.sourceFile = Cut(sourceFile, 259);
@@ -204,16 +203,11 @@ void Console::AppendRecord(const ConsoleRecord& record)
 
     m_line.clear();
     const std::pair<std::uint32_t, std::string> pieces[] = {
-        {kSymbolColour, "["},
-        {kDigitColour, minutes},
-        {kSymbolColour, ":"},
-        {kDigitColour, seconds},
-        {kSymbolColour, "."},
-        {kDigitColour, hundredths},
-        {kSymbolColour, "]:"},
-        {colours.letterColour, colours.letter},
-        {kSymbolColour, ": "},
-        {colours.messageColour, Printable(WideToUtf8(record.message))},
+        {kSymbolColour, "["},  {kDigitColour, minutes},
+        {kSymbolColour, ":"},  {kDigitColour, seconds},
+        {kSymbolColour, "."},  {kDigitColour, hundredths},
+        {kSymbolColour, "]:"}, {colours.letterColour, colours.letter},
+        {kSymbolColour, ": "}, {colours.messageColour, Printable(WideToUtf8(record.message))},
     };
     for (const auto& [colour, text] : pieces) {
         SetTextColor(colour);

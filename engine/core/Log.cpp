@@ -1,6 +1,7 @@
 #include "engine/core/Log.h"
 
 #include "engine/core/Console.h"
+#include "engine/core/PathUtils.h"
 #include "engine/core/TextUtils.h"
 #include "platform/Clock.h"
 #include "platform/Files.h"
@@ -148,8 +149,7 @@ LogFile& HtmlLog()
 void SeekOverHtmlTail(std::FILE* file)
 {
     char found[kHtmlTailLength];
-    if (std::fseek(file, -kHtmlTailLength, SEEK_END) == 0 &&
-        std::fread(found, 1, sizeof found, file) == sizeof found &&
+    if (std::fseek(file, -kHtmlTailLength, SEEK_END) == 0 && std::fread(found, 1, sizeof found, file) == sizeof found &&
         std::memcmp(found, kHtmlTail, sizeof found) == 0) {
         std::fseek(file, -kHtmlTailLength, SEEK_END);
         return;
