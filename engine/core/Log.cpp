@@ -10,6 +10,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <string>
 #include <utf8.h>
@@ -84,30 +85,31 @@ std::uint32_t NowMs()
     return static_cast<std::uint32_t>(Platform::SystemClock().MonotonicMs());
 }
 
-// One log file in the data folder. Its first record truncates the file; the first-record state belongs to the
-// file actually opened, so records from before the data folder was known (or written to another folder) never
-// make a later record append to an old file.
+// One log file in the data folder. The first record written to a file in this process truncates it; the
+// first-record state belongs to the file actually opened, so records from before the data folder was known never
+// make a later record append to last run's file.
 class LogFile
 {
 public:
     explicit LogFile(const char* name) : m_name(name) {}
 
-    // Opens the file for the next record: the callback gets the file and whether this record starts it.
+    // Opens the file for one record and hands it to the writer with whether this record starts the file and the
+    // time since it was started.
     template <class Write> void Record(const char* firstMode, const char* laterMode, Write write)
     {
         std::lock_guard<std::mutex> hold(m_lock);
         std::string path = ResolvePath();
         if (path.empty())
             return;
-        bool first = path != m_startedPath;
+        auto started = m_started.find(path);
+        bool first = started == m_started.end();
         std::FILE* file = Platform::OpenFile(path, first ? firstMode : laterMode);
         if (!file)
             return;
-        if (first) {
-            m_startedPath = path;
-            m_startTick = NowMs();
-        }
-        write(file, first, SplitElapsed(NowMs() - m_startTick));
+        std::uint32_t now = NowMs();
+        if (first)
+            started = m_started.emplace(path, now).first;
+        write(file, first, SplitElapsed(now - started->second));
         std::fclose(file);
     }
 
@@ -128,8 +130,7 @@ private:
 
     const char* m_name;
     std::mutex m_lock;
-    std::string m_startedPath;
-    std::uint32_t m_startTick = 0;
+    std::map<std::string, std::uint32_t> m_started; // file path -> tick of its first record
 };
 
 LogFile& TextLog()
