@@ -4,9 +4,11 @@
 #include "engine/audio/SoundInstance.h"
 #include "engine/audio/SoundManager.h"
 #include "engine/content/ResourceManager.h"
+#include "engine/core/IConfiguration.h"
 #include "engine/core/Log.h"
 #include "engine/core/System.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -56,6 +58,17 @@ bool IsPlainLanguageCode(const char* code)
 int PercentOf(float volume)
 {
     return static_cast<int>(std::lround(volume * 100.0f));
+}
+
+// Stored volumes are percentages; a value outside 0..100 from an edited or damaged file is brought back in range.
+float ReadVolume(Nimbo::IConfiguration& config, const char* key, int defaultPercent)
+{
+    int percent = defaultPercent;
+    config.GetInt(key, percent, defaultPercent);
+    const int clamped = std::clamp(percent, 0, 100);
+    if (clamped != percent)
+        NIMBO_LOG(Nimbo::LogWarning, "setting %s = %d is outside 0..100, %d is used", key, percent, clamped);
+    return static_cast<float>(clamped) / 100.0f;
 }
 } // namespace
 
@@ -344,9 +357,41 @@ Nimbo::Renderer* NimboAppBase::CurrentRenderer()
 
 // Settings.
 
-void NimboAppBase::ReadSettings() {}
+void NimboAppBase::ReadSettings()
+{
+    auto config = Nimbo::System::GetConfiguration();
+    if (!config)
+        return;
+    m_masterVolume = ReadVolume(*config, "MasterVolume", 100);
+    m_musicVolume = ReadVolume(*config, "MusicVolume", 70);
+    m_sfxVolume = ReadVolume(*config, "SfxVolume", 70);
+    // "Muted" records whether the player muted, not how often: any other value than 0 is one mute.
+    int muted = 0;
+    config->GetInt("Muted", muted, 0);
+    m_muteCount = muted != 0 ? 1 : 0;
+    m_autoMuteCount = 0;
+    int customCursors = 1;
+    config->GetInt("CustomCursors", customCursors, 1);
+    m_customCursors = customCursors != 0;
+    config->SetInt("InProgress", 1);
+    if (!config->Save())
+        NIMBO_LOG(Nimbo::LogWarning, "the settings could not be saved");
+}
 
-void NimboAppBase::WriteSettings() {}
+void NimboAppBase::WriteSettings()
+{
+    auto config = Nimbo::System::GetConfiguration();
+    if (!config)
+        return;
+    config->SetInt("MasterVolume", PercentOf(m_masterVolume));
+    config->SetInt("MusicVolume", PercentOf(m_musicVolume));
+    config->SetInt("SfxVolume", PercentOf(m_sfxVolume));
+    config->SetInt("Muted", m_muteCount - m_autoMuteCount > 0 ? 1 : 0);
+    config->SetInt("CustomCursors", m_customCursors ? 1 : 0);
+    config->SetInt("InProgress", 0);
+    if (!config->Save())
+        NIMBO_LOG(Nimbo::LogWarning, "the settings could not be saved");
+}
 
 // Volumes.
 

@@ -44,10 +44,9 @@ std::string JoinCommandLine(int argc, char** argv)
 const std::shared_ptr<System> g_system = std::make_shared<WinSystem>();
 } // namespace
 
-System::System()
+System::System() : m_previous(InstanceSlot())
 {
-    if (!InstanceSlot())
-        InstanceSlot() = this;
+    InstanceSlot() = this;
 }
 
 System::~System()
@@ -55,7 +54,7 @@ System::~System()
     if (m_mainLoop)
         Shutdown();
     if (InstanceSlot() == this)
-        InstanceSlot() = nullptr;
+        InstanceSlot() = m_previous;
 }
 
 System* System::Instance()
