@@ -6,6 +6,8 @@
 #include "engine/content/ResourceManager.h"
 #include "engine/core/IConfiguration.h"
 #include "engine/core/Log.h"
+#include "engine/core/OSFunctions.h"
+#include "engine/core/TextUtils.h"
 #include "engine/core/System.h"
 
 #include <algorithm>
@@ -25,34 +27,10 @@ bool g_cutsceneRequested = false;
 std::string g_hoSceneName;
 bool g_hoSceneRequested = false;
 
-std::string TrimBlanks(const std::string& text)
-{
-    const char* blanks = " \t\r\n";
-    const auto first = text.find_first_not_of(blanks);
-    if (first == std::string::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(blanks) - first + 1);
-}
-
 // The name after a special form's keyword and its blank; empty when the text stops before it.
 std::string NameAfter(const std::string& text, std::size_t offset)
 {
-    return text.size() > offset ? TrimBlanks(text.substr(offset)) : std::string();
-}
-
-// Language codes become pak and file names, so only short plain codes are taken.
-bool IsPlainLanguageCode(const char* code)
-{
-    const std::size_t length = std::strlen(code);
-    if (length > 16)
-        return false;
-    for (const char* c = code; *c; ++c) {
-        const bool plain =
-            (*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z') || (*c >= '0' && *c <= '9') || *c == '_' || *c == '-';
-        if (!plain)
-            return false;
-    }
-    return true;
+    return text.size() > offset ? Nimbo::TrimText(text.substr(offset), " \t\r\n") : std::string();
 }
 
 int PercentOf(float volume)
@@ -141,7 +119,8 @@ void NimboAppBase::HandleArgument(const char* argument)
     } else if (std::strcmp(argument, "-native_only") == 0 || std::strcmp(argument, "-dds_only") == 0) {
         m_nativeOnly = true;
     } else if (std::strncmp(argument, "-lang=", 6) == 0) {
-        if (IsPlainLanguageCode(argument + 6))
+        // The code becomes part of pak and file names; "-lang=" alone asks for the default language.
+        if (argument[6] == '\0' || Nimbo::IsValidLanguageCode(argument + 6))
             m_languageCode = argument + 6;
         else
             NIMBO_LOG(Nimbo::LogWarning, "ignored language code \"%.40s\": only letters, digits, _ and -, at most 16",

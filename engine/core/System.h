@@ -72,6 +72,9 @@ protected:
     std::int32_t m_argc = 0;
 
 private:
+    void CreateDataFolder(const NimboAppBase& application);
+    void CreateConfiguration(std::int32_t packageNumber);
+
     System* m_previous = nullptr;
 };
 
