@@ -9,13 +9,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Nimbo {
-
-class Font;
 
 // printf-style formatting; the result is never truncated.
 std::string FormatText(const char* format, ...) __attribute__((format(printf, 1, 2)));
@@ -45,8 +43,18 @@ void SplitWideText(const std::wstring& text, std::vector<std::wstring>& pieces, 
 using CharWidthFunction = std::function<float(wchar_t)>;
 void WrapTextLines(std::vector<std::wstring>& lines, const CharWidthFunction& charWidth, const std::wstring& text,
                    float maxWidth);
-void WrapTextLines(std::vector<std::wstring>& lines, const std::shared_ptr<Font>& font, const std::wstring& text,
-                   float maxWidth);
+// The same with a font (any pointer to a type with CharWidthOf, such as std::shared_ptr<Font>); an empty
+// pointer gives no lines.
+template <typename FontPointer, typename = decltype(std::declval<FontPointer>()->CharWidthOf(wchar_t()))>
+void WrapTextLines(std::vector<std::wstring>& lines, const FontPointer& font, const std::wstring& text, float maxWidth)
+{
+    if (!font) {
+        lines.clear();
+        return;
+    }
+    WrapTextLines(
+        lines, [&font](wchar_t c) { return static_cast<float>(font->CharWidthOf(c)); }, text, maxWidth);
+}
 // "\\" becomes "\", "\n" / "\N" a line feed, and each pair of spaces loses one space.
 void UnescapeText(std::wstring& text);
 

@@ -4,6 +4,8 @@
 
 #include <iconv.h>
 
+#include <memory>
+
 #include <string>
 #include <vector>
 
@@ -375,4 +377,21 @@ TEST(ExpandTextReferences, UsesTheInstalledLookup)
     EXPECT_EQ(ExpandWideTextReferences(L"$(K)$(J)"), L"v$(J)");
     SetTextReferenceLookup(nullptr);
     EXPECT_EQ(ExpandTextReferences("x $(K)"), "x $(K)");
+}
+
+namespace {
+struct FixedFont
+{
+    float CharWidthOf(wchar_t c) const { return c == L'W' ? 20.0f : 10.0f; }
+};
+} // namespace
+
+TEST(WrapTextLines, MeasuresWithAFont)
+{
+    std::vector<std::wstring> lines{L"stale"};
+    WrapTextLines(lines, std::make_shared<FixedFont>(), L"WW aa", 45);
+    EXPECT_EQ(lines, (std::vector<std::wstring>{L"WW", L"aa"}));
+    lines = {L"stale"};
+    WrapTextLines(lines, std::shared_ptr<FixedFont>(), L"WW aa", 45);
+    EXPECT_TRUE(lines.empty());
 }
