@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/PakFileSystem.h"
+#include "engine/core/TextUtils.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -9,15 +10,6 @@
 namespace {
 // Only the first line matters; a larger file is read no further than this.
 constexpr std::int64_t kMaxGameIniBytes = 64 * 1024;
-
-std::string TrimBlanks(const std::string& text)
-{
-    const char* blanks = " \t\r\n";
-    const auto first = text.find_first_not_of(blanks);
-    if (first == std::string::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(blanks) - first + 1);
-}
 } // namespace
 
 std::string ExtractGameTitle(std::string text)
@@ -27,7 +19,7 @@ std::string ExtractGameTitle(std::string text)
     const auto lineEnd = text.find_first_of("\r\n");
     if (lineEnd != std::string::npos)
         text.resize(lineEnd);
-    return TrimBlanks(text);
+    return Nimbo::TrimText(text, " \t\r\n");
 }
 
 bool ReadGameIni(std::string& title, const char* fileName)

@@ -4,9 +4,13 @@
 #include "engine/audio/SoundInstance.h"
 #include "engine/audio/SoundManager.h"
 #include "engine/content/ResourceManager.h"
+#include "engine/core/IConfiguration.h"
 #include "engine/core/Log.h"
+#include "engine/core/OSFunctions.h"
+#include "engine/core/TextUtils.h"
 #include "engine/core/System.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -23,39 +27,26 @@ bool g_cutsceneRequested = false;
 std::string g_hoSceneName;
 bool g_hoSceneRequested = false;
 
-std::string TrimBlanks(const std::string& text)
-{
-    const char* blanks = " \t\r\n";
-    const auto first = text.find_first_not_of(blanks);
-    if (first == std::string::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(blanks) - first + 1);
-}
-
 // The name after a special form's keyword and its blank; empty when the text stops before it.
 std::string NameAfter(const std::string& text, std::size_t offset)
 {
-    return text.size() > offset ? TrimBlanks(text.substr(offset)) : std::string();
-}
-
-// Language codes become pak and file names, so only short plain codes are taken.
-bool IsPlainLanguageCode(const char* code)
-{
-    const std::size_t length = std::strlen(code);
-    if (length > 16)
-        return false;
-    for (const char* c = code; *c; ++c) {
-        const bool plain =
-            (*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z') || (*c >= '0' && *c <= '9') || *c == '_' || *c == '-';
-        if (!plain)
-            return false;
-    }
-    return true;
+    return text.size() > offset ? Nimbo::TrimText(text.substr(offset), " \t\r\n") : std::string();
 }
 
 int PercentOf(float volume)
 {
     return static_cast<int>(std::lround(volume * 100.0f));
+}
+
+// Stored volumes are percentages; a value outside 0..100 from an edited or damaged file is brought back in range.
+float ReadVolume(Nimbo::IConfiguration& config, const char* key, int defaultPercent)
+{
+    int percent = defaultPercent;
+    config.GetInt(key, percent, defaultPercent);
+    const int clamped = std::clamp(percent, 0, 100);
+    if (clamped != percent)
+        NIMBO_LOG(Nimbo::LogWarning, "setting %s = %d is outside 0..100, %d is used", key, percent, clamped);
+    return static_cast<float>(clamped) / 100.0f;
 }
 } // namespace
 
@@ -128,7 +119,8 @@ void NimboAppBase::HandleArgument(const char* argument)
     } else if (std::strcmp(argument, "-native_only") == 0 || std::strcmp(argument, "-dds_only") == 0) {
         m_nativeOnly = true;
     } else if (std::strncmp(argument, "-lang=", 6) == 0) {
-        if (IsPlainLanguageCode(argument + 6))
+        // The code becomes part of pak and file names; "-lang=" alone asks for the default language.
+        if (argument[6] == '\0' || Nimbo::IsValidLanguageCode(argument + 6))
             m_languageCode = argument + 6;
         else
             NIMBO_LOG(Nimbo::LogWarning, "ignored language code \"%.40s\": only letters, digits, _ and -, at most 16",
@@ -344,9 +336,41 @@ Nimbo::Renderer* NimboAppBase::CurrentRenderer()
 
 // Settings.
 
-void NimboAppBase::ReadSettings() {}
+void NimboAppBase::ReadSettings()
+{
+    auto config = Nimbo::System::GetConfiguration();
+    if (!config)
+        return;
+    m_masterVolume = ReadVolume(*config, "MasterVolume", 100);
+    m_musicVolume = ReadVolume(*config, "MusicVolume", 70);
+    m_sfxVolume = ReadVolume(*config, "SfxVolume", 70);
+    // "Muted" records whether the player muted, not how often: any other value than 0 is one mute.
+    int muted = 0;
+    config->GetInt("Muted", muted, 0);
+    m_muteCount = muted != 0 ? 1 : 0;
+    m_autoMuteCount = 0;
+    int customCursors = 1;
+    config->GetInt("CustomCursors", customCursors, 1);
+    m_customCursors = customCursors != 0;
+    config->SetInt("InProgress", 1);
+    if (!config->Save())
+        NIMBO_LOG(Nimbo::LogWarning, "the settings could not be saved");
+}
 
-void NimboAppBase::WriteSettings() {}
+void NimboAppBase::WriteSettings()
+{
+    auto config = Nimbo::System::GetConfiguration();
+    if (!config)
+        return;
+    config->SetInt("MasterVolume", PercentOf(m_masterVolume));
+    config->SetInt("MusicVolume", PercentOf(m_musicVolume));
+    config->SetInt("SfxVolume", PercentOf(m_sfxVolume));
+    config->SetInt("Muted", m_muteCount - m_autoMuteCount > 0 ? 1 : 0);
+    config->SetInt("CustomCursors", m_customCursors ? 1 : 0);
+    config->SetInt("InProgress", 0);
+    if (!config->Save())
+        NIMBO_LOG(Nimbo::LogWarning, "the settings could not be saved");
+}
 
 // Volumes.
 

@@ -5,6 +5,10 @@
 #include "engine/content/ResourceManager.h"
 #include "engine/core/Log.h"
 #include "engine/core/NimboAppBase.h"
+#include "engine/core/OSFunctions.h"
+#include "engine/core/OSServices.h"
+#include "engine/core/PathUtils.h"
+#include "engine/core/TextUtils.h"
 #include "engine/core/PakFileSystem.h"
 #include "engine/core/WinSystem.h"
 
@@ -44,10 +48,9 @@ std::string JoinCommandLine(int argc, char** argv)
 const std::shared_ptr<System> g_system = std::make_shared<WinSystem>();
 } // namespace
 
-System::System()
+System::System() : m_previous(InstanceSlot())
 {
-    if (!InstanceSlot())
-        InstanceSlot() = this;
+    InstanceSlot() = this;
 }
 
 System::~System()
@@ -55,7 +58,7 @@ System::~System()
     if (m_mainLoop)
         Shutdown();
     if (InstanceSlot() == this)
-        InstanceSlot() = nullptr;
+        InstanceSlot() = m_previous;
 }
 
 System* System::Instance()
@@ -96,12 +99,15 @@ bool System::IsDebugModeEnabled()
 
 int System::Run(int argc, char** argv, std::int32_t packageNumber)
 {
-    PakFileSystemInit(argc > 0 && argv ? argv[0] : "");
+    PakFileSystemInit(argc > 0 && argv && argv[0] ? argv[0] : "");
     ShowConsole(false);
     m_argc = argc;
     m_argv = argv;
     CreateServices();
     m_resourceManager = std::make_shared<ResourceManager>();
+    const std::wstring programFolder = GetExecutableFolder();
+    if (programFolder.empty() || !SetCurrentFolder(programFolder))
+        NIMBO_LOG(LogWarning, "could not change to the program folder");
 
     if (FactorySlot())
         FactorySlot()(m_application);
@@ -109,7 +115,11 @@ int System::Run(int argc, char** argv, std::int32_t packageNumber)
         NIMBO_LOG(LogError, "no application could be created");
         return -1;
     }
-    (void)packageNumber;
+
+    CreateDataFolder(*m_application);
+    CreateConfiguration(packageNumber);
+    if (auto os = GetOSServices())
+        os->BeginTimerPeriod();
 
     NimboAppBase::SetCommandLineText(JoinCommandLine(argc, argv));
     if (m_application->ParseArguments(argc, argv)) {
@@ -122,10 +132,30 @@ int System::Run(int argc, char** argv, std::int32_t packageNumber)
     return 0;
 }
 
+void System::CreateDataFolder(const NimboAppBase& application)
+{
+    const std::wstring appData = GetAppDataFolder();
+    if (appData.empty()) {
+        NIMBO_LOG(LogWarning, "no home or application-data folder: running without settings and logs");
+        return;
+    }
+    const std::wstring folder = appData + L"/" + Utf8ToWide(application.GetCompanyName()) + L"/" +
+                                Utf8ToWide(application.GetProductName());
+    // New folders are private to the user; existing ones keep the rights they have.
+    CreateDirectories(folder);
+    SetDataFolder(folder + L"/");
+}
+
+void System::CreateConfiguration(std::int32_t)
+{
+}
+
 void System::Shutdown()
 {
     if (auto application = GetApplication())
         application->Shutdown();
+    if (auto os = GetOSServices())
+        os->EndTimerPeriod();
 
     m_mainLoop.reset();
     m_application.reset();

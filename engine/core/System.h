@@ -48,7 +48,7 @@ public:
 
     static bool IsDebugModeEnabled();
 
-    // The one instance the getters read; set by its constructor and cleared by its destructor.
+    // The instance the getters read: the latest one constructed; its destructor puts the previous one back.
     static System* Instance();
 
     // The game's application factory (the package's CreateGameApplication); it leaves the pointer empty when
@@ -70,6 +70,12 @@ protected:
     std::shared_ptr<IConfiguration> m_configuration;
     char** m_argv = nullptr;
     std::int32_t m_argc = 0;
+
+private:
+    void CreateDataFolder(const NimboAppBase& application);
+    void CreateConfiguration(std::int32_t packageNumber);
+
+    System* m_previous = nullptr;
 };
 
 } // namespace Nimbo

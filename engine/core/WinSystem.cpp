@@ -2,6 +2,7 @@
 
 #include "engine/audio/AudiereMusicInterface.h"
 #include "engine/audio/DSoundManager.h"
+#include "engine/core/WinServices.h"
 
 #include <cstring>
 #include <sstream>
@@ -33,6 +34,7 @@ RendererSwitch FindRendererSwitch(int argc, char** argv)
 
 void WinSystem::CreateServices()
 {
+    m_osServices = std::make_shared<WinServices>();
     m_musicInterface = std::make_shared<AudiereMusicInterface>();
     m_soundManager = std::make_shared<DSoundManager>();
 }
