@@ -8,6 +8,7 @@
 #include "engine/core/OSFunctions.h"
 #include "engine/core/OSServices.h"
 #include "engine/core/PathUtils.h"
+#include "engine/core/ProfileManager.h"
 #include "engine/core/TextUtils.h"
 #include "engine/core/PakFileSystem.h"
 #include "engine/core/WinSystem.h"
@@ -146,8 +147,11 @@ void System::CreateDataFolder(const NimboAppBase& application)
     SetDataFolder(folder + L"/");
 }
 
-void System::CreateConfiguration(std::int32_t)
+void System::CreateConfiguration(std::int32_t packageNumber)
 {
+    auto profiles = std::make_shared<ProfileManager>(packageNumber);
+    m_configuration = profiles;
+    profiles->LoadGlobalConfig();
 }
 
 void System::Shutdown()
