@@ -6,6 +6,8 @@
 #include "engine/core/Vector2f.h"
 
 #include <cstdint>
+#include <memory>
+#include <utility>
 #include <vector>
 
 namespace Nimbo {
@@ -156,6 +158,27 @@ private:
     std::vector<RenderVertex> m_clipWork;
     std::vector<RenderVertex> m_clipEmit;
     std::vector<RenderVertex> m_clipOutput;
+};
+
+// Holds a renderer's lock for the life of a scope; nothing without a renderer.
+class ScopedRendererLock
+{
+public:
+    explicit ScopedRendererLock(std::shared_ptr<Renderer> renderer) : m_renderer(std::move(renderer))
+    {
+        if (m_renderer)
+            m_renderer->Lock();
+    }
+    ~ScopedRendererLock()
+    {
+        if (m_renderer)
+            m_renderer->Unlock();
+    }
+    ScopedRendererLock(const ScopedRendererLock&) = delete;
+    ScopedRendererLock& operator=(const ScopedRendererLock&) = delete;
+
+private:
+    std::shared_ptr<Renderer> m_renderer;
 };
 
 bool MakeOrthoMatrix(Matrix4x4& out, float width, float height, float nearZ, float farZ);

@@ -39,26 +39,6 @@ uint32_t* PendingWords(GlTexture& texture)
     return reinterpret_cast<uint32_t*>(texture.GetPending());
 }
 
-class ScopedRendererLock
-{
-public:
-    explicit ScopedRendererLock(std::shared_ptr<Renderer> renderer) : m_renderer(std::move(renderer))
-    {
-        if (m_renderer)
-            m_renderer->Lock();
-    }
-    ~ScopedRendererLock()
-    {
-        if (m_renderer)
-            m_renderer->Unlock();
-    }
-    ScopedRendererLock(const ScopedRendererLock&) = delete;
-    ScopedRendererLock& operator=(const ScopedRendererLock&) = delete;
-
-private:
-    std::shared_ptr<Renderer> m_renderer;
-};
-
 } // namespace
 
 GlImage::~GlImage() = default;

@@ -423,44 +423,34 @@ bool GlRenderer::SetTextureStage(int stage)
     return true;
 }
 
-void GlRenderer::SetMinFilter(int filter)
+void GlRenderer::RequestSampler(int Stage::*field, int value, int count)
 {
-    if (!IsInTable(filter, TextureFilterCount))
+    if (!IsInTable(value, count))
         return;
     Stage& stage = m_stages[m_currentStage];
-    stage.minRequested = filter;
+    stage.*field = value;
     if (stage.texture)
         ApplySamplerState();
+}
+
+void GlRenderer::SetMinFilter(int filter)
+{
+    RequestSampler(&Stage::minRequested, filter, TextureFilterCount);
 }
 
 void GlRenderer::SetMagFilter(int filter)
 {
-    if (!IsInTable(filter, TextureFilterCount))
-        return;
-    Stage& stage = m_stages[m_currentStage];
-    stage.magRequested = filter;
-    if (stage.texture)
-        ApplySamplerState();
+    RequestSampler(&Stage::magRequested, filter, TextureFilterCount);
 }
 
 void GlRenderer::SetAddressU(int address)
 {
-    if (!IsInTable(address, TextureAddressCount))
-        return;
-    Stage& stage = m_stages[m_currentStage];
-    stage.addressURequested = address;
-    if (stage.texture)
-        ApplySamplerState();
+    RequestSampler(&Stage::addressURequested, address, TextureAddressCount);
 }
 
 void GlRenderer::SetAddressV(int address)
 {
-    if (!IsInTable(address, TextureAddressCount))
-        return;
-    Stage& stage = m_stages[m_currentStage];
-    stage.addressVRequested = address;
-    if (stage.texture)
-        ApplySamplerState();
+    RequestSampler(&Stage::addressVRequested, address, TextureAddressCount);
 }
 
 void GlRenderer::SetColorOp(int operation)

@@ -196,6 +196,7 @@ protected:
     void SetColourPointer(const void* pointer, int stride);
     void SetVertexPointer(const void* pointer, int stride, int components);
     void ApplySamplerState();
+    void RequestSampler(int Stage::*field, int value, int count);
     bool BindTextureName(unsigned name);
     void ApplyStageOp(bool alpha, int operation);
     std::shared_ptr<GlTexture> TextureForMaterial(Material* material);

@@ -87,27 +87,6 @@ uint32_t SwapRedBlue(uint32_t c)
     return ((c << 16) & 0x00FF0000u) | ((c >> 16) & 0xFFu) | (c & 0xFF00FF00u);
 }
 
-// The renderer lock for the life of a scope; nothing without an OpenGL renderer.
-class RendererLock
-{
-public:
-    explicit RendererLock(const std::shared_ptr<GlRenderer>& renderer) : m_renderer(renderer)
-    {
-        if (m_renderer)
-            m_renderer->Lock();
-    }
-    ~RendererLock()
-    {
-        if (m_renderer)
-            m_renderer->Unlock();
-    }
-    RendererLock(const RendererLock&) = delete;
-    RendererLock& operator=(const RendererLock&) = delete;
-
-private:
-    std::shared_ptr<GlRenderer> m_renderer;
-};
-
 } // namespace
 
 std::shared_ptr<GlRenderer> CurrentGlRenderer()
@@ -155,7 +134,7 @@ bool GlTexture::PrepareForData(int newWidth, int newHeight)
 
 bool GlTexture::Create(int newWidth, int newHeight)
 {
-    RendererLock lock(CurrentGlRenderer());
+    ScopedRendererLock lock(CurrentGlRenderer());
     if (!PrepareForData(newWidth, newHeight))
         return false;
     const size_t bytes = size_t(newWidth) * size_t(newHeight) * 4;
@@ -171,7 +150,7 @@ bool GlTexture::Create(int newWidth, int newHeight)
 
 bool GlTexture::AdoptPixels(std::unique_ptr<uint32_t[]>& pixels, int newWidth, int newHeight)
 {
-    RendererLock lock(CurrentGlRenderer());
+    ScopedRendererLock lock(CurrentGlRenderer());
     if (!pixels || !PrepareForData(newWidth, newHeight))
         return false;
     m_pendingWords = std::move(pixels);
@@ -185,7 +164,7 @@ bool GlTexture::AdoptPixels(std::unique_ptr<uint32_t[]>& pixels, int newWidth, i
 bool GlTexture::LoadDecoded(const std::string& path, int first, int second)
 {
     std::shared_ptr<GlRenderer> renderer = CurrentGlRenderer();
-    RendererLock lock(renderer);
+    ScopedRendererLock lock(renderer);
     // The requested size is checked when the caller gives one; the decoded size is checked in any case.
     if (first > 0 && second > 0 && !CanCreate(first, second))
         return false;
@@ -219,7 +198,7 @@ bool GlTexture::LoadCompressed(const std::string& path, int, int)
 bool GlTexture::LoadPvr(const std::string& fileName)
 {
     std::shared_ptr<GlRenderer> renderer = CurrentGlRenderer();
-    RendererLock lock(renderer);
+    ScopedRendererLock lock(renderer);
     FreePending();
     if (m_name != 0)
         Reset();
@@ -254,7 +233,7 @@ bool GlTexture::Upload()
     const bool compressed = type == Dxt5 || ((type == Pvrtc4 || type == Pvrtc2) && renderer->SupportsPvrtc());
     if (!plain && !compressed)
         return false;
-    RendererLock lock(renderer);
+    ScopedRendererLock lock(renderer);
     if (!renderer->HasCurrentContext())
         return false;
     glGetError();
@@ -286,7 +265,7 @@ bool GlTexture::Upload()
 bool GlTexture::CreateRenderTarget(int targetWidth, int targetHeight, bool depth)
 {
     std::shared_ptr<GlRenderer> renderer = CurrentGlRenderer();
-    RendererLock lock(renderer);
+    ScopedRendererLock lock(renderer);
     Reset();
     if (!renderer || !IsSizeAllowed(targetWidth, targetHeight, false))
         return false;
@@ -319,7 +298,7 @@ bool GlTexture::ReadPixels(int x, int y, int w, int h, uint32_t* destination)
     if (!destination || x < 0 || y < 0 || w <= 0 || h <= 0 || int64_t(x) + w > width || int64_t(y) + h > height)
         return false;
     std::shared_ptr<GlRenderer> renderer = CurrentGlRenderer();
-    RendererLock lock(renderer);
+    ScopedRendererLock lock(renderer);
     const size_t count = size_t(w) * size_t(h);
     if (IsResident()) {
         if (!renderer || !renderer->HasCurrentContext())
@@ -385,7 +364,7 @@ bool GlTexture::SaveBmp(const std::string& path)
 void GlTexture::ReleaseDevice()
 {
     std::shared_ptr<GlRenderer> renderer = CurrentGlRenderer();
-    RendererLock lock(renderer);
+    ScopedRendererLock lock(renderer);
     if (renderer) {
         renderer->CancelUpload(this);
         if (m_name != 0)
@@ -397,7 +376,7 @@ void GlTexture::ReleaseDevice()
 
 void GlTexture::Reset()
 {
-    RendererLock lock(CurrentGlRenderer());
+    ScopedRendererLock lock(CurrentGlRenderer());
     ReleaseDevice();
     FreePending();
     byteSize = 0;

@@ -57,6 +57,8 @@ template <class F> bool Fetch(Platform::IGlContext& context, const char* name, F
 
 } // namespace
 
+GlWinRenderer::GlWinRenderer() : GlWinRenderer(nullptr) {}
+
 GlWinRenderer::GlWinRenderer(std::unique_ptr<Platform::IGlContext> context)
     : m_context(context ? std::move(context) : std::make_unique<Platform::SdlGlContext>()),
       m_entry(std::make_unique<EntryPoints>())

@@ -16,8 +16,9 @@ class IGlContext;
 class GlWinRenderer : public GlRendererDesktop
 {
 public:
-    // Without a context the platform's real one is used.
-    explicit GlWinRenderer(std::unique_ptr<Platform::IGlContext> context = nullptr);
+    // On the platform's real context, or on the one given.
+    GlWinRenderer();
+    explicit GlWinRenderer(std::unique_ptr<Platform::IGlContext> context);
     ~GlWinRenderer() override;
 
     bool Init(OsData* data, int width, int height) override;

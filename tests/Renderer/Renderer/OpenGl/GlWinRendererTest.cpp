@@ -5,6 +5,7 @@
 #include "Renderer/Renderer/OpenGl/GlFramebuffer.h"
 #include "Renderer/Renderer/OpenGl/GlImage.h"
 #include "Renderer/Renderer/OpenGl/GlTexture.h"
+#include "Renderer/RendererChoice.h"
 #include "engine/core/OsData.h"
 #include "engine/core/PakFileSystem.h"
 #include "engine/core/System.h"
@@ -478,6 +479,21 @@ TEST_F(GlWinRendererTest, InitRefusesWhatItCannotUse)
     Platform::SetSystemMessageBoxes(nullptr);
     // The renderer under test still has its context current for the fixture's teardown.
     renderer_->GetContext()->MakeCurrent();
+}
+
+} // namespace
+
+namespace {
+
+TEST(GlWinRendererChoice, TheGlSwitchFindsTheOpenGlBackEnd)
+{
+    RegisterGlRendererBackend();
+    std::shared_ptr<Renderer> renderer = CreateGlRenderer();
+    ASSERT_TRUE(renderer);
+    EXPECT_EQ(renderer->GetBackendKind(), BackendOpenGl);
+    EXPECT_FALSE(renderer->BeginFrame()) << "nothing is drawn before Init";
+    RegisterRendererBackend(RendererApi::OpenGl, RendererBackend());
+    EXPECT_FALSE(CreateGlRenderer());
 }
 
 } // namespace
