@@ -4,6 +4,7 @@
 #include <clocale>
 #include <cstdlib>
 #include <locale.h>
+#include <unistd.h>
 
 namespace Nimbo::Platform {
 
@@ -53,6 +54,11 @@ std::string UserLocaleName(Environment& environment)
         return "C";
     freelocale(probe);
     return name;
+}
+
+unsigned ProcessId()
+{
+    return static_cast<unsigned>(::getpid());
 }
 
 } // namespace Nimbo::Platform

@@ -40,4 +40,6 @@ void SetSystemEnvironment(Environment* environment);
 // LC_CTYPE, then LANG); "C" when none is set or the named locale is not installed.
 std::string UserLocaleName(Environment& environment);
 
+unsigned ProcessId();
+
 } // namespace Nimbo::Platform
