@@ -1,5 +1,7 @@
 #include "engine/core/UTFReader.h"
 
+#include "engine/core/Log.h"
+
 #include <algorithm>
 #include <cstring>
 #include <limits>
@@ -91,6 +93,7 @@ bool UTFReader::LoadWhole()
     try {
         m_image.assign(static_cast<std::size_t>(length) + 1, 0);
     } catch (const std::bad_alloc&) {
+        NIMBO_LOG(LogError, "Out of memory reading a file of %lld bytes", static_cast<long long>(length));
         m_image.clear();
         return false;
     }
