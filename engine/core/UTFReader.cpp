@@ -36,7 +36,7 @@ void UTFReader::Reset()
 {
     m_file = nullptr;
     m_size = 0;
-    m_image.clear();
+    m_image.reset();
     m_loaded = false;
     m_position = 0;
     m_markPending = false;
@@ -60,7 +60,7 @@ bool UTFReader::DetectBom()
     std::size_t got = 0;
     if (m_loaded) {
         got = std::min<std::size_t>(3, m_size - m_position);
-        std::memcpy(head, m_image.data() + m_position, got);
+        std::memcpy(head, m_image.get() + m_position, got);
     } else if (m_file) {
         const std::int64_t at = PakFileTell(m_file);
         got = PakFileRead(head, 1, 3, m_file);
@@ -90,15 +90,13 @@ bool UTFReader::LoadWhole()
     const std::int64_t length = PakFileLength(m_file);
     if (length < 0 || static_cast<std::uint64_t>(length) >= std::numeric_limits<std::size_t>::max())
         return false;
-    try {
-        m_image.assign(static_cast<std::size_t>(length) + 1, 0);
-    } catch (const std::bad_alloc&) {
+    m_image.reset(new (std::nothrow) std::uint8_t[static_cast<std::size_t>(length) + 1]);
+    if (!m_image) {
         NIMBO_LOG(LogError, "Out of memory reading a file of %lld bytes", static_cast<long long>(length));
-        m_image.clear();
         return false;
     }
     PakFileSeek(m_file, 0, 0);
-    m_size = PakFileRead(m_image.data(), 1, static_cast<std::size_t>(length), m_file);
+    m_size = PakFileRead(m_image.get(), 1, static_cast<std::size_t>(length), m_file);
     m_image[m_size] = 0;
     m_loaded = true;
     m_position = 0;
@@ -108,7 +106,7 @@ bool UTFReader::LoadWhole()
 
 void UTFReader::Release()
 {
-    std::vector<std::uint8_t>().swap(m_image);
+    m_image.reset();
     m_size = 0;
     m_loaded = false;
     m_position = 0;
@@ -125,7 +123,7 @@ std::size_t UTFReader::ReadBytes(void* buffer, std::size_t elementSize, std::siz
     if (count > std::numeric_limits<std::size_t>::max() / elementSize)
         return 0;
     const std::size_t n = std::min(elementSize * count, m_size - m_position);
-    std::memcpy(buffer, m_image.data() + m_position, n);
+    std::memcpy(buffer, m_image.get() + m_position, n);
     m_position += n;
     return n;
 }
@@ -173,7 +171,7 @@ void UTFReader::SkipBom()
     std::size_t got = 0;
     if (m_loaded) {
         got = std::min<std::size_t>(3, m_size - m_position);
-        std::memcpy(head, m_image.data() + m_position, got);
+        std::memcpy(head, m_image.get() + m_position, got);
     } else if (m_file) {
         got = PakFileRead(head, 1, 3, m_file);
     }
@@ -302,7 +300,7 @@ bool UTFReader::ReadChar(wchar_t& out, bool& dataLeft)
             dataLeft = m_position < m_size;
             if (!dataLeft)
                 return false;
-            ok = DecodeUtf8(m_image.data(), m_size, m_position, value);
+            ok = DecodeUtf8(m_image.get(), m_size, m_position, value);
         } else {
             // Before loading, decode from a small window and give back what the sequence did not use.
             std::uint8_t window[6] = {};

@@ -9,25 +9,48 @@ namespace {
 
 constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
+// Byte classes of the markup scanner, looked up in one table.
+enum : std::uint8_t
+{
+    kBlank = 1,
+    kTagNameEnd = 2,
+    kAttributeNameEnd = 4,
+    kAttributeGap = 8
+};
+
+struct ByteClasses
+{
+    std::uint8_t of[256] = {};
+    constexpr ByteClasses()
+    {
+        for (unsigned char c : {' ', '\n', '\t', '\r'})
+            of[c] |= kBlank | kTagNameEnd;
+        of[static_cast<unsigned char>('/')] |= kTagNameEnd;
+        of[static_cast<unsigned char>('>')] |= kTagNameEnd;
+        // A tab does not end an attribute name, as in the files this reader was made for.
+        for (unsigned char c : {'=', ' ', '\r', '\n'})
+            of[c] |= kAttributeNameEnd;
+        for (unsigned char c : {' ', '\r', '\n'})
+            of[c] |= kAttributeGap;
+    }
+};
+constexpr ByteClasses kClasses;
+
 inline bool IsBlank(std::uint8_t b)
 {
-    return b == ' ' || b == '\n' || b == '\t' || b == '\r';
+    return kClasses.of[b] & kBlank;
 }
-
 inline bool EndsTagName(std::uint8_t b)
 {
-    return b == '/' || b == '>' || IsBlank(b);
+    return kClasses.of[b] & kTagNameEnd;
 }
-
-// A tab does not end an attribute name, as in the files this reader was made for.
 inline bool EndsAttributeName(std::uint8_t b)
 {
-    return b == '=' || b == ' ' || b == '\r' || b == '\n';
+    return kClasses.of[b] & kAttributeNameEnd;
 }
-
 inline bool IsAttributeGap(std::uint8_t b)
 {
-    return b == ' ' || b == '\r' || b == '\n';
+    return kClasses.of[b] & kAttributeGap;
 }
 
 int HexDigit(char c)
@@ -149,10 +172,17 @@ void XMLParser::Cut(std::size_t position)
 std::size_t XMLParser::Find(std::uint8_t byte, std::size_t from) const
 {
     const std::size_t size = m_reader.m_size;
-    if (from >= size)
+    const std::uint8_t* data = m_reader.Image();
+    // Most searches end within a few bytes (a short value, the blanks before the next tag), where a plain loop
+    // beats the library call.
+    const std::size_t near = std::min(size, from + 16);
+    for (std::size_t i = from; i < near; ++i)
+        if (data[i] == byte)
+            return i;
+    if (near >= size)
         return kNone;
-    const void* hit = std::memchr(m_reader.Image() + from, byte, size - from);
-    return hit ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(hit) - m_reader.Image()) : kNone;
+    const void* hit = std::memchr(data + near, byte, size - near);
+    return hit ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(hit) - data) : kNone;
 }
 
 bool XMLParser::NextToken(XMLToken& token)
