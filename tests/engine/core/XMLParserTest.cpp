@@ -44,22 +44,12 @@ std::string Show(const XMLToken& t)
     }
 }
 
-class XMLParserTest : public ::testing::Test
+class XMLParserTest : public MountedFolderTest
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_FALSE(m_tmp.Path().empty());
-        ASSERT_TRUE(PakFileSystemInit(nullptr));
-        ASSERT_TRUE(PakMount(m_tmp.Path().string(), nullptr, false));
-    }
-    void TearDown() override { PakFileSystemShutdown(); }
-
     std::string Put(const std::string& bytes)
     {
-        const std::string name = "doc" + std::to_string(m_count++) + ".xml";
-        WriteFile(m_tmp.Path() / name, bytes);
-        return name;
+        return MountedFolderTest::Put("doc" + std::to_string(m_count++) + ".xml", bytes);
     }
 
     // Every token until the stream ends, and "!" when it ended on a syntax error.
@@ -82,7 +72,6 @@ protected:
         return Tokens(parser);
     }
 
-    TempDir m_tmp;
     int m_count = 0;
 };
 
