@@ -140,6 +140,25 @@ TEST_F(PakFileSystemTest, ArchivesUnderResourcesAreTheFallback)
     EXPECT_EQ(Mounted(), (std::vector<std::string>{"w/x/y/prog/Game.pak", "w/x/y/prog"}));
 }
 
+TEST_F(PakFileSystemTest, ABrokenGamePakIsRefusedAndTheDevelopmentFoldersServe)
+{
+    Pack("Game", Root() / "whole.pak");
+    const std::uintmax_t size = fs::file_size(Root() / "whole.pak");
+    for (const std::uintmax_t keep : {std::uintmax_t(0), size / 2, size - 10}) {
+        SCOPED_TRACE(keep);
+        Fresh();
+        Pack("Game", Root() / "whole.pak");
+        fs::copy_file(Root() / "whole.pak", Prog() / "Game.pak");
+        fs::resize_file(Prog() / "Game.pak", keep);
+        fs::create_directories(Prog() / ".." / "games" / "data");
+        fs::copy(PakFixtures() / "Game", Prog() / ".." / "games" / "data" / "Game", fs::copy_options::recursive);
+
+        const PakMountResult result = Mount({"en"}, "");
+        EXPECT_FALSE(result.releaseLayout);
+        EXPECT_EQ(PakRead("strings.txt"), "game");
+    }
+}
+
 TEST_F(PakFileSystemTest, DevelopmentLayoutAppendsLanguageThenCommonFoldersNearThenFar)
 {
     for (const fs::path& tree : {Root() / "w" / "x" / "y" / "games" / "data", Root() / "games" / "data"}) {
