@@ -7,6 +7,7 @@
 #include <climits>
 #include <istream>
 #include <memory>
+#include <thread>
 
 using namespace Nimbo;
 using namespace NimboTest;
@@ -224,6 +225,23 @@ TEST_F(PakFileSystemTest, NamesResolveWithAnySeparatorAndLetterCase)
     WriteFile(Root() / "extra" / "Extra" / "new.txt", "new");
     ASSERT_TRUE(PakMount((Root() / "extra").string(), nullptr, true));
     EXPECT_EQ(PakRead("EXTRA/NEW.TXT"), "new");
+}
+
+TEST_F(PakFileSystemTest, NamesResolveFromTwoThreadsAtOnce)
+{
+    // The resource loader thread opens files while the main thread does.
+    Pack("Game", Prog() / "Game.pak");
+    Mount({}, "");
+    auto work = [](const char* name, std::string* seen) {
+        for (int i = 0; i < 200 && *seen == "click"; ++i)
+            *seen = PakRead(name);
+    };
+    std::string first = "click", second = "click";
+    std::thread loader(work, "SOUNDS/CLICK.OGG", &first);
+    work("Sounds\\click.ogg", &second);
+    loader.join();
+    EXPECT_EQ(first, "click");
+    EXPECT_EQ(second, "click");
 }
 
 TEST_F(PakFileSystemTest, ReadSeekTellAndEnd)
