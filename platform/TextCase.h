@@ -1,0 +1,10 @@
+#pragma once
+// Locale-independent case mapping of single characters, the role of the C runtime's towlower.
+
+namespace Nimbo::Platform {
+
+// The Unicode simple lower-case form of c (characters without one, and values outside Unicode, are returned
+// as they are). Safe from any thread; does not depend on the process locale.
+wchar_t ToLowerChar(wchar_t c);
+
+} // namespace Nimbo::Platform
