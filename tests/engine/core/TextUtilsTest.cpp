@@ -4,6 +4,9 @@
 
 #include <iconv.h>
 
+#include <algorithm>
+#include <memory>
+
 #include <string>
 #include <vector>
 
@@ -375,4 +378,46 @@ TEST(ExpandTextReferences, UsesTheInstalledLookup)
     EXPECT_EQ(ExpandWideTextReferences(L"$(K)$(J)"), L"v$(J)");
     SetTextReferenceLookup(nullptr);
     EXPECT_EQ(ExpandTextReferences("x $(K)"), "x $(K)");
+}
+
+namespace {
+struct FixedFont
+{
+    float CharWidthOf(wchar_t c) const { return c == L'W' ? 20.0f : 10.0f; }
+};
+} // namespace
+
+TEST(WrapTextLines, MeasuresWithAFont)
+{
+    std::vector<std::wstring> lines{L"stale"};
+    WrapTextLines(lines, std::make_shared<FixedFont>(), L"WW aa", 45);
+    EXPECT_EQ(lines, (std::vector<std::wstring>{L"WW", L"aa"}));
+    lines = {L"stale"};
+    WrapTextLines(lines, std::shared_ptr<FixedFont>(), L"WW aa", 45);
+    EXPECT_TRUE(lines.empty());
+}
+
+TEST(BoundedReaders, StayInsideUnterminatedInput)
+{
+    // Heap copies without a terminating zero: the sanitizer build reports any read past them.
+    const auto bytes = [](const std::string& s) { return std::make_unique<char[]>(s.size()); };
+    struct Case
+    {
+        std::string text;
+    } cases[] = {{"123"}, {"0x1F"}, {"true"}, {"\xC3"}, {"a\xE2\x82"}, {"-"}};
+    for (const auto& c : cases) {
+        auto buffer = bytes(c.text);
+        std::copy(c.text.begin(), c.text.end(), buffer.get());
+        std::int32_t number = 0;
+        bool flag = false;
+        ParseInt(buffer.get(), c.text.size(), number);
+        ParseBool(buffer.get(), c.text.size(), flag);
+        EXPECT_FALSE(EscapeXmlText(buffer.get(), c.text.size()).empty()) << c.text;
+        EXPECT_FALSE(EncodeUrlText(buffer.get(), c.text.size()).empty()) << c.text;
+    }
+    std::int32_t number = 0;
+    auto digits = bytes("4242");
+    std::copy_n("4242", 4, digits.get());
+    EXPECT_TRUE(ParseInt(digits.get(), 4, number));
+    EXPECT_EQ(number, 4242);
 }
