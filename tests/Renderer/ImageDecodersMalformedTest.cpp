@@ -146,6 +146,11 @@ struct MalformedCase
     int height = 0;
 };
 
+void PrintTo(const MalformedCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class MalformedImage : public testing::TestWithParam<MalformedCase>
 {
 };
@@ -272,6 +277,11 @@ struct MaskCase
     const char* name;
     std::function<void(Bytes&)> patch;
 };
+
+void PrintTo(const MaskCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class MalformedMask : public testing::TestWithParam<MaskCase>
 {

@@ -37,6 +37,11 @@ struct FormatCase
     int tolerance; // 16-bit samples and JPEG colour conversion may round differently from ImageMagick
 };
 
+void PrintTo(const FormatCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class DecodeMatchesMagick : public testing::TestWithParam<FormatCase>
 {
 };
