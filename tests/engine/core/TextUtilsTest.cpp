@@ -4,6 +4,9 @@
 
 #include <iconv.h>
 
+#include <algorithm>
+#include <memory>
+
 #include <string>
 #include <vector>
 
@@ -90,4 +93,331 @@ TEST(ToLowerUtf8, LowersEveryCharacter)
     EXPECT_EQ(ToLowerUtf8("\xC3\x89\xC5\x81"), "\xC3\xA9\xC5\x82"); // É Ł
     EXPECT_EQ(ToLowerUtf8("\xD0\x96"), "\xD0\xB6");                 // Cyrillic Zhe
     EXPECT_EQ(ToLowerUtf8("\xED\xA0\x80"), "\xEF\xBF\xBD");         // a surrogate code becomes U+FFFD
+}
+
+TEST(TrimText, RemovesSetCharactersFromBothEnds)
+{
+    EXPECT_EQ(TrimText(" \t a b \r\n", " \t\r\n"), "a b");
+    EXPECT_EQ(TrimText(" \t\r\n", " \t\r\n"), "");
+    EXPECT_EQ(TrimText("xxaxx", "x"), "a");
+    EXPECT_EQ(TrimText("abc", ""), "abc");
+    EXPECT_EQ(TrimWideText(L"  \x00E9  ", L" "), L"\x00E9");
+}
+
+TEST(SplitText, CutsAtEveryDelimiter)
+{
+    struct Case
+    {
+        std::string text, delimiters;
+        bool trim;
+        std::vector<std::string> pieces;
+    } cases[] = {
+        {" a , b ", ",", true, {"a", "b"}},
+        {" a , b ", ",", false, {" a ", " b "}},
+        {"a,,b", ",", false, {"a", "", "b"}},
+        {"a,b,", ",", false, {"a", "b", ""}},
+        {"a", ",", true, {"a"}},
+        {"", ",", false, {}},
+        {" \t ", ",", true, {}},
+        {",", ",", false, {"", ""}},
+        {"a;b,c", ";,", false, {"a", "b", "c"}},
+        {" a ,\t, b\n", ",", true, {"a", "", "b"}},
+        {"a  b", " ", true, {"a", "b"}}, // the blanks after a cut are trimmed away before the next cut
+        {"a b", "", false, {"a b"}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> pieces{"stale"};
+        SplitText(c.text, pieces, c.delimiters, c.trim);
+        EXPECT_EQ(pieces, c.pieces) << '"' << c.text << "\" trim " << c.trim;
+
+        std::vector<std::wstring> widePieces{L"stale"}, expected;
+        SplitWideText(Utf8ToWide(c.text), widePieces, Utf8ToWide(c.delimiters), c.trim);
+        for (const auto& p : c.pieces)
+            expected.push_back(Utf8ToWide(p));
+        EXPECT_EQ(widePieces, expected) << '"' << c.text << "\" trim " << c.trim;
+    }
+}
+
+TEST(WrapTextLines, BreaksAtSpacesLineFeedsAndWidth)
+{
+    struct Case
+    {
+        std::wstring text;
+        float width;
+        std::vector<std::wstring> lines;
+    } cases[] = {
+        {L"aaa bbb", 45, {L"aaa", L"bbb"}},
+        {L"aaaa", 40, {L"aaa", L"a"}}, // reaching the width counts as too wide
+        {L"aaaa", 41, {L"aaaa"}},
+        {L"", 40, {}},
+        {L"ab\ncd", 100, {L"ab", L"cd"}},
+        {L"ab\n", 100, {L"ab"}},
+        {L"\n\nx", 100, {L"", L"", L"x"}},
+        {L"aa bb cc", 55, {L"aa bb", L"cc"}},
+        {L"aa bbbbbb", 55, {L"aa", L"bbbbb", L"b"}},
+        {L"aaaa ", 50, {L"aaaa"}}, // the space at a break belongs to neither line
+        // A character alone reaching the width, or no room at all, still ends with one character per line.
+        {L"abc", 10, {L"a", L"b", L"c"}},
+        {L"abc", 5, {L"a", L"b", L"c"}},
+        {L"a b", 0, {L"a", L" ", L"b"}},
+        {L"ab", -1, {L"a", L"b"}},
+    };
+    const auto tenWide = [](wchar_t) { return 10.0f; };
+    for (const auto& c : cases) {
+        std::vector<std::wstring> lines{L"stale"};
+        WrapTextLines(lines, tenWide, c.text, c.width);
+        EXPECT_EQ(lines, c.lines) << WideToUtf8(c.text) << " / " << c.width;
+    }
+    std::vector<std::wstring> lines{L"stale"};
+    WrapTextLines(lines, CharWidthFunction(), L"abc", 100);
+    EXPECT_TRUE(lines.empty());
+}
+
+TEST(UnescapeText, FoldsBackslashesLineFeedsAndDoubleSpaces)
+{
+    struct Case
+    {
+        std::wstring in, out;
+    } cases[] = {
+        {L"a\\nb", L"a\nb"}, {L"a\\Nb", L"a\nb"},  {L"a\\\\b", L"a\\b"}, {L"\\\\n", L"\\n"}, {L"a  b", L"a b"},
+        {L"a   b", L"a  b"}, {L"a    b", L"a  b"}, {L"\\", L"\\"},       {L"\\x", L"\\x"},   {L"", L""},
+    };
+    for (const auto& c : cases) {
+        std::wstring text = c.in;
+        UnescapeText(text);
+        EXPECT_EQ(text, c.out) << WideToUtf8(c.in);
+    }
+}
+
+TEST(ParseBool, AcceptsTrueFalseAndTheirBeginnings)
+{
+    struct Case
+    {
+        const char* text;
+        std::size_t length;
+        bool ok, value;
+    } cases[] = {
+        {"TRUE", 4, true, true}, {"true", 4, true, true},   {"t", 1, true, true},    {"Tru", 3, true, true},
+        {"1", 1, true, true},    {"False", 5, true, false}, {"f", 1, true, false},   {"0", 1, true, false},
+        {"no", 2, false, false}, {"10", 2, false, false},   {"tr", 4, false, false}, {"truex", 5, false, false},
+        {"", 0, true, true},     {"yes", 1, false, false},
+    };
+    for (const auto& c : cases) {
+        bool value = !c.value;
+        EXPECT_EQ(ParseBool(c.text, c.length, value), c.ok) << c.text;
+        EXPECT_EQ(value, c.ok ? c.value : !c.value) << c.text; // untouched on failure
+    }
+    bool value = true;
+    EXPECT_FALSE(ParseBool(nullptr, 4, value));
+}
+
+TEST(ParseInt, ReadsHexAndBoundedDecimal)
+{
+    struct Case
+    {
+        std::string text;
+        std::size_t length;
+        bool ok;
+        std::int32_t value;
+    } cases[] = {
+        {"0x1A", 4, true, 26},
+        {"0X1a", 4, true, 26},
+        {"0x1G", 4, false, 0},
+        {"0xFFFFFFFF", 10, true, -1},
+        {"0x100000000", 11, true, 0}, // hex wraps in 32 bits
+        {"0x", 2, true, 0},           // too short for hex: decimal reads the 0
+        {"0x12", 6, false, 0},        // the terminating zero is not a hex digit
+        {"12abc", 5, true, 12},
+        {"  -42", 5, true, -42},
+        {"+7", 2, true, 7},
+        {"abc", 3, true, 0},
+        {"", 0, true, 0},
+        {"99999999999", 11, false, 0},
+        {"2147483647", 10, true, 2147483647},
+        {"-2147483648", 11, true, -2147483647 - 1},
+        {"2147483648", 10, false, 0},
+        {"12345", 2, true, 12}, // only `length` bytes are read
+        {"99999999999", 3, true, 999},
+        {"7", 100, true, 7},
+    };
+    for (const auto& c : cases) {
+        std::int32_t value = 1234;
+        EXPECT_EQ(ParseInt(c.text.c_str(), c.length, value), c.ok) << c.text;
+        EXPECT_EQ(value, c.ok ? c.value : 1234) << c.text;
+    }
+}
+
+TEST(ParseFloat, ReadsTheLeadingNumber)
+{
+    struct Case
+    {
+        const char* text;
+        bool ok;
+        float value;
+    } cases[] = {
+        {"1.5", true, 1.5f}, {" -2.25x", true, -2.25f}, {"abc", true, 0.0f},
+        {"1e3", true, 1000}, {"1e39", false, 0},        {"1e-50", false, 0},
+    };
+    for (const auto& c : cases) {
+        float value = 77.0f;
+        EXPECT_EQ(ParseFloat(c.text, value), c.ok) << c.text;
+        EXPECT_FLOAT_EQ(value, c.ok ? c.value : 77.0f) << c.text;
+    }
+}
+
+TEST(ParseBitMask, ReadsBitsFromTheRight)
+{
+    struct Case
+    {
+        std::string text;
+        bool ok;
+        std::uint32_t value;
+    } cases[] = {
+        {"0011", true, 3},
+        {"1 0-1", true, 5},
+        {"", false, 0xAB},
+        {" - ", false, 0xAB},
+        {"10a", false, 0xAB},
+        {"a10", false, 0xAB},
+        {std::string(32, '1'), true, 0xFFFFFFFFu},
+        {"x" + std::string(32, '0') + "1", true, 1}, // only the last 32 digits are examined
+    };
+    for (const auto& c : cases) {
+        std::uint32_t value = 0;
+        EXPECT_EQ(ParseBitMask(c.text, value, 0xAB), c.ok) << c.text;
+        EXPECT_EQ(value, c.value) << c.text;
+    }
+}
+
+TEST(EscapeXml, EscapesMarkupAndNonAsciiAndReplacesInvalidBytes)
+{
+    struct Case
+    {
+        std::string in, out;
+    } cases[] = {
+        {"a<b & \xC3\xA9", "a&lt;b &amp; &#233;"},
+        {"\"'>", "&quot;&#39;&gt;"},
+        {"tab\tnl\n", "tab&#9;nl&#10;"},
+        {"\x7F", "\x7F"},
+        {"\xF0\x9F\x98\x80", "&#128512;"},
+        {"a\xFF"
+         "b",
+         "a?b"},
+        {"a\xC3", "a?"}, // cut short by the end
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(EscapeXmlText(c.in.data(), c.in.size()), c.out) << c.in;
+        EXPECT_EQ(EscapeXml(c.in.c_str()), c.out) << c.in;
+    }
+    EXPECT_EQ(EscapeXml(nullptr), "");
+}
+
+TEST(EncodeUrl, PercentEncodesReservedControlAndHighBytes)
+{
+    struct Case
+    {
+        std::string in, out;
+    } cases[] = {
+        {"a b/\xC3\xA9", "a%20b%2F%C3%A9"},
+        {"AZaz09-_.!*()", "AZaz09-_.!*()"},
+        {"$&+,/:;=?@ <>\"'#%{}|\\^~[]`",
+         "%24%26%2B%2C%2F%3A%3B%3D%3F%40%20%3C%3E%22%27%23%25%7B%7D%7C%5C%5E%7E%5B%5D%60"},
+        {std::string("\0\n\x7F", 3), "%00%0A\x7F"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(EncodeUrl(c.in), c.out);
+        EXPECT_EQ(EncodeUrlText(c.in.data(), c.in.size()), c.out);
+    }
+}
+
+TEST(ExpandTextReferences, ReplacesKnownKeysOnly)
+{
+    const TextLookup lookup = [](const std::string& key, std::wstring& text) {
+        if (key == "NAME")
+            text = L"w\x00F6rld";
+        else if (key == "A")
+            text = L"$(NAME)!";
+        else if (key == "SELF")
+            text = L"$(SELF)";
+        else if (key == "\xC3\xA9")
+            text = L"e";
+        else
+            return false;
+        return true;
+    };
+    struct Case
+    {
+        std::wstring in, out;
+    } cases[] = {
+        {L"Hello $(NAME)", L"Hello w\x00F6rld"},
+        {L"$(A) $(NAME)", L"w\x00F6rld! w\x00F6rld"}, // NAME is collected too, so the inserted one is replaced
+        {L"$(A)", L"$(NAME)!"},                       // a reference only inside an inserted text stays
+        {L"$(UNKNOWN) $(NAME)", L"$(UNKNOWN) w\x00F6rld"},
+        {L"$(NAME", L"$(NAME"},
+        {L"$($(NAME)", L"$($(NAME)"}, // the reference "$($(NAME)" has the unknown key "$(NAME"
+        {L"$(SELF)", L"$(SELF)"},
+        {L"$(\x00E9)", L"e"},
+        {L"$( NAME)", L"$( NAME)"},
+        {L"", L""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ExpandWideTextReferences(c.in, lookup), c.out) << WideToUtf8(c.in);
+        EXPECT_EQ(ExpandTextReferences(WideToUtf8(c.in), lookup), WideToUtf8(c.out)) << WideToUtf8(c.in);
+    }
+}
+
+TEST(ExpandTextReferences, UsesTheInstalledLookup)
+{
+    EXPECT_EQ(ExpandTextReferences("x $(K)"), "x $(K)");
+    SetTextReferenceLookup([](const std::string& key, std::wstring& text) {
+        text = L"v";
+        return key == "K";
+    });
+    EXPECT_EQ(ExpandTextReferences("x $(K)"), "x v");
+    EXPECT_EQ(ExpandWideTextReferences(L"$(K)$(J)"), L"v$(J)");
+    SetTextReferenceLookup(nullptr);
+    EXPECT_EQ(ExpandTextReferences("x $(K)"), "x $(K)");
+}
+
+namespace {
+struct FixedFont
+{
+    float CharWidthOf(wchar_t c) const { return c == L'W' ? 20.0f : 10.0f; }
+};
+} // namespace
+
+TEST(WrapTextLines, MeasuresWithAFont)
+{
+    std::vector<std::wstring> lines{L"stale"};
+    WrapTextLines(lines, std::make_shared<FixedFont>(), L"WW aa", 45);
+    EXPECT_EQ(lines, (std::vector<std::wstring>{L"WW", L"aa"}));
+    lines = {L"stale"};
+    WrapTextLines(lines, std::shared_ptr<FixedFont>(), L"WW aa", 45);
+    EXPECT_TRUE(lines.empty());
+}
+
+TEST(BoundedReaders, StayInsideUnterminatedInput)
+{
+    // Heap copies without a terminating zero: the sanitizer build reports any read past them.
+    const auto bytes = [](const std::string& s) { return std::make_unique<char[]>(s.size()); };
+    struct Case
+    {
+        std::string text;
+    } cases[] = {{"123"}, {"0x1F"}, {"true"}, {"\xC3"}, {"a\xE2\x82"}, {"-"}};
+    for (const auto& c : cases) {
+        auto buffer = bytes(c.text);
+        std::copy(c.text.begin(), c.text.end(), buffer.get());
+        std::int32_t number = 0;
+        bool flag = false;
+        ParseInt(buffer.get(), c.text.size(), number);
+        ParseBool(buffer.get(), c.text.size(), flag);
+        EXPECT_FALSE(EscapeXmlText(buffer.get(), c.text.size()).empty()) << c.text;
+        EXPECT_FALSE(EncodeUrlText(buffer.get(), c.text.size()).empty()) << c.text;
+    }
+    std::int32_t number = 0;
+    auto digits = bytes("4242");
+    std::copy_n("4242", 4, digits.get());
+    EXPECT_TRUE(ParseInt(digits.get(), 4, number));
+    EXPECT_EQ(number, 4242);
 }
