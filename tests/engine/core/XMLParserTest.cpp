@@ -148,6 +148,27 @@ TEST_F(XMLParserTest, TextDecodingByEncoding)
     }
 }
 
+TEST_F(XMLParserTest, EveryCutOfADocumentEndsCleanly)
+{
+    // Each prefix ends the data at a different place: inside names, values, entities, comments and sequences.
+    const std::string doc = "\xEF\xBB\xBF<?xml version='1.0'?><!-- c --><r a='1' b=\"2\"><t>Gr\xC3\xBC\xC3\x9F"
+                            "e &amp; &#x20AC;&#0x41;</t><e/></r >";
+    for (int skip = 0; skip < 2; ++skip) {
+        for (std::size_t cut = 0; cut <= doc.size(); ++cut) {
+            XMLParser parser;
+            ASSERT_TRUE(parser.OpenFile(Put(doc.substr(0, cut)).c_str()));
+            parser.SetSkipAttributes(skip == 1);
+            XMLToken token;
+            int tokens = 0;
+            while (parser.NextToken(token))
+                ASSERT_LT(++tokens, 20) << "cut at " << cut;
+            if (cut == doc.size()) {
+                EXPECT_EQ(tokens, 7);
+            }
+        }
+    }
+}
+
 TEST_F(XMLParserTest, SkipAttributesIgnoresQuotes)
 {
     XMLParser parser;
