@@ -117,8 +117,9 @@ int System::Run(int argc, char** argv, std::int32_t packageNumber)
         return -1;
     }
 
-    CreateDataFolder(*m_application);
-    CreateConfiguration(packageNumber);
+    // Settings live in the data folder: without one the program runs on its defaults and stores nothing.
+    if (CreateDataFolder(*m_application))
+        CreateConfiguration(packageNumber);
     if (auto os = GetOSServices())
         os->BeginTimerPeriod();
 
@@ -133,18 +134,20 @@ int System::Run(int argc, char** argv, std::int32_t packageNumber)
     return 0;
 }
 
-void System::CreateDataFolder(const NimboAppBase& application)
+bool System::CreateDataFolder(const NimboAppBase& application)
 {
     const std::wstring appData = GetAppDataFolder();
     if (appData.empty()) {
         NIMBO_LOG(LogWarning, "no home or application-data folder: running without settings and logs");
-        return;
+        SetDataFolder(L"");
+        return false;
     }
     const std::wstring folder = appData + L"/" + Utf8ToWide(application.GetCompanyName()) + L"/" +
                                 Utf8ToWide(application.GetProductName());
     // New folders are private to the user; existing ones keep the rights they have.
     CreateDirectories(folder);
     SetDataFolder(folder + L"/");
+    return true;
 }
 
 void System::CreateConfiguration(std::int32_t packageNumber)
