@@ -1,5 +1,6 @@
 #include "engine/core/System.h"
 
+#include "Renderer/Renderer.h"
 #include "engine/audio/MusicInterface.h"
 #include "engine/audio/SoundManager.h"
 #include "engine/content/ResourceManager.h"
@@ -7,10 +8,10 @@
 #include "engine/core/NimboAppBase.h"
 #include "engine/core/OSFunctions.h"
 #include "engine/core/OSServices.h"
+#include "engine/core/PakFileSystem.h"
 #include "engine/core/PathUtils.h"
 #include "engine/core/ProfileManager.h"
 #include "engine/core/TextUtils.h"
-#include "engine/core/PakFileSystem.h"
 #include "engine/core/WinSystem.h"
 
 #include <string>
@@ -142,8 +143,8 @@ bool System::CreateDataFolder(const NimboAppBase& application)
         SetDataFolder(L"");
         return false;
     }
-    const std::wstring folder = appData + L"/" + Utf8ToWide(application.GetCompanyName()) + L"/" +
-                                Utf8ToWide(application.GetProductName());
+    const std::wstring folder =
+        appData + L"/" + Utf8ToWide(application.GetCompanyName()) + L"/" + Utf8ToWide(application.GetProductName());
     // New folders are private to the user; existing ones keep the rights they have.
     CreateDirectories(folder);
     SetDataFolder(folder + L"/");
@@ -174,7 +175,10 @@ void System::Shutdown()
     m_musicInterface.reset();
     m_soundManager.reset();
     m_zoomManager.reset();
-    m_renderer.reset();
+    if (m_renderer) {
+        m_renderer->Shutdown();
+        m_renderer.reset();
+    }
 }
 
 } // namespace Nimbo

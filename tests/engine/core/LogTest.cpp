@@ -255,7 +255,9 @@ TEST_F(ConsoleTest, WritesOneLinePerRecordWithItsOwnElapsedTime)
     console->SendRecord("A.cpp", 1, "F", LogError, L"boom");
     m_clock.AdvanceMs(61234);
     console->SendRecord("A.cpp", 1, "F", 9, L"odd");
-    console->SendRecord("A.cpp", 1, "F", LogInfo, L"esc\x1b[2J \x009b" L"1m and \x0107");
+    console->SendRecord("A.cpp", 1, "F", LogInfo,
+                        L"esc\x1b[2J \x009b"
+                        L"1m and \x0107");
     EXPECT_EQ(m_stream.written, "[  0:00.00]:E: boom\n"
                                 "[  1:01.23]: : odd\n"
                                 "[  1:01.23]:I: esc?[2J ?1m and \xC4\x87\n");
