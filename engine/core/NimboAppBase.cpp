@@ -7,8 +7,8 @@
 #include "engine/core/IConfiguration.h"
 #include "engine/core/Log.h"
 #include "engine/core/OSFunctions.h"
-#include "engine/core/TextUtils.h"
 #include "engine/core/System.h"
+#include "engine/core/TextUtils.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -302,14 +302,20 @@ bool NimboAppBase::ToggleFullScreenByKey()
     return m_fullScreenToggled;
 }
 
-std::string NimboAppBase::GetCodeName() const
+std::string NimboAppBase::GetCodeName()
 {
     return {};
 }
 
-std::string NimboAppBase::GetDistributorProductId() const
+std::string NimboAppBase::GetDistributorProductId()
 {
     return {};
+}
+
+std::wstring NimboAppBase::GetText(const std::string& key)
+{
+    auto it = m_localizedTexts.find(key);
+    return it != m_localizedTexts.end() ? it->second.second : Nimbo::Utf8ToWide(key);
 }
 
 std::string NimboAppBase::GetExtraVersionText() const

@@ -135,7 +135,7 @@ int System::Run(int argc, char** argv, std::int32_t packageNumber)
     return 0;
 }
 
-bool System::CreateDataFolder(const NimboAppBase& application)
+bool System::CreateDataFolder(NimboAppBase& application)
 {
     const std::wstring appData = GetAppDataFolder();
     if (appData.empty()) {
