@@ -60,7 +60,7 @@ NimboAppBase::~NimboAppBase()
 bool NimboAppBase::SetUp(const std::shared_ptr<NimboAppBase>& self)
 {
     g_application = self;
-    m_executableName = L"murkwell";
+    m_executableName = Nimbo::GetExecutableName();
     m_productName = "Product";
     m_title = L"NimboApp";
     m_masterVolume = 1.0f;

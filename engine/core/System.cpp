@@ -59,6 +59,7 @@ System::~System()
 {
     if (m_mainLoop)
         Shutdown();
+    ReleaseServices();
     if (InstanceSlot() == this)
         InstanceSlot() = m_previous;
 }
@@ -165,6 +166,11 @@ void System::Shutdown()
     if (auto os = GetOSServices())
         os->EndTimerPeriod();
 
+    ReleaseServices();
+}
+
+void System::ReleaseServices()
+{
     m_mainLoop.reset();
     m_application.reset();
     m_resourceManager.reset();
@@ -175,6 +181,7 @@ void System::Shutdown()
     m_musicInterface.reset();
     m_soundManager.reset();
     m_zoomManager.reset();
+    // Images and textures of the other services belong to the renderer, so it goes last.
     if (m_renderer) {
         m_renderer->Shutdown();
         m_renderer.reset();

@@ -73,6 +73,7 @@ protected:
 
 private:
     bool CreateDataFolder(NimboAppBase& application);
+    void ReleaseServices();
     void CreateConfiguration(std::int32_t packageNumber);
 
     System* m_previous = nullptr;
