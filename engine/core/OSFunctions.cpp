@@ -1,6 +1,7 @@
 #include "engine/core/OSFunctions.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/ParamList.h"
 #include "engine/core/PathUtils.h"
 #include "engine/core/TextUtils.h"
 #include "platform/Clock.h"
@@ -126,6 +127,12 @@ std::wstring GetExecutableName()
 std::wstring GetExecutableFolder()
 {
     return PathDirectoryWide(Utf8ToWide(Platform::ExecutablePath()), false);
+}
+
+void ReportEvent(const std::string& /*category*/, const std::string& parameters)
+{
+    ParamList discarded;
+    discarded.Parse(parameters);
 }
 
 bool IsValidLanguageCode(const std::string& code)

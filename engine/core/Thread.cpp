@@ -1,7 +1,7 @@
 #include "engine/core/Thread.h"
 
 #include "engine/core/Log.h"
-#include "platform/Clock.h"
+#include "engine/core/OSFunctions.h"
 
 #include <atomic>
 #include <exception>
@@ -70,7 +70,7 @@ ThreadHandle StartThread(ThreadFunction function, void* argument, int priority)
                   MapThreadPriority(priority));
     thread->Resume();
     while (!record.started.load(std::memory_order_acquire))
-        Platform::SystemClock().SleepMs(1);
+        SleepMs(1);
     return thread;
 }
 

@@ -10,7 +10,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <thread>
 #include <unistd.h>
@@ -292,9 +291,13 @@ TEST_F(ConsoleTest, RecordsFromManyThreadsArriveWhole)
     std::istringstream lines(m_stream.written);
     std::string line;
     int count = 0;
-    const std::regex shape(R"(\[  0:00\.00\]:D: thread [0-3] record \d+)");
+    const std::string start = "[  0:00.00]:D: thread ";
     while (std::getline(lines, line)) {
-        EXPECT_TRUE(std::regex_match(line, shape)) << line;
+        bool whole = line.compare(0, start.size(), start) == 0 && line.size() > start.size() + 9 &&
+                     line[start.size()] >= '0' && line[start.size()] <= '3' &&
+                     line.compare(start.size() + 1, 8, " record ") == 0 &&
+                     line.find_first_not_of("0123456789", start.size() + 9) == std::string::npos;
+        EXPECT_TRUE(whole) << line;
         ++count;
     }
     EXPECT_EQ(count, 200);

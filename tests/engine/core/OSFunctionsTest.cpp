@@ -152,6 +152,12 @@ TEST_F(OSFunctionsTest, MessageBoxCombinesItsStyles)
     EXPECT_EQ(boxes.shown[0].style, Win::MB_OK | Win::MB_ICONERROR);
 }
 
+TEST(ReportEvent, TakesAnyParameterText)
+{
+    for (const char* parameters : {"id=ID_MAIN;action=enter", "", "a=\"unclosed", ";;=;", "x"})
+        ReportEvent("MENU", parameters);
+}
+
 TEST(LanguageCode, AcceptsOnlyShortFileSafeCodes)
 {
     for (const char* good : {"de", "en", "pt-BR", "zh_Hans", "x1", "abcdefghijklmnop"})
