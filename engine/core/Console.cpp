@@ -48,14 +48,23 @@ std::string Cut(const char* text, size_t limit)
     return result;
 }
 
-// Control characters from data texts must not reach a terminal as escape sequences.
+// Control characters from data texts (C0, DEL and the UTF-8 forms of C1) must not reach a terminal as escape
+// sequences.
 std::string Printable(const std::string& text)
 {
-    std::string result = text;
-    for (char& c : result) {
-        unsigned char u = static_cast<unsigned char>(c);
-        if ((u < 0x20 && c != '\t' && c != '\n') || u == 0x7F)
-            c = '?';
+    std::string result;
+    result.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        unsigned char next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0;
+        if (c == 0xC2 && next >= 0x80 && next <= 0x9F) {
+            result += '?';
+            ++i;
+        } else if ((c < 0x20 && c != '\t' && c != '\n') || c == 0x7F) {
+            result += '?';
+        } else {
+            result += static_cast<char>(c);
+        }
     }
     return result;
 }

@@ -2,6 +2,7 @@
 // The debug console: a thread of its own that writes coloured records to standard error. Callers block until their
 // record is written, so records from several threads appear in the order they were handed over.
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -57,7 +58,7 @@ private:
     bool m_ready = false;
     bool m_finished = false;
     bool m_colour = false; // standard error is a terminal
-    bool m_visible = false;
+    std::atomic<bool> m_visible{false};
     std::uint32_t m_startTick = 0;
     std::thread m_thread;
     std::mutex m_lock;

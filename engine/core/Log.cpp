@@ -133,16 +133,17 @@ private:
     std::map<std::string, std::uint32_t> m_started; // file path -> tick of its first record
 };
 
+// Never destroyed, so that records written by other objects' destructors at exit still find their writer.
 LogFile& TextLog()
 {
-    static LogFile file("log.txt");
-    return file;
+    static LogFile* file = new LogFile("log.txt");
+    return *file;
 }
 
 LogFile& HtmlLog()
 {
-    static LogFile file("log.html");
-    return file;
+    static LogFile* file = new LogFile("log.html");
+    return *file;
 }
 
 // Places the write position over the closing text of an HTML log. A file that does not end in it (cut short or

@@ -4,20 +4,23 @@
 
 namespace Nimbo {
 
-ipakstream::ipakstream(PakFile* file) {
+ipakstream::ipakstream(PakFile* file)
+{
     if (file)
         LoadAll(file);
 }
 
 ipakstream::~ipakstream() = default;
 
-void ipakstream::Drop() {
+void ipakstream::Drop()
+{
     m_image.reset();
     m_imageSize = 0;
     setg(nullptr, nullptr, nullptr);
 }
 
-bool ipakstream::Open(const wchar_t* path) {
+bool ipakstream::Open(const wchar_t* path)
+{
     Drop();
     PakFile* file = PakFileOpenWide(path, L"rb");
     if (!file)
@@ -27,7 +30,8 @@ bool ipakstream::Open(const wchar_t* path) {
     return m_image != nullptr;
 }
 
-bool ipakstream::LoadAll(PakFile* file) {
+bool ipakstream::LoadAll(PakFile* file)
+{
     Drop();
     if (!file || PakFileSeek(file, 0, 2) == 0)
         return false;
@@ -45,12 +49,24 @@ bool ipakstream::LoadAll(PakFile* file) {
     return true;
 }
 
-ipakstream::int_type ipakstream::overflow(int_type) { return traits_type::eof(); }
+ipakstream::int_type ipakstream::overflow(int_type)
+{
+    return traits_type::eof();
+}
 
-ipakstream::int_type ipakstream::underflow() { return traits_type::eof(); }
+ipakstream::int_type ipakstream::underflow()
+{
+    return traits_type::eof();
+}
 
-std::streambuf* ipakstream::setbuf(char_type*, std::streamsize) { return nullptr; }
+std::streambuf* ipakstream::setbuf(char_type*, std::streamsize)
+{
+    return nullptr;
+}
 
-int ipakstream::sync() { return -1; }
+int ipakstream::sync()
+{
+    return -1;
+}
 
 } // namespace Nimbo

@@ -23,7 +23,8 @@ std::string FormatTextV(const char* format, va_list args) __attribute__((format(
 // of the input becomes U+FFFD, and each character keeps only its low 16 bits.
 std::wstring Utf8ToWide(const std::string& text);
 std::wstring Utf8CStrToWide(const char* text);
-// Each 16-bit unit is encoded by itself (surrogate units included), so Utf8ToWide(WideToUtf8(w)) == w.
+// Each 16-bit unit is encoded by itself (surrogate units included), so Utf8ToWide(WideToUtf8(w)) == w. A wider
+// value (only a literal in our own code can hold one) is written as a four-byte sequence.
 std::string WideToUtf8(const std::wstring& text);
 std::wstring Latin2ToWide(const char* text);
 std::string Latin2ToUtf8(const char* text);
@@ -39,7 +40,7 @@ void SplitWideText(const std::wstring& text, std::vector<std::wstring>& pieces, 
                    bool trim);
 
 // Breaks text into lines narrower than maxWidth, after the last space before the limit and at line feeds.
-// Every line holds at least one character, so the wrap ends for any width.
+// A line broken for width holds at least one character, so the wrap ends for any width.
 using CharWidthFunction = std::function<float(wchar_t)>;
 void WrapTextLines(std::vector<std::wstring>& lines, const CharWidthFunction& charWidth, const std::wstring& text,
                    float maxWidth);

@@ -10,7 +10,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <thread>
 #include <unistd.h>
@@ -255,10 +254,12 @@ TEST_F(ConsoleTest, WritesOneLinePerRecordWithItsOwnElapsedTime)
     console->SendRecord("A.cpp", 1, "F", LogError, L"boom");
     m_clock.AdvanceMs(61234);
     console->SendRecord("A.cpp", 1, "F", 9, L"odd");
-    console->SendRecord("A.cpp", 1, "F", LogInfo, L"esc\x1b[2J and \x0107");
+    console->SendRecord("A.cpp", 1, "F", LogInfo,
+                        L"esc\x1b[2J \x009b"
+                        L"1m and \x0107");
     EXPECT_EQ(m_stream.written, "[  0:00.00]:E: boom\n"
                                 "[  1:01.23]: : odd\n"
-                                "[  1:01.23]:I: esc?[2J and \xC4\x87\n");
+                                "[  1:01.23]:I: esc?[2J ?1m and \xC4\x87\n");
 }
 
 TEST_F(ConsoleTest, ColoursEachPieceOnATerminal)
@@ -290,9 +291,13 @@ TEST_F(ConsoleTest, RecordsFromManyThreadsArriveWhole)
     std::istringstream lines(m_stream.written);
     std::string line;
     int count = 0;
-    const std::regex shape(R"(\[  0:00\.00\]:D: thread [0-3] record \d+)");
+    const std::string start = "[  0:00.00]:D: thread ";
     while (std::getline(lines, line)) {
-        EXPECT_TRUE(std::regex_match(line, shape)) << line;
+        bool whole = line.compare(0, start.size(), start) == 0 && line.size() > start.size() + 9 &&
+                     line[start.size()] >= '0' && line[start.size()] <= '3' &&
+                     line.compare(start.size() + 1, 8, " record ") == 0 &&
+                     line.find_first_not_of("0123456789", start.size() + 9) == std::string::npos;
+        EXPECT_TRUE(whole) << line;
         ++count;
     }
     EXPECT_EQ(count, 200);

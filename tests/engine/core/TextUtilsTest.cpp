@@ -4,6 +4,7 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <memory>
 
 #include <string>
@@ -394,4 +395,29 @@ TEST(WrapTextLines, MeasuresWithAFont)
     lines = {L"stale"};
     WrapTextLines(lines, std::shared_ptr<FixedFont>(), L"WW aa", 45);
     EXPECT_TRUE(lines.empty());
+}
+
+TEST(BoundedReaders, StayInsideUnterminatedInput)
+{
+    // Heap copies without a terminating zero: the sanitizer build reports any read past them.
+    const auto bytes = [](const std::string& s) { return std::make_unique<char[]>(s.size()); };
+    struct Case
+    {
+        std::string text;
+    } cases[] = {{"123"}, {"0x1F"}, {"true"}, {"\xC3"}, {"a\xE2\x82"}, {"-"}};
+    for (const auto& c : cases) {
+        auto buffer = bytes(c.text);
+        std::copy(c.text.begin(), c.text.end(), buffer.get());
+        std::int32_t number = 0;
+        bool flag = false;
+        ParseInt(buffer.get(), c.text.size(), number);
+        ParseBool(buffer.get(), c.text.size(), flag);
+        EXPECT_FALSE(EscapeXmlText(buffer.get(), c.text.size()).empty()) << c.text;
+        EXPECT_FALSE(EncodeUrlText(buffer.get(), c.text.size()).empty()) << c.text;
+    }
+    std::int32_t number = 0;
+    auto digits = bytes("4242");
+    std::copy_n("4242", 4, digits.get());
+    EXPECT_TRUE(ParseInt(digits.get(), 4, number));
+    EXPECT_EQ(number, 4242);
 }
