@@ -27,10 +27,16 @@ bool g_cutsceneRequested = false;
 std::string g_hoSceneName;
 bool g_hoSceneRequested = false;
 
-// The name after a special form's keyword and its blank; empty when the text stops before it.
-std::string NameAfter(const std::string& text, std::size_t offset)
+// A special form takes the whole text when its keyword stands anywhere in it. The name is read from the place
+// after the keyword and one blank, as if the keyword came first; empty when the text stops before it.
+bool TakeSceneForm(const std::string& text, const std::string& keyword, std::string& name, bool& requested)
 {
-    return text.size() > offset ? Nimbo::TrimText(text.substr(offset), " \t\r\n") : std::string();
+    if (text.find(keyword) == std::string::npos)
+        return false;
+    const std::size_t offset = keyword.size() + 1;
+    name = text.size() > offset ? Nimbo::TrimText(text.substr(offset), " \t\r\n") : std::string();
+    requested = true;
+    return true;
 }
 
 int PercentOf(float volume)
@@ -181,20 +187,12 @@ void NimboAppBase::ParseCommandLineText(const std::string& text)
 
 bool NimboAppBase::ParseCutsceneSwitch(const std::string& text)
 {
-    if (text.find("/cutscene") == std::string::npos)
-        return false;
-    g_cutsceneName = NameAfter(text, 10);
-    g_cutsceneRequested = true;
-    return true;
+    return TakeSceneForm(text, "/cutscene", g_cutsceneName, g_cutsceneRequested);
 }
 
 bool NimboAppBase::ParseHoSwitch(const std::string& text)
 {
-    if (text.find("/HO") == std::string::npos)
-        return false;
-    g_hoSceneName = NameAfter(text, 4);
-    g_hoSceneRequested = true;
-    return true;
+    return TakeSceneForm(text, "/HO", g_hoSceneName, g_hoSceneRequested);
 }
 
 void NimboAppBase::HandleSwitch(const std::string& name, const std::string&)
