@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 namespace {
 std::weak_ptr<NimboAppBase> g_application;
@@ -37,6 +38,24 @@ bool TakeSceneForm(const std::string& text, const std::string& keyword, std::str
     name = text.size() > offset ? Nimbo::TrimText(text.substr(offset), " \t\r\n") : std::string();
     requested = true;
     return true;
+}
+
+// A new instance of the sound, given what the caller set, started with automatic release.
+std::shared_ptr<Nimbo::SoundInstance> StartSound(int id, std::optional<int> pan, std::optional<float> volume,
+                                                 bool looping)
+{
+    auto sound = Nimbo::System::GetSoundManager();
+    if (!sound)
+        return {};
+    auto instance = sound->CreateInstance(id);
+    if (instance) {
+        if (pan)
+            instance->SetPan(*pan);
+        if (volume)
+            instance->SetVolume(*volume);
+        instance->Play(looping, true);
+    }
+    return instance;
 }
 
 int PercentOf(float volume)
@@ -428,40 +447,17 @@ void NimboAppBase::Unmute(bool automatic)
 
 std::shared_ptr<Nimbo::SoundInstance> NimboAppBase::CreateSoundEx(int id, int pan, float volume, bool looping)
 {
-    auto sound = Nimbo::System::GetSoundManager();
-    if (!sound)
-        return {};
-    auto instance = sound->CreateInstance(id);
-    if (instance) {
-        instance->SetPan(pan);
-        instance->SetVolume(volume);
-        instance->Play(looping, true);
-    }
-    return instance;
+    return StartSound(id, pan, volume, looping);
 }
 
 std::shared_ptr<Nimbo::SoundInstance> NimboAppBase::CreateSoundPan(int id, int pan, bool looping)
 {
-    auto sound = Nimbo::System::GetSoundManager();
-    if (!sound)
-        return {};
-    auto instance = sound->CreateInstance(id);
-    if (instance) {
-        instance->SetPan(pan);
-        instance->Play(looping, true);
-    }
-    return instance;
+    return StartSound(id, pan, std::nullopt, looping);
 }
 
 std::shared_ptr<Nimbo::SoundInstance> NimboAppBase::CreateSound(int id, bool looping)
 {
-    auto sound = Nimbo::System::GetSoundManager();
-    if (!sound)
-        return {};
-    auto instance = sound->CreateInstance(id);
-    if (instance)
-        instance->Play(looping, true);
-    return instance;
+    return StartSound(id, std::nullopt, std::nullopt, looping);
 }
 
 void NimboAppBase::PlaySound(const std::string& name)
