@@ -249,6 +249,14 @@ void NimboAppBase::ClearRequestedScenes()
 
 // Start-up and shutdown.
 
+void NimboAppBase::PrepareData()
+{
+    std::wstring title;
+    GetWindowTitle(title);
+    if (!title.empty())
+        m_title = title;
+}
+
 bool NimboAppBase::Init()
 {
     StartUpCore();

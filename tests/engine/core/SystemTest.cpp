@@ -7,9 +7,13 @@
 #include "engine/core/IConfiguration.h"
 #include "engine/core/PathUtils.h"
 #include "engine/core/ProfileManager.h"
+#include "engine/core/SystemMainLoopServices.h"
 #include "engine/core/TextUtils.h"
+#include "engine/core/WinMainLoop.h"
 #include "engine/core/WinSystem.h"
 #include "platform/Environment.h"
+#include "platform/FakeSingleInstance.h"
+#include "platform/FakeWindowService.h"
 
 #include <gtest/gtest.h>
 
@@ -28,6 +32,13 @@ public:
         NimboAppBase::ParseArguments(argc, argv);
         return acceptArguments;
     }
+    // The first pass of the main loop ends the game.
+    float Update() override
+    {
+        ++passes;
+        Quit();
+        return 0.0f;
+    }
     bool Init() override
     {
         NimboAppBase::Init();
@@ -39,6 +50,7 @@ public:
 
     bool acceptArguments = true;
     bool initialised = false;
+    int passes = 0;
     int inProgressWhileRunning = -1;
 };
 
@@ -67,6 +79,10 @@ public:
     {
         WinSystem::CreateServices();
         m_renderer = std::make_shared<WatchedRenderer>(m_seen);
+        // The real main loop over a window that exists only in memory.
+        m_mainLoop = std::make_shared<Nimbo::WinMainLoop>(std::make_shared<Nimbo::SystemMainLoopServices>(),
+                                                          std::make_shared<Nimbo::Platform::FakeWindowService>(),
+                                                          std::make_shared<Nimbo::Platform::FakeSingleInstance>());
     }
 
 private:
@@ -148,6 +164,7 @@ TEST_F(SystemRun, CleanRunMarksTheSettingsInProgressAndFinished)
 {
     EXPECT_EQ(Run(), 0);
     ASSERT_TRUE(application && application->initialised);
+    EXPECT_EQ(application->passes, 1);
     EXPECT_EQ(application->inProgressWhileRunning, 1);
     EXPECT_EQ(StoredInt("InProgress"), 0);
     EXPECT_EQ(StoredInt("MasterVolume"), 100);

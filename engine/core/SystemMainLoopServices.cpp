@@ -1,0 +1,92 @@
+#include "engine/core/SystemMainLoopServices.h"
+
+#include "engine/core/IConfiguration.h"
+#include "engine/core/Log.h"
+#include "engine/core/NimboAppBase.h"
+#include "engine/core/OSServices.h"
+#include "engine/core/System.h"
+
+namespace Nimbo {
+
+std::shared_ptr<IApplication> SystemMainLoopServices::GetApplication()
+{
+    return System::GetApplication();
+}
+
+bool SystemMainLoopServices::HasConfiguration()
+{
+    return System::GetConfiguration() != nullptr;
+}
+
+bool SystemMainLoopServices::GetConfigInt(const std::string& key, int& value)
+{
+    auto config = System::GetConfiguration();
+    return config && config->GetInt(key, value, value);
+}
+
+void SystemMainLoopServices::SetConfigInt(const std::string& key, int value)
+{
+    if (auto config = System::GetConfiguration())
+        config->SetInt(key, value);
+}
+
+void SystemMainLoopServices::SaveConfig()
+{
+    auto config = System::GetConfiguration();
+    if (config && !config->Save())
+        NIMBO_LOG(Nimbo::LogWarning, "the window settings could not be saved");
+}
+
+std::uint32_t SystemMainLoopServices::GetTickMs()
+{
+    auto os = System::GetOSServices();
+    return os ? os->GetTickMs() : 0;
+}
+
+int SystemMainLoopServices::GetScreenWidth()
+{
+    auto os = System::GetOSServices();
+    return os ? os->GetScreenWidth() : 0;
+}
+
+int SystemMainLoopServices::GetScreenHeight()
+{
+    auto os = System::GetOSServices();
+    return os ? os->GetScreenHeight() : 0;
+}
+
+void SystemMainLoopServices::SetOwnerWindow(std::uint32_t /*window*/)
+{
+    // Message boxes and the clipboard find their owner through SDL themselves.
+}
+
+void SystemMainLoopServices::SleepMs(unsigned ms)
+{
+    if (auto os = System::GetOSServices())
+        os->SleepMs(ms);
+}
+
+void SystemMainLoopServices::ShowMessage(const std::string& text)
+{
+    if (auto os = System::GetOSServices())
+        os->ShowMessage(text);
+}
+
+void SystemMainLoopServices::LogWarning(const std::string& text)
+{
+    NIMBO_LOG(Nimbo::LogWarning, "%s", text.c_str());
+}
+
+void SystemMainLoopServices::ZoomSetVirtualSize(int width, int height)
+{
+    virtualWidth_ = width;
+    virtualHeight_ = height;
+}
+
+void SystemMainLoopServices::ZoomGetVirtualSize(int& width, int& height)
+{
+    width = virtualWidth_;
+    height = virtualHeight_;
+}
+
+} // namespace Nimbo
