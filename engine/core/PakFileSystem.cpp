@@ -1,5 +1,8 @@
 #include "engine/core/PakFileSystem.h"
 
+#include "engine/core/Log.h"
+#include "engine/core/TextUtils.h"
+
 #include <physfs.h>
 
 #include <limits>
@@ -130,37 +133,6 @@ bool IsFile(const std::string& name)
     return PHYSFS_stat(name.c_str(), &st) != 0 && st.filetype != PHYSFS_FILETYPE_DIRECTORY;
 }
 
-std::string WideToUtf8Limited(const wchar_t* text, std::size_t limit, bool& ok)
-{
-    std::string out;
-    ok = true;
-    for (const wchar_t* p = text; *p; ++p) {
-        std::uint32_t c = static_cast<std::uint32_t>(*p);
-        if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
-            c = 0xFFFD;
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-        if (out.size() >= limit) {
-            ok = false;
-            break;
-        }
-    }
-    return out;
-}
-
 std::string Join(const std::string& base, const std::string& name)
 {
     if (base.empty())
@@ -176,8 +148,10 @@ bool PakFileSystemInit(const char* programPath)
 {
     if (PHYSFS_isInit())
         return true;
-    if (!PHYSFS_init(programPath))
+    if (!PHYSFS_init(programPath)) {
+        NIMBO_LOG(LogError, "The file layer could not start: %s", PHYSFS_getErrorByCode(PHYSFS_getLastErrorCode()));
         return false;
+    }
     Folding().Clear();
     PHYSFS_mount(".", nullptr, 0);
     return true;
@@ -195,10 +169,15 @@ bool PakMount(const std::string& path, const char* mountPoint, bool append)
 {
     if (!PHYSFS_isInit() || path.empty())
         return false;
-    const bool mounted = PHYSFS_mount(path.c_str(), mountPoint, append ? 1 : 0) != 0;
-    if (mounted)
-        Folding().Clear();
-    return mounted;
+    if (PHYSFS_mount(path.c_str(), mountPoint, append ? 1 : 0) == 0) {
+        // A missing archive is an ordinary miss of the mount order; one that is there but unreadable is not.
+        const PHYSFS_ErrorCode code = PHYSFS_getLastErrorCode();
+        NIMBO_LOG(code == PHYSFS_ERR_NOT_FOUND ? LogDebug : LogWarning, "Not mounted '%s': %s", path.c_str(),
+                  PHYSFS_getErrorByCode(code));
+        return false;
+    }
+    Folding().Clear();
+    return true;
 }
 
 void PakWalkSearchPath()
@@ -231,10 +210,11 @@ PakFile* PakFileOpenWide(const wchar_t* name, const wchar_t* /*mode*/)
 {
     if (!name)
         return nullptr;
-    bool ok = false;
-    const std::string utf8 = WideToUtf8Limited(name, kPakMaxWideNameBytes, ok);
-    if (!ok)
+    const std::string utf8 = WideToUtf8(name);
+    if (utf8.size() >= kPakMaxWideNameBytes) {
+        NIMBO_LOG(LogWarning, "File name of %zu bytes refused: %.64s...", utf8.size(), utf8.c_str());
         return nullptr;
+    }
     return PakFileOpen(utf8.c_str(), "rb");
 }
 
@@ -343,6 +323,8 @@ PakMountResult PakMountGame(const PakMountRequest& request)
         result.language = language;
     }
     PakWalkSearchPath();
+    NIMBO_LOG(LogInfo, "%s layout, language \"%s\"", result.releaseLayout ? "Release" : "Development",
+              result.language.c_str());
     return result;
 }
 

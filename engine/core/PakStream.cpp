@@ -1,5 +1,7 @@
 #include "engine/core/PakStream.h"
 
+#include "engine/core/Log.h"
+
 #include <limits>
 
 namespace Nimbo {
@@ -38,11 +40,15 @@ bool ipakstream::LoadAll(PakFile* file)
     const std::int64_t size = PakFileTell(file);
     PakFileSeek(file, 0, 0);
     // The image size is 32-bit: larger files are refused rather than cut.
-    if (size < 0 || size > std::numeric_limits<std::int32_t>::max())
+    if (size < 0 || size > std::numeric_limits<std::int32_t>::max()) {
+        NIMBO_LOG(LogWarning, "A file of %lld bytes is too large to hold whole", static_cast<long long>(size));
         return false;
+    }
     m_image.reset(new (std::nothrow) char[static_cast<std::size_t>(size) + 1]);
-    if (!m_image)
+    if (!m_image) {
+        NIMBO_LOG(LogError, "Out of memory holding a file of %lld bytes", static_cast<long long>(size));
         return false;
+    }
     const std::size_t got = PakFileRead(m_image.get(), 1, static_cast<std::size_t>(size), file);
     m_imageSize = static_cast<std::int32_t>(got);
     setg(m_image.get(), m_image.get(), m_image.get() + m_imageSize);

@@ -4,8 +4,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
-#include <vector>
 
 namespace Nimbo {
 
@@ -60,8 +60,8 @@ public:
     std::size_t Size() const { return m_size; }
     std::size_t Position() const { return m_position; }
     // The memory image; one zero byte always follows its last byte.
-    std::uint8_t* Image() { return m_image.data(); }
-    const std::uint8_t* Image() const { return m_image.data(); }
+    std::uint8_t* Image() { return m_image.get(); }
+    const std::uint8_t* Image() const { return m_image.get(); }
 
     // Decodes one UTF-8 sequence within [0, size) starting at position. An invalid sequence consumes its lead
     // and the continuation bytes that follow it, never the byte that broke it, and returns false.
@@ -70,13 +70,26 @@ public:
 private:
     friend class XMLParser;
 
+    template <typename Stop> bool ReadBytesUntil(Stop stop, std::uint8_t& out);
+    template <typename Stop> bool ReadCharsUntil(Stop stop, wchar_t& out);
+    enum class Mark
+    {
+        None,
+        Utf8,
+        Utf16Le,
+        Utf16Be
+    };
+    // The byte-order mark at the read position; the position is kept.
+    Mark PeekMark();
+    // False only at the end; an invalid sequence reads as U+FFFD.
+    bool ReadCharOrReplacement(wchar_t& out);
     bool NextByte(std::uint8_t& out);
     void StepBack(std::size_t bytes);
     bool IsUtf16() const { return m_encoding >= kUtf16Le && m_encoding <= kUtf16Be; }
 
     PakFile* m_file = nullptr;
     std::size_t m_size = 0;
-    std::vector<std::uint8_t> m_image;
+    std::unique_ptr<std::uint8_t[]> m_image;
     bool m_loaded = false;
     std::size_t m_position = 0;
     bool m_markPending = false;

@@ -6,6 +6,11 @@
 namespace Nimbo {
 namespace {
 
+inline char FoldAscii(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
 int CompareNoCase(const char* a, const char* b)
 {
     for (;; ++a, ++b) {
@@ -26,42 +31,61 @@ int XMLAttributes::Compare(const char* a, const char* b) const
     return m_ignoreCase ? CompareNoCase(a, b) : std::strcmp(a, b);
 }
 
-std::vector<XMLAttributes::value_type>::iterator XMLAttributes::LowerBound(const char* name)
+XMLAttributes::value_type* XMLAttributes::Lookup(const char* name) const
 {
-    return std::lower_bound(m_items.begin(), m_items.end(), name,
-                            [this](const value_type& item, const char* n) { return Compare(item.first, n) < 0; });
+    if (!name)
+        return nullptr;
+    // The first bytes rule out nearly every other name without a full comparison.
+    const char first = m_ignoreCase ? FoldAscii(*name) : *name;
+    for (value_type& item : m_items) {
+        const char other = m_ignoreCase ? FoldAscii(*item.first) : *item.first;
+        if (other == first && Compare(item.first, name) == 0)
+            return &item;
+    }
+    return nullptr;
+}
+
+void XMLAttributes::Sort() const
+{
+    if (m_sorted)
+        return;
+    std::sort(m_items.begin(), m_items.end(),
+              [this](const value_type& a, const value_type& b) { return Compare(a.first, b.first) < 0; });
+    m_sorted = true;
 }
 
 bool XMLAttributes::Insert(const char* name, const char* value)
 {
     if (!name)
         return false;
-    auto it = LowerBound(name);
-    if (it != m_items.end() && Compare(it->first, name) == 0)
+    // A name whose first byte no present name starts with cannot be a duplicate: most inserts skip the scan.
+    const std::uint64_t bit = FirstByteBit(name);
+    if ((m_firstBytes & bit) && Lookup(name))
         return false;
-    m_items.insert(it, value_type(name, value ? value : ""));
+    m_firstBytes |= bit;
+    m_items.emplace_back(name, value ? value : "");
+    m_sorted = m_items.size() < 2;
     return true;
+}
+
+std::uint64_t XMLAttributes::FirstByteBit(const char* name) const
+{
+    const char first = m_ignoreCase ? FoldAscii(*name) : *name;
+    return std::uint64_t(1) << (static_cast<unsigned char>(first) & 63);
 }
 
 void XMLAttributes::Set(const char* name, const char* value)
 {
-    if (!name)
-        return;
-    auto it = LowerBound(name);
-    if (it != m_items.end() && Compare(it->first, name) == 0)
-        it->second = value ? value : "";
+    if (value_type* item = Lookup(name))
+        item->second = value ? value : "";
     else
-        m_items.insert(it, value_type(name, value ? value : ""));
+        Insert(name, value);
 }
 
 const char* XMLAttributes::Find(const char* name) const
 {
-    if (!name)
-        return nullptr;
-    for (const value_type& item : m_items)
-        if (Compare(item.first, name) == 0)
-            return item.second;
-    return nullptr;
+    const value_type* item = Lookup(name);
+    return item ? item->second : nullptr;
 }
 
 void XMLToken::Clear()

@@ -1,14 +1,16 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace Nimbo {
 
-// Attribute name to value, both zero-terminated texts that live in the parser's memory image. Ordered by name;
-// each name occurs once. Kept as a small sorted vector: elements rarely carry more than a handful.
+// Attribute name to value, both zero-terminated texts that live in the parser's memory image. Iterated in name
+// order; each name occurs once. A small vector, sorted only when iterated: elements carry a handful of attributes
+// and most are only looked up by name.
 class XMLAttributes
 {
 public:
@@ -24,19 +26,36 @@ public:
     // The value, or none.
     const char* Find(const char* name) const;
 
-    const_iterator begin() const { return m_items.begin(); }
-    const_iterator end() const { return m_items.end(); }
+    const_iterator begin() const
+    {
+        Sort();
+        return m_items.begin();
+    }
+    const_iterator end() const
+    {
+        Sort();
+        return m_items.end();
+    }
     std::size_t size() const { return m_items.size(); }
     bool empty() const { return m_items.empty(); }
-    void clear() { m_items.clear(); }
+    void clear()
+    {
+        m_items.clear();
+        m_sorted = true;
+        m_firstBytes = 0;
+    }
     bool IgnoresCase() const { return m_ignoreCase; }
 
 private:
     int Compare(const char* a, const char* b) const;
-    std::vector<value_type>::iterator LowerBound(const char* name);
+    value_type* Lookup(const char* name) const;
+    void Sort() const;
+    std::uint64_t FirstByteBit(const char* name) const;
 
     bool m_ignoreCase;
-    std::vector<value_type> m_items;
+    mutable std::vector<value_type> m_items;
+    mutable bool m_sorted = true;
+    std::uint64_t m_firstBytes = 0;
 };
 
 // One token of the XML reader: the start or end of an element, or a text.
