@@ -5,12 +5,25 @@
 #include "engine/core/NimboAppBase.h"
 #include "engine/core/OSServices.h"
 #include "engine/core/System.h"
+#include "engine/core/WinSystem.h"
 
 namespace Nimbo {
 
 std::shared_ptr<IApplication> SystemMainLoopServices::GetApplication()
 {
     return System::GetApplication();
+}
+
+bool SystemMainLoopServices::HasRenderer()
+{
+    return System::GetRenderer() != nullptr;
+}
+
+bool SystemMainLoopServices::RendererInit(const OsData& data, int width, int height)
+{
+    auto* system = dynamic_cast<WinSystem*>(System::Instance());
+    // The renderer only reads what it is given of the window.
+    return system && system->InitRenderer(const_cast<OsData*>(&data), width, height);
 }
 
 bool SystemMainLoopServices::HasConfiguration()

@@ -28,8 +28,9 @@ public:
     void ShowMessage(const std::string& text) override;
     void LogWarning(const std::string& text) override;
 
-    bool HasRenderer() override { return false; }
-    bool RendererInit(const OsData&, int, int) override { return false; }
+    bool HasRenderer() override;
+    // A back end that fails to start gives way to the next of the default chain, down to the null renderer.
+    bool RendererInit(const OsData& data, int width, int height) override;
     void RendererSetVSync(bool) override {}
     void RendererSetViewport(int, int, int, int) override {}
     void RendererSetFullScreen(bool, int, int) override {}

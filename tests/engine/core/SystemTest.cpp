@@ -59,6 +59,11 @@ class WatchedRenderer : public Nimbo::NullRenderer
 {
 public:
     explicit WatchedRenderer(std::vector<std::string>& seen) : m_seen(seen) {}
+    bool Init(Nimbo::OsData*, int width, int height) override
+    {
+        m_seen.push_back("init " + std::to_string(width) + "x" + std::to_string(height));
+        return true;
+    }
     bool Shutdown() override
     {
         m_seen.push_back(Nimbo::System::GetApplication() ? "application" : "no application");
@@ -166,6 +171,8 @@ TEST_F(SystemRun, CleanRunMarksTheSettingsInProgressAndFinished)
     ASSERT_TRUE(application && application->initialised);
     EXPECT_EQ(application->passes, 1);
     EXPECT_EQ(application->inProgressWhileRunning, 1);
+    ASSERT_FALSE(rendererShutdown.empty());
+    EXPECT_EQ(rendererShutdown.front(), "init 1024x768");
     EXPECT_EQ(StoredInt("InProgress"), 0);
     EXPECT_EQ(StoredInt("MasterVolume"), 100);
     EXPECT_EQ(StoredInt("MusicVolume"), 70);
