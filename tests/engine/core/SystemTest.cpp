@@ -129,7 +129,7 @@ protected:
         std::vector<char*> argv;
         for (auto& a : arguments)
             argv.push_back(&a[0]);
-        WatchedSystem system(rendererShutdown);
+        WatchedSystem system(rendererEvents);
         return system.Run(static_cast<int>(argv.size()), argv.data(), 1);
     }
     int StoredInt(const std::string& key)
@@ -157,7 +157,7 @@ protected:
     bool acceptArguments = true;
     std::string company = "Tessmark", product = "Murkwell";
     std::shared_ptr<RunApplication> application;
-    std::vector<std::string> rendererShutdown;
+    std::vector<std::string> rendererEvents;
     Nimbo::Platform::FakeEnvironment m_environment;
     NimboTest::TempDir m_folder;
     std::string m_home;
@@ -171,8 +171,8 @@ TEST_F(SystemRun, CleanRunMarksTheSettingsInProgressAndFinished)
     ASSERT_TRUE(application && application->initialised);
     EXPECT_EQ(application->passes, 1);
     EXPECT_EQ(application->inProgressWhileRunning, 1);
-    ASSERT_FALSE(rendererShutdown.empty());
-    EXPECT_EQ(rendererShutdown.front(), "init 1024x768");
+    ASSERT_FALSE(rendererEvents.empty());
+    EXPECT_EQ(rendererEvents.front(), "init 1024x768");
     EXPECT_EQ(StoredInt("InProgress"), 0);
     EXPECT_EQ(StoredInt("MasterVolume"), 100);
     EXPECT_EQ(StoredInt("MusicVolume"), 70);
@@ -239,7 +239,7 @@ TEST_F(SystemRun, RefusedArgumentsStillShutDownCleanly)
     EXPECT_EQ(application.use_count(), 1);
     // The renderer is shut down last, after every other service is gone.
     const std::vector<std::string> expected = {"no application", "no configuration", "no os services"};
-    EXPECT_EQ(rendererShutdown, expected);
+    EXPECT_EQ(rendererEvents, expected);
 }
 
 TEST_F(SystemRun, CommandLineReachesTheApplication)
