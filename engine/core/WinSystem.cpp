@@ -7,10 +7,7 @@
 #include "engine/audio/DSoundManager.h"
 #include "engine/core/Log.h"
 #include "engine/core/SystemMainLoopServices.h"
-#include "engine/core/WinMainLoop.h"
 #include "engine/core/WinServices.h"
-#include "platform/SdlWindowService.h"
-#include "platform/UnixSingleInstance.h"
 
 #include <cstring>
 #include <sstream>
@@ -139,9 +136,7 @@ bool WinSystem::InitRenderer(OsData* data, int width, int height)
 void WinSystem::CreateServices()
 {
     m_osServices = std::make_shared<WinServices>();
-    m_mainLoop = std::make_shared<WinMainLoop>(std::make_shared<SystemMainLoopServices>(),
-                                               std::make_shared<Platform::SdlWindowService>(),
-                                               std::make_shared<Platform::UnixSingleInstance>());
+    m_mainLoop = CreateSystemMainLoop();
     m_musicInterface = std::make_shared<AudiereMusicInterface>();
     m_soundManager = std::make_shared<DSoundManager>();
     m_renderer = CreateRendererFor(FindRendererSwitch(m_argc, m_argv), m_rendererKind);
