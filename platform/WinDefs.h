@@ -168,14 +168,27 @@ constexpr int IDYES = 6;
 constexpr int IDNO = 7;
 
 // Packing helpers for wParam and lParam.
-constexpr std::uint16_t LoWord(std::uintptr_t v) { return static_cast<std::uint16_t>(v & 0xFFFF); }
-constexpr std::uint16_t HiWord(std::uintptr_t v) { return static_cast<std::uint16_t>((v >> 16) & 0xFFFF); }
+constexpr std::uint16_t LoWord(std::uintptr_t v)
+{
+    return static_cast<std::uint16_t>(v & 0xFFFF);
+}
+constexpr std::uint16_t HiWord(std::uintptr_t v)
+{
+    return static_cast<std::uint16_t>((v >> 16) & 0xFFFF);
+}
 // Mouse positions are signed 16-bit values: a drag left of the window gives a negative x, never 65535.
-constexpr int GetXParam(LPARAM l) { return static_cast<std::int16_t>(l & 0xFFFF); }
-constexpr int GetYParam(LPARAM l) { return static_cast<std::int16_t>((l >> 16) & 0xFFFF); }
+constexpr int GetXParam(LPARAM l)
+{
+    return static_cast<std::int16_t>(l & 0xFFFF);
+}
+constexpr int GetYParam(LPARAM l)
+{
+    return static_cast<std::int16_t>((l >> 16) & 0xFFFF);
+}
 constexpr LPARAM MakeLParam(int lo, int hi)
 {
-    return static_cast<LPARAM>((static_cast<std::uint32_t>(lo) & 0xFFFF) | ((static_cast<std::uint32_t>(hi) & 0xFFFF) << 16));
+    return static_cast<LPARAM>((static_cast<std::uint32_t>(lo) & 0xFFFF) |
+                               ((static_cast<std::uint32_t>(hi) & 0xFFFF) << 16));
 }
 
 } // namespace Nimbo::Win
