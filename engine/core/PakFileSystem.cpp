@@ -1,5 +1,8 @@
 #include "engine/core/PakFileSystem.h"
 
+#include "engine/core/Log.h"
+#include "engine/core/TextUtils.h"
+
 #include <physfs.h>
 
 #include <limits>
@@ -9,16 +12,21 @@
 namespace Nimbo {
 namespace {
 
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char LowerAscii(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
-std::string LowerCaseForm(const std::string& name) {
+std::string LowerCaseForm(const std::string& name)
+{
     std::string out(name);
     for (char& c : out)
         c = (c == '\\') ? '/' : LowerAscii(c);
     return out;
 }
 
-std::string SeparatorForm(const std::string& name) {
+std::string SeparatorForm(const std::string& name)
+{
     const std::string sep = PHYSFS_getDirSeparator();
     std::string out;
     out.reserve(name.size());
@@ -33,14 +41,17 @@ std::string SeparatorForm(const std::string& name) {
 
 // The data was written for a case-insensitive file system: when the exact forms miss, each path element is
 // matched against the folder listing without regard to case. Listings are cached until the search path changes.
-class CaseFolder {
-  public:
-    void Clear() {
+class CaseFolder
+{
+public:
+    void Clear()
+    {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_listings.clear();
     }
 
-    bool Resolve(const std::string& lowerName, std::string& actual) {
+    bool Resolve(const std::string& lowerName, std::string& actual)
+    {
         std::lock_guard<std::mutex> lock(m_mutex);
         std::string path;
         std::size_t start = 0;
@@ -66,10 +77,11 @@ class CaseFolder {
         return true;
     }
 
-  private:
+private:
     using Listing = std::unordered_map<std::string, std::string>;
 
-    const Listing& ListingOf(const std::string& folder) {
+    const Listing& ListingOf(const std::string& folder)
+    {
         auto found = m_listings.find(folder);
         if (found != m_listings.end())
             return found->second;
@@ -87,16 +99,19 @@ class CaseFolder {
     std::unordered_map<std::string, Listing> m_listings;
 };
 
-CaseFolder& Folding() {
+CaseFolder& Folding()
+{
     static CaseFolder folding;
     return folding;
 }
 
-bool NameAcceptable(const char* name) {
+bool NameAcceptable(const char* name)
+{
     return name && *name && std::char_traits<char>::length(name) < kPakMaxNameBytes;
 }
 
-template <typename Try> auto TryForms(const char* name, Try attempt) -> decltype(attempt(std::string())) {
+template <typename Try> auto TryForms(const char* name, Try attempt) -> decltype(attempt(std::string()))
+{
     using Result = decltype(attempt(std::string()));
     if (!PHYSFS_isInit() || !NameAcceptable(name))
         return Result{};
@@ -112,42 +127,14 @@ template <typename Try> auto TryForms(const char* name, Try attempt) -> decltype
     return Result{};
 }
 
-bool IsFile(const std::string& name) {
+bool IsFile(const std::string& name)
+{
     PHYSFS_Stat st;
     return PHYSFS_stat(name.c_str(), &st) != 0 && st.filetype != PHYSFS_FILETYPE_DIRECTORY;
 }
 
-std::string WideToUtf8Limited(const wchar_t* text, std::size_t limit, bool& ok) {
-    std::string out;
-    ok = true;
-    for (const wchar_t* p = text; *p; ++p) {
-        std::uint32_t c = static_cast<std::uint32_t>(*p);
-        if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
-            c = 0xFFFD;
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-        if (out.size() >= limit) {
-            ok = false;
-            break;
-        }
-    }
-    return out;
-}
-
-std::string Join(const std::string& base, const std::string& name) {
+std::string Join(const std::string& base, const std::string& name)
+{
     if (base.empty())
         return name;
     if (base.back() == '/')
@@ -157,22 +144,29 @@ std::string Join(const std::string& base, const std::string& name) {
 
 } // namespace
 
-bool PakFileSystemInit(const char* programPath) {
+bool PakFileSystemInit(const char* programPath)
+{
     if (PHYSFS_isInit())
         return true;
-    if (!PHYSFS_init(programPath))
+    if (!PHYSFS_init(programPath)) {
+        NIMBO_LOG(LogError, "The file layer could not start: %s", PHYSFS_getErrorByCode(PHYSFS_getLastErrorCode()));
         return false;
+    }
     Folding().Clear();
     PHYSFS_mount(".", nullptr, 0);
     return true;
 }
 
-void PakFileSystemShutdown() {
-    PHYSFS_deinit();
+void PakFileSystemShutdown()
+{
+    // PhysicsFS crashes when shut down twice.
+    if (PHYSFS_isInit())
+        PHYSFS_deinit();
     Folding().Clear();
 }
 
-bool PakMount(const std::string& path, const char* mountPoint, bool append) {
+bool PakMount(const std::string& path, const char* mountPoint, bool append)
+{
     if (!PHYSFS_isInit() || path.empty())
         return false;
     const bool mounted = PHYSFS_mount(path.c_str(), mountPoint, append ? 1 : 0) != 0;
@@ -181,12 +175,14 @@ bool PakMount(const std::string& path, const char* mountPoint, bool append) {
     return mounted;
 }
 
-void PakWalkSearchPath() {
+void PakWalkSearchPath()
+{
     if (char** list = PHYSFS_getSearchPath())
         PHYSFS_freeList(list);
 }
 
-std::vector<std::string> PakSearchPath() {
+std::vector<std::string> PakSearchPath()
+{
     std::vector<std::string> out;
     if (char** list = PHYSFS_getSearchPath()) {
         for (char** p = list; *p; ++p)
@@ -196,7 +192,8 @@ std::vector<std::string> PakSearchPath() {
     return out;
 }
 
-PakFile* PakFileOpen(const char* name, const char* /*mode*/) {
+PakFile* PakFileOpen(const char* name, const char* /*mode*/)
+{
     return TryForms(name, [](const std::string& form) -> PakFile* {
         if (!IsFile(form))
             return nullptr;
@@ -204,23 +201,27 @@ PakFile* PakFileOpen(const char* name, const char* /*mode*/) {
     });
 }
 
-PakFile* PakFileOpenWide(const wchar_t* name, const wchar_t* /*mode*/) {
+PakFile* PakFileOpenWide(const wchar_t* name, const wchar_t* /*mode*/)
+{
     if (!name)
         return nullptr;
-    bool ok = false;
-    const std::string utf8 = WideToUtf8Limited(name, kPakMaxWideNameBytes, ok);
-    if (!ok)
+    const std::string utf8 = WideToUtf8(name);
+    if (utf8.size() >= kPakMaxWideNameBytes) {
+        NIMBO_LOG(LogWarning, "File name of %zu bytes refused: %.64s...", utf8.size(), utf8.c_str());
         return nullptr;
+    }
     return PakFileOpen(utf8.c_str(), "rb");
 }
 
-int PakFileClose(PakFile* file) {
+int PakFileClose(PakFile* file)
+{
     if (!file)
         return -1;
     return PHYSFS_close(file) ? 0 : -1;
 }
 
-int PakFileSeek(PakFile* file, std::int64_t offset, int origin) {
+int PakFileSeek(PakFile* file, std::int64_t offset, int origin)
+{
     if (!file)
         return -1;
     std::int64_t base = 0;
@@ -243,11 +244,18 @@ int PakFileSeek(PakFile* file, std::int64_t offset, int origin) {
     return PHYSFS_seek(file, static_cast<PHYSFS_uint64>(base + offset));
 }
 
-std::int64_t PakFileTell(PakFile* file) { return file ? PHYSFS_tell(file) : -1; }
+std::int64_t PakFileTell(PakFile* file)
+{
+    return file ? PHYSFS_tell(file) : -1;
+}
 
-std::int64_t PakFileLength(PakFile* file) { return file ? PHYSFS_fileLength(file) : -1; }
+std::int64_t PakFileLength(PakFile* file)
+{
+    return file ? PHYSFS_fileLength(file) : -1;
+}
 
-std::size_t PakFileRead(void* buffer, std::size_t itemSize, std::size_t itemCount, PakFile* file) {
+std::size_t PakFileRead(void* buffer, std::size_t itemSize, std::size_t itemCount, PakFile* file)
+{
     if (!file || !buffer || itemSize == 0 || itemCount == 0)
         return 0;
     if (itemCount > std::numeric_limits<std::size_t>::max() / itemSize)
@@ -259,20 +267,24 @@ std::size_t PakFileRead(void* buffer, std::size_t itemSize, std::size_t itemCoun
     return static_cast<std::size_t>(got) / itemSize;
 }
 
-int PakFileEof(PakFile* file) {
+int PakFileEof(PakFile* file)
+{
     if (!file)
         return -1;
     return PHYSFS_eof(file) ? -1 : 0;
 }
 
-bool PakFileExists(const char* name) {
+bool PakFileExists(const char* name)
+{
     return TryForms(name, [](const std::string& form) { return PHYSFS_exists(form.c_str()) != 0; });
 }
 
-PakMountResult PakMountGame(const PakMountRequest& request) {
+PakMountResult PakMountGame(const PakMountRequest& request)
+{
     const std::string& base = request.baseFolder;
     auto mountEither = [&](const std::string& file) {
-        return PakMount(Join(base, file), nullptr, false) || PakMount(Join(base, "../Resources/" + file), nullptr, false);
+        return PakMount(Join(base, file), nullptr, false) ||
+               PakMount(Join(base, "../Resources/" + file), nullptr, false);
     };
 
     PakMountResult result;
@@ -306,6 +318,8 @@ PakMountResult PakMountGame(const PakMountRequest& request) {
         result.language = language;
     }
     PakWalkSearchPath();
+    NIMBO_LOG(LogInfo, "%s layout, language \"%s\"", result.releaseLayout ? "Release" : "Development",
+              result.language.c_str());
     return result;
 }
 

@@ -40,15 +40,17 @@ int PakFileEof(PakFile* file);
 bool PakFileExists(const char* name);
 
 // The game's archives as the application mounts them before anything else is read.
-struct PakMountRequest {
-    std::string baseFolder;                  // where the relative names start; empty for the current folder
-    std::vector<std::string> pakLanguages;   // the OS services' list of pak languages
-    std::string languageCode;                // "-lang=" value; empty when not given
-    std::string dataFolder = "data";         // the package's data folder
-    std::string gamesFolder;                 // the games folder of the development tree
+struct PakMountRequest
+{
+    std::string baseFolder;                // where the relative names start; empty for the current folder
+    std::vector<std::string> pakLanguages; // the OS services' list of pak languages
+    std::string languageCode;              // "-lang=" value; empty when not given
+    std::string dataFolder = "data";       // the package's data folder
+    std::string gamesFolder;               // the games folder of the development tree
 };
 
-struct PakMountResult {
+struct PakMountResult
+{
     bool releaseLayout = false; // Game.pak was mounted
     std::string language;       // the chosen language (in the development layout the OS services keep theirs)
 };

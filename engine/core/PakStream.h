@@ -9,8 +9,9 @@
 namespace Nimbo {
 
 // A read-only stream buffer holding one whole file of the pak layer.
-class ipakstream : public std::streambuf {
-  public:
+class ipakstream : public std::streambuf
+{
+public:
     // With a handle, loads the whole file; the caller keeps and closes the handle.
     explicit ipakstream(PakFile* file = nullptr);
     ~ipakstream() override;
@@ -21,13 +22,13 @@ class ipakstream : public std::streambuf {
 
     std::int32_t Size() const { return m_imageSize; }
 
-  protected:
+protected:
     int_type overflow(int_type c) override;
     int_type underflow() override;
     std::streambuf* setbuf(char_type* s, std::streamsize n) override;
     int sync() override;
 
-  private:
+private:
     void Drop();
 
     std::unique_ptr<char[]> m_image;
