@@ -63,14 +63,7 @@ void Matrix3::MakeRotationDegrees(float degrees)
 Matrix3 Matrix3::Multiply(Matrix3& destination, const Matrix3& other) const
 {
     Matrix3 result;
-    result.Clear();
-    for (int column = 0; column < 3; ++column)
-        for (int row = 0; row < 3; ++row) {
-            float sum = 0.0f;
-            for (int k = 0; k < 3; ++k)
-                sum += other.m[k * 3 + row] * m[column * 3 + k];
-            result.m[column * 3 + row] = sum;
-        }
+    Matrix3x3::Product(m, other.m, result.m);
     result.scaleX = scaleX * other.scaleX;
     result.scaleY = scaleY * other.scaleY;
     result.angle = ReduceAngle(angle + other.angle);

@@ -5,15 +5,20 @@ namespace Nimbo {
 Matrix3x3 Matrix3x3::Multiply(Matrix3x3& destination, const Matrix3x3& other) const
 {
     Matrix3x3 result;
+    Product(m, other.m, result.m);
+    destination = result;
+    return result;
+}
+
+void Matrix3x3::Product(const float* before, const float* after, float* out)
+{
     for (int column = 0; column < 3; ++column)
         for (int row = 0; row < 3; ++row) {
             float sum = 0.0f;
             for (int k = 0; k < 3; ++k)
-                sum += other.m[k * 3 + row] * m[column * 3 + k];
-            result.m[column * 3 + row] = sum;
+                sum += after[k * 3 + row] * before[column * 3 + k];
+            out[column * 3 + row] = sum;
         }
-    destination = result;
-    return result;
 }
 
 void Matrix3x3::Scale(float sx, float sy)

@@ -31,6 +31,8 @@ struct Matrix3x3
     void Translate(float x, float y) { MultiplyBy(MakeTranslation(x, y)); }
 
     static Matrix3x3 MakeTranslation(float x, float y);
+    // out = after * before for nine column-major floats; out must not be an operand.
+    static void Product(const float* before, const float* after, float* out);
     // Fills this matrix; (1, 0) turned by pi / 2 gives (0, 1).
     void MakeRotation(float radians);
 };

@@ -1,8 +1,10 @@
 #include "engine/core/Thread.h"
 
-#include "platform/Clock.h"
+#include "engine/core/Log.h"
+#include "engine/core/OSFunctions.h"
 
 #include <atomic>
+#include <exception>
 
 namespace Nimbo {
 
@@ -25,8 +27,15 @@ unsigned ThreadTrampoline(void* recordPointer)
     void* argument = record->argument;
     record->started.store(true, std::memory_order_release);
     // From here on the record may already be gone.
-    if (function)
-        function(argument);
+    // An exception must not cross the thread's boundary.
+    try {
+        if (function)
+            function(argument);
+    } catch (const std::exception& e) {
+        NIMBO_LOG(LogError, "thread function ended by an exception: %s", e.what());
+    } catch (...) {
+        NIMBO_LOG(LogError, "thread function ended by an unknown exception");
+    }
     return 0;
 }
 
@@ -51,14 +60,17 @@ ThreadHandle StartThread(ThreadFunction function, void* argument, int priority)
     record.argument = argument;
 
     ThreadHandle thread = Platform::SystemThreads().CreateSuspended([&record] { ThreadTrampoline(&record); });
-    if (!thread)
+    if (!thread) {
+        NIMBO_LOG(LogError, "could not create a thread");
         return nullptr;
+    }
     // A priority the system refuses (raising it needs privileges) leaves the inherited one; the thread still runs.
-    if (IsNtPlatform())
-        thread->SetPriority(MapThreadPriority(priority));
+    if (IsNtPlatform() && !thread->SetPriority(MapThreadPriority(priority)))
+        NIMBO_LOG(LogInfo, "thread priority %d refused by the system; the thread keeps its inherited priority",
+                  MapThreadPriority(priority));
     thread->Resume();
     while (!record.started.load(std::memory_order_acquire))
-        Platform::SystemClock().SleepMs(1);
+        SleepMs(1);
     return thread;
 }
 

@@ -1,6 +1,7 @@
 #include "engine/core/Thread.h"
 
 #include "platform/Clock.h"
+#include "platform/ConsoleStream.h"
 
 #include <atomic>
 #include <gtest/gtest.h>
@@ -14,8 +15,17 @@ namespace {
 struct FakeThreads : ::testing::Test
 {
     Platform::FakeThreadFactory factory;
-    void SetUp() override { Platform::SetSystemThreads(&factory); }
-    void TearDown() override { Platform::SetSystemThreads(nullptr); }
+    Platform::FakeConsoleStream console;
+    void SetUp() override
+    {
+        Platform::SetSystemThreads(&factory);
+        Platform::SetSystemConsoleStream(&console);
+    }
+    void TearDown() override
+    {
+        Platform::SetSystemThreads(nullptr);
+        Platform::SetSystemConsoleStream(nullptr);
+    }
 };
 
 } // namespace
@@ -47,6 +57,7 @@ TEST_F(FakeThreads, RefusedPriorityStillStartsTheThread)
     bool ran = false;
     EXPECT_TRUE(StartWorkerThread([&](void*) { ran = true; }, nullptr, 2));
     EXPECT_TRUE(ran);
+    EXPECT_NE(console.written.find("thread priority 2 refused"), std::string::npos) << console.written;
 }
 
 TEST_F(FakeThreads, FailedCreationGivesNoHandle)
@@ -56,7 +67,14 @@ TEST_F(FakeThreads, FailedCreationGivesNoHandle)
     EXPECT_EQ(StartThread([&](void*) { ran = true; }, nullptr, 0), nullptr);
     EXPECT_FALSE(StartWorkerThread([&](void*) { ran = true; }, nullptr, 0));
     EXPECT_FALSE(ran);
+    EXPECT_NE(console.written.find("could not create a thread"), std::string::npos) << console.written;
     WaitThread(nullptr);
+}
+
+TEST_F(FakeThreads, ExceptionInTheThreadFunctionIsLoggedNotThrown)
+{
+    EXPECT_TRUE(StartThread([](void*) { throw std::runtime_error("loader broke"); }, nullptr, 0));
+    EXPECT_NE(console.written.find("loader broke"), std::string::npos) << console.written;
 }
 
 TEST(Thread, ThreadThatReturnsAtOnceStillGivesItsHandle)
