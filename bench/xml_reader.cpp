@@ -1,0 +1,155 @@
+// The engine's XML reader against pugixml on the same generated scene-like file, as MB/s and their ratio.
+#include "engine/core/PakFileSystem.h"
+#include "engine/core/XMLParser.h"
+
+#include <benchmark/benchmark.h>
+#include <pugixml.hpp>
+
+#include <malloc.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path g_folder;
+const char* const kSceneName = "scene.xml";
+std::size_t g_bytes = 0;
+
+// A few MB shaped like the game's scenes: nested clips with many attributes, key frames and some text.
+void WriteScene(const fs::path& path)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<!-- generated scene -->\n<scene name=\"bench\" width=\"1024\" "
+           "height=\"768\">\n";
+    unsigned seed = 12345;
+    auto next = [&seed]() { return (seed = seed * 1103515245u + 12345u) >> 8; };
+    for (int clip = 0; clip < 6000; ++clip) {
+        out << " <clip name=\"clip_" << clip << "\" x=\"" << next() % 1024 << "." << next() % 100 << "\" y=\""
+            << next() % 768 << "\" scaleX=\"1.0\" scaleY=\"1.0\" angle=\"" << next() % 360
+            << "\" visible=\"true\" image=\"images/hotel/room_" << clip % 40 << ".png\">\n";
+        for (int key = 0; key < 8; ++key)
+            out << "  <key time=\"" << key * 0.125 << "\" x=\"" << next() % 1024 << "\" y=\"" << next() % 768
+                << "\" alpha=\"" << next() % 256 << "\" ease=\"inout\"/>\n";
+        out << "  <variables><var name=\"label\" type=\"string\">Room " << clip
+            << " &amp; hall &#x41;&#66; monsters' wing</var>\n"
+            << "  <var name=\"count\" type=\"int\">" << next() % 1000 << "</var></variables>\n";
+        out << "  <text>Gr\xC3\xBC\xC3\x9F"
+               "e aus dem Hotel, Zimmer "
+            << clip << "</text>\n </clip>\n";
+    }
+    out << "</scene>\n";
+}
+
+void BM_NimboXMLParser(benchmark::State& state)
+{
+    std::size_t tokens = 0;
+    for (auto _ : state) {
+        Nimbo::XMLParser parser;
+        if (!parser.OpenFile(kSceneName)) {
+            state.SkipWithError("open failed");
+            return;
+        }
+        Nimbo::XMLToken token;
+        while (parser.NextToken(token)) {
+            ++tokens;
+            benchmark::DoNotOptimize(token.GetAttributes().size());
+        }
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * g_bytes));
+    state.counters["tokens"] = static_cast<double>(tokens / state.iterations());
+}
+
+void BM_Pugixml(benchmark::State& state)
+{
+    const std::string path = (g_folder / kSceneName).string();
+    for (auto _ : state) {
+        pugi::xml_document doc;
+        if (!doc.load_file(path.c_str())) {
+            state.SkipWithError("load failed");
+            return;
+        }
+        benchmark::DoNotOptimize(doc.first_child());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * g_bytes));
+}
+
+BENCHMARK(BM_NimboXMLParser)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Pugixml)->Unit(benchmark::kMillisecond);
+
+// Prints as usual and keeps each benchmark's throughputs, so the closing ratio uses their medians.
+class RatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    RatioReporter() : ConsoleReporter(OO_Tabular) {}
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            auto it = run.counters.find("bytes_per_second");
+            if (it == run.counters.end())
+                continue;
+            if (run.run_type == Run::RT_Iteration)
+                m_rates[run.run_name.function_name].push_back(it->second.value / 1e6);
+            else if (run.aggregate_name == "median")
+                m_medians[run.run_name.function_name] = it->second.value / 1e6;
+        }
+    }
+    double Median(const std::string& name)
+    {
+        if (m_medians.count(name))
+            return m_medians[name];
+        std::vector<double>& rates = m_rates[name];
+        if (rates.empty())
+            return 0.0;
+        std::sort(rates.begin(), rates.end());
+        return rates[rates.size() / 2];
+    }
+
+private:
+    std::map<std::string, std::vector<double>> m_rates;
+    std::map<std::string, double> m_medians;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // Keep freed memory in the process: otherwise each pass pays the first-touch page faults of fresh memory,
+    // which on a virtual machine cost more than the parsing and hide what is being compared.
+    mallopt(M_MMAP_THRESHOLD, 1 << 30);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    benchmark::Initialize(&argc, argv);
+    std::string pattern = (fs::temp_directory_path() / "nimbo-bench-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) {
+        std::perror("mkdtemp");
+        return 1;
+    }
+    g_folder = pattern;
+    WriteScene(g_folder / kSceneName);
+    g_bytes = static_cast<std::size_t>(fs::file_size(g_folder / kSceneName));
+    Nimbo::PakFileSystemInit(argv[0]);
+    Nimbo::PakMount(g_folder.string(), nullptr, false);
+
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+
+    const double ours = reporter.Median("BM_NimboXMLParser");
+    const double theirs = reporter.Median("BM_Pugixml");
+    std::printf("\nscene file: %.2f MB\nXMLParser: %.1f MB/s\npugixml:   %.1f MB/s\nratio XMLParser/pugixml: %.2f\n",
+                g_bytes / 1e6, ours, theirs, theirs > 0 ? ours / theirs : 0.0);
+
+    Nimbo::PakFileSystemShutdown();
+    std::error_code ec;
+    fs::remove_all(g_folder, ec);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,326 @@
+#include "engine/core/PakFileSystem.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/TextUtils.h"
+
+#include <physfs.h>
+
+#include <limits>
+#include <mutex>
+#include <unordered_map>
+
+namespace Nimbo {
+namespace {
+
+char LowerAscii(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+std::string LowerCaseForm(const std::string& name)
+{
+    std::string out(name);
+    for (char& c : out)
+        c = (c == '\\') ? '/' : LowerAscii(c);
+    return out;
+}
+
+std::string SeparatorForm(const std::string& name)
+{
+    const std::string sep = PHYSFS_getDirSeparator();
+    std::string out;
+    out.reserve(name.size());
+    for (char c : name) {
+        if (c == '\\' || c == '/')
+            out += sep;
+        else
+            out += c;
+    }
+    return out;
+}
+
+// The data was written for a case-insensitive file system: when the exact forms miss, each path element is
+// matched against the folder listing without regard to case. Listings are cached until the search path changes.
+class CaseFolder
+{
+public:
+    void Clear()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_listings.clear();
+    }
+
+    bool Resolve(const std::string& lowerName, std::string& actual)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        std::string path;
+        std::size_t start = 0;
+        bool any = false;
+        while (start <= lowerName.size()) {
+            std::size_t end = lowerName.find('/', start);
+            if (end == std::string::npos)
+                end = lowerName.size();
+            const std::string element = lowerName.substr(start, end - start);
+            start = end + 1;
+            if (element.empty() || element == ".")
+                continue;
+            const Listing& listing = ListingOf(path);
+            auto it = listing.find(element);
+            if (it == listing.end())
+                return false;
+            path = path.empty() ? it->second : path + "/" + it->second;
+            any = true;
+        }
+        if (!any)
+            return false;
+        actual = path;
+        return true;
+    }
+
+private:
+    using Listing = std::unordered_map<std::string, std::string>;
+
+    const Listing& ListingOf(const std::string& folder)
+    {
+        auto found = m_listings.find(folder);
+        if (found != m_listings.end())
+            return found->second;
+        Listing& listing = m_listings[folder];
+        char** names = PHYSFS_enumerateFiles(folder.c_str());
+        if (names) {
+            for (char** n = names; *n; ++n)
+                listing.emplace(LowerCaseForm(*n), *n);
+            PHYSFS_freeList(names);
+        }
+        return listing;
+    }
+
+    std::mutex m_mutex;
+    std::unordered_map<std::string, Listing> m_listings;
+};
+
+CaseFolder& Folding()
+{
+    static CaseFolder folding;
+    return folding;
+}
+
+bool NameAcceptable(const char* name)
+{
+    return name && *name && std::char_traits<char>::length(name) < kPakMaxNameBytes;
+}
+
+template <typename Try> auto TryForms(const char* name, Try attempt) -> decltype(attempt(std::string()))
+{
+    using Result = decltype(attempt(std::string()));
+    if (!PHYSFS_isInit() || !NameAcceptable(name))
+        return Result{};
+    const std::string given(name);
+    const std::string lower = LowerCaseForm(given);
+    if (Result r = attempt(lower))
+        return r;
+    if (Result r = attempt(SeparatorForm(given)))
+        return r;
+    std::string actual;
+    if (Folding().Resolve(lower, actual))
+        return attempt(actual);
+    return Result{};
+}
+
+bool IsFile(const std::string& name)
+{
+    PHYSFS_Stat st;
+    return PHYSFS_stat(name.c_str(), &st) != 0 && st.filetype != PHYSFS_FILETYPE_DIRECTORY;
+}
+
+std::string Join(const std::string& base, const std::string& name)
+{
+    if (base.empty())
+        return name;
+    if (base.back() == '/')
+        return base + name;
+    return base + "/" + name;
+}
+
+} // namespace
+
+bool PakFileSystemInit(const char* programPath)
+{
+    if (PHYSFS_isInit())
+        return true;
+    if (!PHYSFS_init(programPath)) {
+        NIMBO_LOG(LogError, "The file layer could not start: %s", PHYSFS_getErrorByCode(PHYSFS_getLastErrorCode()));
+        return false;
+    }
+    Folding().Clear();
+    PHYSFS_mount(".", nullptr, 0);
+    return true;
+}
+
+void PakFileSystemShutdown()
+{
+    // PhysicsFS crashes when shut down twice.
+    if (PHYSFS_isInit())
+        PHYSFS_deinit();
+    Folding().Clear();
+}
+
+bool PakMount(const std::string& path, const char* mountPoint, bool append)
+{
+    if (!PHYSFS_isInit() || path.empty())
+        return false;
+    const bool mounted = PHYSFS_mount(path.c_str(), mountPoint, append ? 1 : 0) != 0;
+    if (mounted)
+        Folding().Clear();
+    return mounted;
+}
+
+void PakWalkSearchPath()
+{
+    if (char** list = PHYSFS_getSearchPath())
+        PHYSFS_freeList(list);
+}
+
+std::vector<std::string> PakSearchPath()
+{
+    std::vector<std::string> out;
+    if (char** list = PHYSFS_getSearchPath()) {
+        for (char** p = list; *p; ++p)
+            out.emplace_back(*p);
+        PHYSFS_freeList(list);
+    }
+    return out;
+}
+
+PakFile* PakFileOpen(const char* name, const char* /*mode*/)
+{
+    return TryForms(name, [](const std::string& form) -> PakFile* {
+        if (!IsFile(form))
+            return nullptr;
+        return PHYSFS_openRead(form.c_str());
+    });
+}
+
+PakFile* PakFileOpenWide(const wchar_t* name, const wchar_t* /*mode*/)
+{
+    if (!name)
+        return nullptr;
+    const std::string utf8 = WideToUtf8(name);
+    if (utf8.size() >= kPakMaxWideNameBytes) {
+        NIMBO_LOG(LogWarning, "File name of %zu bytes refused: %.64s...", utf8.size(), utf8.c_str());
+        return nullptr;
+    }
+    return PakFileOpen(utf8.c_str(), "rb");
+}
+
+int PakFileClose(PakFile* file)
+{
+    if (!file)
+        return -1;
+    return PHYSFS_close(file) ? 0 : -1;
+}
+
+int PakFileSeek(PakFile* file, std::int64_t offset, int origin)
+{
+    if (!file)
+        return -1;
+    std::int64_t base = 0;
+    switch (origin) {
+    case 0:
+        break;
+    case 1:
+        base = PHYSFS_tell(file);
+        break;
+    case 2:
+        base = PHYSFS_fileLength(file);
+        break;
+    default:
+        return -1;
+    }
+    if (base < 0)
+        return 0;
+    if ((offset > 0 && base > std::numeric_limits<std::int64_t>::max() - offset) || base + offset < 0)
+        return 0;
+    return PHYSFS_seek(file, static_cast<PHYSFS_uint64>(base + offset));
+}
+
+std::int64_t PakFileTell(PakFile* file)
+{
+    return file ? PHYSFS_tell(file) : -1;
+}
+
+std::int64_t PakFileLength(PakFile* file)
+{
+    return file ? PHYSFS_fileLength(file) : -1;
+}
+
+std::size_t PakFileRead(void* buffer, std::size_t itemSize, std::size_t itemCount, PakFile* file)
+{
+    if (!file || !buffer || itemSize == 0 || itemCount == 0)
+        return 0;
+    if (itemCount > std::numeric_limits<std::size_t>::max() / itemSize)
+        return 0;
+    const std::size_t bytes = itemSize * itemCount;
+    const PHYSFS_sint64 got = PHYSFS_readBytes(file, buffer, static_cast<PHYSFS_uint64>(bytes));
+    if (got <= 0)
+        return 0;
+    return static_cast<std::size_t>(got) / itemSize;
+}
+
+int PakFileEof(PakFile* file)
+{
+    if (!file)
+        return -1;
+    return PHYSFS_eof(file) ? -1 : 0;
+}
+
+bool PakFileExists(const char* name)
+{
+    return TryForms(name, [](const std::string& form) { return PHYSFS_exists(form.c_str()) != 0; });
+}
+
+PakMountResult PakMountGame(const PakMountRequest& request)
+{
+    const std::string& base = request.baseFolder;
+    auto mountEither = [&](const std::string& file) {
+        return PakMount(Join(base, file), nullptr, false) ||
+               PakMount(Join(base, "../Resources/" + file), nullptr, false);
+    };
+
+    PakMountResult result;
+    result.releaseLayout = mountEither("Game.pak");
+    if (result.releaseLayout) {
+        std::vector<std::string> candidates = request.pakLanguages;
+        if (!request.languageCode.empty())
+            candidates.insert(candidates.begin(), request.languageCode);
+        bool found = false;
+        for (const std::string& code : candidates) {
+            if (!code.empty() && mountEither("Game_" + code + ".pak")) {
+                result.language = code;
+                found = true;
+                break;
+            }
+        }
+        if (!found) {
+            mountEither("Game_en.pak");
+            result.language = "en";
+        }
+    } else {
+        std::string language = request.pakLanguages.empty() ? std::string("en") : request.pakLanguages.front();
+        if (!request.languageCode.empty())
+            language = request.languageCode;
+        const std::string near = "../" + request.gamesFolder + "/" + request.dataFolder;
+        const std::string far = "../../../../" + request.gamesFolder + "/" + request.dataFolder;
+        for (const std::string& tree : {near, far}) {
+            PakMount(Join(base, tree + "/Game_" + language + "/"), nullptr, true);
+            PakMount(Join(base, tree + "/Game/"), nullptr, true);
+        }
+        result.language = language;
+    }
+    PakWalkSearchPath();
+    NIMBO_LOG(LogInfo, "%s layout, language \"%s\"", result.releaseLayout ? "Release" : "Development",
+              result.language.c_str());
+    return result;
+}
+
+} // namespace Nimbo

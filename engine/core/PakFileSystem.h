@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// PhysicsFS's read handle; callers pass it through and never look inside.
+struct PHYSFS_File;
+
+namespace Nimbo {
+
+using PakFile = PHYSFS_File;
+
+// Names of this length or longer are refused as not found.
+constexpr std::size_t kPakMaxNameBytes = 360;
+// The same limit for names given as wide text, measured after conversion to UTF-8.
+constexpr std::size_t kPakMaxWideNameBytes = 512;
+
+bool PakFileSystemInit(const char* programPath);
+void PakFileSystemShutdown();
+// Mounts an archive or folder at the front of the search path, or at its end when append is set.
+bool PakMount(const std::string& path, const char* mountPoint, bool append);
+void PakWalkSearchPath();
+// The search path, first entry first (for logs and tests).
+std::vector<std::string> PakSearchPath();
+
+// Names may use "\" or "/" and any letter case; the mode is ignored, files are always opened for reading.
+PakFile* PakFileOpen(const char* name, const char* mode);
+PakFile* PakFileOpenWide(const wchar_t* name, const wchar_t* mode);
+int PakFileClose(PakFile* file);
+// Origin 0 start, 1 current, 2 end; any other origin gives -1 without moving. Non-zero when the position was set.
+int PakFileSeek(PakFile* file, std::int64_t offset, int origin);
+std::int64_t PakFileTell(PakFile* file);
+std::int64_t PakFileLength(PakFile* file);
+// Returns the number of whole items read.
+std::size_t PakFileRead(void* buffer, std::size_t itemSize, std::size_t itemCount, PakFile* file);
+// -1 at the end of the file, else 0.
+int PakFileEof(PakFile* file);
+bool PakFileExists(const char* name);
+
+// The game's archives as the application mounts them before anything else is read.
+struct PakMountRequest
+{
+    std::string baseFolder;                // where the relative names start; empty for the current folder
+    std::vector<std::string> pakLanguages; // the OS services' list of pak languages
+    std::string languageCode;              // "-lang=" value; empty when not given
+    std::string dataFolder = "data";       // the package's data folder
+    std::string gamesFolder;               // the games folder of the development tree
+};
+
+struct PakMountResult
+{
+    bool releaseLayout = false; // Game.pak was mounted
+    std::string language;       // the chosen language (in the development layout the OS services keep theirs)
+};
+
+// Release layout (Game.pak found): language pak, Game.pak, program folder.
+// Development layout: program folder, then the language and common folders of the near and far trees.
+PakMountResult PakMountGame(const PakMountRequest& request);
+
+} // namespace Nimbo

@@ -1,0 +1,78 @@
+#include "engine/core/PakStream.h"
+
+#include "engine/core/Log.h"
+
+#include <limits>
+
+namespace Nimbo {
+
+ipakstream::ipakstream(PakFile* file)
+{
+    if (file)
+        LoadAll(file);
+}
+
+ipakstream::~ipakstream() = default;
+
+void ipakstream::Drop()
+{
+    m_image.reset();
+    m_imageSize = 0;
+    setg(nullptr, nullptr, nullptr);
+}
+
+bool ipakstream::Open(const wchar_t* path)
+{
+    Drop();
+    PakFile* file = PakFileOpenWide(path, L"rb");
+    if (!file)
+        return false;
+    LoadAll(file);
+    PakFileClose(file);
+    return m_image != nullptr;
+}
+
+bool ipakstream::LoadAll(PakFile* file)
+{
+    Drop();
+    if (!file || PakFileSeek(file, 0, 2) == 0)
+        return false;
+    const std::int64_t size = PakFileTell(file);
+    PakFileSeek(file, 0, 0);
+    // The image size is 32-bit: larger files are refused rather than cut.
+    if (size < 0 || size > std::numeric_limits<std::int32_t>::max()) {
+        NIMBO_LOG(LogWarning, "A file of %lld bytes is too large to hold whole", static_cast<long long>(size));
+        return false;
+    }
+    m_image.reset(new (std::nothrow) char[static_cast<std::size_t>(size) + 1]);
+    if (!m_image) {
+        NIMBO_LOG(LogError, "Out of memory holding a file of %lld bytes", static_cast<long long>(size));
+        return false;
+    }
+    const std::size_t got = PakFileRead(m_image.get(), 1, static_cast<std::size_t>(size), file);
+    m_imageSize = static_cast<std::int32_t>(got);
+    setg(m_image.get(), m_image.get(), m_image.get() + m_imageSize);
+    return true;
+}
+
+ipakstream::int_type ipakstream::overflow(int_type)
+{
+    return traits_type::eof();
+}
+
+ipakstream::int_type ipakstream::underflow()
+{
+    return traits_type::eof();
+}
+
+std::streambuf* ipakstream::setbuf(char_type*, std::streamsize)
+{
+    return nullptr;
+}
+
+int ipakstream::sync()
+{
+    return -1;
+}
+
+} // namespace Nimbo

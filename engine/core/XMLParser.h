@@ -1,0 +1,66 @@
+#pragma once
+
+#include "engine/core/PakFileSystem.h"
+#include "engine/core/UTFReader.h"
+#include "engine/core/XMLToken.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace Nimbo {
+
+// The pull reader of every data file: loads a whole file from the pak layer and hands out tokens. Names and
+// attribute values are cut in place with zero bytes inside the memory image, so tokens point into it and stay
+// valid while the parser lives. No document type declarations, CDATA sections, namespaces or validation.
+class XMLParser
+{
+public:
+    XMLParser() = default;
+    virtual ~XMLParser();
+    XMLParser(const XMLParser&) = delete;
+    XMLParser& operator=(const XMLParser&) = delete;
+
+    // A byte-order mark overrides the default encoding unless force is set.
+    bool OpenFile(const char* fileName, int defaultEncoding = UTFReader::kUtf8, bool force = false);
+    // False at the end of the data or on a syntax error (then HasFailed tells).
+    bool NextToken(XMLToken& token);
+    // Reads up to an end token with exactly this name; nesting is not counted.
+    bool SkipElement(const char* name);
+    bool HasFailed() const { return m_failed; }
+    int GetCurrentLine() const;
+    std::string GetFileName() const { return m_fileName; }
+    void SetSkipAttributes(bool skip) { m_skipAttributes = skip; }
+
+private:
+    enum class State
+    {
+        ExpectTag,
+        CloseSelfClosed,
+        ExpectText
+    };
+
+    bool ReadTag(XMLToken& token);
+    bool ReadStartTag(XMLToken& token);
+    bool ReadClose(XMLToken& token);
+    bool ReadAttribute(XMLToken& token);
+    bool ReadText(XMLToken& token);
+    bool ReadTextBytes(XMLToken& token);
+    bool ReadTextUtf16(XMLToken& token);
+    void AppendEntity(const char* name, std::size_t length, std::wstring& text) const;
+    bool Fail();
+    void Cut(std::size_t position);
+    std::size_t Find(std::uint8_t byte, std::size_t from) const;
+
+    UTFReader m_reader;
+    std::string m_fileName;
+    PakFile* m_file = nullptr;
+    bool m_failed = false;
+    bool m_skipAttributes = false;
+    State m_state = State::ExpectTag;
+    const char* m_pendingName = "";
+    // Line feeds overwritten by zero bytes, so line numbers still count them.
+    std::size_t m_cutLineFeeds = 0;
+};
+
+} // namespace Nimbo

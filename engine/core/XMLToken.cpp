@@ -1,0 +1,116 @@
+#include "engine/core/XMLToken.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace Nimbo {
+namespace {
+
+inline char FoldAscii(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+int CompareNoCase(const char* a, const char* b)
+{
+    for (;; ++a, ++b) {
+        unsigned char ca = static_cast<unsigned char>(*a), cb = static_cast<unsigned char>(*b);
+        if (ca >= 'A' && ca <= 'Z')
+            ca = static_cast<unsigned char>(ca - 'A' + 'a');
+        if (cb >= 'A' && cb <= 'Z')
+            cb = static_cast<unsigned char>(cb - 'A' + 'a');
+        if (ca != cb || ca == 0)
+            return ca < cb ? -1 : (ca > cb ? 1 : 0);
+    }
+}
+
+} // namespace
+
+int XMLAttributes::Compare(const char* a, const char* b) const
+{
+    return m_ignoreCase ? CompareNoCase(a, b) : std::strcmp(a, b);
+}
+
+XMLAttributes::value_type* XMLAttributes::Lookup(const char* name) const
+{
+    if (!name)
+        return nullptr;
+    // The first bytes rule out nearly every other name without a full comparison.
+    const char first = m_ignoreCase ? FoldAscii(*name) : *name;
+    for (value_type& item : m_items) {
+        const char other = m_ignoreCase ? FoldAscii(*item.first) : *item.first;
+        if (other == first && Compare(item.first, name) == 0)
+            return &item;
+    }
+    return nullptr;
+}
+
+void XMLAttributes::Sort() const
+{
+    if (m_sorted)
+        return;
+    std::sort(m_items.begin(), m_items.end(),
+              [this](const value_type& a, const value_type& b) { return Compare(a.first, b.first) < 0; });
+    m_sorted = true;
+}
+
+bool XMLAttributes::Insert(const char* name, const char* value)
+{
+    if (!name || Lookup(name))
+        return false;
+    m_items.emplace_back(name, value ? value : "");
+    m_sorted = m_items.size() < 2;
+    return true;
+}
+
+void XMLAttributes::Set(const char* name, const char* value)
+{
+    if (value_type* item = Lookup(name))
+        item->second = value ? value : "";
+    else
+        Insert(name, value);
+}
+
+const char* XMLAttributes::Find(const char* name) const
+{
+    const value_type* item = Lookup(name);
+    return item ? item->second : nullptr;
+}
+
+void XMLToken::Clear()
+{
+    m_kind = kNone;
+    m_name = "";
+    m_text.clear();
+    m_attributes.clear();
+}
+
+bool XMLToken::NameIs(const char* name) const
+{
+    return name && std::strcmp(m_name, name) == 0;
+}
+
+bool XMLToken::GetAttribute(const char* name, const char*& out) const
+{
+    const char* value = m_attributes.Find(name);
+    if (!value)
+        return false;
+    out = value;
+    return true;
+}
+
+bool XMLToken::GetAttributeString(const char* name, std::string& out) const
+{
+    const char* value = m_attributes.Find(name);
+    if (!value)
+        return false;
+    out = value;
+    return true;
+}
+
+void XMLToken::SetAttribute(const char* name, const char* value)
+{
+    m_attributes.Set(name, value);
+}
+
+} // namespace Nimbo

@@ -1,0 +1,96 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace Nimbo {
+
+// Attribute name to value, both zero-terminated texts that live in the parser's memory image. Iterated in name
+// order; each name occurs once. A small vector, sorted only when iterated: elements carry a handful of attributes
+// and most are only looked up by name.
+class XMLAttributes
+{
+public:
+    using value_type = std::pair<const char*, const char*>;
+    using const_iterator = std::vector<value_type>::const_iterator;
+
+    explicit XMLAttributes(bool ignoreCase = true) : m_ignoreCase(ignoreCase) {}
+
+    // Adds the pair unless the name is present (the first value is kept); false when it was present.
+    bool Insert(const char* name, const char* value);
+    // Adds the pair, or replaces the value of a present name.
+    void Set(const char* name, const char* value);
+    // The value, or none.
+    const char* Find(const char* name) const;
+
+    const_iterator begin() const
+    {
+        Sort();
+        return m_items.begin();
+    }
+    const_iterator end() const
+    {
+        Sort();
+        return m_items.end();
+    }
+    std::size_t size() const { return m_items.size(); }
+    bool empty() const { return m_items.empty(); }
+    void clear()
+    {
+        m_items.clear();
+        m_sorted = true;
+    }
+    bool IgnoresCase() const { return m_ignoreCase; }
+
+private:
+    int Compare(const char* a, const char* b) const;
+    value_type* Lookup(const char* name) const;
+    void Sort() const;
+
+    bool m_ignoreCase;
+    mutable std::vector<value_type> m_items;
+    mutable bool m_sorted = true;
+};
+
+// One token of the XML reader: the start or end of an element, or a text.
+class XMLToken
+{
+public:
+    enum Kind
+    {
+        kNone = 0,
+        kStart = 1,
+        kEnd = 2,
+        kText = 3
+    };
+
+    // Attribute names are compared without regard to case, or exactly when ignoreCase is false.
+    XMLToken() : XMLToken(true) {}
+    explicit XMLToken(bool ignoreCase) : m_attributes(ignoreCase) {}
+    ~XMLToken() = default;
+
+    void Clear();
+
+    int GetKind() const { return m_kind; }
+    bool NameIs(const char* name) const;
+    const char* GetName() const { return m_name; }
+    const XMLAttributes& GetAttributes() const { return m_attributes; }
+    bool GetAttribute(const char* name, const char*& out) const;
+    bool GetAttributeString(const char* name, std::string& out) const;
+    // The texts are not copied and must outlive the token.
+    void SetAttribute(const char* name, const char* value);
+    std::wstring GetText() const { return m_text; }
+    const std::wstring& Text() const { return m_text; }
+
+private:
+    friend class XMLParser;
+
+    int m_kind = kNone;
+    const char* m_name = "";
+    std::wstring m_text;
+    XMLAttributes m_attributes;
+};
+
+} // namespace Nimbo

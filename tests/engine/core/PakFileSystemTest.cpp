@@ -1,0 +1,285 @@
+#include "engine/core/PakFileSystem.h"
+#include "engine/core/PakStream.h"
+#include "tests/engine/core/PakTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <istream>
+#include <memory>
+
+using namespace Nimbo;
+using namespace NimboTest;
+
+namespace {
+
+class PakFileSystemTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!ZipAvailable())
+            GTEST_SKIP() << "zip is not installed";
+        Fresh();
+    }
+    void TearDown() override { PakFileSystemShutdown(); }
+
+    // A new empty tree and a newly initialised layer.
+    void Fresh()
+    {
+        PakFileSystemShutdown();
+        m_tmp = std::make_unique<TempDir>();
+        ASSERT_FALSE(Root().empty());
+        ASSERT_TRUE(PakFileSystemInit(nullptr));
+        fs::create_directories(Prog());
+    }
+
+    const fs::path& Root() const { return m_tmp->Path(); }
+    fs::path Prog() const { return Root() / "w" / "x" / "y" / "prog"; }
+
+    void Pack(const std::string& fixture, const fs::path& archive)
+    {
+        ASSERT_TRUE(MakeZip(PakFixtures() / fixture, archive)) << archive;
+    }
+
+    // The program folder is mounted first, as start-up does, so the archives land in front of it.
+    PakMountResult Mount(std::vector<std::string> pakLanguages, std::string languageCode)
+    {
+        EXPECT_TRUE(PakMount(Prog().string(), nullptr, false));
+        PakMountRequest request;
+        request.baseFolder = Prog().string();
+        request.pakLanguages = std::move(pakLanguages);
+        request.languageCode = std::move(languageCode);
+        request.gamesFolder = "games";
+        return PakMountGame(request);
+    }
+
+    // The search path relative to the temporary root, without the current folder that initialisation mounts.
+    std::vector<std::string> Mounted() const
+    {
+        std::vector<std::string> out;
+        for (const std::string& entry : PakSearchPath()) {
+            if (fs::weakly_canonical(entry) != fs::weakly_canonical(fs::current_path()))
+                out.push_back(fs::weakly_canonical(entry).lexically_relative(fs::weakly_canonical(Root())).string());
+        }
+        return out;
+    }
+
+    std::unique_ptr<TempDir> m_tmp;
+};
+
+TEST_F(PakFileSystemTest, ReleaseLayoutPicksLanguageAndPutsArchivesBeforeProgramFolder)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<std::string> listed;
+        std::string requested;
+        std::vector<std::string> langPaks;
+        std::string language;
+        std::string strings;
+        std::vector<std::string> order;
+    };
+    const std::vector<Case> cases = {
+        {"requested language missing: the listed one",
+         {"de"},
+         "fr",
+         {"de"},
+         "de",
+         "de",
+         {"w/x/y/prog/Game_de.pak", "w/x/y/prog/Game.pak", "w/x/y/prog"}},
+        {"requested language present wins",
+         {"de"},
+         "en",
+         {"de", "en"},
+         "en",
+         "en",
+         {"w/x/y/prog/Game_en.pak", "w/x/y/prog/Game.pak", "w/x/y/prog"}},
+        {"nothing listed: English",
+         {},
+         "",
+         {"en"},
+         "en",
+         "en",
+         {"w/x/y/prog/Game_en.pak", "w/x/y/prog/Game.pak", "w/x/y/prog"}},
+        {"no language pak at all: still English", {"xx"}, "", {}, "en", "game", {"w/x/y/prog/Game.pak", "w/x/y/prog"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fresh();
+        Pack("Game", Prog() / "Game.pak");
+        for (const std::string& lang : c.langPaks)
+            Pack("Game_" + lang, Prog() / ("Game_" + lang + ".pak"));
+        WriteFile(Prog() / "strings.txt", "folder");
+        WriteFile(Prog() / "loose.txt", "loose");
+
+        const PakMountResult result = Mount(c.listed, c.requested);
+        EXPECT_TRUE(result.releaseLayout);
+        EXPECT_EQ(result.language, c.language);
+        EXPECT_EQ(PakRead("strings.txt"), c.strings);
+        EXPECT_EQ(PakRead("loose.txt"), "loose");
+        EXPECT_EQ(Mounted(), c.order);
+    }
+}
+
+TEST_F(PakFileSystemTest, ArchivesUnderResourcesAreTheFallback)
+{
+    Pack("Game", Prog() / ".." / "Resources" / "Game.pak");
+    Pack("Game_de", Prog() / ".." / "Resources" / "Game_de.pak");
+    const PakMountResult result = Mount({"de"}, "");
+    EXPECT_TRUE(result.releaseLayout);
+    EXPECT_EQ(result.language, "de");
+    EXPECT_EQ(Mounted(),
+              (std::vector<std::string>{"w/x/y/Resources/Game_de.pak", "w/x/y/Resources/Game.pak", "w/x/y/prog"}));
+
+    // With both present only the one beside the program is mounted.
+    Fresh();
+    Pack("Game", Prog() / "Game.pak");
+    Pack("Game", Prog() / ".." / "Resources" / "Game.pak");
+    Mount({}, "");
+    EXPECT_EQ(Mounted(), (std::vector<std::string>{"w/x/y/prog/Game.pak", "w/x/y/prog"}));
+}
+
+TEST_F(PakFileSystemTest, DevelopmentLayoutAppendsLanguageThenCommonFoldersNearThenFar)
+{
+    for (const fs::path& tree : {Root() / "w" / "x" / "y" / "games" / "data", Root() / "games" / "data"}) {
+        fs::create_directories(tree);
+        fs::copy(PakFixtures() / "Game", tree / "Game", fs::copy_options::recursive);
+        fs::copy(PakFixtures() / "Game_de", tree / "Game_de", fs::copy_options::recursive);
+    }
+    WriteFile(Root() / "games" / "data" / "Game" / "far.txt", "far");
+
+    const PakMountResult result = Mount({"en"}, "de");
+    EXPECT_FALSE(result.releaseLayout);
+    EXPECT_EQ(result.language, "de");
+    EXPECT_EQ(Mounted(), (std::vector<std::string>{"w/x/y/prog", "w/x/y/games/data/Game_de", "w/x/y/games/data/Game",
+                                                   "games/data/Game_de", "games/data/Game"}));
+    EXPECT_EQ(PakRead("strings.txt"), "de");
+    EXPECT_EQ(PakRead("far.txt"), "far");
+}
+
+TEST_F(PakFileSystemTest, NamesResolveWithAnySeparatorAndLetterCase)
+{
+    Pack("Game", Prog() / "Game.pak");
+    fs::copy(PakFixtures() / "Game", Prog() / "loose", fs::copy_options::recursive);
+    Mount({}, "");
+
+    const struct
+    {
+        const char* name;
+        const char* content;
+    } cases[] = {
+        {"Properties\\Menu\\Main.xml", "<menu/>\n"},
+        {"properties/menu/main.xml", "<menu/>\n"},
+        {"Sounds\\Click.OGG", "click"},
+        {"sounds/click.ogg", "click"},
+        {"SOUNDS//CLICK.ogg", "click"},
+        {"./Sounds/Click.OGG", "click"},
+        {"LOOSE\\SOUNDS\\click.ogg", "click"},
+        {"loose/Properties/MENU/Main.XML", "<menu/>\n"},
+        {"sounds", "<missing>"},
+        {"sounds/nothing.ogg", "<missing>"},
+        {"../prog/strings.txt", "<missing>"},
+        {"", "<missing>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(PakRead(c.name), c.content);
+        EXPECT_EQ(PakFileExists(c.name), std::string(c.content) != "<missing>" || std::string(c.name) == "sounds");
+    }
+
+    const std::string overlong(kPakMaxNameBytes, 'a');
+    EXPECT_EQ(PakFileOpen(overlong.c_str(), "rb"), nullptr);
+    EXPECT_FALSE(PakFileExists(overlong.c_str()));
+    EXPECT_EQ(PakFileOpen(nullptr, "rb"), nullptr);
+    EXPECT_FALSE(PakFileExists(nullptr));
+
+    PakFile* wide = PakFileOpenWide(L"Sounds\\CLICK.ogg", L"rb");
+    ASSERT_NE(wide, nullptr);
+    EXPECT_EQ(PakFileClose(wide), 0);
+    const std::wstring overlongWide(kPakMaxWideNameBytes / 2, L'\u00e9');
+    EXPECT_EQ(PakFileOpenWide(overlongWide.c_str(), L"rb"), nullptr);
+
+    // A listing cached before a mount must not hide what the mount adds.
+    EXPECT_FALSE(PakFileExists("Extra/New.txt"));
+    WriteFile(Root() / "extra" / "Extra" / "new.txt", "new");
+    ASSERT_TRUE(PakMount((Root() / "extra").string(), nullptr, true));
+    EXPECT_EQ(PakRead("EXTRA/NEW.TXT"), "new");
+}
+
+TEST_F(PakFileSystemTest, ReadSeekTellAndEnd)
+{
+    Pack("Game", Prog() / "Game.pak");
+    Mount({}, "");
+    PakFile* f = PakFileOpen("numbers.bin", "rb");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(PakFileLength(f), 10);
+
+    const struct
+    {
+        std::int64_t offset;
+        int origin;
+        int result; // -1 refused, 0 not set, 1 set
+        std::int64_t position;
+    } seeks[] = {
+        {3, 0, 1, 3},    {2, 1, 1, 5},   {-1, 2, 1, 9},   {0, 2, 1, 10},         {-11, 2, 0, 10},
+        {-20, 1, 0, 10}, {4, 3, -1, 10}, {0, -1, -1, 10}, {LLONG_MAX, 1, 0, 10}, {1, 0, 1, 1},
+    };
+    for (const auto& s : seeks) {
+        SCOPED_TRACE(testing::Message() << s.offset << " from " << s.origin);
+        const int r = PakFileSeek(f, s.offset, s.origin);
+        EXPECT_EQ(r < 0 ? -1 : (r ? 1 : 0), s.result);
+        EXPECT_EQ(PakFileTell(f), s.position);
+    }
+
+    char buf[16] = {};
+    EXPECT_EQ(PakFileEof(f), 0);
+    EXPECT_EQ(PakFileRead(buf, 4, 3, f), 2u) << "9 bytes left make two whole items";
+    EXPECT_EQ(std::string(buf, 9), "123456789");
+    EXPECT_EQ(PakFileEof(f), -1);
+    EXPECT_EQ(PakFileRead(buf, 1, 1, f), 0u);
+    PakFileSeek(f, 0, 0);
+    EXPECT_EQ(PakFileRead(buf, SIZE_MAX / 2, 4, f), 0u) << "size times count overflows";
+    EXPECT_EQ(PakFileRead(buf, 0, 4, f), 0u);
+    EXPECT_EQ(PakFileTell(f), 0);
+    EXPECT_EQ(PakFileClose(f), 0);
+
+    EXPECT_EQ(PakFileClose(nullptr), -1);
+    EXPECT_EQ(PakFileSeek(nullptr, 0, 0), -1);
+    EXPECT_EQ(PakFileTell(nullptr), -1);
+    EXPECT_EQ(PakFileEof(nullptr), -1);
+    EXPECT_EQ(PakFileRead(buf, 1, 1, nullptr), 0u);
+}
+
+TEST_F(PakFileSystemTest, StreamHoldsTheWholeFileAndRefusesWrites)
+{
+    Pack("Game", Prog() / "Game.pak");
+    Mount({}, "");
+
+    ipakstream numbers;
+    ASSERT_TRUE(numbers.Open(L"NUMBERS.BIN"));
+    std::istream in(&numbers);
+    std::string text;
+    in >> text;
+    EXPECT_EQ(text, "0123456789");
+    EXPECT_EQ(numbers.sputc('x'), std::char_traits<char>::eof());
+    EXPECT_EQ(numbers.pubsync(), -1);
+
+    ipakstream empty;
+    ASSERT_TRUE(empty.Open(L"empty.bin"));
+    EXPECT_EQ(empty.Size(), 0);
+    EXPECT_EQ(empty.sgetc(), std::char_traits<char>::eof());
+
+    ipakstream missing;
+    EXPECT_FALSE(missing.Open(L"nothing.bin"));
+    EXPECT_FALSE(numbers.Open(L"nothing.bin")) << "a failed open drops the earlier image";
+    EXPECT_EQ(numbers.sgetc(), std::char_traits<char>::eof());
+
+    PakFile* f = PakFileOpen("strings.txt", "rb");
+    ASSERT_NE(f, nullptr);
+    ipakstream fromHandle(f);
+    EXPECT_EQ(PakFileClose(f), 0) << "the caller keeps the handle";
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(&fromHandle), {}), "game");
+}
+
+} // namespace

@@ -1,0 +1,103 @@
+#pragma once
+
+#include "engine/core/PakFileSystem.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace NimboTest {
+
+namespace fs = std::filesystem;
+
+// A folder under the system's temporary folder, removed with everything in it.
+class TempDir
+{
+public:
+    TempDir()
+    {
+        std::string pattern = (fs::temp_directory_path() / "nimbo-pak-XXXXXX").string();
+        if (char* made = mkdtemp(pattern.data()))
+            m_path = made;
+    }
+    ~TempDir()
+    {
+        std::error_code ec;
+        if (!m_path.empty())
+            fs::remove_all(m_path, ec);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const fs::path& Path() const { return m_path; }
+
+private:
+    fs::path m_path;
+};
+
+inline fs::path PakFixtures()
+{
+    return fs::path(NIMBO_FIXTURES_DIR) / "pak";
+}
+
+inline void WriteFile(const fs::path& path, const std::string& bytes)
+{
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// Runs a tool with an argument list (no shell) inside a folder; true when it exits with 0.
+inline bool RunTool(const fs::path& folder, const std::vector<std::string>& args)
+{
+    const pid_t pid = fork();
+    if (pid < 0)
+        return false;
+    if (pid == 0) {
+        std::vector<char*> argv;
+        for (const std::string& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        const int devNull = open("/dev/null", O_WRONLY);
+        if (devNull >= 0)
+            dup2(devNull, STDOUT_FILENO);
+        if (chdir(folder.c_str()) != 0)
+            _exit(127);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid)
+        return false;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Packs the contents of a folder into a zip archive with the real zip tool.
+inline bool MakeZip(const fs::path& folder, const fs::path& archive)
+{
+    fs::create_directories(archive.parent_path());
+    return RunTool(folder, {"zip", "-q", "-r", "-X", fs::absolute(archive).string(), "."});
+}
+
+inline bool ZipAvailable()
+{
+    return RunTool(".", {"zip", "-v"});
+}
+
+// The whole file read through the pak layer, or "<missing>".
+inline std::string PakRead(const std::string& name)
+{
+    Nimbo::PakFile* f = Nimbo::PakFileOpen(name.c_str(), "rb");
+    if (!f)
+        return "<missing>";
+    std::string out(static_cast<std::size_t>(Nimbo::PakFileLength(f)), '\0');
+    out.resize(Nimbo::PakFileRead(out.data(), 1, out.size(), f));
+    Nimbo::PakFileClose(f);
+    return out;
+}
+
+} // namespace NimboTest

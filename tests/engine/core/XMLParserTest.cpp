@@ -1,0 +1,232 @@
+#include "engine/core/XMLParser.h"
+#include "tests/engine/core/PakTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+using namespace Nimbo;
+using namespace NimboTest;
+
+namespace {
+
+// Wide text shown as ASCII with \uXXXX for everything else, so expectations stay readable.
+std::string Show(const std::wstring& text)
+{
+    std::string out;
+    for (wchar_t c : text) {
+        if (c >= 0x20 && c < 0x7F) {
+            out += static_cast<char>(c);
+        } else {
+            char buf[16];
+            std::snprintf(buf, sizeof buf, "\\u%04X", static_cast<unsigned>(c));
+            out += buf;
+        }
+    }
+    return out;
+}
+
+std::string Show(const XMLToken& t)
+{
+    switch (t.GetKind()) {
+    case XMLToken::kStart: {
+        std::string out = std::string("<") + t.GetName();
+        for (const auto& a : t.GetAttributes())
+            out += std::string(" ") + a.first + "=" + a.second;
+        return out + ">";
+    }
+    case XMLToken::kEnd:
+        return std::string("</") + t.GetName() + ">";
+    case XMLToken::kText:
+        return "[" + Show(t.GetText()) + "]";
+    default:
+        return "?";
+    }
+}
+
+class XMLParserTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(m_tmp.Path().empty());
+        ASSERT_TRUE(PakFileSystemInit(nullptr));
+        ASSERT_TRUE(PakMount(m_tmp.Path().string(), nullptr, false));
+    }
+    void TearDown() override { PakFileSystemShutdown(); }
+
+    std::string Put(const std::string& bytes)
+    {
+        const std::string name = "doc" + std::to_string(m_count++) + ".xml";
+        WriteFile(m_tmp.Path() / name, bytes);
+        return name;
+    }
+
+    // Every token until the stream ends, and "!" when it ended on a syntax error.
+    std::string Tokens(XMLParser& parser)
+    {
+        std::string out;
+        XMLToken token;
+        while (parser.NextToken(token))
+            out += Show(token);
+        if (parser.HasFailed())
+            out += "!";
+        return out;
+    }
+
+    std::string Tokens(const std::string& bytes, int encoding = UTFReader::kUtf8, bool force = false)
+    {
+        XMLParser parser;
+        if (!parser.OpenFile(Put(bytes).c_str(), encoding, force))
+            return "<open failed>";
+        return Tokens(parser);
+    }
+
+    TempDir m_tmp;
+    int m_count = 0;
+};
+
+TEST_F(XMLParserTest, TokenSequences)
+{
+    const struct
+    {
+        const char* xml;
+        const char* tokens;
+    } cases[] = {
+        {"<a x='1' y='2'/>", "<a x=1 y=2></a>"},
+        {"<a>  Tom &amp; Jerry&#33;  </a>", "<a>[Tom & Jerry!  ]</a>"},
+        {"<a>&nbsp;&cr;&quot;&apos;&lt;&gt;</a>", "<a>[ \\u000A\"'<>]</a>"},
+        {"<a>&#x41;&#X42;&#0x43;&#68;&#69z;</a>", "<a>[ABCDE]</a>"},
+        {"<a>[&#0;&#x;&#xZZ;&#99999999999;&bogus;&#65536;]</a>", "<a>[[]]</a>"},
+        {"<!-- a --> <b/>", "<b></b>"},
+        {"<!DOCTYPE x><b/> --> <c/>", "<c></c>"},
+        {"<?xml version='1.0'?><r/>", "<r></r>"},
+        {"<a x=1>", "!"},
+        {"<a x y='1'>", "!"},
+        {"<a x = \r\n '1' >t</a >", "<a x=1>[t]</a>"},
+        {"<a X='1' x='2' y=\"it's\"/>", "<a X=1 y=it's></a>"},
+        {"<a x='&amp; <b>'>", "<a x=&amp; <b>>"},
+        {"<a>text", "<a>"},
+        {"<a>text &amp", "<a>"},
+        {"<a>one &amp two</a>", "<a>[one ]</a>"},
+        {"<a>\n \t </a>", "<a></a>"},
+        {"<a><b>x</b>  tail</a>", "<a><b>[x]</b></a>"},
+        {"<a>1 &lt; 2</a>", "<a>[1 < 2]</a>"},
+        {"<a x='1", "!"},
+        {"<a", "!"},
+        {"<", "!"},
+        {"</a", "!"},
+        {"<!-- never closed", "!"},
+        {"<?pi never closed", ""},
+        {"", ""},
+        {"plain text only", ""},
+        {"<a/><b></b>", "<a></a><b></b>"},
+        {"<a/ >", "<a></a>"},
+        {"</>", "</>"},
+        {"<a\tb='1'>", "<a b=1>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.xml);
+        EXPECT_EQ(Tokens(c.xml), c.tokens);
+    }
+}
+
+TEST_F(XMLParserTest, TextDecodingByEncoding)
+{
+    const struct
+    {
+        const char* name;
+        std::string bytes;
+        int encoding;
+        bool force;
+        const char* tokens;
+    } cases[] = {
+        {"UTF-8", "<a>Gr\xC3\xBC\xC3\x9F\xE2\x82\xAC</a>", UTFReader::kUtf8, false, "<a>[Gr\\u00FC\\u00DF\\u20AC]</a>"},
+        {"mark wins over single bytes", "\xEF\xBB\xBF<a>\xC3\xBC</a>", UTFReader::kSingleByte, false,
+         "<a>[\\u00FC]</a>"},
+        {"forced single bytes", "\xEF\xBB\xBF<a>\xC3\xBC</a>", UTFReader::kSingleByte, true, "<a>[\\u00C3\\u00BC]</a>"},
+        {"beyond U+FFFF keeps the low 16 bits", "<a>\xF0\x9F\x98\x80</a>", UTFReader::kUtf8, false, "<a>[\\uF600]</a>"},
+        {"invalid sequences", "<a>\x80 \xC0\xAF \xED\xA0\x80 \xEF\xBF\xBE \xF0\x90\x80\x80 x\xC3</a>", UTFReader::kUtf8,
+         false, "<a>[\\uFFFD \\uFFFD \\uFFFD \\uFFFD \\uFFFD x\\uFFFD]</a>"},
+        {"a broken sequence never swallows the tag", "<a>\xE2\x82</a><b/>", UTFReader::kUtf8, false,
+         "<a>[\\uFFFD]</a><b></b>"},
+        {"a zero byte", std::string("<a>x\0y</a>", 10), UTFReader::kUtf8, false, "<a>[x\\uFFFDy]</a>"},
+        {"cut at the end of the data", "<a>\xE2\x82", UTFReader::kUtf8, false, "<a>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Tokens(c.bytes, c.encoding, c.force), c.tokens);
+    }
+}
+
+TEST_F(XMLParserTest, SkipAttributesIgnoresQuotes)
+{
+    XMLParser parser;
+    ASSERT_TRUE(parser.OpenFile(Put("<a x='1>' y/z><b k='v'/><c/ ></c>").c_str()));
+    parser.SetSkipAttributes(true);
+    EXPECT_EQ(Tokens(parser), "<a>[' y/z>]<b></b><c></c></c>");
+}
+
+TEST_F(XMLParserTest, SkipElementAndLines)
+{
+    XMLParser parser;
+    ASSERT_TRUE(parser.OpenFile(Put("<r>\n<s a='1'\nb='2'>\n<s>x</s>\n</s>\n<t/>\n</r>").c_str()));
+    EXPECT_EQ(parser.GetCurrentLine(), 1);
+    XMLToken token;
+    ASSERT_TRUE(parser.NextToken(token));
+    ASSERT_TRUE(parser.NextToken(token));
+    EXPECT_TRUE(token.NameIs("s"));
+    EXPECT_EQ(parser.GetCurrentLine(), 3) << "a line feed cut out of the markup still counts";
+    EXPECT_TRUE(parser.SkipElement("s")) << "the inner end tag ends the skip";
+    EXPECT_EQ(parser.GetCurrentLine(), 4);
+    EXPECT_EQ(Tokens(parser), "</s><t></t></r>");
+    EXPECT_FALSE(parser.SkipElement("r"));
+    EXPECT_FALSE(parser.HasFailed());
+}
+
+TEST_F(XMLParserTest, OpenFailuresAndReopen)
+{
+    XMLParser parser;
+    EXPECT_FALSE(parser.OpenFile("missing.xml"));
+    EXPECT_TRUE(parser.HasFailed());
+    EXPECT_EQ(parser.GetFileName(), "missing.xml");
+    XMLToken token;
+    EXPECT_FALSE(parser.NextToken(token));
+    EXPECT_FALSE(parser.OpenFile(nullptr));
+
+    const std::string name = Put("<z/>");
+    ASSERT_TRUE(parser.OpenFile(name.c_str()));
+    EXPECT_FALSE(parser.HasFailed());
+    EXPECT_EQ(Tokens(parser), "<z></z>");
+}
+
+TEST_F(XMLParserTest, AttributeLookups)
+{
+    XMLParser parser;
+    ASSERT_TRUE(parser.OpenFile(Put("<a Name='n' empty='' b='2'/>").c_str()));
+    XMLToken folded;
+    ASSERT_TRUE(parser.NextToken(folded));
+    const char* value = "unchanged";
+    EXPECT_TRUE(folded.GetAttribute("NAME", value));
+    EXPECT_STREQ(value, "n");
+    EXPECT_TRUE(folded.GetAttribute("empty", value));
+    EXPECT_STREQ(value, "");
+    value = "unchanged";
+    EXPECT_FALSE(folded.GetAttribute("missing", value));
+    EXPECT_STREQ(value, "unchanged");
+    std::string copy;
+    EXPECT_TRUE(folded.GetAttributeString("B", copy));
+    EXPECT_EQ(copy, "2");
+    folded.SetAttribute("b", "3");
+    folded.SetAttribute("c", "4");
+    EXPECT_EQ(Show(folded), "<a b=3 c=4 empty= Name=n>");
+
+    XMLParser again;
+    ASSERT_TRUE(again.OpenFile(Put("<a Name='n' name='m'/>").c_str()));
+    XMLToken exact(false);
+    ASSERT_TRUE(again.NextToken(exact));
+    EXPECT_FALSE(exact.GetAttribute("NAME", value));
+    EXPECT_EQ(Show(exact), "<a Name=n name=m>");
+}
+
+} // namespace
