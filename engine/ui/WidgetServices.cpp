@@ -35,6 +35,19 @@ void WidgetServices::ComputeScreenTransform(Widget* widget) const
         computeScreenTransform(widget);
 }
 
+void WidgetServices::TrackPointer(float windowX, float windowY, float& virtualX, float& virtualY) const
+{
+    virtualX = windowX;
+    virtualY = windowY;
+    if (trackPointer)
+        trackPointer(windowX, windowY, virtualX, virtualY);
+}
+
+bool WidgetServices::IsTouchActive() const
+{
+    return isTouchActive ? isTouchActive() : false;
+}
+
 WidgetServices& GetWidgetServices()
 {
     static WidgetServices services;
