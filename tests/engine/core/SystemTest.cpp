@@ -1,5 +1,7 @@
 #include "engine/core/System.h"
 
+#include "PakTestSupport.h"
+#include "Renderer/NullRenderer.h"
 #include "TestApplication.h"
 #include "TestSystem.h"
 #include "engine/core/IConfiguration.h"
@@ -11,7 +13,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -41,17 +42,45 @@ public:
     int inProgressWhileRunning = -1;
 };
 
+// Notes what else was still there when the renderer was shut down.
+class WatchedRenderer : public Nimbo::NullRenderer
+{
+public:
+    explicit WatchedRenderer(std::vector<std::string>& seen) : m_seen(seen) {}
+    bool Shutdown() override
+    {
+        m_seen.push_back(Nimbo::System::GetApplication() ? "application" : "no application");
+        m_seen.push_back(Nimbo::System::GetConfiguration() ? "configuration" : "no configuration");
+        m_seen.push_back(Nimbo::System::GetOSServices() ? "os services" : "no os services");
+        return true;
+    }
+
+private:
+    std::vector<std::string>& m_seen;
+};
+
+class WatchedSystem : public Nimbo::WinSystem
+{
+public:
+    explicit WatchedSystem(std::vector<std::string>& seen) : m_seen(seen) {}
+    void CreateServices() override
+    {
+        WinSystem::CreateServices();
+        m_renderer = std::make_shared<WatchedRenderer>(m_seen);
+    }
+
+private:
+    std::vector<std::string>& m_seen;
+};
+
 class SystemRun : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/systemrun-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_home = pattern;
-        char cwd[4096];
-        ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-        m_previousFolder = cwd;
+        ASSERT_FALSE(m_folder.Path().empty());
+        m_home = m_folder.Path().string();
+        m_previousFolder = NimboTest::fs::current_path();
         m_environment.Set("HOME", m_home);
         Nimbo::Platform::SetSystemEnvironment(&m_environment);
         Nimbo::System::SetApplicationFactory([this](std::shared_ptr<NimboAppBase>& app) {
@@ -70,8 +99,8 @@ protected:
         Nimbo::System::SetApplicationFactory(nullptr);
         Nimbo::Platform::SetSystemEnvironment(nullptr);
         Nimbo::SetDataFolder(L"");
-        EXPECT_EQ(chdir(m_previousFolder.c_str()), 0);
-        std::system(("rm -rf '" + m_home + "'").c_str());
+        // The run changes to the program folder.
+        NimboTest::fs::current_path(m_previousFolder);
     }
     int Run(std::vector<std::string> arguments = {})
     {
@@ -79,7 +108,7 @@ protected:
         std::vector<char*> argv;
         for (auto& a : arguments)
             argv.push_back(&a[0]);
-        Nimbo::WinSystem system;
+        WatchedSystem system(rendererShutdown);
         return system.Run(static_cast<int>(argv.size()), argv.data(), 1);
     }
     int StoredInt(const std::string& key)
@@ -107,8 +136,11 @@ protected:
     bool acceptArguments = true;
     std::string company = "Tessmark", product = "Murkwell";
     std::shared_ptr<RunApplication> application;
+    std::vector<std::string> rendererShutdown;
     Nimbo::Platform::FakeEnvironment m_environment;
-    std::string m_home, m_previousFolder;
+    NimboTest::TempDir m_folder;
+    std::string m_home;
+    NimboTest::fs::path m_previousFolder;
 };
 } // namespace
 
@@ -181,6 +213,9 @@ TEST_F(SystemRun, RefusedArgumentsStillShutDownCleanly)
     EXPECT_FALSE(application->AllowsLooseImages());
     EXPECT_EQ(StoredInt("InProgress"), 0);
     EXPECT_EQ(application.use_count(), 1);
+    // The renderer is shut down last, after every other service is gone.
+    const std::vector<std::string> expected = {"no application", "no configuration", "no os services"};
+    EXPECT_EQ(rendererShutdown, expected);
 }
 
 TEST_F(SystemRun, CommandLineReachesTheApplication)
