@@ -358,3 +358,24 @@ TEST(WidgetTree, ReorderingPutsAChildWhereAskedAndIgnoresStrangers)
         EXPECT_EQ(order, test.order);
     }
 }
+
+TEST(WidgetTree, RemoveAllWidgetsEmptiesTheSubtreeAndCanDestroyIt)
+{
+    Tree tree;
+    auto screen = tree.Make("s");
+    auto kept = tree.Make("kept");
+    auto keptChild = tree.Make("keptChild");
+    tree.manager.AddWidget(screen.get());
+    screen->AddWidget(kept.get());
+    kept->AddWidget(keptChild.get());
+    screen->RemoveAllWidgets(false, true);
+    EXPECT_TRUE(screen->GetChildren().empty());
+    EXPECT_TRUE(kept->GetChildren().empty());
+    EXPECT_EQ(keptChild->GetParent(), nullptr);
+    EXPECT_EQ(keptChild->GetManager(), nullptr);
+
+    // Children that were made for the container alone go with it.
+    screen->AddWidget(new ProbeWidget("owned", &tree.log));
+    screen->RemoveAllWidgets(true, false);
+    EXPECT_TRUE(screen->GetChildren().empty());
+}
