@@ -103,10 +103,12 @@ MainLoopStart WinMainLoop::Init()
         preferredX_ = -1;
     if (!services_->GetConfigInt("PreferredY", preferredY_))
         preferredY_ = -1;
+    settingsRead_ = true;
 
+    // The window service opens the display first, so the OS services' size queries find it open.
+    desktopDepth_ = windowService_->GetDisplayDepth();
     desktopWidth_ = services_->GetScreenWidth();
     desktopHeight_ = services_->GetScreenHeight();
-    desktopDepth_ = windowService_->GetDisplayDepth();
 
     // One copy per user and product. A later copy asks the first to come forward and ends normally.
     const std::string name = "Notify" + app.GetProductName();
@@ -144,6 +146,11 @@ MainLoopStart WinMainLoop::Init()
 
     app.PrepareData();
     PlaceWindow();
+    if (!window_) {
+        // Without a window nothing could be shown or closed; end the run instead of spinning.
+        services_->ShowMessage("The game window could not be opened.");
+        return MainLoopStart::Failed;
+    }
     InitRenderer();
     if (services_->HasRenderer())
         services_->RendererSetVSync(true);
@@ -578,8 +585,9 @@ void WinMainLoop::Shutdown()
         windowService_->Destroy(window_);
         window_ = 0;
     }
-    // A second copy changed nothing and must not overwrite the running copy's window settings.
-    if (!secondInstance_ && services_->HasConfiguration()) {
+    // Only settings that were read can be written back: a loop that never started (the arguments were refused)
+    // or a second copy would overwrite the stored mode and position with defaults.
+    if (settingsRead_ && !secondInstance_ && services_->HasConfiguration()) {
         services_->SetConfigInt("ScreenMode", windowed_ ? 0 : 1);
         services_->SetConfigInt("PreferredX", preferredX_);
         services_->SetConfigInt("PreferredY", preferredY_);

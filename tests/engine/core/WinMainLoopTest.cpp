@@ -140,7 +140,7 @@ public:
     void ShowMessage(const std::string& text) override { messages.push_back(text); }
     void LogWarning(const std::string& text) override { warnings.push_back(text); }
     bool HasRenderer() override { return hasRenderer; }
-    bool RendererInit(const OsData& data, int, int) override
+    bool RendererInit(OsData& data, int, int) override
     {
         rendererInitialised = true;
         rendererWindow = dynamic_cast<const OsWinData&>(data).window;
@@ -315,6 +315,15 @@ TEST_F(WinMainLoopTest, FailedApplicationStartIsShownAndReported)
     loop->Shutdown();
     EXPECT_TRUE(window->windows.empty());
     EXPECT_FALSE(instance->held);
+}
+
+TEST_F(WinMainLoopTest, NoWindowEndsTheStartInsteadOfRunningBlind)
+{
+    window->failCreate = true;
+    EXPECT_EQ(Start(), MainLoopStart::Failed);
+    EXPECT_EQ(services->messages.size(), 1u);
+    EXPECT_FALSE(services->warnings.empty());
+    EXPECT_EQ(services->app->calls, (std::vector<std::string>{"PrepareData"})) << "no application start";
 }
 
 TEST_F(WinMainLoopTest, CloseIsQueuedOnceAndNothingAfterIt)
@@ -525,6 +534,17 @@ TEST_F(WinMainLoopTest, ShutdownWritesTheWindowSettings)
     ASSERT_EQ(Start(), MainLoopStart::Ready);
     loop->Shutdown();
     EXPECT_EQ(services->saves, 1);
+}
+
+TEST_F(WinMainLoopTest, LoopThatNeverStartedKeepsTheStoredSettings)
+{
+    // The application refused its arguments: the platform object shuts the loop down without starting it.
+    services->config = {{"ScreenMode", 0}, {"PreferredX", 300}, {"PreferredY", 200}};
+    loop = std::make_unique<WinMainLoop>(services, window, instance);
+    loop->Shutdown();
+    EXPECT_EQ(services->saves, 0);
+    EXPECT_EQ(services->config["ScreenMode"], 0);
+    EXPECT_EQ(services->config["PreferredX"], 300);
 }
 
 TEST_F(WinMainLoopTest, NoticeFromASecondCopyRestoresAndRaisesTheWindow)
