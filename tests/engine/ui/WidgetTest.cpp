@@ -37,6 +37,20 @@ struct Tree
     }
 };
 
+// A screen "p" in the manager with the children a, b and c in that order.
+struct Family : Tree
+{
+    std::unique_ptr<ProbeWidget> parent = Make("p"), a = Make("a"), b = Make("b"), c = Make("c");
+
+    Family()
+    {
+        manager.AddWidget(parent.get());
+        for (auto* w : {a.get(), b.get(), c.get()})
+            parent->AddWidget(w);
+        log.clear();
+    }
+};
+
 } // namespace
 
 TEST(WidgetTree, AddingTwiceKeepsOneEntryAndLoadRunsOnFirstAttachmentOnly)
@@ -112,16 +126,9 @@ TEST(WidgetTree, ChangesToTheChildListDuringAnUpdateNeitherRepeatNorSkipASibling
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.name);
-        Tree tree;
-        auto parent = tree.Make("p");
-        auto a = tree.Make("a");
-        auto b = tree.Make("b");
-        auto c = tree.Make("c");
-        tree.manager.AddWidget(parent.get());
-        for (auto* w : {a.get(), b.get(), c.get()})
-            parent->AddWidget(w);
-        a->onUpdate = [&](ProbeWidget&) { test.act(*parent, *a, *b, *c); };
-        tree.log.clear();
+        Family tree;
+        ProbeWidget &parent = *tree.parent, &a = *tree.a, &b = *tree.b, &c = *tree.c;
+        a.onUpdate = [&](ProbeWidget&) { test.act(parent, a, b, c); };
         tree.manager.UpdateFrameTimed(0.01f);
         auto updates = tree.Only(":update");
         updates.erase(std::remove(updates.begin(), updates.end(), "p:update"), updates.end());
@@ -343,17 +350,11 @@ TEST(WidgetTree, ReorderingPutsAChildWhereAskedAndIgnoresStrangers)
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.name);
-        Tree tree;
-        auto parent = tree.Make("p");
-        auto a = tree.Make("a");
-        auto b = tree.Make("b");
-        auto c = tree.Make("c");
+        Family tree;
         auto stranger = tree.Make("s");
-        for (auto* w : {a.get(), b.get(), c.get()})
-            parent->AddWidget(w);
-        test.act(*parent, *a, *b, *c, *stranger);
+        test.act(*tree.parent, *tree.a, *tree.b, *tree.c, *stranger);
         std::string order;
-        for (const Widget* w : parent->GetChildren())
+        for (const Widget* w : tree.parent->GetChildren())
             order += static_cast<const ProbeWidget*>(w)->name;
         EXPECT_EQ(order, test.order);
     }
