@@ -130,6 +130,8 @@ bool NimboAppBase::ParseArguments(int argc, char** argv)
 
 void NimboAppBase::HandleArgument(const char* argument)
 {
+    if (!argument)
+        return;
     if (std::strncmp(argument, "-show_test_screen", 17) == 0) {
         const char* digits = argument + 17;
         char* end = nullptr;
@@ -248,6 +250,14 @@ void NimboAppBase::ClearRequestedScenes()
 }
 
 // Start-up and shutdown.
+
+void NimboAppBase::PrepareData()
+{
+    std::wstring title;
+    GetWindowTitle(title);
+    if (!title.empty())
+        m_title = title;
+}
 
 bool NimboAppBase::Init()
 {
