@@ -1,0 +1,56 @@
+#pragma once
+
+#include "Renderer/ImageLibImage.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Nimbo {
+
+class ImageSource;
+
+// Untrusted files may claim any size; nothing larger than this is decoded.
+constexpr int kMaxImageSide = 16384;
+constexpr int64_t kMaxImagePixels = int64_t(1) << 26;
+
+// True when width x height is a size the decoders accept (both sides positive and within the caps).
+bool IsAcceptableImageSize(int64_t width, int64_t height);
+
+using DecodedImage = std::unique_ptr<ImageLib::Image>;
+
+DecodedImage DecodeTga(const std::string& path);
+DecodedImage DecodePng(const std::string& path);
+DecodedImage DecodeJpeg(const std::string& path);
+DecodedImage DecodeGif(const std::string& path);
+
+DecodedImage DecodeTga(ImageSource& source);
+DecodedImage DecodePng(ImageSource& source);
+DecodedImage DecodeJpeg(ImageSource& source);
+DecodedImage DecodeGif(ImageSource& source);
+
+// Decodes one picture; an empty extension probes ".tga", ".jpg", ".png", ".gif" in that order. With alpha, a
+// companion "_" + name (or name + "_") gives the alpha channel.
+DecodedImage LoadImageFile(const std::string& path, bool withAlpha);
+
+// Loads a picture into a new pixel array for the caller; swap turns 0xAARRGGBB into 0xAABBGGRR.
+bool LoadImageBits(const std::string& path, std::unique_ptr<uint32_t[]>& pixels, int& width, int& height,
+                   bool swapRedBlue);
+
+// Loads a colour picture and merges the blue (or, swapped, red) byte of a separate alpha picture into its alpha.
+std::unique_ptr<uint32_t[]> LoadImageWithAlpha(const std::string& colourPath, const std::string& alphaPath, int& width,
+                                               int& height, bool swapRedBlue);
+
+// The colour (0xRRGGBB) given to pictures made from an alpha file alone; white by default.
+void SetAlphaOnlyColor(uint32_t rgb);
+uint32_t GetAlphaOnlyColor();
+
+// Reads a 1-bit "_mask.bmp" hit mask: a 0 bit (colour index 0) is a hit.
+bool LoadHitMaskBits(const std::string& path, std::vector<uint32_t>& mask, int& width, int& height);
+bool LoadHitMaskBits(ImageSource& source, std::vector<uint32_t>& mask, int& width, int& height);
+
+// Writes pixels (0xAARRGGBB words, rows stride bytes apart) as a 24-bit BMP; flip writes the last row first.
+bool WriteBmp24(const uint32_t* pixels, int width, int height, int stride, const std::string& path, bool flip);
+
+} // namespace Nimbo

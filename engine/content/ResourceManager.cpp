@@ -1,0 +1,88 @@
+#include "engine/content/ResourceManager.h"
+
+#include "engine/content/ResInstance.h"
+#include "engine/core/System.h"
+
+namespace Nimbo {
+
+std::shared_ptr<cResGroup> ResourceManager::AcquireGroupRecord(const std::string& name)
+{
+    auto& group = m_groups[name];
+    if (!group) {
+        group = std::make_shared<cResGroup>();
+        group->name = name;
+    }
+    ++group->userCount;
+    return group;
+}
+
+void ResourceManager::DeclareGroup(const std::string& name)
+{
+    m_declaredGroups.insert(name);
+}
+
+std::shared_ptr<cResInstance> ResourceManager::AcquireGroup(const std::string& name)
+{
+    if (m_declaredGroups.count(name) == 0)
+        return {};
+    auto& cached = m_instances[name];
+    if (auto instance = cached.lock())
+        return instance;
+    auto instance = std::make_shared<cResInstance>(AcquireGroupRecord(name), weak_from_this());
+    cached = instance;
+    return instance;
+}
+
+bool ResourceManager::LoadAtlases(const std::string&)
+{
+    return false;
+}
+
+Font* ResourceManager::GetDefaultFont()
+{
+    return nullptr;
+}
+
+int ResourceManager::GetSoundId(const std::string&)
+{
+    return -1;
+}
+
+bool ResourceManager::QueueGroupLoad(const std::shared_ptr<cResGroup>& group)
+{
+    if (!group)
+        return false;
+    if (!group->queued && !group->loaded) {
+        group->queued = true;
+        m_queued.push_back(group);
+    }
+    return true;
+}
+
+void ResourceManager::LoadGroupNow(cResGroup& group)
+{
+    group.loaded = true;
+}
+
+void ResourceManager::UnloadGroup(cResGroup& group)
+{
+    group.loaded = false;
+}
+
+void ResourceManager::StartQueuedGroupLoading()
+{
+    // Nothing to read in the background yet: the queued groups count as loaded at once.
+    for (auto& group : m_queued) {
+        group->queued = false;
+        group->loaded = true;
+    }
+    m_queued.clear();
+}
+
+void StartQueuedGroupLoading()
+{
+    if (auto manager = System::GetResourceManager())
+        manager->StartQueuedGroupLoading();
+}
+
+} // namespace Nimbo

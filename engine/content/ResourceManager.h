@@ -1,0 +1,62 @@
+#pragma once
+// The resource manager as far as start-up, the application base and the widgets need it: group records, group
+// handles with their loading, atlases, the default font and sound ids. It holds no resources yet, so loading a
+// group only records it as loaded; the full manager fills these operations in.
+
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace Nimbo {
+
+class Font;
+class cResInstance;
+
+struct cResGroup
+{
+    std::string name;
+    bool loaded = false;
+    bool queued = false;
+    int userCount = 0;
+};
+
+class ResourceManager : public std::enable_shared_from_this<ResourceManager>
+{
+public:
+    virtual ~ResourceManager() = default;
+
+    // The group's record, created when absent; each call counts one more user.
+    std::shared_ptr<cResGroup> AcquireGroupRecord(const std::string& name);
+    // Makes a group name known, as a manifest does.
+    void DeclareGroup(const std::string& name);
+    // The one handle of a known group, made on first use; empty for an unknown group.
+    virtual std::shared_ptr<cResInstance> AcquireGroup(const std::string& name);
+    // Reads the atlas descriptions of that name; true when any was read.
+    virtual bool LoadAtlases(const std::string& name);
+    // The font with id "FONT_DEFAULT", else the first font, else none.
+    virtual Font* GetDefaultFont();
+    // The sound manager's id of a sound; -1 while no sound resources are known.
+    virtual int GetSoundId(const std::string& name);
+
+    // Used by the group handles.
+    virtual bool QueueGroupLoad(const std::shared_ptr<cResGroup>& group);
+    virtual void LoadGroupNow(cResGroup& group);
+    virtual void UnloadGroup(cResGroup& group);
+    // Loads the queued groups; a background loader reports its start and end to the application.
+    virtual void StartQueuedGroupLoading();
+
+protected:
+    std::vector<std::shared_ptr<cResGroup>> m_queued;
+
+private:
+    std::map<std::string, std::shared_ptr<cResGroup>> m_groups;
+    std::set<std::string> m_declaredGroups;
+    std::map<std::string, std::weak_ptr<cResInstance>> m_instances;
+};
+
+// Starts loading the queued groups of the platform object's resource manager, when there are any.
+void StartQueuedGroupLoading();
+
+} // namespace Nimbo

@@ -1,0 +1,42 @@
+#include "engine/core/WinSystem.h"
+
+#include "engine/audio/AudiereMusicInterface.h"
+#include "engine/audio/DSoundManager.h"
+#include "engine/core/WinServices.h"
+
+#include <cstring>
+#include <sstream>
+#include <string>
+
+namespace Nimbo {
+
+RendererSwitch FindRendererSwitch(int argc, char** argv)
+{
+    RendererSwitch choice = RendererSwitch::None;
+    for (int i = 1; i < argc && argv; ++i) {
+        if (!argv[i])
+            continue;
+        std::istringstream tokens{std::string(argv[i])};
+        std::string token;
+        while (std::getline(tokens, token, ' ')) {
+            if (token == "-null_renderer")
+                choice = RendererSwitch::Null;
+            else if (token == "-gl")
+                choice = RendererSwitch::Gl;
+            else if (token == "-dx9")
+                choice = RendererSwitch::Dx9;
+            else if (token == "-dx8")
+                choice = RendererSwitch::Dx8;
+        }
+    }
+    return choice;
+}
+
+void WinSystem::CreateServices()
+{
+    m_osServices = std::make_shared<WinServices>();
+    m_musicInterface = std::make_shared<AudiereMusicInterface>();
+    m_soundManager = std::make_shared<DSoundManager>();
+}
+
+} // namespace Nimbo

@@ -1,0 +1,158 @@
+#include "ImageTestTools.h"
+#include "Renderer/ImageDecoders.h"
+#include "engine/core/PakFileSystem.h"
+#include "platform/Clock.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+
+using namespace Nimbo;
+using namespace ImageTestTools;
+
+namespace {
+
+// Pictures of distinct sizes, so the size tells which file a probe found.
+class ImageLoader : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(PakFileSystemInit("nimbo_tests"));
+        ASSERT_TRUE(PakMount(dir_.Path(), nullptr, false));
+    }
+    void TearDown() override
+    {
+        PakFileSystemShutdown();
+        Platform::SetSystemClock(nullptr);
+    }
+
+    void Make(const std::string& name, const std::string& size, const std::string& colour = "red",
+              const std::string& format = "")
+    {
+        std::filesystem::create_directories(std::filesystem::path(dir_ / name).parent_path());
+        ASSERT_TRUE(ImageTestTools::Run({kConvert, "-size", size, "xc:" + colour, "-alpha", "set", "-orient", "TopLeft",
+                                         "-compress", "none", format + (dir_ / name)}));
+    }
+
+    TempDir dir_;
+};
+
+TEST_F(ImageLoader, ProbesExtensionsInOrder)
+{
+    Make("pics/a.tga", "3x3");
+    Make("pics/a.jpg", "4x4");
+    Make("pics/a.png", "5x5");
+    Make("pics/a.gif", "6x6");
+    Make("dir.old/file.png", "7x7");
+
+    struct Case
+    {
+        const char* path;
+        bool withExtensionProbe; // LoadImageBits always probes the four extensions in order
+        int width;
+    } cases[] = {
+        {"pics/a.png", false, 5}, {"pics/a.png", true, 3},    {"pics/a", false, 3},     {"pics/A.GIF", false, 6},
+        {"pics/a.bmp", false, 0}, {"dir.old/file", false, 7}, {"pics/a.xyz", false, 0}, {"pics/missing.png", true, 0},
+    };
+    for (const Case& c : cases) {
+        int width = 0, height = 0;
+        if (c.withExtensionProbe) {
+            std::unique_ptr<uint32_t[]> pixels;
+            EXPECT_EQ(c.width != 0, LoadImageBits(c.path, pixels, width, height, false)) << c.path;
+        } else {
+            DecodedImage image = LoadImageFile(c.path, false);
+            width = image ? image->width : 0;
+        }
+        EXPECT_EQ(c.width, width) << c.path;
+    }
+}
+
+TEST_F(ImageLoader, BmpFailsAndDdsIsLeftToTheBackEnd)
+{
+    Make("b.png", "2x2");
+    std::unique_ptr<uint32_t[]> pixels;
+    int width = 9, height = 9;
+    EXPECT_FALSE(LoadImageBits("b.bmp", pixels, width, height, false));
+    EXPECT_TRUE(LoadImageBits("b.dds", pixels, width, height, false));
+    EXPECT_EQ(nullptr, pixels.get());
+    EXPECT_EQ(0, width);
+    EXPECT_EQ(0, height);
+}
+
+TEST_F(ImageLoader, AlphaCompanionFiles)
+{
+    Make("c.png", "2x1", "#102030", "PNG32:");
+    Make("_c.png", "2x1", "#000040", "PNG32:");
+    Make("d.png", "2x1", "#102030", "PNG32:");
+    Make("d.png_", "2x1", "#000050", "PNG32:"); // never found: ".png_" is no extension of a decoder
+    Make("_e.png", "2x1", "#000060", "PNG32:");
+    Make("f.png", "2x1", "#102030", "PNG32:");
+    Make("_f.png", "3x1", "#000070", "PNG32:");
+
+    struct Case
+    {
+        const char* path;
+        uint32_t pixel; // 0 for no picture
+    } cases[] = {
+        {"c.png", 0x40102030}, // alpha from the lowest (blue) byte of the companion
+        {"d.png", 0xFF102030},
+        {"e.png", 0x60FFFFFF}, // alpha picture alone: white
+        {"f.png", 0xFF102030}, // an alpha picture of another size is dropped
+    };
+    for (const Case& c : cases) {
+        DecodedImage image = LoadImageFile(c.path, true);
+        ASSERT_TRUE(image) << c.path;
+        EXPECT_EQ(c.pixel, image->pixels[0]) << c.path;
+    }
+}
+
+TEST_F(ImageLoader, SwapAndSeparateAlphaFile)
+{
+    Make("g.png", "2x2", "#102030", "PNG32:");
+    Make("g_alpha.png", "2x2", "#000080", "PNG32:");
+    Make("g_wrong.png", "3x3", "#000080", "PNG32:");
+    struct Case
+    {
+        const char* colour;
+        const char* alpha;
+        bool swap;
+        uint32_t pixel;
+        bool loads;
+    } cases[] = {
+        {"g.png", "", false, 0xFF102030, true},
+        {"g.png", "", true, 0xFF302010, true},
+        {"g.png", "g_alpha.png", false, 0x80102030, true},
+        {"g.png", "g_alpha.png", true, 0x00302010, true}, // swapped, byte 0 of the alpha picture is its red
+        {"g.png", "g_wrong.png", false, 0xFF102030, true},
+        {"missing.png", "g_alpha.png", false, 0x80000080, true},
+        {"missing.png", "", false, 0, false},
+        {"missing.png", "missing_too.png", false, 0, false},
+    };
+    for (const Case& c : cases) {
+        int width = 0, height = 0;
+        std::unique_ptr<uint32_t[]> pixels = LoadImageWithAlpha(c.colour, c.alpha, width, height, c.swap);
+        ASSERT_EQ(c.loads, pixels != nullptr) << c.colour << " + " << c.alpha;
+        if (pixels) {
+            EXPECT_EQ(2, width);
+            EXPECT_EQ(c.pixel, pixels[3]) << c.colour << " + " << c.alpha << " swap " << c.swap;
+        }
+    }
+}
+
+TEST_F(ImageLoader, UndecodableJpegIsRetriedABoundedNumberOfTimes)
+{
+    ASSERT_TRUE(WriteFile(dir_ / "h.jpg", {0xFF, 0xD8, 0xFF}));
+    Platform::FakeClock clock(1000);
+    Platform::SetSystemClock(&clock);
+    std::unique_ptr<uint32_t[]> pixels;
+    int width = 0, height = 0;
+    EXPECT_FALSE(LoadImageBits("h.png", pixels, width, height, false));
+    EXPECT_GT(clock.MonotonicMs(), 1000u);
+    EXPECT_LE(clock.MonotonicMs(), 1010u);
+    // Without any ".jpg" nothing waits.
+    const uint64_t before = clock.MonotonicMs();
+    EXPECT_FALSE(LoadImageBits("nothing.png", pixels, width, height, false));
+    EXPECT_EQ(before, clock.MonotonicMs());
+}
+
+} // namespace
