@@ -2,7 +2,11 @@
 
 #include "engine/audio/AudiereMusicInterface.h"
 #include "engine/audio/DSoundManager.h"
+#include "engine/core/SystemMainLoopServices.h"
+#include "engine/core/WinMainLoop.h"
 #include "engine/core/WinServices.h"
+#include "platform/SdlWindowService.h"
+#include "platform/UnixSingleInstance.h"
 
 #include <cstring>
 #include <sstream>
@@ -35,6 +39,9 @@ RendererSwitch FindRendererSwitch(int argc, char** argv)
 void WinSystem::CreateServices()
 {
     m_osServices = std::make_shared<WinServices>();
+    m_mainLoop = std::make_shared<WinMainLoop>(std::make_shared<SystemMainLoopServices>(),
+                                               std::make_shared<Platform::SdlWindowService>(),
+                                               std::make_shared<Platform::UnixSingleInstance>());
     m_musicInterface = std::make_shared<AudiereMusicInterface>();
     m_soundManager = std::make_shared<DSoundManager>();
 }
