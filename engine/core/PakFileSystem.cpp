@@ -169,10 +169,15 @@ bool PakMount(const std::string& path, const char* mountPoint, bool append)
 {
     if (!PHYSFS_isInit() || path.empty())
         return false;
-    const bool mounted = PHYSFS_mount(path.c_str(), mountPoint, append ? 1 : 0) != 0;
-    if (mounted)
-        Folding().Clear();
-    return mounted;
+    if (PHYSFS_mount(path.c_str(), mountPoint, append ? 1 : 0) == 0) {
+        // A missing archive is an ordinary miss of the mount order; one that is there but unreadable is not.
+        const PHYSFS_ErrorCode code = PHYSFS_getLastErrorCode();
+        NIMBO_LOG(code == PHYSFS_ERR_NOT_FOUND ? LogDebug : LogWarning, "Not mounted '%s': %s", path.c_str(),
+                  PHYSFS_getErrorByCode(code));
+        return false;
+    }
+    Folding().Clear();
+    return true;
 }
 
 void PakWalkSearchPath()

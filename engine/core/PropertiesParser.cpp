@@ -4,6 +4,8 @@
 #include "engine/core/TextUtils.h"
 #include "engine/core/XMLParser.h"
 
+#include <functional>
+
 namespace Nimbo {
 
 PropertiesParser::PropertiesParser(TextStore& store) : m_store(store) {}
@@ -68,99 +70,7 @@ std::string PropertiesParser::Describe(const std::wstring& text)
     return WideToUtf8(trimmed.substr(0, kShown)) + (trimmed.size() > kShown ? "..." : "");
 }
 
-bool PropertiesParser::SkipOrFail(const XMLToken& token)
-{
-    if (token.GetKind() == XMLToken::kText)
-        return Error("Element Not Expected '" + Describe(token.Text()) + "'");
-    return m_reader->SkipElement(token.GetName()) || OutOfInput();
-}
-
-bool PropertiesParser::ParseWorkbook()
-{
-    XMLToken token;
-    while (m_reader->NextToken(token)) {
-        if (token.GetKind() == XMLToken::kEnd)
-            return true;
-        if (token.GetKind() == XMLToken::kStart && token.NameIs("Worksheet")) {
-            if (!ParseWorksheet())
-                return false;
-        } else if (!SkipOrFail(token)) {
-            return false;
-        }
-    }
-    return OutOfInput();
-}
-
-bool PropertiesParser::ParseWorksheet()
-{
-    XMLToken token;
-    while (m_reader->NextToken(token)) {
-        if (token.GetKind() == XMLToken::kEnd)
-            return true;
-        if (token.GetKind() == XMLToken::kStart && token.NameIs("Table")) {
-            if (!ParseTable())
-                return false;
-        } else if (!SkipOrFail(token)) {
-            return false;
-        }
-    }
-    return OutOfInput();
-}
-
-bool PropertiesParser::ParseTable()
-{
-    XMLToken token;
-    while (m_reader->NextToken(token)) {
-        if (token.GetKind() == XMLToken::kEnd)
-            return true;
-        if (token.GetKind() == XMLToken::kStart && token.NameIs("Row")) {
-            std::wstring key, text;
-            if (!ParseSheetRow(key, text))
-                return false;
-            if (!key.empty())
-                m_store.AddLocalizedText(WideToUtf8(key), text);
-        } else if (!SkipOrFail(token)) {
-            return false;
-        }
-    }
-    return OutOfInput();
-}
-
-bool PropertiesParser::ParseSheetRow(std::wstring& key, std::wstring& text)
-{
-    XMLToken token;
-    int cell = 0;
-    while (m_reader->NextToken(token)) {
-        if (token.GetKind() == XMLToken::kEnd)
-            return true;
-        if (token.GetKind() == XMLToken::kStart && token.NameIs("Cell") && cell < 2) {
-            if (!ParseCell(cell == 0 ? key : text))
-                return false;
-            ++cell;
-        } else if (!SkipOrFail(token)) {
-            return false;
-        }
-    }
-    return OutOfInput();
-}
-
-bool PropertiesParser::ParseCell(std::wstring& text)
-{
-    XMLToken token;
-    while (m_reader->NextToken(token)) {
-        if (token.GetKind() == XMLToken::kEnd)
-            return true;
-        if (token.GetKind() == XMLToken::kStart && token.NameIs("Data")) {
-            if (!ParseTextContent(text))
-                return false;
-        } else if (!SkipOrFail(token)) {
-            return false;
-        }
-    }
-    return OutOfInput();
-}
-
-bool PropertiesParser::ParseDataroot()
+bool PropertiesParser::ParseChildren(const char* child, const std::function<bool()>& parseChild, bool othersInvalid)
 {
     XMLToken token;
     while (m_reader->NextToken(token)) {
@@ -168,14 +78,72 @@ bool PropertiesParser::ParseDataroot()
             return true;
         if (token.GetKind() == XMLToken::kText)
             return Error("Element Not Expected '" + Describe(token.Text()) + "'");
-        if (!token.NameIs("Row"))
+        if (token.NameIs(child)) {
+            if (!parseChild())
+                return false;
+        } else if (othersInvalid) {
             return Error(std::string("Invalid Section '") + token.GetName() + "'");
-        std::wstring key, text;
-        if (!ParseDatabaseRow(key, text))
+        } else if (!SkipElement(token.GetName())) {
             return false;
-        m_store.AddLocalizedText(WideToUtf8(key), text);
+        }
     }
     return OutOfInput();
+}
+
+bool PropertiesParser::SkipElement(const char* name)
+{
+    return m_reader->SkipElement(name) || OutOfInput();
+}
+
+bool PropertiesParser::ParseWorkbook()
+{
+    return ParseChildren("Worksheet", [this] { return ParseWorksheet(); });
+}
+
+bool PropertiesParser::ParseWorksheet()
+{
+    return ParseChildren("Table", [this] { return ParseTable(); });
+}
+
+bool PropertiesParser::ParseTable()
+{
+    return ParseChildren("Row", [this] {
+        std::wstring key, text;
+        if (!ParseSheetRow(key, text))
+            return false;
+        if (!key.empty())
+            m_store.AddLocalizedText(WideToUtf8(key), text);
+        return true;
+    });
+}
+
+bool PropertiesParser::ParseSheetRow(std::wstring& key, std::wstring& text)
+{
+    int cell = 0;
+    return ParseChildren("Cell", [&] {
+        if (cell >= 2)
+            return SkipElement("Cell");
+        return ParseCell(cell++ == 0 ? key : text);
+    });
+}
+
+bool PropertiesParser::ParseCell(std::wstring& text)
+{
+    return ParseChildren("Data", [&] { return ParseTextContent(text); });
+}
+
+bool PropertiesParser::ParseDataroot()
+{
+    return ParseChildren(
+        "Row",
+        [this] {
+            std::wstring key, text;
+            if (!ParseDatabaseRow(key, text))
+                return false;
+            m_store.AddLocalizedText(WideToUtf8(key), text);
+            return true;
+        },
+        true);
 }
 
 bool PropertiesParser::ParseDatabaseRow(std::wstring& key, std::wstring& text)

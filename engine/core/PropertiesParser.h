@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -7,7 +8,6 @@ namespace Nimbo {
 
 class TextStore;
 class XMLParser;
-class XMLToken;
 
 // Reads one string table into a text store. Two layouts: a spreadsheet export
 // (Workbook/Worksheet/Table/Row/Cell/Data, first cell the key, second the text) and a database export
@@ -34,8 +34,10 @@ private:
     bool ParseDataroot();
     bool ParseDatabaseRow(std::wstring& key, std::wstring& text);
     bool ParseTextContent(std::wstring& text);
-    // Elements of the spreadsheet layout other than the expected child are skipped with their content.
-    bool SkipOrFail(const XMLToken& token);
+    // Reads an element up to its end: each child of the given name is parsed, a text is an error, and any other
+    // element is skipped with its content (spreadsheet layout) or an error (database layout).
+    bool ParseChildren(const char* child, const std::function<bool()>& parseChild, bool othersInvalid = false);
+    bool SkipElement(const char* name);
     bool OutOfInput();
     bool Error(const std::string& message);
     static std::string Describe(const std::wstring& text);

@@ -54,7 +54,7 @@ void UTFReader::Attach(PakFile* file, int defaultEncoding)
     m_position = 0;
 }
 
-bool UTFReader::DetectBom()
+UTFReader::Mark UTFReader::PeekMark()
 {
     std::uint8_t head[3] = {};
     std::size_t got = 0;
@@ -66,17 +66,29 @@ bool UTFReader::DetectBom()
         got = PakFileRead(head, 1, 3, m_file);
         PakFileSeek(m_file, at, 0);
     }
-    if (got >= 3 && head[0] == 0xEF && head[1] == 0xBB && head[2] == 0xBF) {
+    if (got >= 3 && head[0] == 0xEF && head[1] == 0xBB && head[2] == 0xBF)
+        return Mark::Utf8;
+    if (got >= 2 && head[0] == 0xFE && head[1] == 0xFF)
+        return Mark::Utf16Be;
+    if (got >= 2 && head[0] == 0xFF && head[1] == 0xFE)
+        return Mark::Utf16Le;
+    return Mark::None;
+}
+
+bool UTFReader::DetectBom()
+{
+    switch (PeekMark()) {
+    case Mark::Utf8:
         m_encoding = kUtf8;
         return true;
-    }
-    if (got >= 2 && head[0] == 0xFE && head[1] == 0xFF) {
+    case Mark::Utf16Be:
         m_encoding = kUtf16Be;
         return true;
-    }
-    if (got >= 2 && head[0] == 0xFF && head[1] == 0xFE) {
+    case Mark::Utf16Le:
         m_encoding = kUtf16Le;
         return true;
+    case Mark::None:
+        break;
     }
     return false;
 }
@@ -167,25 +179,15 @@ void UTFReader::SkipBom()
     if (!m_markPending)
         return;
     m_markPending = false;
-    std::uint8_t head[3] = {};
-    std::size_t got = 0;
-    if (m_loaded) {
-        got = std::min<std::size_t>(3, m_size - m_position);
-        std::memcpy(head, m_image.get() + m_position, got);
-    } else if (m_file) {
-        got = PakFileRead(head, 1, 3, m_file);
-    }
-    std::size_t skip = 0;
-    if (got >= 3 && head[0] == 0xEF && head[1] == 0xBB && head[2] == 0xBF) {
-        skip = 3;
-    } else if (got >= 2 && ((head[0] == 0xFE && head[1] == 0xFF) || (head[0] == 0xFF && head[1] == 0xFE))) {
-        skip = 2;
-        m_swap = head[0] == 0xFE;
-    }
+    const Mark mark = PeekMark();
+    if (mark == Mark::None)
+        return;
+    m_swap = mark == Mark::Utf16Be;
+    const std::size_t skip = mark == Mark::Utf8 ? 3 : 2;
     if (m_loaded)
         m_position += skip;
-    else
-        StepBack(got - skip);
+    else if (m_file)
+        PakFileSeek(m_file, static_cast<std::int64_t>(skip), 1);
 }
 
 bool UTFReader::NextByte(std::uint8_t& out)
@@ -328,86 +330,69 @@ bool UTFReader::ReadChar(wchar_t& out, bool& dataLeft)
     }
 }
 
+template <typename Stop> bool UTFReader::ReadBytesUntil(Stop stop, std::uint8_t& out)
+{
+    std::uint8_t b = 0;
+    while (ReadByte(b)) {
+        if (stop(b)) {
+            out = b;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool UTFReader::ReadCharOrReplacement(wchar_t& out)
+{
+    bool left = false;
+    if (ReadChar(out, left))
+        return true;
+    out = 0xFFFD;
+    return left;
+}
+
+template <typename Stop> bool UTFReader::ReadCharsUntil(Stop stop, wchar_t& out)
+{
+    wchar_t c = 0;
+    while (ReadCharOrReplacement(c)) {
+        if (stop(c)) {
+            out = c;
+            return true;
+        }
+    }
+    return false;
+}
+
 bool UTFReader::SkipToByte(std::uint8_t byte)
 {
     std::uint8_t b = 0;
-    while (ReadByte(b))
-        if (b == byte)
-            return true;
-    return false;
+    return ReadBytesUntil([byte](std::uint8_t c) { return c == byte; }, b);
 }
 
 bool UTFReader::SkipToChar(wchar_t ch)
 {
     wchar_t c = 0;
-    bool left = false;
-    for (;;) {
-        if (ReadChar(c, left)) {
-            if (c == ch)
-                return true;
-        } else if (!left) {
-            return false;
-        }
-    }
+    return ReadCharsUntil([ch](wchar_t x) { return x == ch; }, c);
 }
 
 bool UTFReader::SkipToAnyByte(const char* set, std::uint8_t& out)
 {
-    std::uint8_t b = 0;
-    while (ReadByte(b)) {
-        if (InByteSet(set, b)) {
-            out = b;
-            return true;
-        }
-    }
-    return false;
+    return ReadBytesUntil([set](std::uint8_t b) { return InByteSet(set, b); }, out);
 }
 
 bool UTFReader::SkipToAnyChar(const wchar_t* set, wchar_t& out)
 {
-    wchar_t c = 0;
-    bool left = false;
-    for (;;) {
-        if (ReadChar(c, left)) {
-            if (InWideSet(set, c)) {
-                out = c;
-                return true;
-            }
-        } else if (!left) {
-            return false;
-        }
-    }
+    return ReadCharsUntil([set](wchar_t c) { return InWideSet(set, c); }, out);
 }
 
 bool UTFReader::SkipBytesIn(const char* set, std::uint8_t& out)
 {
-    std::uint8_t b = 0;
-    while (ReadByte(b)) {
-        if (!InByteSet(set, b)) {
-            out = b;
-            return true;
-        }
-    }
-    return false;
+    return ReadBytesUntil([set](std::uint8_t b) { return !InByteSet(set, b); }, out);
 }
 
 bool UTFReader::SkipCharsIn(const wchar_t* set, wchar_t& out)
 {
-    wchar_t c = 0;
-    bool left = false;
-    for (;;) {
-        if (ReadChar(c, left)) {
-            if (!InWideSet(set, c)) {
-                out = c;
-                return true;
-            }
-        } else if (!left) {
-            return false;
-        } else {
-            out = 0xFFFD; // an invalid sequence is not blank
-            return true;
-        }
-    }
+    return ReadCharsUntil([set](wchar_t c) { return !InWideSet(set, c); }, out);
 }
 
 bool UTFReader::SkipPastBytes(const char* text)
@@ -434,37 +419,26 @@ bool UTFReader::SkipPastWideText(const wchar_t* text)
         return true;
     std::wstring recent;
     wchar_t c = 0;
-    bool left = false;
-    for (;;) {
-        if (!ReadChar(c, left)) {
-            if (!left)
-                return false;
-            c = 0xFFFD;
-        }
+    while (ReadCharOrReplacement(c)) {
         recent += c;
         if (recent.size() > target.size())
             recent.erase(0, 1);
         if (recent == target)
             return true;
     }
+    return false;
 }
 
 bool UTFReader::ReadCharsUntilAny(std::wstring& out, wchar_t& stop, const wchar_t* set)
 {
-    wchar_t c = 0;
-    bool left = false;
-    for (;;) {
-        if (!ReadChar(c, left)) {
-            if (!left)
-                return false;
-            c = 0xFFFD;
-        }
-        if (InWideSet(set, c)) {
-            stop = c;
-            return true;
-        }
-        out += c;
-    }
+    return ReadCharsUntil(
+        [&out, set](wchar_t c) {
+            if (InWideSet(set, c))
+                return true;
+            out += c;
+            return false;
+        },
+        stop);
 }
 
 } // namespace Nimbo

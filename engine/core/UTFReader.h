@@ -70,6 +70,19 @@ public:
 private:
     friend class XMLParser;
 
+    template <typename Stop> bool ReadBytesUntil(Stop stop, std::uint8_t& out);
+    template <typename Stop> bool ReadCharsUntil(Stop stop, wchar_t& out);
+    enum class Mark
+    {
+        None,
+        Utf8,
+        Utf16Le,
+        Utf16Be
+    };
+    // The byte-order mark at the read position; the position is kept.
+    Mark PeekMark();
+    // False only at the end; an invalid sequence reads as U+FFFD.
+    bool ReadCharOrReplacement(wchar_t& out);
     bool NextByte(std::uint8_t& out);
     void StepBack(std::size_t bytes);
     bool IsUtf16() const { return m_encoding >= kUtf16Le && m_encoding <= kUtf16Be; }

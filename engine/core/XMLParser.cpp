@@ -1,5 +1,7 @@
 #include "engine/core/XMLParser.h"
 
+#include "engine/core/TextUtils.h"
+
 #include <algorithm>
 #include <cstring>
 #include <limits>
@@ -51,53 +53,6 @@ inline bool EndsAttributeName(std::uint8_t b)
 inline bool IsAttributeGap(std::uint8_t b)
 {
     return kClasses.of[b] & kAttributeGap;
-}
-
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-// A numeric character reference: "x" or "0x" and hexadecimal digits, else a decimal number read up to its first
-// other character. False when it cannot be read.
-bool ParseCharRef(const char* s, std::size_t length, std::int64_t& out)
-{
-    std::size_t digits = 0;
-    if (length >= 2 && (s[0] == 'x' || s[0] == 'X'))
-        digits = 1;
-    else if (length > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X'))
-        digits = 2;
-    if (digits) {
-        std::uint32_t value = 0;
-        for (std::size_t i = digits; i < length; ++i) {
-            const int d = HexDigit(s[i]);
-            if (d < 0)
-                return false;
-            value = value * 16 + static_cast<std::uint32_t>(d);
-        }
-        out = value;
-        return true;
-    }
-    std::size_t i = 0;
-    while (i < length && (s[i] == ' ' || (s[i] >= '\t' && s[i] <= '\r')))
-        ++i;
-    bool negative = false;
-    if (i < length && (s[i] == '+' || s[i] == '-'))
-        negative = s[i++] == '-';
-    std::int64_t value = 0;
-    for (; i < length && s[i] >= '0' && s[i] <= '9'; ++i) {
-        value = value * 10 + (s[i] - '0');
-        if (value > std::numeric_limits<std::int32_t>::max() + std::int64_t(1))
-            return false;
-    }
-    out = negative ? -value : value;
-    return out >= std::numeric_limits<std::int32_t>::min() && out <= std::numeric_limits<std::int32_t>::max();
 }
 
 // A text never holds U+0000 or a lone surrogate: those become the replacement character.
@@ -532,9 +487,18 @@ void XMLParser::AppendEntity(const char* name, std::size_t length, std::wstring&
     } kNamed[] = {{"quot", L'"'}, {"apos", L'\''}, {"amp", L'&'}, {"lt", L'<'},
                   {"gt", L'>'},   {"nbsp", L' '},  {"cr", L'\n'}};
     if (length > 0 && name[0] == '#') {
-        std::int64_t code = 0;
-        if (ParseCharRef(name + 1, length - 1, code) && (code & 0xFFFF) != 0)
-            AppendUnit(text, static_cast<std::uint32_t>(code) & 0xFFFF);
+        // "&#x41;" is hexadecimal as in XML; "&#0x41;" and decimal numbers are read as numbers always were.
+        std::int32_t code = 0;
+        bool read = false;
+        if (length > 2 && (name[1] == 'x' || name[1] == 'X')) {
+            const std::string hex = "0" + std::string(name + 1, length - 1);
+            read = ParseInt(hex.c_str(), hex.size(), code);
+        } else {
+            read = ParseInt(name + 1, length - 1, code);
+        }
+        const std::uint32_t unit = static_cast<std::uint32_t>(code) & 0xFFFF;
+        if (read && unit != 0)
+            AppendUnit(text, unit);
         return;
     }
     for (const auto& entity : kNamed) {

@@ -56,11 +56,22 @@ void XMLAttributes::Sort() const
 
 bool XMLAttributes::Insert(const char* name, const char* value)
 {
-    if (!name || Lookup(name))
+    if (!name)
         return false;
+    // A name whose first byte no present name starts with cannot be a duplicate: most inserts skip the scan.
+    const std::uint64_t bit = FirstByteBit(name);
+    if ((m_firstBytes & bit) && Lookup(name))
+        return false;
+    m_firstBytes |= bit;
     m_items.emplace_back(name, value ? value : "");
     m_sorted = m_items.size() < 2;
     return true;
+}
+
+std::uint64_t XMLAttributes::FirstByteBit(const char* name) const
+{
+    const char first = m_ignoreCase ? FoldAscii(*name) : *name;
+    return std::uint64_t(1) << (static_cast<unsigned char>(first) & 63);
 }
 
 void XMLAttributes::Set(const char* name, const char* value)

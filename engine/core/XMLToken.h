@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -41,6 +42,7 @@ public:
     {
         m_items.clear();
         m_sorted = true;
+        m_firstBytes = 0;
     }
     bool IgnoresCase() const { return m_ignoreCase; }
 
@@ -48,10 +50,12 @@ private:
     int Compare(const char* a, const char* b) const;
     value_type* Lookup(const char* name) const;
     void Sort() const;
+    std::uint64_t FirstByteBit(const char* name) const;
 
     bool m_ignoreCase;
     mutable std::vector<value_type> m_items;
     mutable bool m_sorted = true;
+    std::uint64_t m_firstBytes = 0;
 };
 
 // One token of the XML reader: the start or end of an element, or a text.

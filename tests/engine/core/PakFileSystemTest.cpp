@@ -7,6 +7,7 @@
 #include <climits>
 #include <istream>
 #include <memory>
+#include <thread>
 
 using namespace Nimbo;
 using namespace NimboTest;
@@ -140,6 +141,25 @@ TEST_F(PakFileSystemTest, ArchivesUnderResourcesAreTheFallback)
     EXPECT_EQ(Mounted(), (std::vector<std::string>{"w/x/y/prog/Game.pak", "w/x/y/prog"}));
 }
 
+TEST_F(PakFileSystemTest, ABrokenGamePakIsRefusedAndTheDevelopmentFoldersServe)
+{
+    Pack("Game", Root() / "whole.pak");
+    const std::uintmax_t size = fs::file_size(Root() / "whole.pak");
+    for (const std::uintmax_t keep : {std::uintmax_t(0), size / 2, size - 10}) {
+        SCOPED_TRACE(keep);
+        Fresh();
+        Pack("Game", Root() / "whole.pak");
+        fs::copy_file(Root() / "whole.pak", Prog() / "Game.pak");
+        fs::resize_file(Prog() / "Game.pak", keep);
+        fs::create_directories(Prog() / ".." / "games" / "data");
+        fs::copy(PakFixtures() / "Game", Prog() / ".." / "games" / "data" / "Game", fs::copy_options::recursive);
+
+        const PakMountResult result = Mount({"en"}, "");
+        EXPECT_FALSE(result.releaseLayout);
+        EXPECT_EQ(PakRead("strings.txt"), "game");
+    }
+}
+
 TEST_F(PakFileSystemTest, DevelopmentLayoutAppendsLanguageThenCommonFoldersNearThenFar)
 {
     for (const fs::path& tree : {Root() / "w" / "x" / "y" / "games" / "data", Root() / "games" / "data"}) {
@@ -205,6 +225,23 @@ TEST_F(PakFileSystemTest, NamesResolveWithAnySeparatorAndLetterCase)
     WriteFile(Root() / "extra" / "Extra" / "new.txt", "new");
     ASSERT_TRUE(PakMount((Root() / "extra").string(), nullptr, true));
     EXPECT_EQ(PakRead("EXTRA/NEW.TXT"), "new");
+}
+
+TEST_F(PakFileSystemTest, NamesResolveFromTwoThreadsAtOnce)
+{
+    // The resource loader thread opens files while the main thread does.
+    Pack("Game", Prog() / "Game.pak");
+    Mount({}, "");
+    auto work = [](const char* name, std::string* seen) {
+        for (int i = 0; i < 200 && *seen == "click"; ++i)
+            *seen = PakRead(name);
+    };
+    std::string first = "click", second = "click";
+    std::thread loader(work, "SOUNDS/CLICK.OGG", &first);
+    work("Sounds\\click.ogg", &second);
+    loader.join();
+    EXPECT_EQ(first, "click");
+    EXPECT_EQ(second, "click");
 }
 
 TEST_F(PakFileSystemTest, ReadSeekTellAndEnd)

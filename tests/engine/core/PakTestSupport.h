@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -99,5 +101,27 @@ inline std::string PakRead(const std::string& name)
     Nimbo::PakFileClose(f);
     return out;
 }
+
+// A test with the pak layer started and a fresh temporary folder mounted in front of the search path.
+class MountedFolderTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(m_tmp.Path().empty());
+        ASSERT_TRUE(Nimbo::PakFileSystemInit(nullptr));
+        ASSERT_TRUE(Nimbo::PakMount(m_tmp.Path().string(), nullptr, false));
+    }
+    void TearDown() override { Nimbo::PakFileSystemShutdown(); }
+
+    // Writes a file into the mounted folder and returns its name in the layer.
+    std::string Put(const std::string& name, const std::string& bytes)
+    {
+        WriteFile(m_tmp.Path() / name, bytes);
+        return name;
+    }
+
+    TempDir m_tmp;
+};
 
 } // namespace NimboTest

@@ -9,16 +9,9 @@ using namespace NimboTest;
 
 namespace {
 
-class TextStoreTest : public ::testing::Test
+class TextStoreTest : public MountedFolderTest
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(PakFileSystemInit(nullptr));
-        ASSERT_TRUE(PakMount(m_tmp.Path().string(), nullptr, false));
-    }
-    void TearDown() override { PakFileSystemShutdown(); }
-
     // The string-table fixtures packed into a pak by the real zip tool.
     void MountStringPak()
     {
@@ -29,13 +22,6 @@ protected:
         ASSERT_TRUE(PakMount(pak.string(), nullptr, false));
     }
 
-    std::string Put(const std::string& name, const std::string& bytes)
-    {
-        WriteFile(m_tmp.Path() / name, bytes);
-        return name;
-    }
-
-    TempDir m_tmp;
     TextStore m_store;
 };
 

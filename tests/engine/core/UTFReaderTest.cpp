@@ -8,20 +8,19 @@ using namespace NimboTest;
 
 namespace {
 
-class UTFReaderTest : public ::testing::Test
+class UTFReaderTest : public MountedFolderTest
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(PakFileSystemInit(nullptr));
-        ASSERT_TRUE(PakMount((fs::path(NIMBO_FIXTURES_DIR) / "xml").string(), nullptr, false));
-        ASSERT_TRUE(PakMount(m_tmp.Path().string(), nullptr, false));
+        MountedFolderTest::SetUp();
+        ASSERT_TRUE(PakMount((fs::path(NIMBO_FIXTURES_DIR) / "xml").string(), nullptr, true));
     }
     void TearDown() override
     {
         for (PakFile* f : m_open)
             PakFileClose(f);
-        PakFileSystemShutdown();
+        MountedFolderTest::TearDown();
     }
 
     PakFile* Open(const std::string& name)
@@ -32,12 +31,7 @@ protected:
         return f;
     }
 
-    PakFile* Make(const std::string& bytes)
-    {
-        const std::string name = "r" + std::to_string(m_open.size()) + ".txt";
-        WriteFile(m_tmp.Path() / name, bytes);
-        return Open(name);
-    }
+    PakFile* Make(const std::string& bytes) { return Open(Put("r" + std::to_string(m_open.size()) + ".txt", bytes)); }
 
     // Every character, "#" for an invalid sequence.
     static std::wstring Chars(UTFReader& reader)
@@ -56,7 +50,6 @@ protected:
         return out;
     }
 
-    TempDir m_tmp;
     std::vector<PakFile*> m_open;
 };
 

@@ -44,22 +44,12 @@ std::string Show(const XMLToken& t)
     }
 }
 
-class XMLParserTest : public ::testing::Test
+class XMLParserTest : public MountedFolderTest
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_FALSE(m_tmp.Path().empty());
-        ASSERT_TRUE(PakFileSystemInit(nullptr));
-        ASSERT_TRUE(PakMount(m_tmp.Path().string(), nullptr, false));
-    }
-    void TearDown() override { PakFileSystemShutdown(); }
-
     std::string Put(const std::string& bytes)
     {
-        const std::string name = "doc" + std::to_string(m_count++) + ".xml";
-        WriteFile(m_tmp.Path() / name, bytes);
-        return name;
+        return MountedFolderTest::Put("doc" + std::to_string(m_count++) + ".xml", bytes);
     }
 
     // Every token until the stream ends, and "!" when it ended on a syntax error.
@@ -82,7 +72,6 @@ protected:
         return Tokens(parser);
     }
 
-    TempDir m_tmp;
     int m_count = 0;
 };
 
@@ -156,6 +145,27 @@ TEST_F(XMLParserTest, TextDecodingByEncoding)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(Tokens(c.bytes, c.encoding, c.force), c.tokens);
+    }
+}
+
+TEST_F(XMLParserTest, EveryCutOfADocumentEndsCleanly)
+{
+    // Each prefix ends the data at a different place: inside names, values, entities, comments and sequences.
+    const std::string doc = "\xEF\xBB\xBF<?xml version='1.0'?><!-- c --><r a='1' b=\"2\"><t>Gr\xC3\xBC\xC3\x9F"
+                            "e &amp; &#x20AC;&#0x41;</t><e/></r >";
+    for (int skip = 0; skip < 2; ++skip) {
+        for (std::size_t cut = 0; cut <= doc.size(); ++cut) {
+            XMLParser parser;
+            ASSERT_TRUE(parser.OpenFile(Put(doc.substr(0, cut)).c_str()));
+            parser.SetSkipAttributes(skip == 1);
+            XMLToken token;
+            int tokens = 0;
+            while (parser.NextToken(token))
+                ASSERT_LT(++tokens, 20) << "cut at " << cut;
+            if (cut == doc.size()) {
+                EXPECT_EQ(tokens, 7);
+            }
+        }
     }
 }
 
