@@ -140,6 +140,10 @@ void SdlWindowService::SetStyle(WindowId window, WindowStyle style)
         return;
     if (style == WindowStyle::Borderless) {
         SDL_SetWindowBordered(w, SDL_FALSE);
+        // Hidden windows keep their own size through the switch; give them the display's beforehand.
+        const WinSize display = GetDisplaySize();
+        SDL_SetWindowPosition(w, 0, 0);
+        SDL_SetWindowSize(w, std::max(1, display.width), std::max(1, display.height));
         // Covers the display at the desktop's own mode: no video mode switch.
         if (SDL_SetWindowFullscreen(w, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
             lastError_ = std::string("full screen refused: ") + SDL_GetError();

@@ -3,6 +3,7 @@
 #include "engine/audio/MusicInterface.h"
 #include "engine/audio/SoundManager.h"
 #include "engine/content/ResourceManager.h"
+#include "engine/core/IMainLoop.h"
 #include "engine/core/Log.h"
 #include "engine/core/NimboAppBase.h"
 #include "engine/core/OSFunctions.h"
@@ -124,14 +125,22 @@ int System::Run(int argc, char** argv, std::int32_t packageNumber)
         os->BeginTimerPeriod();
 
     NimboAppBase::SetCommandLineText(JoinCommandLine(argc, argv));
+    int exitCode = 0;
     if (m_application->ParseArguments(argc, argv)) {
-        // Until the main loop exists the application is started and ended right away.
-        if (!m_mainLoop)
+        if (auto loop = GetMainLoop()) {
+            // A second copy ends normally; a failed start was already shown to the player.
+            const MainLoopStart start = loop->Init();
+            if (start == MainLoopStart::Ready)
+                loop->Run(1, argv);
+            else if (start == MainLoopStart::Failed)
+                exitCode = 1;
+        } else {
             m_application->Init();
+        }
     }
     Shutdown();
     PakFileSystemShutdown();
-    return 0;
+    return exitCode;
 }
 
 bool System::CreateDataFolder(const NimboAppBase& application)
@@ -161,6 +170,8 @@ void System::Shutdown()
 {
     if (auto application = GetApplication())
         application->Shutdown();
+    if (auto loop = GetMainLoop())
+        loop->Shutdown();
     if (auto os = GetOSServices())
         os->EndTimerPeriod();
 

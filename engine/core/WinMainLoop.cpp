@@ -103,6 +103,7 @@ MainLoopStart WinMainLoop::Init()
         preferredX_ = -1;
     if (!services_->GetConfigInt("PreferredY", preferredY_))
         preferredY_ = -1;
+    settingsRead_ = true;
 
     desktopWidth_ = services_->GetScreenWidth();
     desktopHeight_ = services_->GetScreenHeight();
@@ -578,8 +579,9 @@ void WinMainLoop::Shutdown()
         windowService_->Destroy(window_);
         window_ = 0;
     }
-    // A second copy changed nothing and must not overwrite the running copy's window settings.
-    if (!secondInstance_ && services_->HasConfiguration()) {
+    // Only settings that were read can be written back: a loop that never started (the arguments were refused)
+    // or a second copy would overwrite the stored mode and position with defaults.
+    if (settingsRead_ && !secondInstance_ && services_->HasConfiguration()) {
         services_->SetConfigInt("ScreenMode", windowed_ ? 0 : 1);
         services_->SetConfigInt("PreferredX", preferredX_);
         services_->SetConfigInt("PreferredY", preferredY_);

@@ -102,6 +102,7 @@ private:
     Win::UINT notifyMessage_ = 0;
     bool instanceHeld_ = false;
     bool secondInstance_ = false;
+    bool settingsRead_ = false;
     IconResource icon_;
     std::deque<Platform::WindowMessage> deferred_;
     std::shared_ptr<IApplication> application_;

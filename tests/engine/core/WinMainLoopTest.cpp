@@ -527,6 +527,17 @@ TEST_F(WinMainLoopTest, ShutdownWritesTheWindowSettings)
     EXPECT_EQ(services->saves, 1);
 }
 
+TEST_F(WinMainLoopTest, LoopThatNeverStartedKeepsTheStoredSettings)
+{
+    // The application refused its arguments: the platform object shuts the loop down without starting it.
+    services->config = {{"ScreenMode", 0}, {"PreferredX", 300}, {"PreferredY", 200}};
+    loop = std::make_unique<WinMainLoop>(services, window, instance);
+    loop->Shutdown();
+    EXPECT_EQ(services->saves, 0);
+    EXPECT_EQ(services->config["ScreenMode"], 0);
+    EXPECT_EQ(services->config["PreferredX"], 300);
+}
+
 TEST_F(WinMainLoopTest, NoticeFromASecondCopyRestoresAndRaisesTheWindow)
 {
     services->config["ScreenMode"] = 0;
