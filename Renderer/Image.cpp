@@ -96,6 +96,15 @@ int Image::GetTextureType() const
     return texture ? texture->GetType() : 0;
 }
 
+std::vector<uint32_t> Image::FallbackPixels()
+{
+    std::vector<uint32_t> pixels(size_t(kFallbackSide) * kFallbackSide);
+    for (int y = 0; y < kFallbackSide; ++y)
+        for (int x = 0; x < kFallbackSide; ++x)
+            pixels[size_t(y) * kFallbackSide + x] = (x + y) % 2 ? 0xFF0000FFu : 0xFFFF0000u;
+    return pixels;
+}
+
 std::string Image::MaskPathFor(const std::string& path)
 {
     const size_t dot = path.rfind('.');

@@ -54,6 +54,10 @@ public:
     bool TestMaskBit(int x, int y) const;
     bool LoadHitMask(const std::string& maskPath);
 
+    // What a back end shows for a picture that did not decode: 32 x 32 blue and red pixels in a checkerboard.
+    static constexpr int kFallbackSide = 32;
+    static std::vector<uint32_t> FallbackPixels();
+
     // The hit-mask file of a picture: the extension (a "." in the file name only) becomes "_mask.bmp".
     static std::string MaskPathFor(const std::string& path);
 

@@ -1,10 +1,11 @@
 #pragma once
-// The resource manager as far as start-up, the application base and the widgets need it: group records, group
-// handles with their loading, atlases, the default font and sound ids. It holds no resources yet, so loading a
-// group only records it as loaded; the full manager fills these operations in.
+// The resource manager as far as start-up, the application base, the widgets and the fonts need it: group
+// records, group handles with their loading, atlases, the default font, sound ids and images by path. It holds
+// no group resources yet, so loading a group only records it as loaded.
 
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 namespace Nimbo {
 
 class Font;
+class Image;
 class cResInstance;
 
 struct cResGroup
@@ -39,6 +41,9 @@ public:
     virtual Font* GetDefaultFont();
     // The sound manager's id of a sound; -1 while no sound resources are known.
     virtual int GetSoundId(const std::string& name);
+    // The image of that path; with loading allowed an unknown path is loaded on the spot through the current
+    // renderer. Empty for an empty name, a path it cannot provide or a failed load.
+    std::shared_ptr<Image> GetImage(const std::string& name, bool allowLoad);
 
     // Used by the group handles.
     virtual bool QueueGroupLoad(const std::shared_ptr<cResGroup>& group);
@@ -54,6 +59,8 @@ private:
     std::map<std::string, std::shared_ptr<cResGroup>> m_groups;
     std::set<std::string> m_declaredGroups;
     std::map<std::string, std::weak_ptr<cResInstance>> m_instances;
+    std::mutex m_imageLock; // the loader thread asks for images too
+    std::map<std::string, std::shared_ptr<Image>> m_images;
 };
 
 // Starts loading the queued groups of the platform object's resource manager, when there are any.

@@ -1,5 +1,6 @@
 #include "engine/core/WinSystem.h"
 
+#include "Renderer/Renderer/OpenGl/GlWinRenderer.h"
 #include "engine/audio/AudiereMusicInterface.h"
 #include "engine/audio/DSoundManager.h"
 #include "engine/core/SystemMainLoopServices.h"
@@ -38,6 +39,8 @@ RendererSwitch FindRendererSwitch(int argc, char** argv)
 
 void WinSystem::CreateServices()
 {
+    // "-gl" finds the OpenGL back end through the renderer choice.
+    RegisterGlRendererBackend();
     m_osServices = std::make_shared<WinServices>();
     m_mainLoop = std::make_shared<WinMainLoop>(std::make_shared<SystemMainLoopServices>(),
                                                std::make_shared<Platform::SdlWindowService>(),

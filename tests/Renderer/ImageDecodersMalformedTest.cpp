@@ -13,7 +13,6 @@ using namespace ImageTestTools;
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-using MemoryDecoder = DecodedImage (*)(ImageSource&);
 
 Bytes Make(const std::vector<std::string>& args, const std::string& output)
 {
@@ -28,23 +27,29 @@ Bytes Make(const std::vector<std::string>& args, const std::string& output)
     return ReadFile(dir / name);
 }
 
-const std::vector<std::string> kRoseWithAlpha = {"rose:", "-alpha", "set", "-channel", "A", "-fx", "i/w", "+channel"};
-
 Bytes TopLeftTga()
 {
     return Make({"rose:", "-alpha", "set", "-orient", "TopLeft", "-compress", "none"}, "a.tga");
-}
-
-Bytes Truncated(Bytes b, double keep)
-{
-    b.resize(size_t(b.size() * keep));
-    return b;
 }
 
 void Put16Le(Bytes& b, size_t at, int v)
 {
     b[at] = uint8_t(v);
     b[at + 1] = uint8_t(v >> 8);
+}
+
+Bytes TgaWithSize(int width, int height)
+{
+    Bytes b = TopLeftTga();
+    Put16Le(b, 12, width);
+    Put16Le(b, 14, height);
+    return b;
+}
+
+Bytes Truncated(Bytes b, double keep)
+{
+    b.resize(size_t(b.size() * keep));
+    return b;
 }
 
 void Put32Le(Bytes& b, size_t at, int32_t v)
@@ -146,6 +151,11 @@ struct MalformedCase
     int height = 0;
 };
 
+void PrintTo(const MalformedCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class MalformedImage : public testing::TestWithParam<MalformedCase>
 {
 };
@@ -163,11 +173,6 @@ TEST_P(MalformedImage, RefusedOrBoundedWithoutCrash)
         EXPECT_EQ(c.height, image->height);
     }
 }
-
-const MemoryDecoder kPng = DecodePng;
-const MemoryDecoder kJpeg = DecodeJpeg;
-const MemoryDecoder kGif = DecodeGif;
-const MemoryDecoder kTga = DecodeTga;
 
 INSTANTIATE_TEST_SUITE_P(
     Files, MalformedImage,
@@ -188,22 +193,8 @@ INSTANTIATE_TEST_SUITE_P(
                       },
                       kTga, false},
         MalformedCase{"tga_truncated", [] { return Truncated(TopLeftTga(), 0.5); }, kTga, false},
-        MalformedCase{"tga_huge",
-                      [] {
-                          Bytes b = TopLeftTga();
-                          Put16Le(b, 12, 0xFFFF);
-                          Put16Le(b, 14, 0xFFFF);
-                          return b;
-                      },
-                      kTga, false},
-        MalformedCase{"tga_size_past_file",
-                      [] {
-                          Bytes b = TopLeftTga();
-                          Put16Le(b, 12, 8000);
-                          Put16Le(b, 14, 8000);
-                          return b;
-                      },
-                      kTga, false},
+        MalformedCase{"tga_huge", [] { return TgaWithSize(0xFFFF, 0xFFFF); }, kTga, false},
+        MalformedCase{"tga_size_past_file", [] { return TgaWithSize(8000, 8000); }, kTga, false},
         MalformedCase{"png_empty", [] { return Bytes(); }, kPng, false},
         MalformedCase{"png_truncated", [] { return Truncated(Make({"rose:"}, "PNG24:a.png"), 0.6); }, kPng, false},
         MalformedCase{"png_damaged_data",
@@ -272,6 +263,11 @@ struct MaskCase
     const char* name;
     std::function<void(Bytes&)> patch;
 };
+
+void PrintTo(const MaskCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class MalformedMask : public testing::TestWithParam<MaskCase>
 {

@@ -10,17 +10,6 @@ using namespace ImageTestTools;
 
 namespace {
 
-using MemoryDecoder = DecodedImage (*)(ImageSource&);
-
-// A 70 x 46 photograph with an alpha ramp from left to right, so every channel carries data.
-const std::vector<std::string> kRoseWithAlpha = {"rose:", "-alpha", "set", "-channel", "A", "-fx", "i/w", "+channel"};
-
-std::vector<std::string> Concat(std::vector<std::string> a, const std::vector<std::string>& b)
-{
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
 DecodedImage DecodeBytes(MemoryDecoder decode, const std::vector<uint8_t>& bytes)
 {
     MemoryImageSource source(bytes);
@@ -36,6 +25,11 @@ struct FormatCase
     MemoryDecoder decode;
     int tolerance; // 16-bit samples and JPEG colour conversion may round differently from ImageMagick
 };
+
+void PrintTo(const FormatCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class DecodeMatchesMagick : public testing::TestWithParam<FormatCase>
 {
@@ -65,11 +59,6 @@ TEST_P(DecodeMatchesMagick, PixelsAsImageMagickReadsThem)
     EXPECT_LE(MaxChannelDifference(expected, image->pixels.get(), size_t(image->width) * image->height), c.tolerance)
         << c.name;
 }
-
-const MemoryDecoder kPng = DecodePng;
-const MemoryDecoder kJpeg = DecodeJpeg;
-const MemoryDecoder kGif = DecodeGif;
-const MemoryDecoder kTga = DecodeTga;
 
 INSTANTIATE_TEST_SUITE_P(
     Formats, DecodeMatchesMagick,

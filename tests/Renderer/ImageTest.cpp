@@ -47,6 +47,16 @@ TEST(Image, MaskPathUsesOnlyAnExtensionInTheFileName)
         EXPECT_EQ(c.second, Image::MaskPathFor(c.first)) << c.first;
 }
 
+TEST(Image, FallbackPatternAlternatesBlueAndRed)
+{
+    const std::vector<uint32_t> pixels = Image::FallbackPixels();
+    ASSERT_EQ(32u * 32u, pixels.size());
+    EXPECT_EQ(0xFFFF0000u, pixels[0]);
+    EXPECT_EQ(0xFF0000FFu, pixels[1]);
+    EXPECT_EQ(0xFF0000FFu, pixels[32]);
+    EXPECT_EQ(0xFFFF0000u, pixels[33]);
+}
+
 TEST(Image, TextureCornersOfPlainAndRotatedPlacements)
 {
     FakeImage image;

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "Renderer/ImageDecoders.h"
+#include "engine/core/PakTestSupport.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -9,22 +12,33 @@ namespace ImageTestTools {
 // ImageMagick proper; /usr/local/bin/convert is a stand-in and is never used.
 constexpr const char* kConvert = "/usr/bin/convert";
 
-// Runs a program with an argument list (no shell); true when it exits with 0.
-bool Run(const std::vector<std::string>& args);
+// A 70 x 46 photograph with an alpha ramp from left to right, so every channel carries data.
+const std::vector<std::string> kRoseWithAlpha = {"rose:", "-alpha", "set", "-channel", "A", "-fx", "i/w", "+channel"};
 
-// A fresh folder under the system's temporary folder, removed with everything in it on destruction.
-class TempDir
+inline std::vector<std::string> Concat(std::vector<std::string> a, const std::vector<std::string>& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// The decoders over memory, as the tables name them.
+using MemoryDecoder = Nimbo::DecodedImage (*)(Nimbo::ImageSource&);
+const MemoryDecoder kPng = Nimbo::DecodePng;
+const MemoryDecoder kJpeg = Nimbo::DecodeJpeg;
+const MemoryDecoder kGif = Nimbo::DecodeGif;
+const MemoryDecoder kTga = Nimbo::DecodeTga;
+
+// Runs a program with an argument list (no shell); true when it exits with 0.
+inline bool Run(const std::vector<std::string>& args)
+{
+    return NimboTest::RunTool(".", args);
+}
+
+// A fresh temporary folder, removed with everything in it; dir / "name" is the path of a file in it.
+class TempDir : public NimboTest::TempDir
 {
 public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::string& Path() const { return path_; }
-    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
+    std::string operator/(const std::string& name) const { return (Path() / name).string(); }
 };
 
 std::vector<uint8_t> ReadFile(const std::string& path);
