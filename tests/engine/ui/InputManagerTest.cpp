@@ -194,9 +194,11 @@ TEST_F(Input, ListenersMayChangeTheListWhileBeingCalled)
     // The first listener drops itself and the second adds a third: the current event reaches the old two only.
     std::weak_ptr<RecordingListener> first = listener;
     listener->onKeyDown = [this, first] { input->RemoveListener(first.lock()); };
+    bool addedOnce = false;
     second->onKeyDown = [&] {
-        second->onKeyDown = nullptr;
-        input->AddListener(added);
+        if (!addedOnce)
+            input->AddListener(added);
+        addedOnce = true;
     };
     listener.reset();
     input->OnKeyDown(13);
