@@ -178,16 +178,23 @@ void InputManager::OnPointerLeftWindow()
         DispatchPointerLeftWindow();
 }
 
+bool InputManager::PrimaryTouchDrivesPointer(bool primary) const
+{
+    return m_touchMode != 0 && primary;
+}
+
+bool InputManager::TouchStopsAtPointer(bool primary) const
+{
+    return m_touchMode == 1 || (m_touchMode == 2 && primary);
+}
+
 void InputManager::OnTouchDown(std::int32_t id, float x, float y, bool primary)
 {
     if (m_suspended)
         return;
-    if (m_touchMode != 0 && primary) {
+    if (PrimaryTouchDrivesPointer(primary))
         PressButton(x, y, kLeftButton);
-        if (m_touchMode == 1 || m_touchMode == 2)
-            return;
-    }
-    if (m_touchMode == 1)
+    if (TouchStopsAtPointer(primary))
         return;
     auto old = m_touches.find(id);
     if (old != m_touches.end()) {
@@ -204,12 +211,9 @@ void InputManager::OnTouchMove(std::int32_t id, float x, float y, bool primary)
 {
     if (m_suspended)
         return;
-    if (m_touchMode != 0 && primary) {
+    if (PrimaryTouchDrivesPointer(primary))
         MovePointer(x, y);
-        if (m_touchMode == 1 || m_touchMode == 2)
-            return;
-    }
-    if (m_touchMode == 1)
+    if (TouchStopsAtPointer(primary))
         return;
     auto found = m_touches.find(id);
     if (found == m_touches.end())
@@ -221,12 +225,9 @@ void InputManager::OnTouchUp(std::int32_t id, float x, float y, bool primary)
 {
     if (m_suspended)
         return;
-    if (m_touchMode != 0 && primary) {
+    if (PrimaryTouchDrivesPointer(primary))
         ReleaseButton(x, y, kLeftButton);
-        if (m_touchMode == 1 || m_touchMode == 2)
-            return;
-    }
-    if (m_touchMode == 1)
+    if (TouchStopsAtPointer(primary))
         return;
     auto found = m_touches.find(id);
     if (found == m_touches.end())

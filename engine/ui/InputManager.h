@@ -122,6 +122,10 @@ protected:
 
 private:
     void EndSuspension();
+    // In a touch mode the primary touch acts as the left button and the pointer.
+    bool PrimaryTouchDrivesPointer(bool primary) const;
+    // Whether a touch ends there and makes no touch event.
+    bool TouchStopsAtPointer(bool primary) const;
 };
 
 } // namespace Nimbo

@@ -18,6 +18,27 @@ bool HasArea(const LayoutRect& r)
     return std::isfinite(r.width) && std::isfinite(r.height) && r.width > 0.0 && r.height > 0.0;
 }
 
+// Cuts one axis of the view to 0..limit, and the destination in proportion; true when anything was cut.
+bool ClampAxis(double position, double size, double limit, double perUnit, double& clampedPosition, double& clampedSize,
+               double& destinationPosition, double& destinationSize)
+{
+    bool cut = false;
+    const double excess = position + size - limit;
+    if (excess > kClampTolerance) {
+        clampedSize -= excess;
+        destinationSize -= perUnit * excess;
+        cut = true;
+    }
+    if (position < -kClampTolerance) {
+        clampedPosition = 0.0;
+        clampedSize -= -position;
+        destinationPosition += perUnit * -position;
+        destinationSize -= perUnit * -position;
+        cut = true;
+    }
+    return cut;
+}
+
 } // namespace
 
 void IZoomManager::Init()
@@ -156,36 +177,12 @@ void IZoomManager::Recompute()
     m_clampedDestination = m_destination;
     m_clamped = false;
     if (HasArea(m_view)) {
-        const double perUnitX = m_destination.width / m_view.width;
-        const double perUnitY = m_destination.height / m_view.height;
-        const double excessRight = m_view.x + m_view.width - m_virtualWidth;
-        if (excessRight > kClampTolerance) {
-            m_clampedView.width -= excessRight;
-            m_clampedDestination.width -= perUnitX * excessRight;
-            m_clamped = true;
-        }
-        if (m_view.x < -kClampTolerance) {
-            const double cut = -m_view.x;
-            m_clampedView.x = 0.0;
-            m_clampedView.width -= cut;
-            m_clampedDestination.x += perUnitX * cut;
-            m_clampedDestination.width -= perUnitX * cut;
-            m_clamped = true;
-        }
-        const double excessBottom = m_view.y + m_view.height - m_virtualHeight;
-        if (excessBottom > kClampTolerance) {
-            m_clampedView.height -= excessBottom;
-            m_clampedDestination.height -= perUnitY * excessBottom;
-            m_clamped = true;
-        }
-        if (m_view.y < -kClampTolerance) {
-            const double cut = -m_view.y;
-            m_clampedView.y = 0.0;
-            m_clampedView.height -= cut;
-            m_clampedDestination.y += perUnitY * cut;
-            m_clampedDestination.height -= perUnitY * cut;
-            m_clamped = true;
-        }
+        m_clamped |=
+            ClampAxis(m_view.x, m_view.width, m_virtualWidth, m_destination.width / m_view.width, m_clampedView.x,
+                      m_clampedView.width, m_clampedDestination.x, m_clampedDestination.width);
+        m_clamped |=
+            ClampAxis(m_view.y, m_view.height, m_virtualHeight, m_destination.height / m_view.height, m_clampedView.y,
+                      m_clampedView.height, m_clampedDestination.y, m_clampedDestination.height);
     }
     m_output = m_clampedDestination;
 
