@@ -3,11 +3,13 @@
 #include "engine/audio/MusicInterface.h"
 #include "engine/audio/SoundManager.h"
 #include "engine/content/ResourceManager.h"
+#include "engine/core/IMainLoop.h"
 #include "engine/core/Log.h"
 #include "engine/core/NimboAppBase.h"
 #include "engine/core/OSFunctions.h"
 #include "engine/core/OSServices.h"
 #include "engine/core/PathUtils.h"
+#include "engine/core/ProfileManager.h"
 #include "engine/core/TextUtils.h"
 #include "engine/core/PakFileSystem.h"
 #include "engine/core/WinSystem.h"
@@ -116,44 +118,60 @@ int System::Run(int argc, char** argv, std::int32_t packageNumber)
         return -1;
     }
 
-    CreateDataFolder(*m_application);
-    CreateConfiguration(packageNumber);
+    // Settings live in the data folder: without one the program runs on its defaults and stores nothing.
+    if (CreateDataFolder(*m_application))
+        CreateConfiguration(packageNumber);
     if (auto os = GetOSServices())
         os->BeginTimerPeriod();
 
     NimboAppBase::SetCommandLineText(JoinCommandLine(argc, argv));
+    int exitCode = 0;
     if (m_application->ParseArguments(argc, argv)) {
-        // Until the main loop exists the application is started and ended right away.
-        if (!m_mainLoop)
+        if (auto loop = GetMainLoop()) {
+            // A second copy ends normally; a failed start was already shown to the player.
+            const MainLoopStart start = loop->Init();
+            if (start == MainLoopStart::Ready)
+                loop->Run(1, argv);
+            else if (start == MainLoopStart::Failed)
+                exitCode = 1;
+        } else {
             m_application->Init();
+        }
     }
     Shutdown();
     PakFileSystemShutdown();
-    return 0;
+    return exitCode;
 }
 
-void System::CreateDataFolder(const NimboAppBase& application)
+bool System::CreateDataFolder(const NimboAppBase& application)
 {
     const std::wstring appData = GetAppDataFolder();
     if (appData.empty()) {
         NIMBO_LOG(LogWarning, "no home or application-data folder: running without settings and logs");
-        return;
+        SetDataFolder(L"");
+        return false;
     }
     const std::wstring folder = appData + L"/" + Utf8ToWide(application.GetCompanyName()) + L"/" +
                                 Utf8ToWide(application.GetProductName());
     // New folders are private to the user; existing ones keep the rights they have.
     CreateDirectories(folder);
     SetDataFolder(folder + L"/");
+    return true;
 }
 
-void System::CreateConfiguration(std::int32_t)
+void System::CreateConfiguration(std::int32_t packageNumber)
 {
+    auto profiles = std::make_shared<ProfileManager>(packageNumber);
+    m_configuration = profiles;
+    profiles->LoadGlobalConfig();
 }
 
 void System::Shutdown()
 {
     if (auto application = GetApplication())
         application->Shutdown();
+    if (auto loop = GetMainLoop())
+        loop->Shutdown();
     if (auto os = GetOSServices())
         os->EndTimerPeriod();
 

@@ -72,7 +72,7 @@ protected:
     std::int32_t m_argc = 0;
 
 private:
-    void CreateDataFolder(const NimboAppBase& application);
+    bool CreateDataFolder(const NimboAppBase& application);
     void CreateConfiguration(std::int32_t packageNumber);
 
     System* m_previous = nullptr;

@@ -1,8 +1,13 @@
 #include "engine/core/WinSystem.h"
 
+#include "Renderer/Renderer/OpenGl/GlWinRenderer.h"
 #include "engine/audio/AudiereMusicInterface.h"
 #include "engine/audio/DSoundManager.h"
+#include "engine/core/SystemMainLoopServices.h"
+#include "engine/core/WinMainLoop.h"
 #include "engine/core/WinServices.h"
+#include "platform/SdlWindowService.h"
+#include "platform/UnixSingleInstance.h"
 
 #include <cstring>
 #include <sstream>
@@ -34,7 +39,12 @@ RendererSwitch FindRendererSwitch(int argc, char** argv)
 
 void WinSystem::CreateServices()
 {
+    // "-gl" finds the OpenGL back end through the renderer choice.
+    RegisterGlRendererBackend();
     m_osServices = std::make_shared<WinServices>();
+    m_mainLoop = std::make_shared<WinMainLoop>(std::make_shared<SystemMainLoopServices>(),
+                                               std::make_shared<Platform::SdlWindowService>(),
+                                               std::make_shared<Platform::UnixSingleInstance>());
     m_musicInterface = std::make_shared<AudiereMusicInterface>();
     m_soundManager = std::make_shared<DSoundManager>();
 }
