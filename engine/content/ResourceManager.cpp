@@ -1,5 +1,12 @@
 #include "engine/content/ResourceManager.h"
 
+#include "Renderer/Image.h"
+#include "Renderer/Renderer.h"
+#include "engine/content/ResInstance.h"
+#include "engine/core/Log.h"
+#include "engine/core/NimboAppBase.h"
+#include "engine/core/System.h"
+
 namespace Nimbo {
 
 std::shared_ptr<cResGroup> ResourceManager::AcquireGroupRecord(const std::string& name)
@@ -13,9 +20,93 @@ std::shared_ptr<cResGroup> ResourceManager::AcquireGroupRecord(const std::string
     return group;
 }
 
+void ResourceManager::DeclareGroup(const std::string& name)
+{
+    m_declaredGroups.insert(name);
+}
+
+std::shared_ptr<cResInstance> ResourceManager::AcquireGroup(const std::string& name)
+{
+    if (m_declaredGroups.count(name) == 0)
+        return {};
+    auto& cached = m_instances[name];
+    if (auto instance = cached.lock())
+        return instance;
+    auto instance = std::make_shared<cResInstance>(AcquireGroupRecord(name), weak_from_this());
+    cached = instance;
+    return instance;
+}
+
+bool ResourceManager::LoadAtlases(const std::string&)
+{
+    return false;
+}
+
+Font* ResourceManager::GetDefaultFont()
+{
+    return nullptr;
+}
+
 int ResourceManager::GetSoundId(const std::string&)
 {
     return -1;
+}
+
+bool ResourceManager::QueueGroupLoad(const std::shared_ptr<cResGroup>& group)
+{
+    if (!group)
+        return false;
+    if (!group->queued && !group->loaded) {
+        group->queued = true;
+        m_queued.push_back(group);
+    }
+    return true;
+}
+
+void ResourceManager::LoadGroupNow(cResGroup& group)
+{
+    group.loaded = true;
+}
+
+void ResourceManager::UnloadGroup(cResGroup& group)
+{
+    group.loaded = false;
+}
+
+void ResourceManager::StartQueuedGroupLoading()
+{
+    // Nothing to read in the background yet: the queued groups count as loaded at once.
+    for (auto& group : m_queued) {
+        group->queued = false;
+        group->loaded = true;
+    }
+    m_queued.clear();
+}
+
+void StartQueuedGroupLoading()
+{
+    if (auto manager = System::GetResourceManager())
+        manager->StartQueuedGroupLoading();
+}
+
+std::shared_ptr<Image> ResourceManager::GetImage(const std::string& name, bool allowLoad)
+{
+    if (name.empty())
+        return {};
+    std::lock_guard<std::mutex> hold(m_imageLock);
+    auto found = m_images.find(name);
+    if (found != m_images.end())
+        return found->second;
+    if (!allowLoad)
+        return {};
+    Renderer* renderer = NimboAppBase::CurrentRenderer();
+    std::shared_ptr<Image> image = renderer ? renderer->CreateImage() : nullptr;
+    if (!image || !image->LoadFile(name, std::string())) {
+        NIMBO_LOG(LogWarning, "Image resource not loaded: %s", name.c_str());
+        return {};
+    }
+    m_images[name] = image;
+    return image;
 }
 
 } // namespace Nimbo

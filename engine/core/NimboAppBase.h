@@ -156,6 +156,8 @@ public:
     const std::string& GetLanguageCode() const { return m_languageCode; }
     bool IsCommandLineParsed() const { return m_commandLineParsed; }
     static Nimbo::Renderer* CurrentRenderer();
+    // Whether frames are drawn into the back render target rather than straight to the window.
+    virtual bool UsesBackBuffer() const { return m_useBackRenderTarget; }
 
     // Scene names asked for by "/cutscene" and "/HO"; empty and false until given.
     static const std::string& GetRequestedCutscene();

@@ -1,5 +1,6 @@
 #include "engine/core/WinSystem.h"
 
+#include "Renderer/Renderer/OpenGl/GlWinRenderer.h"
 #include "Renderer/NullRenderer.h"
 #include "Renderer/Renderer.h"
 #include "Renderer/RendererChoice.h"
@@ -134,6 +135,8 @@ bool WinSystem::InitRenderer(OsData* data, int width, int height)
 
 void WinSystem::CreateServices()
 {
+    // "-gl" finds the OpenGL back end through the renderer choice.
+    RegisterGlRendererBackend();
     m_osServices = std::make_shared<WinServices>();
     m_musicInterface = std::make_shared<AudiereMusicInterface>();
     m_soundManager = std::make_shared<DSoundManager>();
