@@ -1,8 +1,8 @@
 #include "engine/core/WinSystem.h"
 
-#include "Renderer/Renderer/OpenGl/GlWinRenderer.h"
 #include "Renderer/NullRenderer.h"
 #include "Renderer/Renderer.h"
+#include "Renderer/Renderer/OpenGl/GlWinRenderer.h"
 #include "Renderer/RendererChoice.h"
 #include "engine/audio/AudiereMusicInterface.h"
 #include "engine/audio/DSoundManager.h"
