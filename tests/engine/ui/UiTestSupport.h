@@ -1,10 +1,7 @@
 #pragma once
-// Widgets that write what happens to them into one shared log, a renderer that records what reaches it, and a
-// bare application over the screen stack.
+// Widgets that write what happens to them into one shared log, and a bare application over the screen stack.
 
 #include "Renderer/Graphics.h"
-#include "Renderer/NullRenderer.h"
-#include "engine/core/Matrix3x3.h"
 #include "engine/ui/ScreenManager.h"
 #include "engine/ui/Widget.h"
 #include "engine/ui/WidgetManager.h"
@@ -100,43 +97,6 @@ public:
     std::function<void(ProbeWidget&, Nimbo::Graphics&)> onDraw;
     std::function<void(ProbeWidget&, Nimbo::Graphics&)> onOverlay;
     std::vector<std::string> groups, atlases, firstTimeGroups;
-};
-
-// Keeps the position and colour of every filled rectangle and every clip rectangle, in the order they arrive.
-class RecordingRenderer : public Nimbo::NullRenderer
-{
-public:
-    struct Call
-    {
-        std::string kind;
-        float x, y, width, height;
-        uint32_t colour;
-    };
-
-    void FillRectTransformed(const Nimbo::Matrix3x3& transform, float width, float height, uint32_t colour) override
-    {
-        // The rectangle is centred on the transform's origin.
-        calls.push_back({"fill", transform.m[6] - width / 2, transform.m[7] - height / 2, width, height, colour});
-    }
-    void DrawImageAtEx(Nimbo::Image*, float x, float y, const ImageDrawParams*) override
-    {
-        calls.push_back({"image", x, y, 0, 0, 0});
-    }
-    void SetClipRect(float x, float y, float width, float height) override
-    {
-        calls.push_back({"clip", x, y, width, height, 0});
-    }
-
-    std::vector<Call> Of(const std::string& kind) const
-    {
-        std::vector<Call> found;
-        for (const auto& call : calls)
-            if (call.kind == kind)
-                found.push_back(call);
-        return found;
-    }
-
-    std::vector<Call> calls;
 };
 
 // The screen stack with every application operation it does not use left empty.

@@ -1,3 +1,4 @@
+#include "tests/Renderer/RecordingRenderer.h"
 #include "tests/engine/core/TestSystem.h"
 #include "tests/engine/ui/UiTestSupport.h"
 
@@ -256,15 +257,10 @@ TEST(WidgetManagerDraw, DirtyScreensAreDrawnInOrderThenTheOverlaysOnce)
     log.clear();
 
     EXPECT_TRUE(manager.DrawScreen());
-    const auto fills = renderer->Of("fill");
-    ASSERT_EQ(fills.size(), 3u);
-    EXPECT_EQ(fills[0].colour & 0xFF, 1u);
-    EXPECT_FLOAT_EQ(fills[0].x, 100 - 32);
-    EXPECT_EQ(fills[1].colour & 0xFF, 2u);
-    EXPECT_FLOAT_EQ(fills[1].x, 200 - 32);
-    EXPECT_EQ(fills[2].colour & 0xFF, 9u);
-    EXPECT_FLOAT_EQ(fills[2].x, 100 - 32 + 1);
-    EXPECT_FLOAT_EQ(fills[2].y, 5 + 1);
+    // Centres: screen origin + 5 less the game area's 32; the overlay's 2 x 2 square sits at (1, 1) in the first.
+    EXPECT_EQ(renderer->Only({"fill"}),
+              (std::vector<std::string>{"fill at 73 10 size 10 10 ff000001", "fill at 173 10 size 10 10 ff000002",
+                                        "fill at 70 7 size 2 2 ff000009"}));
     EXPECT_EQ(log, (EventLog{"first:draw", "second:draw", "first:overlay"}));
     EXPECT_FALSE(first->IsDirty());
     EXPECT_FALSE(second->IsDirty());
@@ -274,7 +270,7 @@ TEST(WidgetManagerDraw, DirtyScreensAreDrawnInOrderThenTheOverlaysOnce)
     log.clear();
     hidden->SetDirtyFlag(false);
     EXPECT_FALSE(manager.DrawScreen());
-    EXPECT_TRUE(renderer->Of("fill").empty());
+    EXPECT_TRUE(renderer->Only({"fill"}).empty());
     EXPECT_TRUE(log.empty());
 }
 

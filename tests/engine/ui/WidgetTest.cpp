@@ -1,4 +1,5 @@
 #include "tests/Renderer/FakeImage.h"
+#include "tests/Renderer/RecordingRenderer.h"
 #include "tests/engine/core/TestSystem.h"
 #include "tests/engine/ui/UiTestSupport.h"
 
@@ -273,23 +274,22 @@ TEST(WidgetTree, DrawNumberDrawsOneClippedCellPerDigit)
     ProbeWidget widget("w", nullptr);
     Nimbo::Graphics graphics;
 
+    widget.Draw(graphics); // a widget's drawing starts from opaque white
+    renderer->calls.clear();
     widget.DrawNumber(graphics, 1234, 50, 20, digits, 2);
-    const auto clips = renderer->Of("clip");
-    const auto images = renderer->Of("image");
-    ASSERT_EQ(clips.size(), 4u);
-    ASSERT_EQ(images.size(), 4u);
-    for (int i = 0; i < 4; ++i) {
-        EXPECT_FLOAT_EQ(clips[i].x, 50.0f + 12.0f * i);
-        EXPECT_FLOAT_EQ(clips[i].width, 10.0f);
-        EXPECT_FLOAT_EQ(images[i].x, 50.0f + 12.0f * i - 10.0f * (i + 1));
-    }
+    // Cells at x, x + c + 2, x + 2c + 4, x + 3c + 6; the strip is shifted left by the digit's cell.
+    EXPECT_EQ(renderer->Only({"clip", "image"}),
+              (std::vector<std::string>{"clip 50 20 10 16", "image 40 20 flags 24 ffffffff blend 1", "clip 62 20 10 16",
+                                        "image 42 20 flags 24 ffffffff blend 1", "clip 74 20 10 16",
+                                        "image 44 20 flags 24 ffffffff blend 1", "clip 86 20 10 16",
+                                        "image 46 20 flags 24 ffffffff blend 1"}));
 
     renderer->calls.clear();
     widget.DrawNumber(graphics, 0, 0, 0, digits, 2);
-    EXPECT_EQ(renderer->Of("image").size(), 1u);
+    EXPECT_EQ(renderer->Only({"image"}).size(), 1u);
     renderer->calls.clear();
     widget.DrawNumber(graphics, 2147483647, 0, 0, digits, 0);
-    EXPECT_EQ(renderer->Of("image").size(), 10u);
+    EXPECT_EQ(renderer->Only({"image"}).size(), 10u);
 }
 
 TEST(WidgetTree, ResourceGroupsAreHeldQueuedAndReleased)
@@ -324,4 +324,37 @@ TEST(WidgetTree, ResourceGroupsAreHeldQueuedAndReleased)
     other.groups = {"Nowhere", "Menu"};
     other.LoadResourceGroups();
     EXPECT_TRUE(other.GetHeldGroups().empty());
+}
+
+TEST(WidgetTree, ReorderingPutsAChildWhereAskedAndIgnoresStrangers)
+{
+    const struct
+    {
+        const char* name;
+        std::function<void(Widget& p, Widget& a, Widget& b, Widget& c, Widget& stranger)> act;
+        std::string order;
+    } cases[] = {
+        {"front", [](Widget& p, Widget& a, Widget&, Widget&, Widget&) { p.BringToFront(&a); }, "bca"},
+        {"back", [](Widget& p, Widget&, Widget&, Widget& c, Widget&) { p.SendToBack(&c); }, "cab"},
+        {"behind", [](Widget& p, Widget&, Widget& b, Widget& c, Widget&) { p.PutBehind(&c, &b); }, "acb"},
+        {"in front", [](Widget& p, Widget& a, Widget& b, Widget&, Widget&) { p.PutInFront(&a, &b); }, "bac"},
+        {"behind a stranger", [](Widget& p, Widget& a, Widget&, Widget&, Widget& s) { p.PutBehind(&a, &s); }, "bca"},
+        {"a stranger", [](Widget& p, Widget&, Widget&, Widget&, Widget& s) { p.BringToFront(&s); }, "abc"},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        Tree tree;
+        auto parent = tree.Make("p");
+        auto a = tree.Make("a");
+        auto b = tree.Make("b");
+        auto c = tree.Make("c");
+        auto stranger = tree.Make("s");
+        for (auto* w : {a.get(), b.get(), c.get()})
+            parent->AddWidget(w);
+        test.act(*parent, *a, *b, *c, *stranger);
+        std::string order;
+        for (const Widget* w : parent->GetChildren())
+            order += static_cast<const ProbeWidget*>(w)->name;
+        EXPECT_EQ(order, test.order);
+    }
 }
