@@ -1,5 +1,6 @@
 #include "engine/core/System.h"
 
+#include "Renderer/NullRenderer.h"
 #include "TestApplication.h"
 #include "TestSystem.h"
 #include "engine/core/IConfiguration.h"
@@ -41,6 +42,37 @@ public:
     int inProgressWhileRunning = -1;
 };
 
+// Notes what else was still there when the renderer was shut down.
+class WatchedRenderer : public Nimbo::NullRenderer
+{
+public:
+    explicit WatchedRenderer(std::vector<std::string>& seen) : m_seen(seen) {}
+    bool Shutdown() override
+    {
+        m_seen.push_back(Nimbo::System::GetApplication() ? "application" : "no application");
+        m_seen.push_back(Nimbo::System::GetConfiguration() ? "configuration" : "no configuration");
+        m_seen.push_back(Nimbo::System::GetOSServices() ? "os services" : "no os services");
+        return true;
+    }
+
+private:
+    std::vector<std::string>& m_seen;
+};
+
+class WatchedSystem : public Nimbo::WinSystem
+{
+public:
+    explicit WatchedSystem(std::vector<std::string>& seen) : m_seen(seen) {}
+    void CreateServices() override
+    {
+        WinSystem::CreateServices();
+        m_renderer = std::make_shared<WatchedRenderer>(m_seen);
+    }
+
+private:
+    std::vector<std::string>& m_seen;
+};
+
 class SystemRun : public ::testing::Test
 {
 protected:
@@ -79,7 +111,7 @@ protected:
         std::vector<char*> argv;
         for (auto& a : arguments)
             argv.push_back(&a[0]);
-        Nimbo::WinSystem system;
+        WatchedSystem system(rendererShutdown);
         return system.Run(static_cast<int>(argv.size()), argv.data(), 1);
     }
     int StoredInt(const std::string& key)
@@ -107,6 +139,7 @@ protected:
     bool acceptArguments = true;
     std::string company = "Tessmark", product = "Murkwell";
     std::shared_ptr<RunApplication> application;
+    std::vector<std::string> rendererShutdown;
     Nimbo::Platform::FakeEnvironment m_environment;
     std::string m_home, m_previousFolder;
 };
@@ -181,6 +214,9 @@ TEST_F(SystemRun, RefusedArgumentsStillShutDownCleanly)
     EXPECT_FALSE(application->AllowsLooseImages());
     EXPECT_EQ(StoredInt("InProgress"), 0);
     EXPECT_EQ(application.use_count(), 1);
+    // The renderer is shut down last, after every other service is gone.
+    const std::vector<std::string> expected = {"no application", "no configuration", "no os services"};
+    EXPECT_EQ(rendererShutdown, expected);
 }
 
 TEST_F(SystemRun, CommandLineReachesTheApplication)
