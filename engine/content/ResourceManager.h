@@ -1,7 +1,7 @@
 #pragma once
-// The resource manager as far as start-up, the application base, the widgets and the fonts need it: group
+// The resource manager as far as start-up, the application base, the fonts and the widgets need it: group
 // records, group handles with their loading, atlases, the default font, sound ids and images by path. It holds
-// no group resources yet, so loading a group only records it as loaded.
+// no group resources yet, so loading a group only records it as loaded; the full manager fills these in.
 
 #include <map>
 #include <memory>

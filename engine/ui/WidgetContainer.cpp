@@ -179,47 +179,37 @@ void WidgetContainer::MarkAllDirty()
     }
 }
 
-void WidgetContainer::Reinsert(Widget* widget, WidgetList::iterator before)
+template <typename Where> void WidgetContainer::MoveChild(Widget* widget, Where where)
 {
-    m_children.insert(before, widget);
+    auto position = std::find(m_children.begin(), m_children.end(), widget);
+    if (position == m_children.end())
+        return;
+    Unlink(position);
+    m_children.insert(where(), widget);
     widget->OnOrderChanged();
 }
 
 void WidgetContainer::BringToFront(Widget* widget)
 {
-    auto position = std::find(m_children.begin(), m_children.end(), widget);
-    if (position == m_children.end())
-        return;
-    Unlink(position);
-    Reinsert(widget, m_children.end());
+    MoveChild(widget, [this] { return m_children.end(); });
 }
 
 void WidgetContainer::SendToBack(Widget* widget)
 {
-    auto position = std::find(m_children.begin(), m_children.end(), widget);
-    if (position == m_children.end())
-        return;
-    Unlink(position);
-    Reinsert(widget, m_children.begin());
+    MoveChild(widget, [this] { return m_children.begin(); });
 }
 
 void WidgetContainer::PutBehind(Widget* widget, Widget* reference)
 {
-    auto position = std::find(m_children.begin(), m_children.end(), widget);
-    if (position == m_children.end())
-        return;
-    Unlink(position);
-    Reinsert(widget, std::find(m_children.begin(), m_children.end(), reference));
+    MoveChild(widget, [this, reference] { return std::find(m_children.begin(), m_children.end(), reference); });
 }
 
 void WidgetContainer::PutInFront(Widget* widget, Widget* reference)
 {
-    auto position = std::find(m_children.begin(), m_children.end(), widget);
-    if (position == m_children.end())
-        return;
-    Unlink(position);
-    auto at = std::find(m_children.begin(), m_children.end(), reference);
-    Reinsert(widget, at == m_children.end() ? at : std::next(at));
+    MoveChild(widget, [this, reference] {
+        auto at = std::find(m_children.begin(), m_children.end(), reference);
+        return at == m_children.end() ? at : std::next(at);
+    });
 }
 
 WidgetPoint WidgetContainer::GetAbsolutePosition() const

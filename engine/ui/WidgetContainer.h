@@ -126,7 +126,8 @@ private:
     template <typename Step> void VisitChildrenForUpdate(std::uint32_t flags, Step step);
     // Takes the widget out of the list, moving the update cursor past it when it stands there.
     WidgetList::iterator Unlink(WidgetList::iterator position);
-    void Reinsert(Widget* widget, WidgetList::iterator before);
+    // Takes a child out and puts it back where `where` (called after the removal) points; others are ignored.
+    template <typename Where> void MoveChild(Widget* widget, Where where);
     // Depth first: the widget's subtree leaves the manager before the widget itself.
     static void DetachFromManager(Widget* widget, WidgetManager* manager);
     // Clears the links to a manager that is going away, through the subtree.

@@ -29,8 +29,7 @@ public:
     bool DrawScreen();
     void QueueOverlayPass(Widget* widget, int priority);
     void RunOverlayPasses(int maximumPriority);
-    // Hit testing in the coordinates of `container` (the manager's own for the tree); the topmost hit widget
-    // and the point in its own coordinates.
+    // The topmost widget that takes the hit at a virtual-screen point, and the point in that widget's coordinates.
     Widget* FindWidgetAt(int x, int y, std::uint32_t flags, int& localX, int& localY) const;
     Widget* GetWidgetAt(int x, int y, int& localX, int& localY) const;
     void UpdateHover(int x, int y);

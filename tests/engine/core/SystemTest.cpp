@@ -1,5 +1,6 @@
 #include "engine/core/System.h"
 
+#include "PakTestSupport.h"
 #include "Renderer/NullRenderer.h"
 #include "TestApplication.h"
 #include "TestSystem.h"
@@ -12,7 +13,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -78,12 +78,9 @@ class SystemRun : public ::testing::Test
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/systemrun-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_home = pattern;
-        char cwd[4096];
-        ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-        m_previousFolder = cwd;
+        ASSERT_FALSE(m_folder.Path().empty());
+        m_home = m_folder.Path().string();
+        m_previousFolder = NimboTest::fs::current_path();
         m_environment.Set("HOME", m_home);
         Nimbo::Platform::SetSystemEnvironment(&m_environment);
         Nimbo::System::SetApplicationFactory([this](std::shared_ptr<NimboAppBase>& app) {
@@ -102,8 +99,8 @@ protected:
         Nimbo::System::SetApplicationFactory(nullptr);
         Nimbo::Platform::SetSystemEnvironment(nullptr);
         Nimbo::SetDataFolder(L"");
-        EXPECT_EQ(chdir(m_previousFolder.c_str()), 0);
-        std::system(("rm -rf '" + m_home + "'").c_str());
+        // The run changes to the program folder.
+        NimboTest::fs::current_path(m_previousFolder);
     }
     int Run(std::vector<std::string> arguments = {})
     {
@@ -141,7 +138,9 @@ protected:
     std::shared_ptr<RunApplication> application;
     std::vector<std::string> rendererShutdown;
     Nimbo::Platform::FakeEnvironment m_environment;
-    std::string m_home, m_previousFolder;
+    NimboTest::TempDir m_folder;
+    std::string m_home;
+    NimboTest::fs::path m_previousFolder;
 };
 } // namespace
 

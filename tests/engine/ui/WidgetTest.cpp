@@ -325,3 +325,36 @@ TEST(WidgetTree, ResourceGroupsAreHeldQueuedAndReleased)
     other.LoadResourceGroups();
     EXPECT_TRUE(other.GetHeldGroups().empty());
 }
+
+TEST(WidgetTree, ReorderingPutsAChildWhereAskedAndIgnoresStrangers)
+{
+    const struct
+    {
+        const char* name;
+        std::function<void(Widget& p, Widget& a, Widget& b, Widget& c, Widget& stranger)> act;
+        std::string order;
+    } cases[] = {
+        {"front", [](Widget& p, Widget& a, Widget&, Widget&, Widget&) { p.BringToFront(&a); }, "bca"},
+        {"back", [](Widget& p, Widget&, Widget&, Widget& c, Widget&) { p.SendToBack(&c); }, "cab"},
+        {"behind", [](Widget& p, Widget&, Widget& b, Widget& c, Widget&) { p.PutBehind(&c, &b); }, "acb"},
+        {"in front", [](Widget& p, Widget& a, Widget& b, Widget&, Widget&) { p.PutInFront(&a, &b); }, "bac"},
+        {"behind a stranger", [](Widget& p, Widget& a, Widget&, Widget&, Widget& s) { p.PutBehind(&a, &s); }, "bca"},
+        {"a stranger", [](Widget& p, Widget&, Widget&, Widget&, Widget& s) { p.BringToFront(&s); }, "abc"},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        Tree tree;
+        auto parent = tree.Make("p");
+        auto a = tree.Make("a");
+        auto b = tree.Make("b");
+        auto c = tree.Make("c");
+        auto stranger = tree.Make("s");
+        for (auto* w : {a.get(), b.get(), c.get()})
+            parent->AddWidget(w);
+        test.act(*parent, *a, *b, *c, *stranger);
+        std::string order;
+        for (const Widget* w : parent->GetChildren())
+            order += static_cast<const ProbeWidget*>(w)->name;
+        EXPECT_EQ(order, test.order);
+    }
+}
