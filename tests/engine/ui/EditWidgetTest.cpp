@@ -1,6 +1,9 @@
 #include "tests/engine/core/TestSystem.h"
 
 #include "Renderer/Font.h"
+#include "Renderer/Graphics.h"
+#include "Renderer/NullRenderer.h"
+#include "engine/core/Matrix3x3.h"
 #include "engine/core/WinServices.h"
 #include "engine/ui/EditListener.h"
 #include "engine/ui/EditWidget.h"
@@ -47,6 +50,23 @@ public:
     }
     std::vector<std::wstring> entered;
     std::vector<int> offeredKeys;
+};
+
+// Keeps the clip rectangles and the filled rectangles' colours, in order.
+class ClipRecorder : public Nimbo::NullRenderer
+{
+public:
+    struct Clip
+    {
+        float x, y, width, height;
+    };
+    void SetClipRect(float x, float y, float width, float height) override { clips.push_back({x, y, width, height}); }
+    void FillRectTransformed(const Nimbo::Matrix3x3&, float, float, uint32_t colour) override
+    {
+        fills.push_back(colour);
+    }
+    std::vector<Clip> clips;
+    std::vector<uint32_t> fills;
 };
 
 struct EditSystem : TestSystem
@@ -309,4 +329,43 @@ TEST_F(Edit, WithoutAFontNothingIsEdited)
     bare.OnKeyDown(8);
     bare.ProcessKey(0, u'b');
     EXPECT_EQ(bare.GetText(), L"");
+}
+
+TEST_F(Edit, DrawingClipsTheSelectionAndTheCaret)
+{
+    auto renderer = std::make_shared<ClipRecorder>();
+    system.m_renderer = renderer;
+    field.m_focusedLook = 1;
+    field.SetText(L"abcdef", true);
+    field.SetSelection(3, 1);
+    Nimbo::Graphics graphics;
+    field.Draw(graphics);
+    // The text's clip starts 4 pixels in; the selection's runs from character 1 to the hidden caret's far side
+    // (two pixels past character 3) over the font's height.
+    auto narrowed = [&] {
+        std::vector<ClipRecorder::Clip> kept;
+        for (const auto& c : renderer->clips)
+            if (c.width < 1000)
+                kept.push_back(c);
+        return kept;
+    };
+    auto clips = narrowed();
+    ASSERT_EQ(clips.size(), 2u);
+    EXPECT_FLOAT_EQ(clips[0].x, 4.0f);
+    EXPECT_FLOAT_EQ(clips[0].width, 192.0f);
+    EXPECT_FLOAT_EQ(clips[1].x, 14.0f);
+    EXPECT_FLOAT_EQ(clips[1].y, 4.0f);
+    EXPECT_FLOAT_EQ(clips[1].width, 22.0f);
+    EXPECT_FLOAT_EQ(clips[1].height, 16.0f);
+    EXPECT_EQ(renderer->fills, (std::vector<uint32_t>{0xFFFFFFFFu, 0xFF000000u}));
+
+    // A visible caret without a selection is two pixels wide.
+    field.SetSelection(2, -1);
+    field.OnFocusGained();
+    renderer->clips.clear();
+    field.Draw(graphics);
+    clips = narrowed();
+    ASSERT_EQ(clips.size(), 2u);
+    EXPECT_FLOAT_EQ(clips[1].x, 24.0f);
+    EXPECT_FLOAT_EQ(clips[1].width, 2.0f);
 }

@@ -2,9 +2,14 @@
 #include "tests/engine/core/TestApplication.h"
 #include "tests/engine/core/TestSystem.h"
 
+#include "Renderer/Graphics.h"
+#include "Renderer/ImageDrawParams.h"
+#include "Renderer/NullRenderer.h"
+#include "engine/core/Matrix3x3.h"
 #include "engine/ui/EditWidget.h"
 #include "engine/ui/InputManager.h"
 #include "engine/ui/WinCursorManager.h"
+#include "engine/ui/ZoomManager.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +20,18 @@ namespace {
 
 using Nimbo::Platform::SystemCursor;
 
+class ImageRecorder : public Nimbo::NullRenderer
+{
+public:
+    void DrawImageTransformedEx(Nimbo::Image*, const Nimbo::Matrix3x3& m, const ImageDrawParams* p) override
+    {
+        draws.push_back(std::to_string(int(m.m[6])) + "," + std::to_string(int(m.m[7])) + " flags " +
+                        std::to_string(p->flags) + " src " + std::to_string(int(p->rect[2])) + "x" +
+                        std::to_string(int(p->rect[3])) + " size " + std::to_string(int(p->width)));
+    }
+    std::vector<std::string> draws;
+};
+
 struct CursorApp : TestApplication
 {
     using NimboAppBase::m_active;
@@ -24,6 +41,7 @@ struct CursorApp : TestApplication
 struct CursorSystem : TestSystem
 {
     using System::m_inputManager;
+    using System::m_zoomManager;
 };
 
 class PlacedInput : public Nimbo::InputManager
@@ -182,4 +200,28 @@ TEST_F(Cursors, TheDisplayCountStaysNearZero)
     EXPECT_GE(service->displayCount, -1);
     EXPECT_LE(service->displayCount, 0);
     EXPECT_TRUE(cursors->IsCursorShown());
+}
+
+TEST_F(Cursors, ASoftwareCursorIsDrawnAtThePointerWithItsCel)
+{
+    auto renderer = std::make_shared<ImageRecorder>();
+    auto zoom = std::make_shared<Nimbo::WinZoomManager>();
+    system.m_renderer = renderer;
+    system.m_zoomManager = zoom;
+    zoom->SetVirtualSize(1024, 768);
+    zoom->Init();
+    zoom->SetWindowSize(2048, 1536, false);
+    zoom->Recompute();
+    zoom->TrackPointer(200, 100);
+    auto large = MakeImage(48, 0xFF000000);
+    cursors->SetCursorImage(6, large.get());
+    cursors->SetCursorIndex(6);
+    Nimbo::Graphics graphics;
+    cursors->Draw(graphics);
+    EXPECT_EQ(renderer->draws, (std::vector<std::string>{"100,50 flags 11 src 48x48 size 48"}));
+
+    renderer->draws.clear();
+    cursors->SetCursorIndex(0); // no image: the system draws the pointer
+    cursors->Draw(graphics);
+    EXPECT_TRUE(renderer->draws.empty());
 }
