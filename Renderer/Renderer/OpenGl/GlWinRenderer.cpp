@@ -1,0 +1,311 @@
+#include "Renderer/Renderer/OpenGl/GlWinRenderer.h"
+
+#include "Renderer/Renderer/OpenGl/GlFramebuffer.h"
+#include "Renderer/Renderer/OpenGl/GlImage.h"
+#include "Renderer/Renderer/OpenGl/GlTexture.h"
+#include "Renderer/RendererChoice.h"
+#include "engine/core/Log.h"
+#include "engine/core/OSFunctions.h"
+#include "engine/core/OsData.h"
+#include "platform/GlContext.h"
+#include "platform/WinDefs.h"
+
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#include <cstring>
+
+namespace Nimbo {
+
+const char* const GlWinRenderer::kEntryPoints[17] = {
+    "glActiveTextureARB",           "glClientActiveTexture",    "glGenFramebuffersEXT",
+    "glGenRenderbuffersEXT",        "glBindRenderbufferEXT",    "glRenderbufferStorageEXT",
+    "glCheckFramebufferStatusEXT",  "glBindFramebufferEXT",     "glFramebufferTexture2DEXT",
+    "glFramebufferRenderbufferEXT", "glDeleteRenderbuffersEXT", "glDeleteFramebuffersEXT",
+    "wglSwapIntervalEXT",           "wglGetSwapIntervalEXT",    "glBlendColorEXT",
+    "glCompressedTexImage2DARB",    "glGetCompressedTexImage"};
+
+struct GlWinRenderer::EntryPoints
+{
+    void(APIENTRY* activeTexture)(GLenum) = nullptr;
+    void(APIENTRY* clientActiveTexture)(GLenum) = nullptr;
+    void(APIENTRY* genFramebuffers)(GLsizei, GLuint*) = nullptr;
+    void(APIENTRY* genRenderbuffers)(GLsizei, GLuint*) = nullptr;
+    void(APIENTRY* bindRenderbuffer)(GLenum, GLuint) = nullptr;
+    void(APIENTRY* renderbufferStorage)(GLenum, GLenum, GLsizei, GLsizei) = nullptr;
+    GLenum(APIENTRY* checkFramebufferStatus)(GLenum) = nullptr;
+    void(APIENTRY* bindFramebuffer)(GLenum, GLuint) = nullptr;
+    void(APIENTRY* framebufferTexture2D)(GLenum, GLenum, GLenum, GLuint, GLint) = nullptr;
+    void(APIENTRY* framebufferRenderbuffer)(GLenum, GLenum, GLenum, GLuint) = nullptr;
+    void(APIENTRY* deleteRenderbuffers)(GLsizei, const GLuint*) = nullptr;
+    void(APIENTRY* deleteFramebuffers)(GLsizei, const GLuint*) = nullptr;
+    int (*swapInterval)(int) = nullptr;
+    int (*getSwapInterval)() = nullptr;
+    void(APIENTRY* blendColor)(GLfloat, GLfloat, GLfloat, GLfloat) = nullptr;
+    void(APIENTRY* compressedTexImage2D)(GLenum, GLint, GLenum, GLsizei, GLsizei, GLint, GLsizei,
+                                         const void*) = nullptr;
+    void(APIENTRY* getCompressedTexImage)(GLenum, GLint, void*) = nullptr;
+};
+
+namespace {
+
+template <class F> bool Fetch(Platform::IGlContext& context, const char* name, F& out)
+{
+    out = reinterpret_cast<F>(context.GetProcAddress(name));
+    return out != nullptr;
+}
+
+} // namespace
+
+GlWinRenderer::GlWinRenderer() : GlWinRenderer(nullptr) {}
+
+GlWinRenderer::GlWinRenderer(std::unique_ptr<Platform::IGlContext> context)
+    : m_context(context ? std::move(context) : std::make_unique<Platform::SdlGlContext>()),
+      m_entry(std::make_unique<EntryPoints>())
+{
+}
+
+GlWinRenderer::~GlWinRenderer()
+{
+    Shutdown();
+}
+
+bool GlWinRenderer::FetchEntryPoints()
+{
+    Platform::IGlContext& c = *m_context;
+    EntryPoints& e = *m_entry;
+    bool all = true;
+    all &= Fetch(c, kEntryPoints[0], e.activeTexture);
+    if (!Fetch(c, kEntryPoints[1], e.clientActiveTexture))
+        all &= Fetch(c, "glClientActiveTextureARB", e.clientActiveTexture);
+    all &= Fetch(c, kEntryPoints[2], e.genFramebuffers);
+    all &= Fetch(c, kEntryPoints[3], e.genRenderbuffers);
+    all &= Fetch(c, kEntryPoints[4], e.bindRenderbuffer);
+    all &= Fetch(c, kEntryPoints[5], e.renderbufferStorage);
+    all &= Fetch(c, kEntryPoints[6], e.checkFramebufferStatus);
+    all &= Fetch(c, kEntryPoints[7], e.bindFramebuffer);
+    all &= Fetch(c, kEntryPoints[8], e.framebufferTexture2D);
+    all &= Fetch(c, kEntryPoints[9], e.framebufferRenderbuffer);
+    all &= Fetch(c, kEntryPoints[10], e.deleteRenderbuffers);
+    all &= Fetch(c, kEntryPoints[11], e.deleteFramebuffers);
+    all &= Fetch(c, kEntryPoints[12], e.swapInterval);
+    all &= Fetch(c, kEntryPoints[13], e.getSwapInterval);
+    all &= Fetch(c, kEntryPoints[14], e.blendColor);
+    all &= Fetch(c, kEntryPoints[15], e.compressedTexImage2D);
+    all &= Fetch(c, kEntryPoints[16], e.getCompressedTexImage);
+    return all;
+}
+
+bool GlWinRenderer::Init(OsData* data, int width, int height)
+{
+    auto* win = dynamic_cast<OsWinData*>(data);
+    if (!win || win->window == 0) {
+        NIMBO_LOG(LogError, "OpenGL: no window to draw into");
+        return false;
+    }
+    if (m_created) {
+        NIMBO_LOG(LogError, "OpenGL: the renderer already has a context");
+        return false;
+    }
+    m_window = win->window;
+    if (!m_context->Create(m_window)) {
+        NIMBO_LOG(LogError, "OpenGL: %s", m_context->LastError().c_str());
+        return false;
+    }
+    m_created = true;
+    if (!m_context->MakeCurrent()) {
+        NIMBO_LOG(LogError, "OpenGL: the context cannot be made current: %s", m_context->LastError().c_str());
+        Shutdown();
+        return false;
+    }
+    const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+    if (!extensions || !std::strstr(extensions, "GL_ARB_multitexture")) {
+        ShowMessageBox("GL_ARB_multitexture extension was not found", "ERROR", Win::MB_ICONWARNING, 0);
+        Shutdown();
+        return false;
+    }
+    if (!FetchEntryPoints()) {
+        ShowMessageBox("OpenGL drivers on your desktop are not up to date. Please update your graphics card drivers.",
+                       "ERROR", Win::MB_ICONWARNING, 0);
+        Shutdown();
+        return false;
+    }
+    m_targetWidth = width;
+    m_targetHeight = height;
+    return InitGL();
+}
+
+bool GlWinRenderer::Shutdown()
+{
+    if (m_created && m_context->MakeCurrent()) {
+        // The textures and frame buffers the renderer owns go while their context still exists.
+        GlRenderer::Shutdown();
+        ProcessDeferredTextures();
+    } else {
+        GlRenderer::Shutdown();
+    }
+    if (m_created) {
+        m_context->ReleaseCurrent();
+        m_context->Destroy();
+        m_created = false;
+    }
+    *m_entry = EntryPoints();
+    return true;
+}
+
+bool GlWinRenderer::BeginFrame()
+{
+    if (m_inFrame || !m_created)
+        return false;
+    Lock();
+    if (m_renderTarget) {
+        const std::shared_ptr<GlTexture>& texture = m_renderTarget->GetGlTexture();
+        if (texture)
+            texture->GetFramebuffer().Bind();
+        glViewport(0, 0, m_renderTarget->width, m_renderTarget->height);
+    } else {
+        ResetClipRect();
+    }
+    ClearColorBuffer();
+    UpdateModelView();
+    m_inFrame = true;
+    ResetRenderStates();
+    ++m_frameCounter;
+    return true;
+}
+
+bool GlWinRenderer::EndFrame()
+{
+    if (!m_inFrame)
+        return false;
+    if (m_renderTarget) {
+        if (const std::shared_ptr<GlTexture>& texture = m_renderTarget->GetGlTexture())
+            texture->GetFramebuffer().Unbind();
+        RestoreWindowViewport();
+    } else {
+        m_context->SwapBuffers();
+    }
+    m_inFrame = false;
+    ProcessDeferredTextures();
+    Unlock();
+    return true;
+}
+
+void GlWinRenderer::ApplyBlendColor(float red, float green, float blue, float alpha)
+{
+    if (m_entry->blendColor)
+        m_entry->blendColor(red, green, blue, alpha);
+}
+
+void GlWinRenderer::CompressedTexImage2D(unsigned target, int level, unsigned format, int width, int height, int border,
+                                         int size, const void* data)
+{
+    if (m_entry->compressedTexImage2D)
+        m_entry->compressedTexImage2D(target, level, format, width, height, border, size, data);
+}
+
+void GlWinRenderer::ActivateTextureUnit(unsigned unit)
+{
+    if (unit >= unsigned(m_stageCount))
+        return;
+    m_currentStage = uint8_t(unit);
+    if (m_entry->activeTexture)
+        m_entry->activeTexture(GL_TEXTURE0_ARB + unit);
+}
+
+void GlWinRenderer::ClientActiveTexture(unsigned unit)
+{
+    if (m_entry->clientActiveTexture)
+        m_entry->clientActiveTexture(GL_TEXTURE0_ARB + unit);
+}
+
+void GlWinRenderer::GenFramebuffers(int count, unsigned* names)
+{
+    if (m_entry->genFramebuffers)
+        m_entry->genFramebuffers(count, names);
+}
+
+void GlWinRenderer::GenRenderbuffers(int count, unsigned* names)
+{
+    if (m_entry->genRenderbuffers)
+        m_entry->genRenderbuffers(count, names);
+}
+
+void GlWinRenderer::DeleteFramebuffers(int count, const unsigned* names)
+{
+    if (m_entry->deleteFramebuffers)
+        m_entry->deleteFramebuffers(count, names);
+}
+
+void GlWinRenderer::DeleteRenderbuffers(int count, const unsigned* names)
+{
+    if (m_entry->deleteRenderbuffers)
+        m_entry->deleteRenderbuffers(count, names);
+}
+
+void GlWinRenderer::GetCompressedTexImage(unsigned target, int level, void* destination)
+{
+    if (m_entry->getCompressedTexImage)
+        m_entry->getCompressedTexImage(target, level, destination);
+}
+
+bool GlWinRenderer::SetSwapInterval(int interval)
+{
+    return m_entry->swapInterval && m_entry->swapInterval(interval) != 0;
+}
+
+int GlWinRenderer::GetSwapInterval()
+{
+    return m_entry->getSwapInterval ? m_entry->getSwapInterval() : 0;
+}
+
+bool GlWinRenderer::HasCurrentContext()
+{
+    return m_context->HasCurrentContext();
+}
+
+void GlWinRenderer::BindRenderbuffer(unsigned target, unsigned name)
+{
+    if (m_entry->bindRenderbuffer)
+        m_entry->bindRenderbuffer(target, name);
+}
+
+void GlWinRenderer::RenderbufferStorage(unsigned target, unsigned format, int width, int height)
+{
+    if (m_entry->renderbufferStorage)
+        m_entry->renderbufferStorage(target, format, width, height);
+}
+
+unsigned GlWinRenderer::CheckFramebufferStatus(unsigned target)
+{
+    return m_entry->checkFramebufferStatus ? m_entry->checkFramebufferStatus(target) : 0;
+}
+
+void GlWinRenderer::BindFramebuffer(unsigned target, unsigned name)
+{
+    if (m_entry->bindFramebuffer)
+        m_entry->bindFramebuffer(target, name);
+}
+
+void GlWinRenderer::FramebufferTexture2D(unsigned target, unsigned attachment, unsigned textureTarget, unsigned texture,
+                                         int level)
+{
+    if (m_entry->framebufferTexture2D)
+        m_entry->framebufferTexture2D(target, attachment, textureTarget, texture, level);
+}
+
+void GlWinRenderer::FramebufferRenderbuffer(unsigned target, unsigned attachment, unsigned renderbufferTarget,
+                                            unsigned renderbuffer)
+{
+    if (m_entry->framebufferRenderbuffer)
+        m_entry->framebufferRenderbuffer(target, attachment, renderbufferTarget, renderbuffer);
+}
+
+void RegisterGlRendererBackend()
+{
+    RendererBackend backend;
+    backend.create = [] { return std::shared_ptr<Renderer>(std::make_shared<GlWinRenderer>()); };
+    RegisterRendererBackend(RendererApi::OpenGl, std::move(backend));
+}
+
+} // namespace Nimbo

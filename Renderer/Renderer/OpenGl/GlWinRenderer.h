@@ -1,0 +1,69 @@
+#pragma once
+
+#include "Renderer/Renderer/OpenGl/GlRendererDesktop.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace Nimbo {
+
+namespace Platform {
+class IGlContext;
+}
+
+// The window layer: the OpenGL context on the game window, the extension entry points fetched by name, frame
+// begin and present.
+class GlWinRenderer : public GlRendererDesktop
+{
+public:
+    // On the platform's real context, or on the one given.
+    GlWinRenderer();
+    explicit GlWinRenderer(std::unique_ptr<Platform::IGlContext> context);
+    ~GlWinRenderer() override;
+
+    bool Init(OsData* data, int width, int height) override;
+    bool Shutdown() override;
+    bool BeginFrame() override;
+    bool EndFrame() override;
+
+    void ApplyBlendColor(float red, float green, float blue, float alpha) override;
+    void CompressedTexImage2D(unsigned target, int level, unsigned format, int width, int height, int border, int size,
+                              const void* data) override;
+    void ActivateTextureUnit(unsigned unit) override;
+    void ClientActiveTexture(unsigned unit) override;
+    void GenFramebuffers(int count, unsigned* names) override;
+    void GenRenderbuffers(int count, unsigned* names) override;
+    void DeleteFramebuffers(int count, const unsigned* names) override;
+    void DeleteRenderbuffers(int count, const unsigned* names) override;
+    void GetCompressedTexImage(unsigned target, int level, void* destination) override;
+    bool SetSwapInterval(int interval) override;
+    int GetSwapInterval() override;
+    bool HasCurrentContext() override;
+    void BindRenderbuffer(unsigned target, unsigned name) override;
+    void RenderbufferStorage(unsigned target, unsigned format, int width, int height) override;
+    unsigned CheckFramebufferStatus(unsigned target) override;
+    void BindFramebuffer(unsigned target, unsigned name) override;
+    void FramebufferTexture2D(unsigned target, unsigned attachment, unsigned textureTarget, unsigned texture,
+                              int level) override;
+    void FramebufferRenderbuffer(unsigned target, unsigned attachment, unsigned renderbufferTarget,
+                                 unsigned renderbuffer) override;
+
+    Platform::IGlContext* GetContext() { return m_context.get(); }
+
+    // The names fetched at initialisation; every one is required.
+    static const char* const kEntryPoints[17];
+
+private:
+    struct EntryPoints;
+    bool FetchEntryPoints();
+
+    std::unique_ptr<Platform::IGlContext> m_context;
+    std::unique_ptr<EntryPoints> m_entry;
+    std::uint32_t m_window = 0;
+    bool m_created = false;
+};
+
+// Makes "-gl" choose this back end.
+void RegisterGlRendererBackend();
+
+} // namespace Nimbo

@@ -1,0 +1,576 @@
+#include "Renderer/RendererCommon.h"
+
+#include "Renderer/Image.h"
+#include "Renderer/ImageDrawParams.h"
+#include "Renderer/ImageQuad.h"
+#include "engine/core/NimboAppBase.h"
+#include "engine/core/System.h"
+
+#include <cmath>
+#include <utility>
+
+namespace Nimbo {
+namespace {
+
+enum VertexClass : uint8_t
+{
+    Outside,
+    Inside,
+    OnEdge
+};
+
+float Cross(const Vector2f& a, const Vector2f& b)
+{
+    return a.x * b.y - a.y * b.x;
+}
+
+Vector2f Position(const RenderVertex& v)
+{
+    return {v.x, v.y};
+}
+
+uint8_t LerpByte(uint32_t a, uint32_t b, int shift, float t)
+{
+    const float from = float((a >> shift) & 0xFFu);
+    const float to = float((b >> shift) & 0xFFu);
+    const float v = from + (to - from) * t;
+    return uint8_t(v <= 0.0f ? 0 : (v >= 255.0f ? 255 : int(v)));
+}
+
+} // namespace
+
+ClipLine::ClipLine(const Vector2f& from, const Vector2f& to) : p0(from), p1(to), d(to - from)
+{
+    normal = Vector2f(-d.y, d.x);
+    normal.Normalize();
+    c = -normal.Dot(p0);
+}
+
+RendererCommon::RendererCommon() : m_batch(kBatchCapacity)
+{
+    m_defaultCorners.SetRect(0.0f, 0.0f, 1.0f, 1.0f);
+}
+
+RendererCommon::~RendererCommon() = default;
+
+void RendererCommon::GetViewport(int& x, int& y, int& width, int& height)
+{
+    x = m_viewportX;
+    y = m_viewportY;
+    width = m_targetWidth;
+    height = m_targetHeight;
+}
+
+void RendererCommon::GetApplicationSize(int& width, int& height)
+{
+    if (std::shared_ptr<NimboAppBase> application = System::GetApplication()) {
+        width = application->GetWidth();
+        height = application->GetHeight();
+        return;
+    }
+    width = m_targetWidth;
+    height = m_targetHeight;
+}
+
+void RendererCommon::SetClipRect(float x, float y, float width, float height)
+{
+    m_clipRect.Set(x, y, width, height);
+    int appWidth = 0, appHeight = 0;
+    GetApplicationSize(appWidth, appHeight);
+    // Truncation of non-finite or huge values is undefined; such a rectangle simply never covers everything.
+    auto truncated = [](float v) { return std::isfinite(v) && std::fabs(v) < 1e9f ? long(v) : -1L; };
+    m_clipping =
+        !(truncated(x) == 0 && truncated(y) == 0 && truncated(width) == appWidth && truncated(height) == appHeight);
+}
+
+void RendererCommon::ResetClipRect()
+{
+    int appWidth = 0, appHeight = 0;
+    GetApplicationSize(appWidth, appHeight);
+    m_clipRect.Set(0.0f, 0.0f, float(appWidth), float(appHeight));
+    m_clipping = false;
+}
+
+void RendererCommon::DrawLine(float x1, float y1, float x2, float y2, uint32_t colour)
+{
+    DrawLineV(NimboVector2(x1, y1), NimboVector2(x2, y2), colour);
+}
+
+void RendererCommon::DrawLineV(NimboVector2 p1, NimboVector2 p2, uint32_t colour)
+{
+    LineVertex line[2];
+    line[0].Set(p1.x, p1.y, 0.0f, colour);
+    line[1].Set(p2.x, p2.y, 0.0f, colour);
+    DrawLineList(line, 2);
+}
+
+void RendererCommon::DrawLine3D(float x1, float y1, float z1, float x2, float y2, float z2, uint32_t colour)
+{
+    DrawLine3DV(Vector3f(x1, y1, z1), Vector3f(x2, y2, z2), colour);
+}
+
+void RendererCommon::DrawLine3DV(Vector3f p1, Vector3f p2, uint32_t colour)
+{
+    LineVertex line[2];
+    line[0].Set(p1.x, p1.y, p1.z, colour);
+    line[1].Set(p2.x, p2.y, p2.z, colour);
+    DrawLineList3D(line, 2);
+}
+
+void RendererCommon::DrawRectTransformed(const Matrix3x3& transform, float width, float height, uint32_t colour)
+{
+    const Vector2f corners[4] = {
+        transform.TransformPoint({-width / 2, -height / 2}), transform.TransformPoint({width / 2, -height / 2}),
+        transform.TransformPoint({width / 2, height / 2}), transform.TransformPoint({-width / 2, height / 2})};
+    LineVertex lines[8];
+    for (int i = 0; i < 4; ++i) {
+        lines[2 * i].Set(corners[i].x, corners[i].y, 0.0f, colour);
+        lines[2 * i + 1].Set(corners[(i + 1) % 4].x, corners[(i + 1) % 4].y, 0.0f, colour);
+    }
+    DrawLineList(lines, 8);
+}
+
+void RendererCommon::DrawRect(float x, float y, float width, float height, uint32_t colour)
+{
+    const Vector2f corners[4] = {{x, y}, {x + width, y}, {x + width, y + height}, {x, y + height}};
+    LineVertex lines[8];
+    for (int i = 0; i < 4; ++i) {
+        lines[2 * i].Set(corners[i].x, corners[i].y, 0.0f, colour);
+        lines[2 * i + 1].Set(corners[(i + 1) % 4].x, corners[(i + 1) % 4].y, 0.0f, colour);
+    }
+    DrawLineList(lines, 8);
+}
+
+void RendererCommon::PrepareFill()
+{
+    PrepareDraw();
+    UseOrthoProjection();
+    // Stages a combiner left bound would otherwise tint the fill.
+    ClearTexturesFrom(1);
+    SetTextureStage(0);
+    SetColorOp(OpModulate);
+    SetAlphaOp(OpModulate);
+    SetTexture(nullptr);
+    EnableBlending(true);
+}
+
+void RendererCommon::FillRectTransformed(const Matrix3x3& transform, float width, float height, uint32_t colour)
+{
+    PrepareFill();
+    AddQuadTransformed(transform, width, height, colour);
+}
+
+void RendererCommon::FillRect(float x, float y, float width, float height, uint32_t colour)
+{
+    PrepareFill();
+    AddQuad(x, y, width, height, colour);
+}
+
+void RendererCommon::PrepareImageDraw(Image* image, bool blend)
+{
+    PrepareDraw();
+    UseOrthoProjection();
+    ClearTexturesFrom(1);
+    SetTextureStage(0);
+    SetTexture(image);
+    SetColorOp(OpModulate);
+    SetAlphaOp(OpModulate);
+    EnableBlending(blend);
+}
+
+void RendererCommon::DrawImageQuadsTransformed(Image* image, const TransformedImageQuad* quads, int count)
+{
+    if (!image || image->IsHidden())
+        return;
+    if (count > 0 && !quads)
+        count = 0;
+    PrepareImageDraw(image, true);
+    AddImageQuadsTransformed(image->GetTextureCorners(), quads, count < 0 ? 0 : count);
+}
+
+void RendererCommon::DrawImageQuads(Image* image, const ImageQuad* quads, int count)
+{
+    if (!image || image->IsHidden())
+        return;
+    if (count > 0 && !quads)
+        count = 0;
+    PrepareImageDraw(image, true);
+    AddImageQuads(image->GetTextureCorners(), quads, count < 0 ? 0 : count);
+}
+
+void RendererCommon::DrawImageTransformed(Image* image, const Matrix3x3& transform, uint32_t colour)
+{
+    if (!image || image->IsHidden())
+        return;
+    const float width = image->GetWidthF(), height = image->GetHeightF();
+    PrepareImageDraw(image, true);
+    AddImageQuadTransformed(image, transform, width, height, colour, image->GetTextureCorners());
+}
+
+void RendererCommon::DrawImageAt(Image* image, float x, float y, uint32_t colour)
+{
+    if (!image || image->IsHidden())
+        return;
+    const float width = image->GetWidthF(), height = image->GetHeightF();
+    PrepareImageDraw(image, true);
+    AddImageQuad(image, x, y, width, height, colour, image->GetTextureCorners());
+}
+
+void RendererCommon::ResolveParams(Image* image, const ImageDrawParams* params, float& width, float& height,
+                                   uint32_t& colour, Quad& corners, bool& blend)
+{
+    width = image->GetWidthF();
+    height = image->GetHeightF();
+    colour = 0xFFFFFFFFu;
+    corners = image->GetTextureCorners();
+    blend = true;
+    if (!params)
+        return;
+    if (params->flags & ImageDrawParams::SourceRect) {
+        const float iw = float(image->width), ih = float(image->height);
+        if (iw > 0.0f && ih > 0.0f)
+            MapSourceRect(corners, params->rect[0] / iw, params->rect[1] / ih, params->rect[2] / iw,
+                          params->rect[3] / ih, corners);
+    } else if (params->flags & ImageDrawParams::TextureRect) {
+        corners.SetRect(params->rect[0], params->rect[1], params->rect[2], params->rect[3]);
+    }
+    if (params->flags & ImageDrawParams::Width)
+        width = params->width;
+    if (params->flags & ImageDrawParams::Height)
+        height = params->height;
+    if (params->flags & ImageDrawParams::Colour)
+        colour = params->colour;
+    if (params->flags & ImageDrawParams::Blend)
+        blend = params->blend;
+}
+
+void RendererCommon::DrawImageTransformedEx(Image* image, const Matrix3x3& transform, const ImageDrawParams* params)
+{
+    if (!image || image->IsHidden())
+        return;
+    float width, height;
+    uint32_t colour;
+    Quad corners;
+    bool blend;
+    ResolveParams(image, params, width, height, colour, corners, blend);
+    PrepareImageDraw(image, blend);
+    AddImageQuadTransformed(image, transform, width, height, colour, corners);
+}
+
+void RendererCommon::DrawImageAtEx(Image* image, float x, float y, const ImageDrawParams* params)
+{
+    if (!image || image->IsHidden())
+        return;
+    float width, height;
+    uint32_t colour;
+    Quad corners;
+    bool blend;
+    ResolveParams(image, params, width, height, colour, corners, blend);
+    PrepareImageDraw(image, blend);
+    AddImageQuad(image, x, y, width, height, colour, corners);
+}
+
+void RendererCommon::DrawMaterialTransformed(Material* material, const Matrix3x3& transform, uint32_t colour)
+{
+    if (!material)
+        return;
+    const float width = material->GetWidthF(), height = material->GetHeightF();
+    PrepareDraw();
+    UseOrthoProjection();
+    material->Bind(0);
+    AddMaterialQuadTransformed(transform, width, height, colour, material->GetTextureCorners(), material->stageCount);
+}
+
+void RendererCommon::DrawMaterialAt(Material* material, float x, float y, uint32_t colour)
+{
+    if (!material)
+        return;
+    const float width = material->GetWidthF(), height = material->GetHeightF();
+    PrepareDraw();
+    UseOrthoProjection();
+    material->Bind(0);
+    AddMaterialQuad(x, y, width, height, colour, material->GetTextureCorners(), material->stageCount);
+}
+
+void RendererCommon::DrawDebugGrid()
+{
+    PushWorldMatrix();
+    SetWorldMatrix(Matrix4x4());
+    const float h = 512.0f;
+    const float corners[8][3] = {{-h, -h, -h}, {h, -h, -h}, {h, h, -h}, {-h, h, -h},
+                                 {-h, -h, h},  {h, -h, h},  {h, h, h},  {-h, h, h}};
+    const int edges[12][2] = {{0, 1}, {1, 2}, {2, 3}, {3, 0}, {4, 5}, {5, 6},
+                              {6, 7}, {7, 4}, {0, 4}, {1, 5}, {2, 6}, {3, 7}};
+    for (const auto& e : edges) {
+        const float* a = corners[e[0]];
+        const float* b = corners[e[1]];
+        DrawLine3D(a[0], a[1], a[2], b[0], b[1], b[2], 0xFFFFFFFFu);
+    }
+    int k = 0;
+    for (int i = -64; i < 64; ++i) {
+        m_lineScratch[k++].Set(8.0f * i, 0.0f, -h, 0xFF0000A0u);
+        m_lineScratch[k++].Set(8.0f * i, 0.0f, h, 0xFF0000A0u);
+    }
+    for (int i = -64; i < 64; ++i) {
+        m_lineScratch[k++].Set(-h, 0.0f, 8.0f * i, 0xFF0000A0u);
+        m_lineScratch[k++].Set(h, 0.0f, 8.0f * i, 0xFF0000A0u);
+    }
+    DrawLineList3D(m_lineScratch, kLineScratch);
+    PopWorldMatrix();
+}
+
+void RendererCommon::SetProjectionMatrix(const Matrix4x4& matrix)
+{
+    m_projection = matrix;
+    m_projectionPreset = 0;
+}
+
+void RendererCommon::ResetFrameStats()
+{
+    m_frameTextureBytes = 0;
+    m_frameAtlasCount = 0;
+}
+
+void RendererCommon::CountTextureUse(int& lastFrame, int byteSize, bool shared)
+{
+    if (lastFrame == m_frameCounter)
+        return;
+    lastFrame = m_frameCounter;
+    m_frameTextureBytes += byteSize;
+    if (shared)
+        ++m_frameAtlasCount;
+}
+
+void RendererCommon::UseOrthoProjection()
+{
+    if (m_projectionPreset == 1)
+        return;
+    SetProjectionMatrix(m_ortho);
+    m_projectionPreset = 1;
+}
+
+void RendererCommon::UsePerspectiveProjection()
+{
+    if (m_projectionPreset == 2)
+        return;
+    SetProjectionMatrix(m_perspective);
+    m_projectionPreset = 2;
+}
+
+void RendererCommon::ReapplyProjection()
+{
+    const Matrix4x4 current = m_projection;
+    SetProjectionMatrix(current);
+}
+
+bool RendererCommon::BuildOrthoProjection(int width, int height)
+{
+    return MakeOrthoMatrix(m_ortho, float(width), float(height), 0.0f, 1.0f);
+}
+
+bool RendererCommon::BuildPerspectiveProjection(float fieldOfView, int width, int height)
+{
+    if (height == 0)
+        return false;
+    return MakePerspectiveMatrix(m_perspective, fieldOfView, float(width) / float(height), 0.0f, 1.0f);
+}
+
+void RendererCommon::MapSourceRect(const Quad& corners, float x, float y, float w, float h, Quad& out)
+{
+    const Quad rect(x, y, w, h);
+    corners.MapQuad(out, rect);
+}
+
+bool RendererCommon::ClipPolygon(const RenderVertex* vertices, int triangleCount, std::vector<RenderVertex>& out)
+{
+    out.clear();
+    if (!vertices || triangleCount <= 0)
+        return false;
+    out.assign(vertices, vertices + size_t(triangleCount) * 3);
+    bool clipped = false;
+    const TRect& r = m_clipRect;
+    const ClipLine lines[4] = {
+        ClipLine({0.0f, r.y}, {1.0f, r.y}), ClipLine({r.x + r.width, 0.0f}, {r.x + r.width, 1.0f}),
+        ClipLine({1.0f, r.y + r.height}, {0.0f, r.y + r.height}), ClipLine({r.x, 1.0f}, {r.x, 0.0f})};
+    for (const ClipLine& line : lines) {
+        const size_t n = out.size();
+        m_classes.resize(n);
+        bool anyInside = false, anyOutside = false;
+        for (size_t i = 0; i < n; ++i) {
+            const float s = line.Distance(Position(out[i]));
+            m_classes[i] = s < -0.01f ? Outside : (s > 0.01f ? Inside : OnEdge);
+            anyInside |= m_classes[i] == Inside;
+            anyOutside |= m_classes[i] == Outside;
+        }
+        if (!anyInside) {
+            out.clear();
+            return true;
+        }
+        if (!anyOutside)
+            continue;
+        clipped = true;
+        m_clipEmit.clear();
+        m_clipEmit.reserve(n * 2);
+        auto cut = [&](const RenderVertex& a, const RenderVertex& b) {
+            const Vector2f pa = Position(a), pb = Position(b);
+            const float t = Cross(line.p0 - pa, line.d) / Cross(pb - pa, line.d);
+            RenderVertex x;
+            LerpVertex(a, b, x, t);
+            return x;
+        };
+        auto crosses = [](uint8_t a, uint8_t b) {
+            return (a == Inside && b == Outside) || (a == Outside && b == Inside);
+        };
+        auto emit = [&](const RenderVertex& a, const RenderVertex& b, const RenderVertex& c) {
+            m_clipEmit.push_back(a);
+            m_clipEmit.push_back(b);
+            m_clipEmit.push_back(c);
+        };
+        for (size_t t = 0; t + 2 < n; t += 3) {
+            const RenderVertex &P = out[t], &Q = out[t + 1], &R = out[t + 2];
+            const uint8_t cp = m_classes[t], cq = m_classes[t + 1], cr = m_classes[t + 2];
+            const bool e0 = crosses(cp, cq), e1 = crosses(cq, cr), e2 = crosses(cr, cp);
+            RenderVertex X0, X1, X2;
+            if (e0)
+                X0 = cut(P, Q);
+            if (e1)
+                X1 = cut(Q, R);
+            if (e2)
+                X2 = cut(R, P);
+            if (!e0 && !e1 && !e2) {
+                if (!(cp == Outside && cq == Outside && cr == Outside))
+                    emit(P, Q, R);
+            } else if (e0 && e1) {
+                if (cq == Outside) {
+                    emit(P, X0, R);
+                    emit(X0, X1, R);
+                } else {
+                    emit(X0, Q, X1);
+                }
+            } else if (e0 && e2) {
+                if (cp == Outside) {
+                    emit(X2, X0, R);
+                    emit(X0, Q, R);
+                } else {
+                    emit(P, X0, X2);
+                }
+            } else if (e1 && e2) {
+                if (cr == Outside) {
+                    emit(X2, Q, X1);
+                    emit(P, Q, X2);
+                } else {
+                    emit(X2, X1, R);
+                }
+            } else if (e0) {
+                if (cp == Outside)
+                    emit(X0, Q, R);
+                else
+                    emit(P, X0, R);
+            } else if (e1) {
+                if (cq == Outside)
+                    emit(P, X1, R);
+                else
+                    emit(P, Q, X1);
+            } else {
+                if (cp == Outside)
+                    emit(X2, Q, R);
+                else
+                    emit(P, Q, X2);
+            }
+        }
+        out.swap(m_clipEmit);
+    }
+    return clipped;
+}
+
+bool MakeOrthoMatrix(Matrix4x4& out, float width, float height, float nearZ, float farZ)
+{
+    if (!(width > 0.0f) || !(height > 0.0f))
+        return false;
+    Matrix4x4 m;
+    for (float& v : m.m)
+        v = 0.0f;
+    m.At(0, 0) = 2.0f / width;
+    m.At(1, 1) = -2.0f / height;
+    m.At(2, 2) = 1.0f / (nearZ - farZ);
+    m.At(3, 0) = -1.0f;
+    m.At(3, 1) = 1.0f;
+    m.At(3, 2) = nearZ / (nearZ - farZ);
+    m.At(3, 3) = 1.0f;
+    out = m;
+    return true;
+}
+
+bool MakePerspectiveMatrix(Matrix4x4& out, float fieldOfView, float aspect, float nearZ, float farZ)
+{
+    const float s = std::sin(fieldOfView / 2.0f);
+    if (!(std::fabs(s) >= 0.001f) || farZ == nearZ || !(aspect != 0.0f))
+        return false;
+    const float k = std::cos(fieldOfView / 2.0f) / s;
+    const float q = farZ / (farZ - nearZ);
+    Matrix4x4 m;
+    for (float& v : m.m)
+        v = 0.0f;
+    m.At(0, 0) = k / aspect;
+    m.At(1, 1) = k;
+    m.At(2, 2) = q;
+    m.At(2, 3) = 1.0f;
+    m.At(3, 2) = -nearZ * q;
+    out = m;
+    return true;
+}
+
+void MakeLookAtMatrix(Matrix4x4& out, const Vector3f& eye, const Vector3f& target, const Vector3f& up)
+{
+    Vector3f z = target - eye;
+    z.Normalize();
+    Vector3f x = up.Cross(z);
+    x.Normalize();
+    const Vector3f y = z.Cross(x);
+    const float rows[4][4] = {{x.x, y.x, z.x, 0.0f},
+                              {x.y, y.y, z.y, 0.0f},
+                              {x.z, y.z, z.z, 0.0f},
+                              {-x.Dot(eye), -y.Dot(eye), -z.Dot(eye), 1.0f}};
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            out.At(r, c) = rows[r][c];
+}
+
+bool IsTranslationOnly(const Matrix3x3& m)
+{
+    return m.At(0, 0) == 1.0f && m.At(1, 1) == 1.0f && m.At(2, 2) == 1.0f && m.At(0, 1) == 0.0f && m.At(1, 0) == 0.0f &&
+           m.At(0, 2) == 0.0f && m.At(1, 2) == 0.0f;
+}
+
+void LerpColorBytes(uint32_t a, uint32_t b, uint32_t& out, float t)
+{
+    uint32_t result = 0;
+    for (int shift = 0; shift < 32; shift += 8)
+        result |= uint32_t(LerpByte(a, b, shift, t)) << shift;
+    out = result;
+}
+
+void LerpVertex(const RenderVertex& a, const RenderVertex& b, RenderVertex& out, float t)
+{
+    out.x = a.x + (b.x - a.x) * t;
+    out.y = a.y + (b.y - a.y) * t;
+    out.z = 0.0f;
+    out.u = a.u + (b.u - a.u) * t;
+    out.v = a.v + (b.v - a.v) * t;
+    LerpColorBytes(a.colour, b.colour, out.colour, t);
+    LerpColorBytes(a.deviceColour, b.deviceColour, out.deviceColour, t);
+}
+
+void LockRenderer()
+{
+    if (std::shared_ptr<Renderer> renderer = System::GetRenderer())
+        renderer->Lock();
+}
+
+void UnlockRenderer()
+{
+    if (std::shared_ptr<Renderer> renderer = System::GetRenderer())
+        renderer->Unlock();
+}
+
+} // namespace Nimbo

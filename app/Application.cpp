@@ -1,0 +1,61 @@
+#include "app/Application.h"
+
+#include "engine/core/GameDescriptor.h"
+#include "engine/core/GameRegistry.h"
+#include "engine/core/Log.h"
+#include "engine/core/TextUtils.h"
+
+std::shared_ptr<TApplication> TApplication::Create()
+{
+    auto app = std::make_shared<TApplication>();
+    if (!app->Setup(app))
+        return {};
+    return app;
+}
+
+bool TApplication::Setup(const std::shared_ptr<TApplication>& self)
+{
+    if (!NimboAppBase::SetUp(self))
+        return false;
+    const GameDescriptor* descriptor = GameRegistry::Current();
+    if (!descriptor) {
+        NIMBO_LOG(Nimbo::LogError, "no game package is selected");
+        return false;
+    }
+    m_companyName = "Tessmark";
+    m_productName = descriptor->displayTitle;
+    return true;
+}
+
+std::string TApplication::GetProductName() const
+{
+    const GameDescriptor* descriptor = GameRegistry::Current();
+    return descriptor ? descriptor->displayTitle : m_productName;
+}
+
+std::string TApplication::GetExtraVersionText() const
+{
+    const GameDescriptor* descriptor = GameRegistry::Current();
+    return descriptor ? descriptor->extraVersionText : std::string();
+}
+
+std::string TApplication::GetDataFolderName() const
+{
+    const GameDescriptor* descriptor = GameRegistry::Current();
+    return descriptor ? descriptor->dataFolder : NimboAppBase::GetDataFolderName();
+}
+
+void TApplication::GetStartupResourceGroups(std::vector<std::string>& groups, std::vector<std::string>&)
+{
+    groups = {"Init", "TitleScreen", "TitleScreenLocalized"};
+}
+
+void TApplication::GetWindowTitle(std::wstring& title) const
+{
+    title = Nimbo::Utf8ToWide(GetProductName());
+}
+
+void CreateGameApplication(std::shared_ptr<NimboAppBase>& application)
+{
+    application = TApplication::Create();
+}

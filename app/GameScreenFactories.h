@@ -1,0 +1,17 @@
+#pragma once
+// The factories the hotel package stores for its two game modes and its player profiles.
+
+#include <memory>
+#include <string>
+
+class NimboAppBase;
+class TProfile;
+namespace Nimbo {
+class Widget;
+}
+
+std::shared_ptr<Nimbo::Widget> CreateHotelGameScreen(const std::shared_ptr<NimboAppBase>& app,
+                                                     const std::string& layout);
+std::shared_ptr<Nimbo::Widget> CreateBoardingHouseGameScreen(const std::shared_ptr<NimboAppBase>& app,
+                                                             const std::string& layout);
+std::shared_ptr<TProfile> CreateGameProfile();

@@ -1,0 +1,6 @@
+#pragma once
+// The hotel game package: its descriptor, registered before the entry function runs.
+
+struct GameDescriptor;
+
+GameDescriptor& HotelPackageDescriptor();

@@ -1,0 +1,24 @@
+#pragma once
+// Typed persistent settings. Keys are narrow; values are stored as text.
+
+#include <string>
+
+namespace Nimbo {
+
+class IConfiguration
+{
+public:
+    virtual ~IConfiguration() = default;
+
+    // Writes the settings; true on success.
+    virtual bool Save() = 0;
+    // Each getter gives true and the value, or the default and false when the key is absent or does not convert.
+    virtual bool GetString(const std::string& key, std::string& value, const std::string& defaultValue) = 0;
+    virtual bool GetInt(const std::string& key, int& value, int defaultValue) = 0;
+    virtual bool GetBool(const std::string& key, bool& value, bool defaultValue) = 0;
+    virtual void SetString(const std::string& key, const std::string& value) = 0;
+    virtual void SetInt(const std::string& key, int value) = 0;
+    virtual void SetBool(const std::string& key, bool value) = 0;
+};
+
+} // namespace Nimbo

@@ -1,0 +1,205 @@
+#pragma once
+// The engine's application object: settings, command line, volumes and the running state that the platform
+// object, the main loop and the games reach. A game derives one class from it and fills the pure operations.
+
+#include <cstdint>
+#include <functional>
+#include <list>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Nimbo {
+class Image;
+class TapEffect;
+class WidgetManager;
+class ResourceManager;
+class SoundInstance;
+class Widget;
+class Renderer;
+struct cResGroup;
+} // namespace Nimbo
+
+class NimboAppBase
+{
+public:
+    NimboAppBase();
+    virtual ~NimboAppBase();
+    NimboAppBase(const NimboAppBase&) = delete;
+    NimboAppBase& operator=(const NimboAppBase&) = delete;
+
+    // One-time set-up with every default; `self` is the shared pointer that owns this application.
+    bool SetUp(const std::shared_ptr<NimboAppBase>& self);
+
+    // The application most recently set up, and the resource manager it shares with engine code.
+    static std::shared_ptr<NimboAppBase> GetGlobalApp();
+    static std::shared_ptr<Nimbo::ResourceManager> GetGlobalResourceManager();
+
+    // Command line: the argument vector at start, the raw command-line text at core start-up.
+    virtual bool ParseArguments(int argc, char** argv);
+    virtual void HandleArgument(const char* argument);
+    virtual void ParseCommandLine();
+    virtual void ParseCommandLineText(const std::string& text);
+    virtual bool ParseCutsceneSwitch(const std::string& text);
+    virtual bool ParseHoSwitch(const std::string& text);
+    virtual void HandleSwitch(const std::string& name, const std::string& value);
+    // The process command line as one text; the platform gives the real one, tests set their own.
+    static void SetCommandLineText(const std::string& text);
+
+    // Life between set-up and destruction: what exists of it so far is the settings and command-line start-up.
+    virtual bool Init();
+    virtual void StartUpCore();
+    virtual void Shutdown();
+    virtual void Quit() { m_quit = true; }
+    virtual void RequestClose() { m_closeRequested = true; }
+    virtual bool IsQuitting() const { return m_quit || m_closeRequested; }
+
+    // Display mode.
+    virtual bool WantsFullScreen() const { return !m_windowedAllowed || (m_toggleEnabled && m_fullScreenToggled); }
+    virtual bool IsActive() const { return m_active; }
+    virtual void SetActive(bool active);
+    virtual void SetMinimized(bool minimized);
+    virtual bool IsRunning() const { return m_running; }
+    virtual bool AllowsScreenSaver() const { return false; }
+    virtual bool IsMouseInputIgnored() const { return m_mouseInputIgnored; }
+    virtual bool AllowsInstanceNotify() const { return true; }
+    virtual std::wstring GetTitle() const { return m_title; }
+    virtual int GetWidth() const { return m_width; }
+    virtual int GetHeight() const { return m_height; }
+    virtual void CallUserHook(bool fullScreen) { UserHook(fullScreen); }
+    virtual void SetToggleEnabled(bool enabled) { m_toggleEnabled = enabled; }
+    virtual void SetWindowedAllowed(bool allowed) { m_windowedAllowed = allowed; }
+    virtual void SetFullScreenToggled(bool toggled) { m_fullScreenToggled = toggled; }
+    virtual bool ActivatesOnShow() const { return true; }
+    virtual void SetAppFlag(bool flag) { m_appFlag = flag; }
+    virtual bool GetAppFlag() const { return m_appFlag; }
+    virtual bool IsLoadingNow() const { return m_loadingNow; }
+    virtual std::string GetCompanyName() const { return m_companyName; }
+    virtual std::string GetProductName() const { return m_productName; }
+    virtual std::string GetCodeName() const;
+    virtual std::string GetDistributorProductId() const;
+    virtual bool StartsFullScreen() const { return true; }
+    virtual int GetIconResource() const { return 101; }
+    virtual std::shared_ptr<Nimbo::WidgetManager> GetWidgetManager() const { return m_widgetManager; }
+    virtual void UserHook(bool /*fullScreen*/) {}
+    virtual std::shared_ptr<Nimbo::cResGroup> AcquireResourceGroup(const std::string& name);
+    virtual void ShowMessage(const std::string& text);
+
+    bool IsWindowedAllowed() const { return m_windowedAllowed; }
+    bool ToggleFullScreenByKey();
+
+    // Settings through the configuration service; nothing happens without one.
+    virtual void WriteSettings();
+    virtual void ReadSettings();
+
+    // Sounds: empty results when nothing plays.
+    virtual void PlaySoundEx(const std::string& name, int pan, float volume, bool looping);
+    virtual void PlaySound(const std::string& name);
+    virtual std::shared_ptr<Nimbo::SoundInstance> CreateSoundEx(int id, int pan, float volume, bool looping);
+    virtual std::shared_ptr<Nimbo::SoundInstance> CreateSoundPan(int id, int pan, bool looping);
+    virtual std::shared_ptr<Nimbo::SoundInstance> CreateSound(int id, bool looping);
+    virtual void ReleaseObject(Nimbo::SoundInstance* instance);
+
+    // Volumes 0..1; muting changes only what the sound services receive.
+    virtual float GetMasterVolume() const { return m_masterVolume; }
+    virtual float GetMusicVolume() const { return m_musicVolume; }
+    virtual float GetSfxVolume() const { return m_sfxVolume; }
+    virtual bool IsMuted() const { return m_muteCount > 0; }
+    virtual void SetMasterVolume(float volume);
+    virtual void SetMusicVolume(float volume);
+    virtual void SetSfxVolume(float volume);
+    virtual void Mute(bool automatic);
+    virtual void Unmute(bool automatic);
+    int GetMuteCount() const { return m_muteCount; }
+
+    virtual void OnResumeInput();
+    virtual void OnSuspendInput();
+    virtual void RequestExit() {}
+    virtual void RequestExitByCommand() {}
+    virtual std::string GetExtraVersionText() const;
+    virtual void SetExtraFlag(bool flag) { m_extraFlag = flag; }
+    virtual bool GetExtraFlag() const { return m_extraFlag; }
+    virtual std::string GetDataFolderName() const { return "data"; }
+
+    // Supplied by the game.
+    virtual void EndLoadingScreen() = 0;
+    virtual std::shared_ptr<Nimbo::Widget> BeginLoadingScreen(bool firstLoad) = 0;
+    virtual void GetStartupResourceGroups(std::vector<std::string>& groups, std::vector<std::string>& atlases) = 0;
+    virtual void GetGameResourceGroups(std::vector<std::string>& groups, std::vector<std::string>& atlases) = 0;
+    virtual void LoadLocalization() = 0;
+    virtual void LoadResourceManifests() = 0;
+    virtual void ShowFirstScreen() = 0;
+    virtual void GetGamesFolderName(std::string& name) const = 0;
+    virtual void GetWindowTitle(std::wstring& title) const = 0;
+    virtual void GetAtlasTextureFolder(std::string& folder) const = 0;
+    virtual void GetAtlasFolder(std::string& folder) const = 0;
+
+    // Switch results, read by the resource manager and pak mounting.
+    bool AllowsLooseImages() const { return !m_atlasOnly; }
+    bool AllowsNonNativeImages() const { return !m_nativeOnly; }
+    std::int32_t GetTestScreenNumber() const { return m_testScreenNumber; }
+    const std::string& GetLanguageCode() const { return m_languageCode; }
+    bool IsCommandLineParsed() const { return m_commandLineParsed; }
+    static Nimbo::Renderer* CurrentRenderer();
+
+    // Scene names asked for by "/cutscene" and "/HO"; empty and false until given.
+    static const std::string& GetRequestedCutscene();
+    static bool IsCutsceneRequested();
+    static const std::string& GetRequestedHoScene();
+    static bool IsHoSceneRequested();
+    static void ClearRequestedScenes();
+
+protected:
+    std::shared_ptr<Nimbo::Image> m_backRenderTarget;
+    bool m_useBackRenderTarget = false;
+    std::shared_ptr<Nimbo::TapEffect> m_tapEffect;
+    bool m_atlasOnly = false;
+    bool m_nativeOnly = false;
+    std::int32_t m_testScreenNumber = 0;
+    bool m_loadingNow = false;
+    bool m_active = false;
+    bool m_minimized = false;
+    bool m_running = false;
+    std::shared_ptr<Nimbo::WidgetManager> m_widgetManager;
+    std::int32_t m_loadTotal = 0;
+    std::int32_t m_loadDone = 0;
+    float m_lastFrameTime = 0.0f;
+    std::int32_t m_framesThisSecond = 0;
+    float m_secondAccumulator = 0.0f;
+    std::int32_t m_fps = 0;
+    bool m_showOverlay = false;
+    std::wstring m_title;
+    bool m_appFlag = false;
+    std::uint32_t m_startTick = 0;
+    std::string m_companyName;
+    std::string m_productName;
+    std::wstring m_executableName;
+    std::int32_t m_width = 0;
+    std::int32_t m_height = 0;
+    float m_masterVolume = 0.0f;
+    float m_musicVolume = 0.0f;
+    float m_sfxVolume = 0.0f;
+    bool m_commandLineParsed = false;
+    std::uint32_t m_mainThreadId = 0;
+    bool m_mouseInputIgnored = false;
+    bool m_quit = false;
+    std::int32_t m_muteCount = 0;
+    std::int32_t m_autoMuteCount = 0;
+    float m_timeScale = 0.0f;
+    std::list<std::function<void(bool)>> m_postedCalls;
+    bool m_abortRequested = false;
+    std::map<std::string, std::pair<bool, std::wstring>> m_localizedTexts;
+    std::shared_ptr<Nimbo::ResourceManager> m_resourceManager;
+    std::string m_languageCode;
+    bool m_extraFlag = false;
+    bool m_closeRequested = false;
+    bool m_toggleEnabled = false;
+    bool m_windowedAllowed = false;
+    bool m_fullScreenToggled = false;
+    // The cursor choice read from the settings, written back as it is while no cursor manager can answer.
+    bool m_customCursors = true;
+
+private:
+    void SetRunning(bool running);
+};

@@ -1,0 +1,98 @@
+#include "engine/core/ProfileArchive.h"
+
+#include "engine/core/PlayerProfile.h"
+
+#include <boost/archive/archive_exception.hpp>
+#include <boost/archive/xml_wiarchive.hpp>
+#include <boost/archive/xml_woarchive.hpp>
+#include <boost/serialization/map.hpp>
+#include <boost/serialization/nvp.hpp>
+#include <boost/serialization/string.hpp>
+#include <boost/serialization/utility.hpp>
+
+#include <exception>
+#include <memory>
+#include <sstream>
+
+namespace boost::serialization {
+
+template <class Archive> void serialize(Archive& archive, Nimbo::PlayerProfile& profile, unsigned)
+{
+    std::wstring name = profile.GetName();
+    archive& make_nvp("Name", name);
+    archive& make_nvp("Vars", profile.GetVars());
+    profile.SetName(name);
+}
+
+} // namespace boost::serialization
+
+namespace Nimbo {
+
+namespace {
+
+// The streams hold wide characters already; the UTF-8 step happens outside the archive.
+constexpr unsigned kArchiveFlags = boost::archive::no_codecvt;
+
+} // namespace
+
+bool ProfileArchive::Write(const PlayerProfile& profile, std::wstring& xml)
+{
+    try {
+        std::wostringstream stream;
+        {
+            boost::archive::xml_woarchive archive(stream, kArchiveFlags);
+            const std::wstring name = profile.GetName();
+            archive << boost::serialization::make_nvp("name", name);
+            archive << boost::serialization::make_nvp("profile", profile);
+        }
+        if (!stream)
+            return false;
+        xml = stream.str();
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+ProfileArchive::ReadResult ProfileArchive::ReadName(const std::wstring& xml, std::wstring& name)
+{
+    std::wistringstream stream(xml);
+    std::unique_ptr<boost::archive::xml_wiarchive> archive;
+    try {
+        archive = std::make_unique<boost::archive::xml_wiarchive>(stream, kArchiveFlags);
+    } catch (const std::exception&) {
+        return ReadResult::BadHeader;
+    }
+    try {
+        std::wstring read;
+        *archive >> boost::serialization::make_nvp("name", read);
+        name = read;
+        return ReadResult::Ok;
+    } catch (const std::exception&) {
+        return ReadResult::BadContent;
+    }
+}
+
+ProfileArchive::ReadResult ProfileArchive::Read(const std::wstring& xml, PlayerProfile& profile)
+{
+    std::wistringstream stream(xml);
+    std::unique_ptr<boost::archive::xml_wiarchive> archive;
+    try {
+        archive = std::make_unique<boost::archive::xml_wiarchive>(stream, kArchiveFlags);
+    } catch (const std::exception&) {
+        return ReadResult::BadHeader;
+    }
+    try {
+        std::wstring ignoredName;
+        PlayerProfile read;
+        *archive >> boost::serialization::make_nvp("name", ignoredName);
+        *archive >> boost::serialization::make_nvp("profile", read);
+        read.SetFileName(profile.GetFileName());
+        profile = std::move(read);
+        return ReadResult::Ok;
+    } catch (const std::exception&) {
+        return ReadResult::BadContent;
+    }
+}
+
+} // namespace Nimbo

@@ -1,0 +1,188 @@
+#include "engine/core/System.h"
+
+#include "engine/audio/MusicInterface.h"
+#include "engine/audio/SoundManager.h"
+#include "engine/content/ResourceManager.h"
+#include "engine/core/IMainLoop.h"
+#include "engine/core/Log.h"
+#include "engine/core/NimboAppBase.h"
+#include "engine/core/OSFunctions.h"
+#include "engine/core/OSServices.h"
+#include "engine/core/PathUtils.h"
+#include "engine/core/ProfileManager.h"
+#include "engine/core/TextUtils.h"
+#include "engine/core/PakFileSystem.h"
+#include "engine/core/WinSystem.h"
+
+#include <string>
+
+namespace Nimbo {
+namespace {
+System*& InstanceSlot()
+{
+    static System* instance = nullptr;
+    return instance;
+}
+
+System::ApplicationFactory& FactorySlot()
+{
+    static System::ApplicationFactory factory;
+    return factory;
+}
+
+// The process command line as one text, the program path quoted, arguments with blanks quoted.
+std::string JoinCommandLine(int argc, char** argv)
+{
+    std::string line;
+    for (int i = 0; i < argc && argv && argv[i]; ++i) {
+        const std::string argument = argv[i];
+        if (i > 0)
+            line += ' ';
+        if (i == 0 || argument.find(' ') != std::string::npos)
+            line += '"' + argument + '"';
+        else
+            line += argument;
+    }
+    return line;
+}
+
+// The process's platform object, created before main and released at exit.
+const std::shared_ptr<System> g_system = std::make_shared<WinSystem>();
+} // namespace
+
+System::System() : m_previous(InstanceSlot())
+{
+    InstanceSlot() = this;
+}
+
+System::~System()
+{
+    if (m_mainLoop)
+        Shutdown();
+    if (InstanceSlot() == this)
+        InstanceSlot() = m_previous;
+}
+
+System* System::Instance()
+{
+    return InstanceSlot();
+}
+
+void System::SetApplicationFactory(ApplicationFactory factory)
+{
+    FactorySlot() = std::move(factory);
+}
+
+#define NIMBO_SYSTEM_GETTER(Name, Type, field)                                                                         \
+    std::shared_ptr<Type> System::Name()                                                                               \
+    {                                                                                                                  \
+        System* system = InstanceSlot();                                                                               \
+        return system ? system->field : std::shared_ptr<Type>();                                                       \
+    }
+
+NIMBO_SYSTEM_GETTER(GetApplication, NimboAppBase, m_application)
+NIMBO_SYSTEM_GETTER(GetOSServices, OSServices, m_osServices)
+NIMBO_SYSTEM_GETTER(GetInputManager, InputManager, m_inputManager)
+NIMBO_SYSTEM_GETTER(GetCursorManager, ICursorManager, m_cursorManager)
+NIMBO_SYSTEM_GETTER(GetMainLoop, IMainLoop, m_mainLoop)
+NIMBO_SYSTEM_GETTER(GetMusicInterface, MusicInterface, m_musicInterface)
+NIMBO_SYSTEM_GETTER(GetSoundManager, SoundManager, m_soundManager)
+NIMBO_SYSTEM_GETTER(GetZoomManager, IZoomManager, m_zoomManager)
+NIMBO_SYSTEM_GETTER(GetRenderer, Renderer, m_renderer)
+NIMBO_SYSTEM_GETTER(GetResourceManager, ResourceManager, m_resourceManager)
+NIMBO_SYSTEM_GETTER(GetConfiguration, IConfiguration, m_configuration)
+#undef NIMBO_SYSTEM_GETTER
+
+bool System::IsDebugModeEnabled()
+{
+    // Nothing in this system sets the debug mode of the application's input listener.
+    return false;
+}
+
+int System::Run(int argc, char** argv, std::int32_t packageNumber)
+{
+    PakFileSystemInit(argc > 0 && argv && argv[0] ? argv[0] : "");
+    ShowConsole(false);
+    m_argc = argc;
+    m_argv = argv;
+    CreateServices();
+    m_resourceManager = std::make_shared<ResourceManager>();
+    const std::wstring programFolder = GetExecutableFolder();
+    if (programFolder.empty() || !SetCurrentFolder(programFolder))
+        NIMBO_LOG(LogWarning, "could not change to the program folder");
+
+    if (FactorySlot())
+        FactorySlot()(m_application);
+    if (!m_application) {
+        NIMBO_LOG(LogError, "no application could be created");
+        return -1;
+    }
+
+    CreateDataFolder(*m_application);
+    CreateConfiguration(packageNumber);
+    if (auto os = GetOSServices())
+        os->BeginTimerPeriod();
+
+    NimboAppBase::SetCommandLineText(JoinCommandLine(argc, argv));
+    int exitCode = 0;
+    if (m_application->ParseArguments(argc, argv)) {
+        if (auto loop = GetMainLoop()) {
+            // A second copy ends normally; a failed start was already shown to the player.
+            const MainLoopStart start = loop->Init();
+            if (start == MainLoopStart::Ready)
+                loop->Run(1, argv);
+            else if (start == MainLoopStart::Failed)
+                exitCode = 1;
+        } else {
+            m_application->Init();
+        }
+    }
+    Shutdown();
+    PakFileSystemShutdown();
+    return exitCode;
+}
+
+void System::CreateDataFolder(const NimboAppBase& application)
+{
+    const std::wstring appData = GetAppDataFolder();
+    if (appData.empty()) {
+        NIMBO_LOG(LogWarning, "no home or application-data folder: running without settings and logs");
+        return;
+    }
+    const std::wstring folder = appData + L"/" + Utf8ToWide(application.GetCompanyName()) + L"/" +
+                                Utf8ToWide(application.GetProductName());
+    // New folders are private to the user; existing ones keep the rights they have.
+    CreateDirectories(folder);
+    SetDataFolder(folder + L"/");
+}
+
+void System::CreateConfiguration(std::int32_t packageNumber)
+{
+    auto profiles = std::make_shared<ProfileManager>(packageNumber);
+    m_configuration = profiles;
+    profiles->LoadGlobalConfig();
+}
+
+void System::Shutdown()
+{
+    if (auto application = GetApplication())
+        application->Shutdown();
+    if (auto loop = GetMainLoop())
+        loop->Shutdown();
+    if (auto os = GetOSServices())
+        os->EndTimerPeriod();
+
+    m_mainLoop.reset();
+    m_application.reset();
+    m_resourceManager.reset();
+    m_osServices.reset();
+    m_inputManager.reset();
+    m_cursorManager.reset();
+    m_configuration.reset();
+    m_musicInterface.reset();
+    m_soundManager.reset();
+    m_zoomManager.reset();
+    m_renderer.reset();
+}
+
+} // namespace Nimbo

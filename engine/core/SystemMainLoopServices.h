@@ -1,0 +1,63 @@
+#pragma once
+// The main loop's view of the platform object: each call goes to the service the platform object holds, and
+// does nothing (or answers its default) while that service does not exist.
+
+#include "engine/core/MainLoopServices.h"
+
+#include <memory>
+
+class NimboAppBase;
+
+namespace Nimbo {
+
+class SystemMainLoopServices : public MainLoopServices
+{
+public:
+    std::shared_ptr<IApplication> GetApplication() override;
+
+    bool HasConfiguration() override;
+    bool GetConfigInt(const std::string& key, int& value) override;
+    void SetConfigInt(const std::string& key, int value) override;
+    void SaveConfig() override;
+
+    std::uint32_t GetTickMs() override;
+    int GetScreenWidth() override;
+    int GetScreenHeight() override;
+    void SetOwnerWindow(std::uint32_t window) override;
+    void SleepMs(unsigned ms) override;
+    void ShowMessage(const std::string& text) override;
+    void LogWarning(const std::string& text) override;
+
+    bool HasRenderer() override { return false; }
+    bool RendererInit(const OsData&, int, int) override { return false; }
+    void RendererSetVSync(bool) override {}
+    void RendererSetViewport(int, int, int, int) override {}
+    void RendererSetFullScreen(bool, int, int) override {}
+    bool RendererIsFullScreen() override { return false; }
+    void RendererResetDevice() override {}
+    int RendererBackendKind() override { return -1; }
+
+    void ZoomSetVirtualSize(int width, int height) override;
+    void ZoomGetVirtualSize(int& width, int& height) override;
+    void ZoomSetViewCenter(float, float) override {}
+    void ZoomSetZoom(float) override {}
+    void ZoomSetWindowSize(int, int, bool) override {}
+    void ZoomInit() override {}
+    void ZoomRecompute() override {}
+    void AddZoomInputListener() override {}
+
+    bool InputHandleWindowMessage(Win::UINT, Win::LPARAM, Win::WPARAM, std::uint32_t) override { return false; }
+    void InputPoll() override {}
+    void InputResetState() override {}
+    void InputEndSuspend() override {}
+    void CursorTick(float) override {}
+    void SoundInit() override {}
+    void RefreshTopScreen() override {}
+
+private:
+    std::weak_ptr<NimboAppBase> bridged_;
+    std::shared_ptr<IApplication> bridge_;
+    int virtualWidth_ = 1024, virtualHeight_ = 768;
+};
+
+} // namespace Nimbo

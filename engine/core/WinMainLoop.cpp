@@ -1,0 +1,661 @@
+#include "engine/core/WinMainLoop.h"
+
+#include "engine/core/OsData.h"
+#include "platform/MessageExtraInfo.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <exception>
+
+namespace Nimbo {
+
+using namespace Nimbo::Win;
+using Platform::WindowId;
+using Platform::WindowMessage;
+using Platform::WindowStyle;
+
+namespace {
+
+WinMainLoop* g_mainLoop = nullptr;
+std::uint32_t g_lastActivateTick = 0;
+std::uint32_t g_lastSnapshotTick = 0;
+bool g_sequelFlag = false;
+bool g_newsletterFlag = false;
+bool g_platformFlag = false;
+
+// A quick deactivation right after an activation means the device was lost in a mode switch.
+constexpr std::uint32_t kQuickReactivationMs = 5;
+constexpr std::uint32_t kSnapshotIntervalMs = 15000;
+
+bool IsDeferred(UINT m)
+{
+    return m == WM_MOVE || m == WM_SIZE || m == WM_CLOSE || m == WM_SYSCOLORCHANGE || m == WM_DISPLAYCHANGE ||
+           m == WM_TIMER;
+}
+
+bool IsInput(UINT m)
+{
+    return m == WM_KEYDOWN || m == WM_SYSKEYDOWN || m == WM_KEYUP || m == WM_CHAR || m == WM_SYSKEYUP ||
+           m == WM_UNICHAR || (m >= WM_MOUSEMOVE && m <= WM_MOUSEWHEEL) || m == WM_TOUCH;
+}
+
+bool IsSnapshotKey(WPARAM key)
+{
+    switch (key) {
+    case VK_MENU:
+    case VK_LMENU:
+    case VK_RMENU:
+    case VK_LWIN:
+    case VK_RWIN:
+    case VK_CONTROL:
+    case VK_LCONTROL:
+    case VK_RCONTROL:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Our stand-in for the system's default window procedure: the window service already did what matters.
+LRESULT DefWindowProc()
+{
+    return 0;
+}
+
+} // namespace
+
+WinMainLoop::WinMainLoop(std::shared_ptr<MainLoopServices> services, std::shared_ptr<Platform::IWindowService> window,
+                         std::shared_ptr<Platform::ISingleInstance> instance)
+    : services_(std::move(services)), windowService_(std::move(window)), instance_(std::move(instance))
+{
+    g_mainLoop = this;
+    g_lastActivateTick = 0;
+    g_lastSnapshotTick = 0;
+    g_sequelFlag = g_newsletterFlag = g_platformFlag = false;
+}
+
+WinMainLoop::~WinMainLoop()
+{
+    if (g_mainLoop == this)
+        g_mainLoop = nullptr;
+    if (instance_ && instanceHeld_)
+        instance_->Release();
+    if (window_ && windowService_)
+        windowService_->Destroy(window_);
+}
+
+MainLoopStart WinMainLoop::Init()
+{
+    application_ = services_->GetApplication();
+    if (!application_) {
+        services_->LogWarning("main loop started without an application");
+        return MainLoopStart::Failed;
+    }
+    IApplication& app = *application_;
+
+    int screenMode = 0;
+    if (services_->GetConfigInt("ScreenMode", screenMode))
+        windowed_ = screenMode == 0;
+    else
+        windowed_ = !app.StartsFullScreen();
+    if (!services_->GetConfigInt("PreferredX", preferredX_))
+        preferredX_ = -1;
+    if (!services_->GetConfigInt("PreferredY", preferredY_))
+        preferredY_ = -1;
+    settingsRead_ = true;
+
+    desktopWidth_ = services_->GetScreenWidth();
+    desktopHeight_ = services_->GetScreenHeight();
+    desktopDepth_ = windowService_->GetDisplayDepth();
+
+    // One copy per user and product. A later copy asks the first to come forward and ends normally.
+    const std::string name = "Notify" + app.GetProductName();
+    notifyMessage_ = kNotifyMessage;
+    switch (instance_ ? instance_->Acquire(name) : Platform::InstanceClaim::Unavailable) {
+    case Platform::InstanceClaim::First:
+        instanceHeld_ = true;
+        break;
+    case Platform::InstanceClaim::AlreadyRunning:
+        if (app.AllowsInstanceNotify()) {
+            NotifyRunningInstance();
+            secondInstance_ = true;
+            return MainLoopStart::SecondInstance;
+        }
+        break;
+    case Platform::InstanceClaim::Unavailable:
+        services_->LogWarning("running without the single-instance check: " +
+                              (instance_ ? instance_->LastError() : std::string("no service")));
+        break;
+    }
+
+    RegisterWindowClass();
+    fullScreenOnly_ = CannotRunWindowed();
+    if (windowed_ && !fullScreenOnly_) {
+        windowed_ = true;
+        app.SetWindowedAllowed(true);
+        app.SetToggleEnabled(true);
+        app.SetFullScreenToggled(false);
+    } else {
+        windowed_ = false;
+        app.SetWindowedAllowed(!fullScreenOnly_);
+        app.SetToggleEnabled(true);
+        app.SetFullScreenToggled(true);
+    }
+
+    app.PrepareData();
+    PlaceWindow();
+    InitRenderer();
+    if (services_->HasRenderer())
+        services_->RendererSetVSync(true);
+
+    const int width = app.GetWidth(), height = app.GetHeight();
+    services_->ZoomSetVirtualSize(width, height);
+    services_->ZoomSetViewCenter(width * 0.5f, height * 0.5f);
+    services_->ZoomSetZoom(0);
+    ApplyWindowSize();
+    services_->ZoomInit();
+    services_->AddZoomInputListener();
+
+    services_->SetOwnerWindow(window_);
+    if (window_)
+        windowService_->BringToFront(window_);
+    services_->SoundInit();
+
+    // The application's start-up throws when the renderer cannot make its back render target.
+    try {
+        app.Init();
+    } catch (const std::exception& e) {
+        services_->LogWarning(std::string("application start-up failed: ") + e.what());
+        services_->ShowMessage(e.what());
+        return MainLoopStart::Failed;
+    } catch (...) {
+        services_->LogWarning("application start-up failed");
+        services_->ShowMessage("application start-up failed");
+        return MainLoopStart::Failed;
+    }
+
+    ShowMainWindow();
+    // The repaint snapshot copies the last frame into a GDI bitmap; SDL redraws the GL surface instead.
+    snapshotEnabled_ = false;
+    return MainLoopStart::Ready;
+}
+
+void WinMainLoop::ApplyWindowSize()
+{
+    int width = 0, height = 0;
+    if (windowed_) {
+        services_->ZoomGetVirtualSize(width, height);
+    } else {
+        width = desktopWidth_;
+        height = desktopHeight_;
+    }
+    services_->ZoomSetWindowSize(width, height, !windowed_);
+    services_->RendererSetViewport(0, 0, width, height);
+    if (services_->HasRenderer())
+        services_->RendererSetFullScreen(!windowed_, width, height);
+}
+
+void WinMainLoop::NotifyRunningInstance()
+{
+    if (!application_ || !application_->AllowsInstanceNotify())
+        return;
+    if (!instance_->NotifyFirst())
+        services_->LogWarning("could not reach the running copy: " + instance_->LastError());
+}
+
+void WinMainLoop::RestoreOnNotify(WPARAM wParam)
+{
+    if (wParam != 0 || !window_)
+        return;
+    if (windowService_->GetPlacement(window_).minimised)
+        windowService_->Show(window_, SW_RESTORE);
+    windowService_->BringToFront(window_);
+}
+
+void WinMainLoop::RegisterWindowClass()
+{
+    // There is no resource section to load numbered icons from; only an icon file can be used.
+    icon_ = application_ ? application_->GetIconResource() : IconResource{};
+}
+
+bool WinMainLoop::CannotRunWindowed()
+{
+    if (!application_)
+        return true;
+    if (!(application_->GetWidth() < desktopWidth_ && application_->GetHeight() < desktopHeight_))
+        return true;
+    int width = 0, height = 0;
+    services_->ZoomGetVirtualSize(width, height);
+    const Platform::WinSize frame = windowService_->FrameSizeFor(width, height);
+    const Platform::WinRect work = windowService_->GetWorkArea();
+    return !(frame.width < work.right && frame.height < work.bottom);
+}
+
+void WinMainLoop::PlaceWindow()
+{
+    const std::wstring title = application_ ? application_->GetTitle() : std::wstring();
+    const bool created = window_ == 0;
+    if (windowed_) {
+        int width = 0, height = 0;
+        services_->ZoomGetVirtualSize(width, height);
+        const Platform::WinSize frame = windowService_->FrameSizeFor(width, height);
+        const Platform::WinRect work = windowService_->GetWorkArea();
+        // Computed wide: a stored position near the integer limits must not overflow.
+        long long x, y;
+        if (preferredX_ == -1) {
+            x = work.left + (static_cast<long long>(work.Width()) - frame.width) / 2;
+            y = work.top + static_cast<long long>((static_cast<double>(work.Height()) - frame.height) * 0.382);
+        } else {
+            x = std::max<long long>(preferredX_, work.left);
+            y = std::max<long long>(preferredY_, work.top);
+            if (x + frame.width >= work.right - 4LL)
+                x = work.right - 4LL - frame.width;
+            if (y + frame.height >= work.bottom - 4LL)
+                y = work.bottom - 4LL - frame.height;
+        }
+        if (!window_) {
+            window_ = windowService_->Create(title, static_cast<int>(x), static_cast<int>(y), frame.width, frame.height,
+                                             WindowStyle::Framed);
+            services_->SetOwnerWindow(window_);
+        } else {
+            placing_ = true;
+            windowService_->Show(window_, SW_HIDE);
+            windowService_->SetStyle(window_, WindowStyle::Framed);
+            windowService_->SetFrame(window_, static_cast<int>(x), static_cast<int>(y), frame.width, frame.height);
+            windowService_->Show(window_, SW_SHOW);
+            placing_ = false;
+        }
+    } else {
+        if (!window_) {
+            window_ = windowService_->Create(title, 0, 0, 0, 0, WindowStyle::Borderless);
+            services_->SetOwnerWindow(window_);
+        }
+        placing_ = true;
+        windowService_->Show(window_, SW_HIDE);
+        windowService_->SetStyle(window_, WindowStyle::Borderless);
+        windowService_->SetFrame(window_, 0, 0, services_->GetScreenWidth(), services_->GetScreenHeight());
+        windowService_->Show(window_, SW_SHOW);
+        placing_ = false;
+    }
+    if (!window_) {
+        services_->LogWarning("the game window could not be created: " + windowService_->LastError());
+        return;
+    }
+    if (created && !icon_.path.empty() && !windowService_->SetIcon(window_, icon_.path))
+        services_->LogWarning("window icon not set: " + windowService_->LastError());
+
+    windowService_->Show(window_, SW_SHOWNORMAL);
+    active_ = windowService_->GetActiveWindow() == window_;
+    if (application_)
+        application_->SetActive(active_);
+    minimisedReported_ = minimisedNow_ = false;
+    if (application_)
+        application_->CallUserHook(!windowed_);
+    windowService_->SetTimer(window_, kTimerId, 1000);
+}
+
+void WinMainLoop::SetWindowed(bool requested)
+{
+    const bool effective = fullScreenOnly_ ? false : requested;
+    if (effective == windowed_)
+        return;
+    windowed_ = effective;
+    if (windowed_) {
+        ApplyWindowSize();
+        PlaceWindow();
+    } else {
+        PlaceWindow();
+        desktopWidth_ = services_->GetScreenWidth();
+        desktopHeight_ = services_->GetScreenHeight();
+        ApplyWindowSize();
+    }
+    services_->ZoomRecompute();
+    ShowMainWindow();
+    services_->InputResetState();
+}
+
+bool WinMainLoop::InitRenderer()
+{
+    if (!services_->HasRenderer())
+        return false;
+    OsWinData data(window_);
+    return services_->RendererInit(data, application_->GetWidth(), application_->GetHeight());
+}
+
+void WinMainLoop::ShowMainWindow()
+{
+    if (!window_)
+        return;
+    if (application_ && application_->ActivatesOnShow()) {
+        windowService_->Show(window_, SW_SHOWNORMAL);
+        windowService_->BringToFront(window_);
+    } else {
+        windowService_->Show(window_, SW_SHOWNOACTIVATE);
+    }
+}
+
+LRESULT WinMainLoop::WindowProc(WindowId window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (!g_mainLoop || !g_mainLoop->services_->GetApplication())
+        return DefWindowProc();
+    return g_mainLoop->HandleMessage(window, message, wParam, lParam);
+}
+
+void WinMainLoop::Defer(WindowId window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (!deferred_.empty()) {
+        const UINT last = deferred_.back().message;
+        // Nothing is queued behind a close, and a burst of timer ticks is one tick.
+        if (last == WM_CLOSE || (message == WM_TIMER && last == WM_TIMER))
+            return;
+    }
+    deferred_.push_back({window, message, wParam, lParam, 0});
+}
+
+LRESULT WinMainLoop::HandleMessage(WindowId window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    auto app = services_->GetApplication();
+    if (IsDeferred(message)) {
+        Defer(window, message, wParam, lParam);
+        if (message == WM_SIZE)
+            minimisedNow_ = wParam == SIZE_MINIMIZED;
+        if (message == WM_CLOSE)
+            return -1; // the application decides; the window stays
+        return DefaultHandling(window, message, wParam);
+    }
+    switch (message) {
+    case WM_KILLFOCUS:
+        if (services_->HasRenderer() && services_->RendererIsFullScreen())
+            windowService_->Show(window_, SW_MINIMIZE);
+        return DefaultHandling(window, message, wParam);
+    case WM_ENABLE:
+        active_ = wParam != 0;
+        app->SetActive(active_);
+        return DefaultHandling(window, message, wParam);
+    case WM_PAINT:
+        return 0;
+    case WM_QUERYOPEN:
+        return app->ActivatesOnShow() ? DefaultHandling(window, message, wParam) : 0;
+    case WM_ERASEBKGND:
+        return 1;
+    case WM_ENDSESSION:
+        app->RequestClose();
+        return DefaultHandling(window, message, wParam);
+    case WM_ACTIVATEAPP: {
+        if (window != window_)
+            return DefaultHandling(window, message, wParam);
+        const std::uint32_t now = services_->GetTickMs();
+        if (wParam == 0 && now - g_lastActivateTick < kQuickReactivationMs && services_->HasRenderer())
+            services_->RendererResetDevice();
+        g_lastActivateTick = now;
+        const bool active = wParam != 0;
+        if (!placing_)
+            app->SetActive(active);
+        active_ = active;
+        return DefaultHandling(window, message, wParam);
+    }
+    case WM_SETCURSOR:
+        return 1;
+    case WM_NCLBUTTONDOWN:
+        return DefWindowProc();
+    case WM_SYSCHAR: {
+        const int lower = std::tolower(static_cast<int>(wParam & 0xFF));
+        if ((wParam & ~WPARAM(0xFF)) == 0 && (lower == '\r' || lower == 'r'))
+            return 0; // no beep for Alt+Enter and Alt+R
+        return DefaultHandling(window, message, wParam);
+    }
+    case WM_SYSCOMMAND: {
+        const WPARAM command = wParam & 0xFFF0;
+        if (command == SC_MONITORPOWER) {
+            if (app->WantsPowerNotices()) {
+                if (lParam == -1)
+                    SetSuspended(0);
+                else if (lParam == 1 || lParam == 2)
+                    SetSuspended(1);
+            }
+            return DefWindowProc();
+        }
+        if (command == SC_SCREENSAVE)
+            return app->AllowsScreenSaver() ? DefWindowProc() : 0;
+        return DefaultHandling(window, message, wParam);
+    }
+    default:
+        break;
+    }
+    if (IsInput(message)) {
+        if ((message == WM_KEYDOWN || message == WM_SYSKEYDOWN) && IsSnapshotKey(wParam))
+            SnapshotIfDue();
+        if (services_->InputHandleWindowMessage(message, lParam, wParam, window))
+            return 1;
+    }
+    return DefaultHandling(window, message, wParam);
+}
+
+LRESULT WinMainLoop::DefaultHandling(WindowId window, UINT message, WPARAM wParam)
+{
+    if (message == notifyMessage_ && notifyMessage_ != 0 && window == window_) {
+        RestoreOnNotify(wParam);
+        return 0;
+    }
+    return DefWindowProc();
+}
+
+bool WinMainLoop::ProcessWindowEvents(bool oneOnly)
+{
+    while (!deferred_.empty()) {
+        const WindowMessage event = deferred_.front();
+        deferred_.pop_front();
+        auto app = services_->GetApplication();
+        const bool main = event.window == window_;
+        switch (event.message) {
+        case WM_SIZE:
+            if (main) {
+                const bool minimised = event.wParam == SIZE_MINIMIZED;
+                if (minimised != minimisedReported_) {
+                    minimisedReported_ = minimised;
+                    if (app)
+                        app->SetMinimized(minimised);
+                }
+            }
+            break;
+        case WM_MOVE:
+            if (main && windowed_) {
+                const Platform::WindowPlacement p = windowService_->GetPlacement(window_);
+                if (p.visible && !p.minimised) {
+                    preferredX_ = p.normal.left;
+                    preferredY_ = p.normal.top;
+                }
+            }
+            break;
+        case WM_CLOSE:
+            if (main) {
+                services_->InputEndSuspend();
+                if (app)
+                    app->OnWindowClose();
+            }
+            break;
+        case WM_DISPLAYCHANGE:
+            HandleDisplayChange(event.wParam, event.lParam);
+            break;
+        case WM_TIMER:
+            if (app)
+                app->OnSecondTimer();
+            break;
+        default:
+            break;
+        }
+        if (oneOnly)
+            break;
+    }
+    return !deferred_.empty();
+}
+
+void WinMainLoop::HandleDisplayChange(WPARAM wParam, LPARAM lParam)
+{
+    const int width = LoWord(static_cast<std::uintptr_t>(lParam));
+    const int height = HiWord(static_cast<std::uintptr_t>(lParam));
+    const bool changed = width != desktopWidth_ || height != desktopHeight_;
+    desktopWidth_ = width;
+    desktopHeight_ = height;
+    desktopDepth_ = static_cast<int>(wParam);
+    if (windowed_ || !changed)
+        return;
+    // Judge the new desktop, not the old one: go windowed only when the framed window fits it, and tell the
+    // application, whose own mode query would otherwise switch straight back on the next pass.
+    fullScreenOnly_ = CannotRunWindowed();
+    if (!fullScreenOnly_) {
+        SetWindowed(true);
+    } else {
+        PlaceWindow(); // cover the new desktop
+        ApplyWindowSize();
+        services_->ZoomRecompute();
+    }
+    if (application_) {
+        application_->SetWindowedAllowed(!fullScreenOnly_);
+        application_->SetFullScreenToggled(!windowed_);
+    }
+}
+
+void WinMainLoop::Dispatch(const WindowMessage& m)
+{
+    Platform::SetMessageExtraInfo(m.extraInfo);
+    WindowProc(m.window, m.message, m.wParam, m.lParam);
+    Platform::SetMessageExtraInfo(0);
+}
+
+bool WinMainLoop::RunPass()
+{
+    if (!application_)
+        return false;
+    WindowMessage message;
+    while (windowService_->PeekMessage(message))
+        Dispatch(message);
+    if (instance_ && instanceHeld_ && instance_->TakeNotification())
+        Dispatch({window_, notifyMessage_, 0, 0, 0});
+
+    ProcessWindowEvents(false);
+    if (suspended_ || !active_ || minimisedNow_) {
+        services_->SleepMs(1);
+        return true;
+    }
+    float frameTime = 0;
+    if (application_->IsActive()) {
+        services_->InputPoll();
+        frameTime = application_->Update();
+    }
+    UpdateCursor(frameTime);
+    application_->Draw();
+    return true;
+}
+
+void WinMainLoop::Run(int /*flag*/, char** /*argv*/)
+{
+    if (!application_ || application_->IsQuitting())
+        return;
+    for (;;) {
+        // Alt+Enter and the settings dialog change the application's wish; the window follows here.
+        if (windowed_ && application_->WantsFullScreen())
+            SetWindowed(false);
+        if (!windowed_ && !application_->WantsFullScreen())
+            SetWindowed(true);
+        if (!RunPass())
+            break;
+        if (application_->IsQuitting())
+            break;
+    }
+}
+
+void WinMainLoop::Shutdown()
+{
+    if (instance_ && instanceHeld_) {
+        instance_->Release();
+        instanceHeld_ = false;
+    }
+    application_.reset();
+    if (window_) {
+        windowService_->KillTimer(window_, kTimerId);
+        windowService_->Show(window_, SW_HIDE);
+        windowService_->Destroy(window_);
+        window_ = 0;
+    }
+    // Only settings that were read can be written back: a loop that never started (the arguments were refused)
+    // or a second copy would overwrite the stored mode and position with defaults.
+    if (settingsRead_ && !secondInstance_ && services_->HasConfiguration()) {
+        services_->SetConfigInt("ScreenMode", windowed_ ? 0 : 1);
+        services_->SetConfigInt("PreferredX", preferredX_);
+        services_->SetConfigInt("PreferredY", preferredY_);
+        services_->SaveConfig();
+    }
+}
+
+void WinMainLoop::UpdateCursor(float seconds)
+{
+    services_->CursorTick(seconds);
+}
+
+void WinMainLoop::SnapshotIfDue()
+{
+    if (!snapshotEnabled_)
+        return;
+    const std::uint32_t now = services_->GetTickMs();
+    if (application_ && application_->UsesBackBuffer() && now - g_lastSnapshotTick >= kSnapshotIntervalMs) {
+        g_lastSnapshotTick = now;
+        SnapshotBackBuffer();
+    }
+}
+
+void WinMainLoop::SetSequelFlag()
+{
+    g_sequelFlag = true;
+    RefreshTopScreen();
+}
+bool WinMainLoop::GetSequelFlag()
+{
+    return g_sequelFlag;
+}
+void WinMainLoop::ClearSequelFlag()
+{
+    g_sequelFlag = false;
+    RefreshTopScreen();
+}
+void WinMainLoop::ShowNewsletterSignup()
+{
+    g_newsletterFlag = true;
+    RefreshTopScreen();
+}
+bool WinMainLoop::IsNewsletterSignupShown()
+{
+    return g_newsletterFlag;
+}
+void WinMainLoop::ClearNewsletterFlag()
+{
+    g_newsletterFlag = false;
+    RefreshTopScreen();
+}
+void WinMainLoop::SetPlatformFlag()
+{
+    g_platformFlag = true;
+    RefreshTopScreen();
+}
+bool WinMainLoop::GetPlatformFlag()
+{
+    return g_platformFlag;
+}
+void WinMainLoop::ClearPlatformFlag()
+{
+    g_platformFlag = false;
+    RefreshTopScreen();
+}
+void WinMainLoop::RefreshTopScreen()
+{
+    services_->RefreshTopScreen();
+}
+
+bool WinMainLoop::SignInAccount(std::function<void(bool)> /*callback*/)
+{
+    // No account service here: the callback is dropped uncalled.
+    return false;
+}
+
+} // namespace Nimbo

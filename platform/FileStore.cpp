@@ -1,0 +1,134 @@
+#include "platform/FileStore.h"
+
+#include "platform/ServiceSlot.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace Nimbo::Platform {
+
+namespace {
+
+struct FdCloser
+{
+    int fd;
+    ~FdCloser()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+std::string FolderOf(const std::string& path)
+{
+    auto slash = path.find_last_of('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+ServiceSlot<FileStore> g_slot;
+
+} // namespace
+
+FileReadResult PosixFileStore::ReadFile(const std::string& path, std::size_t maxBytes, std::string& bytes)
+{
+    bytes.clear();
+    FdCloser file{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+    if (file.fd < 0)
+        return errno == ENOENT ? FileReadResult::Missing : FileReadResult::Failed;
+    struct stat info;
+    if (::fstat(file.fd, &info) != 0 || !S_ISREG(info.st_mode))
+        return FileReadResult::Failed;
+    if (static_cast<unsigned long long>(info.st_size) > maxBytes)
+        return FileReadResult::TooLarge;
+    // Read one byte past the limit so a file that grew after the size check is still refused.
+    std::string buffer(maxBytes + 1, '\0');
+    std::size_t total = 0;
+    while (total < buffer.size()) {
+        ssize_t got = ::read(file.fd, &buffer[total], buffer.size() - total);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return FileReadResult::Failed;
+        }
+        if (got == 0)
+            break;
+        total += static_cast<std::size_t>(got);
+    }
+    if (total > maxBytes)
+        return FileReadResult::TooLarge;
+    buffer.resize(total);
+    bytes.swap(buffer);
+    return FileReadResult::Ok;
+}
+
+bool PosixFileStore::ReplaceFile(const std::string& path, const std::string& bytes)
+{
+    std::string temp = path + ".tmp-XXXXXX";
+    int fd = ::mkstemp(&temp[0]);
+    if (fd < 0)
+        return false;
+    bool ok = ::fchmod(fd, 0600) == 0;
+    std::size_t done = 0;
+    while (ok && done < bytes.size()) {
+        long wrote = WriteSome(fd, bytes.data() + done, bytes.size() - done);
+        if (wrote < 0 && errno == EINTR)
+            continue;
+        if (wrote <= 0)
+            ok = false;
+        else
+            done += static_cast<std::size_t>(wrote);
+    }
+    ok = ok && SyncFile(fd);
+    ok = (::close(fd) == 0) && ok;
+    ok = ok && ::rename(temp.c_str(), path.c_str()) == 0;
+    if (!ok) {
+        ::unlink(temp.c_str());
+        return false;
+    }
+    // Make the rename itself durable; the new content is in place either way.
+    FdCloser folder{::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+    if (folder.fd >= 0)
+        ::fsync(folder.fd);
+    return true;
+}
+
+bool PosixFileStore::FileExists(const std::string& path)
+{
+    struct stat info;
+    if (::lstat(path.c_str(), &info) == 0)
+        return true;
+    return errno != ENOENT && errno != ENOTDIR;
+}
+
+bool PosixFileStore::MoveFile(const std::string& from, const std::string& to)
+{
+    return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+long PosixFileStore::WriteSome(int fd, const char* data, std::size_t size)
+{
+    return static_cast<long>(::write(fd, data, size));
+}
+
+bool PosixFileStore::SyncFile(int fd)
+{
+    return ::fsync(fd) == 0;
+}
+
+FileStore& SystemFileStore()
+{
+    static PosixFileStore real;
+    return g_slot.Get(real);
+}
+
+void SetSystemFileStore(FileStore* store)
+{
+    g_slot.Set(store);
+}
+
+} // namespace Nimbo::Platform

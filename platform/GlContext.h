@@ -1,0 +1,115 @@
+#pragma once
+// The OpenGL 1.x compatibility context on the game window, in place of WGL: create, make current, present,
+// swap interval and extension entry points fetched by name. The real one sits on SDL2.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Nimbo::Platform {
+
+class IGlContext
+{
+public:
+    virtual ~IGlContext() = default;
+
+    // Creates the context on the window (the window service's id) and makes it current on this thread.
+    virtual bool Create(std::uint32_t window) = 0;
+    virtual void Destroy() = 0;
+    virtual bool MakeCurrent() = 0;
+    virtual void ReleaseCurrent() = 0;
+    // True when any OpenGL context is current on the calling thread.
+    virtual bool HasCurrentContext() const = 0;
+    virtual void SwapBuffers() = 0;
+    virtual bool SetSwapInterval(int interval) = 0;
+    virtual int GetSwapInterval() const = 0;
+    // The entry point of a core or extension function; empty when the driver does not offer it.
+    virtual void* GetProcAddress(const char* name) = 0;
+    // Why the last failed call failed, for the log.
+    virtual std::string LastError() const = 0;
+};
+
+class SdlGlContext : public IGlContext
+{
+public:
+    SdlGlContext() = default;
+    ~SdlGlContext() override;
+    SdlGlContext(const SdlGlContext&) = delete;
+    SdlGlContext& operator=(const SdlGlContext&) = delete;
+
+    bool Create(std::uint32_t window) override;
+    void Destroy() override;
+    bool MakeCurrent() override;
+    void ReleaseCurrent() override;
+    bool HasCurrentContext() const override;
+    void SwapBuffers() override;
+    bool SetSwapInterval(int interval) override;
+    int GetSwapInterval() const override;
+    void* GetProcAddress(const char* name) override;
+    std::string LastError() const override { return lastError_; }
+
+private:
+    void* window_ = nullptr;
+    void* context_ = nullptr;
+    std::string lastError_;
+};
+
+// Records what the renderer asks of its context; no OpenGL call can be made through it.
+class FakeGlContext : public IGlContext
+{
+public:
+    bool Create(std::uint32_t window) override
+    {
+        calls.push_back("Create");
+        this->window = window;
+        current = createSucceeds;
+        return createSucceeds;
+    }
+    void Destroy() override
+    {
+        calls.push_back("Destroy");
+        current = false;
+    }
+    bool MakeCurrent() override
+    {
+        calls.push_back("MakeCurrent");
+        current = true;
+        return true;
+    }
+    void ReleaseCurrent() override
+    {
+        calls.push_back("ReleaseCurrent");
+        current = false;
+    }
+    bool HasCurrentContext() const override { return current; }
+    void SwapBuffers() override { calls.push_back("SwapBuffers"); }
+    bool SetSwapInterval(int interval) override
+    {
+        calls.push_back("SetSwapInterval");
+        if (!swapIntervalWorks)
+            return false;
+        swapInterval = interval;
+        return true;
+    }
+    int GetSwapInterval() const override { return swapInterval; }
+    void* GetProcAddress(const char* name) override
+    {
+        asked.push_back(name);
+        auto it = procs.find(name);
+        return it == procs.end() ? nullptr : it->second;
+    }
+    std::string LastError() const override { return "fake"; }
+
+    std::uint32_t window = 0;
+    bool createSucceeds = true;
+    bool current = false;
+    bool swapIntervalWorks = true;
+    int swapInterval = 0;
+    std::map<std::string, void*> procs;
+    std::vector<std::string> asked;
+    std::vector<std::string> calls;
+};
+
+} // namespace Nimbo::Platform

@@ -1,0 +1,117 @@
+#include "platform/GlContext.h"
+
+#include <SDL.h>
+
+namespace Nimbo::Platform {
+namespace {
+
+// The swap-interval entry points as the renderer knows them by name; SDL serves them for the current context.
+int SwapIntervalEntry(int interval)
+{
+    return SDL_GL_SetSwapInterval(interval) == 0 ? 1 : 0;
+}
+int GetSwapIntervalEntry()
+{
+    return SDL_GL_GetSwapInterval();
+}
+
+} // namespace
+
+SdlGlContext::~SdlGlContext()
+{
+    Destroy();
+}
+
+bool SdlGlContext::Create(std::uint32_t window)
+{
+    Destroy();
+    SDL_Window* w = SDL_GetWindowFromID(window);
+    if (!w) {
+        lastError_ = "no such window";
+        return false;
+    }
+    if (!(SDL_GetWindowFlags(w) & SDL_WINDOW_OPENGL)) {
+        lastError_ = "the window was made without OpenGL";
+        return false;
+    }
+    // Fixed-function drawing needs the compatibility profile; the driver picks the newest version that has it.
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 1);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GLContext context = SDL_GL_CreateContext(w);
+    if (!context) {
+        lastError_ = std::string("no OpenGL context: ") + SDL_GetError();
+        return false;
+    }
+    window_ = w;
+    context_ = context;
+    return true;
+}
+
+void SdlGlContext::Destroy()
+{
+    if (!context_)
+        return;
+    if (SDL_GL_GetCurrentContext() == context_)
+        SDL_GL_MakeCurrent(static_cast<SDL_Window*>(window_), nullptr);
+    SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
+    context_ = nullptr;
+    window_ = nullptr;
+}
+
+bool SdlGlContext::MakeCurrent()
+{
+    if (!context_)
+        return false;
+    if (SDL_GL_MakeCurrent(static_cast<SDL_Window*>(window_), static_cast<SDL_GLContext>(context_)) != 0) {
+        lastError_ = SDL_GetError();
+        return false;
+    }
+    return true;
+}
+
+void SdlGlContext::ReleaseCurrent()
+{
+    if (context_ && SDL_GL_GetCurrentContext() == context_)
+        SDL_GL_MakeCurrent(static_cast<SDL_Window*>(window_), nullptr);
+}
+
+bool SdlGlContext::HasCurrentContext() const
+{
+    return SDL_GL_GetCurrentContext() != nullptr;
+}
+
+void SdlGlContext::SwapBuffers()
+{
+    if (window_)
+        SDL_GL_SwapWindow(static_cast<SDL_Window*>(window_));
+}
+
+bool SdlGlContext::SetSwapInterval(int interval)
+{
+    if (!context_ || SDL_GL_SetSwapInterval(interval) != 0) {
+        lastError_ = context_ ? SDL_GetError() : "no context";
+        return false;
+    }
+    return true;
+}
+
+int SdlGlContext::GetSwapInterval() const
+{
+    return context_ ? SDL_GL_GetSwapInterval() : 0;
+}
+
+void* SdlGlContext::GetProcAddress(const char* name)
+{
+    if (!context_ || !name)
+        return nullptr;
+    const std::string wanted = name;
+    if (wanted == "wglSwapIntervalEXT")
+        return reinterpret_cast<void*>(&SwapIntervalEntry);
+    if (wanted == "wglGetSwapIntervalEXT")
+        return reinterpret_cast<void*>(&GetSwapIntervalEntry);
+    return SDL_GL_GetProcAddress(name);
+}
+
+} // namespace Nimbo::Platform

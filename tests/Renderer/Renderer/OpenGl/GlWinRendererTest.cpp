@@ -1,0 +1,499 @@
+#include "Renderer/Renderer/OpenGl/GlWinRenderer.h"
+#include "Renderer/ImageDrawParams.h"
+#include "Renderer/ImageTestTools.h"
+#include "Renderer/Renderer/OpenGl/GlCombiner.h"
+#include "Renderer/Renderer/OpenGl/GlFramebuffer.h"
+#include "Renderer/Renderer/OpenGl/GlImage.h"
+#include "Renderer/Renderer/OpenGl/GlTexture.h"
+#include "Renderer/RendererChoice.h"
+#include "engine/core/OsData.h"
+#include "engine/core/PakFileSystem.h"
+#include "engine/core/System.h"
+#include "platform/GlContext.h"
+#include "platform/MessageBoxService.h"
+#include "platform/SdlWindowService.h"
+
+#include <GL/gl.h>
+#include <GL/glext.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <thread>
+
+using namespace Nimbo;
+using namespace ImageTestTools;
+
+namespace {
+
+// A platform object whose only service is the renderer under test, which textures and frame buffers look up.
+class RendererOnlySystem : public System
+{
+public:
+    void CreateServices() override {}
+    void SetRenderer(std::shared_ptr<Renderer> renderer) { m_renderer = std::move(renderer); }
+};
+
+constexpr uint32_t kBlack = 0xFF000000u;
+constexpr uint32_t kRed = 0xFFFF0000u;
+constexpr uint32_t kGreen = 0xFF00FF00u;
+constexpr uint32_t kBlue = 0xFF0000FFu;
+constexpr uint32_t kWhite = 0xFFFFFFFFu;
+constexpr uint32_t kYellow = 0xFFFFFF00u;
+constexpr uint32_t kCyan = 0xFF00FFFFu;
+
+int ChannelDistance(uint32_t a, uint32_t b)
+{
+    int worst = 0;
+    for (int shift = 0; shift < 24; shift += 8)
+        worst = std::max(worst, std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)));
+    return worst;
+}
+
+#define EXPECT_COLOUR(actual, expected, tolerance)                                                                     \
+    EXPECT_LE(ChannelDistance((actual), (expected)), (tolerance))                                                      \
+        << std::hex << "got 0x" << (actual) << ", want 0x" << (expected)
+
+class GlWinRendererTest : public testing::Test
+{
+protected:
+    static constexpr int W = 256;
+    static constexpr int H = 128;
+
+    void SetUp() override
+    {
+        if (!windows_.VideoAvailable())
+            GTEST_SKIP() << "no display";
+        window_ = windows_.Create(L"renderer", 0, 0, W, H, Platform::WindowStyle::Borderless);
+        ASSERT_NE(window_, 0u);
+        renderer_ = std::make_shared<GlWinRenderer>();
+        system_.SetRenderer(renderer_);
+        OsWinData data(window_);
+        ASSERT_TRUE(renderer_->Init(&data, W, H));
+        renderer_->SetViewport(0, 0, W, H);
+        renderer_->SetClearColor(kBlack);
+        ASSERT_TRUE(PakFileSystemInit("nimbo_tests"));
+        ASSERT_TRUE(PakMount(dir_.Path(), nullptr, false));
+    }
+
+    void TearDown() override
+    {
+        images_.clear();
+        if (renderer_)
+            renderer_->Shutdown();
+        system_.SetRenderer(nullptr);
+        renderer_.reset();
+        if (window_)
+            windows_.Destroy(window_);
+        PakFileSystemShutdown();
+    }
+
+    // The pixel at (x, y), y downwards, of the frame being drawn, as 0xAARRGGBB.
+    uint32_t Pixel(int x, int y)
+    {
+        uint8_t rgba[4] = {};
+        glReadPixels(x, H - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+        return 0xFF000000u | uint32_t(rgba[0]) << 16 | uint32_t(rgba[1]) << 8 | rgba[2];
+    }
+
+    // A picture written by ImageMagick, and the pixels ImageMagick reads back from it.
+    std::vector<uint32_t> MakePicture(const std::string& name, const std::vector<std::string>& spec)
+    {
+        std::vector<std::string> args{kConvert};
+        args.insert(args.end(), spec.begin(), spec.end());
+        args.push_back("PNG32:" + (dir_ / name));
+        EXPECT_TRUE(ImageTestTools::Run(args));
+        return MagickPixels(dir_ / name);
+    }
+
+    std::shared_ptr<GlImage> NewImage()
+    {
+        auto image = std::dynamic_pointer_cast<GlImage>(renderer_->CreateImage());
+        images_.push_back(image);
+        return image;
+    }
+
+    std::shared_ptr<GlImage> ImageFromPixels(int w, int h, std::vector<uint32_t> pixels)
+    {
+        auto image = NewImage();
+        EXPECT_TRUE(image->CreateFromPixels(w, h, pixels.data()));
+        image->UpdateTextureCorners();
+        return image;
+    }
+
+    RendererOnlySystem system_;
+    Platform::SdlWindowService windows_;
+    Platform::WindowId window_ = 0;
+    std::shared_ptr<GlWinRenderer> renderer_;
+    std::vector<std::shared_ptr<GlImage>> images_;
+    TempDir dir_;
+};
+
+TEST_F(GlWinRendererTest, DrawsASceneWhoseColoursFollowFromItsInputs)
+{
+    // A 16 x 8 picture: red left half, blue right half; and an 8 x 8 half-transparent green one.
+    const std::vector<uint32_t> halves =
+        MakePicture("halves.png", {"-size", "8x8", "xc:#FF0000", "xc:#0000FF", "+append"});
+    const std::vector<uint32_t> glass = MakePicture("glass.png", {"-size", "8x8", "xc:rgba(0,255,0,0.5)"});
+    ASSERT_EQ(halves.size(), 128u);
+    ASSERT_EQ(glass.size(), 64u);
+
+    // Both pictures in one 64 x 64 atlas; the second copy of the halves is stored turned.
+    auto atlasOwner = NewImage();
+    std::shared_ptr<ImageTexture> atlas = atlasOwner->AcquireTexture(64, 64);
+    ASSERT_TRUE(atlas);
+    auto plain = NewImage(), turned = NewImage(), glassImage = NewImage();
+    plain->SetTexture(atlas);
+    plain->SetAtlasPlacement(0, 0, false, 16, 8);
+    turned->SetTexture(atlas);
+    turned->SetAtlasPlacement(32, 0, true, 16, 8);
+    glassImage->SetTexture(atlas);
+    glassImage->SetAtlasPlacement(0, 32, false, 8, 8);
+    ASSERT_TRUE(plain->LoadFile("halves.png", ""));
+    ASSERT_TRUE(turned->LoadFile("halves.png", ""));
+    ASSERT_TRUE(glassImage->LoadFile("glass.png", ""));
+    auto target = NewImage();
+    ASSERT_TRUE(target->CreateRenderTarget(30, 20, 0));
+
+    // The render target: yellow left half over the clear colour.
+    ASSERT_TRUE(renderer_->SetRenderTarget(target.get()));
+    ASSERT_TRUE(renderer_->BeginFrame());
+    renderer_->FillRect(0, 0, 15, 20, kYellow);
+    ASSERT_TRUE(renderer_->EndFrame());
+    ASSERT_TRUE(renderer_->SetRenderTarget(nullptr));
+
+    ASSERT_TRUE(renderer_->BeginFrame());
+    renderer_->ResetFrameStats();
+    renderer_->FillRect(10, 10, 40, 30, kRed);
+    renderer_->FillRect(60, 10, 40, 30, kBlue);
+    const uint32_t halfRed = 0x80FF0000u;
+    renderer_->FillRect(80, 20, 40, 30, halfRed);
+    renderer_->DrawImageAt(plain.get(), 10, 60, kWhite);
+    renderer_->DrawImageAt(turned.get(), 40, 60, kWhite);
+    renderer_->DrawImageAt(glassImage.get(), 60, 10, kWhite); // over the blue rectangle
+    Matrix3x3 halfTurn;
+    halfTurn.MakeRotation(3.14159265f);
+    halfTurn.Translate(78, 64); // centre of the 16 x 8 picture
+    renderer_->DrawImageTransformed(plain.get(), halfTurn, kWhite);
+    renderer_->SetClipRect(150, 60, 20, 20);
+    renderer_->FillRect(140, 50, 40, 40, kGreen);
+    renderer_->ResetClipRect();
+    renderer_->DrawImageAt(target.get(), 200, 90, kWhite);
+
+    EXPECT_COLOUR(Pixel(20, 20), kRed, 0);
+    EXPECT_COLOUR(Pixel(65, 35), kBlue, 0);
+    const float a = 128.0f / 255.0f;
+    const uint32_t blended = 0xFF000000u | uint32_t(255 * a + 0.5f) << 16 | uint32_t(255 * (1 - a) + 0.5f);
+    EXPECT_COLOUR(Pixel(90, 35), blended, 2);
+    EXPECT_COLOUR(Pixel(110, 45), 0xFF000000u | uint32_t(255 * a + 0.5f) << 16, 2);
+
+    const float ga = float(glass[0] >> 24) / 255.0f;
+    const uint32_t glassOverBlue = 0xFF000000u | uint32_t(255 * ga + 0.5f) << 8 | uint32_t(255 * (1 - ga) + 0.5f);
+    EXPECT_COLOUR(Pixel(63, 13), glassOverBlue, 2);
+
+    for (int x : {10, 40}) {
+        EXPECT_COLOUR(Pixel(x + 2, 63), halves[3 * 16 + 2] | 0xFF000000u, 0) << "left half at " << x;
+        EXPECT_COLOUR(Pixel(x + 13, 63), halves[3 * 16 + 13] | 0xFF000000u, 0) << "right half at " << x;
+    }
+    EXPECT_COLOUR(Pixel(72, 63), kBlue, 0) << "turned by half a circle: blue on the left";
+    EXPECT_COLOUR(Pixel(83, 63), kRed, 0);
+
+    EXPECT_COLOUR(Pixel(160, 70), kGreen, 0);
+    EXPECT_COLOUR(Pixel(145, 70), kBlack, 0) << "outside the clip rectangle";
+    EXPECT_COLOUR(Pixel(160, 55), kBlack, 0);
+
+    EXPECT_COLOUR(Pixel(205, 95), kYellow, 0);
+    EXPECT_COLOUR(Pixel(220, 95), kBlack, 0);
+    EXPECT_COLOUR(Pixel(235, 95), kBlack, 0) << "nothing beyond the target's 30 pixels";
+
+    EXPECT_EQ(renderer_->GetFrameAtlasCount(), 1);
+    EXPECT_GE(renderer_->GetFrameTextureBytes(), 64 * 64 * 4);
+    ASSERT_TRUE(renderer_->EndFrame());
+
+    uint32_t read[4] = {};
+    ASSERT_TRUE(plain->GetPixels(6, 3, 4, 1, read));
+    for (int i = 0; i < 4; ++i)
+        EXPECT_COLOUR(read[i], halves[3 * 16 + 6 + i], 0) << i;
+    uint32_t rt[2] = {};
+    ASSERT_TRUE(target->GetPixels(5, 5, 1, 1, rt));
+    ASSERT_TRUE(target->GetPixels(20, 5, 1, 1, rt + 1));
+    EXPECT_COLOUR(rt[0], kYellow, 0);
+    EXPECT_COLOUR(rt[1], kBlack, 0);
+}
+
+TEST_F(GlWinRendererTest, ReadingPixelsInsideATargetFrameKeepsDrawingIntoTheTarget)
+{
+    auto source = ImageFromPixels(2, 2, {kRed, kRed, kRed, kRed});
+    auto target = NewImage();
+    ASSERT_TRUE(target->CreateRenderTarget(32, 16, 0));
+    ASSERT_TRUE(renderer_->SetRenderTarget(target.get()));
+    ASSERT_TRUE(renderer_->BeginFrame());
+    renderer_->DrawImageAt(source.get(), 0, 0, kWhite); // uploads the source
+    uint32_t read[4] = {};
+    EXPECT_TRUE(source->GetPixels(0, 0, 2, 2, read));
+    EXPECT_EQ(read[0], kRed);
+    renderer_->FillRect(16, 0, 16, 16, kCyan);
+    ASSERT_TRUE(renderer_->EndFrame());
+    ASSERT_TRUE(renderer_->SetRenderTarget(nullptr));
+    uint32_t pixel = 0;
+    ASSERT_TRUE(target->GetPixels(24, 8, 1, 1, &pixel));
+    EXPECT_COLOUR(pixel, kCyan, 0);
+}
+
+TEST_F(GlWinRendererTest, NestedFrameBuffersRestoreTheOuterBinding)
+{
+    GlFramebuffer outer, inner;
+    ASSERT_TRUE(outer.Create());
+    ASSERT_TRUE(inner.Create());
+    ASSERT_TRUE(outer.Bind());
+    EXPECT_FALSE(outer.Bind()) << "already bound";
+    ASSERT_TRUE(inner.Bind());
+    GLint bound = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING_EXT, &bound);
+    EXPECT_EQ(GLuint(bound), inner.GetName());
+    EXPECT_FALSE(outer.Unbind()) << "only the innermost unbinds";
+    ASSERT_TRUE(inner.Unbind());
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING_EXT, &bound);
+    EXPECT_EQ(GLuint(bound), outer.GetName());
+    EXPECT_FALSE(inner.ReadPixels(0, 0, 1, 1, &bound)) << "not bound";
+    outer.Release();
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING_EXT, &bound);
+    EXPECT_EQ(bound, 0);
+    EXPECT_EQ(outer.GetName(), 0u);
+
+    GlFramebuffer withDepth;
+    ASSERT_TRUE(withDepth.CreateWithDepth(256, 256));
+    auto small = std::dynamic_pointer_cast<GlTexture>(renderer_->CreateTexture());
+    ASSERT_TRUE(small->CreateRenderTarget(128, 128, false));
+    ASSERT_TRUE(withDepth.Bind());
+    EXPECT_FALSE(withDepth.AttachTexture(small.get()));
+    EXPECT_TRUE(withDepth.Unbind());
+}
+
+TEST_F(GlWinRendererTest, PixelReadsRefuseWhatTheyCannotRead)
+{
+    auto texture = std::dynamic_pointer_cast<GlTexture>(renderer_->CreateTexture());
+    ASSERT_TRUE(texture->Create(8, 8));
+    uint32_t pixels[64] = {};
+    struct Case
+    {
+        int x, y, w, h;
+        bool ok;
+    } cases[] = {{0, 0, 8, 8, true},  {-1, 0, 2, 2, false}, {0, -1, 2, 2, false},
+                 {4, 4, 5, 1, false}, {0, 0, 0, 1, false},  {7, 7, 1, 1, true}};
+    for (bool resident : {false, true}) {
+        if (resident) {
+            ASSERT_TRUE(texture->Upload());
+        }
+        for (const Case& c : cases)
+            EXPECT_EQ(texture->ReadPixels(c.x, c.y, c.w, c.h, pixels), c.ok)
+                << "resident " << resident << " at " << c.x << "," << c.y;
+    }
+    // A resident 24-bit texture cannot be read back through the frame buffer.
+    auto rgb = std::dynamic_pointer_cast<GlTexture>(renderer_->CreateTexture());
+    ASSERT_TRUE(rgb->Create(4, 4));
+    rgb->type = GlTexture::Rgb888;
+    ASSERT_TRUE(rgb->Upload());
+    EXPECT_FALSE(rgb->ReadPixels(0, 0, 1, 1, pixels));
+}
+
+TEST_F(GlWinRendererTest, TexturesWithoutAnUploadPathStayPending)
+{
+    for (int type : {1, int(GlTexture::Rgb555), 9, 12, int(GlTexture::Pvrtc4)}) {
+        auto texture = std::dynamic_pointer_cast<GlTexture>(renderer_->CreateTexture());
+        ASSERT_TRUE(texture->Create(4, 4));
+        texture->type = type;
+        EXPECT_FALSE(texture->Upload()) << type;
+        EXPECT_FALSE(texture->IsResident()) << type;
+        EXPECT_EQ(texture->GetName(), 0u) << type;
+    }
+    // An image over such a texture draws with the fallback checkerboard.
+    auto image = ImageFromPixels(4, 4, std::vector<uint32_t>(16, kWhite));
+    image->GetGlTexture()->type = GlTexture::Rgb555;
+    ASSERT_TRUE(renderer_->BeginFrame());
+    renderer_->DrawImageAt(image.get(), 0, 0, kWhite);
+    const uint32_t a = Pixel(0, 0);
+    EXPECT_TRUE(a == kRed || a == kGreen) << std::hex << a;
+    renderer_->EndFrame();
+}
+
+TEST_F(GlWinRendererTest, CombinerFeedsEveryStageAndKeepsTheCachesTrue)
+{
+    auto white = ImageFromPixels(2, 1, {kWhite, kWhite});
+    auto redGreen = ImageFromPixels(2, 1, {kRed, kGreen});
+    auto combiner = std::dynamic_pointer_cast<GlCombiner>(renderer_->CreateCombiner());
+    combiner->first = white.get();
+    combiner->second = redGreen.get();
+    combiner->width = 40;
+    combiner->height = 20;
+    combiner->textureCorners.SetRect(0, 0, 1, 1);
+
+    ASSERT_TRUE(renderer_->BeginFrame());
+    renderer_->FillRect(0, 0, 1, 1, kBlack); // stage 0 modulates
+    renderer_->DrawMaterialAt(combiner.get(), 10, 10, kWhite);
+    EXPECT_COLOUR(Pixel(15, 20), kRed, 0);
+    EXPECT_COLOUR(Pixel(45, 20), kGreen, 0) << "the second stage needs its own texture coordinates";
+    renderer_->FillRect(60, 10, 20, 20, kBlue);
+    EXPECT_COLOUR(Pixel(70, 20), kBlue, 0) << "a fill after the combiner is not tinted";
+
+    ASSERT_TRUE(renderer_->SetTextureStage(1));
+    renderer_->SetColorOp(OpModulate);
+    ASSERT_TRUE(combiner->SetOperation(Combiner::Add));
+    combiner->Bind(0);
+    ASSERT_TRUE(renderer_->SetTextureStage(1));
+    renderer_->SetColorOp(OpModulate);
+    GLint combine = 0;
+    glGetTexEnviv(GL_TEXTURE_ENV, GL_COMBINE_RGB, &combine);
+    EXPECT_EQ(combine, GL_MODULATE);
+    renderer_->EndFrame();
+}
+
+TEST_F(GlWinRendererTest, LinesScaleACopyAndImagesSnapToDevicePixels)
+{
+    LineVertex line[2];
+    line[0].Set(10, 10.25f, 0, kWhite);
+    line[1].Set(20, 10.25f, 0, kWhite);
+    renderer_->SetCoordScale(2, 2);
+    ASSERT_TRUE(renderer_->BeginFrame());
+    renderer_->DrawLineList(line, 2);
+    EXPECT_EQ(line[0].x, 10.0f);
+    EXPECT_EQ(line[1].x, 20.0f);
+    EXPECT_COLOUR(Pixel(30, 20), kWhite, 0);
+    renderer_->EndFrame();
+
+    auto image = ImageFromPixels(4, 4, std::vector<uint32_t>(16, kWhite));
+    renderer_->SetCoordScale(1.5f, 1.5f);
+    renderer_->SetPixelSnap(true);
+    ASSERT_TRUE(renderer_->BeginFrame());
+    renderer_->DrawImageAt(image.get(), 10.2f, 3.3f, kWhite);
+    EXPECT_COLOUR(Pixel(15, 5), kWhite, 0);
+    EXPECT_COLOUR(Pixel(14, 5), kBlack, 0);
+    EXPECT_COLOUR(Pixel(15, 4), kBlack, 0);
+    EXPECT_COLOUR(Pixel(20, 10), kWhite, 0);
+    EXPECT_COLOUR(Pixel(21, 10), kBlack, 0);
+    renderer_->EndFrame();
+}
+
+TEST_F(GlWinRendererTest, StateSettersKeepTheirCaches)
+{
+    renderer_->SetBlendFunc(1, 3);
+    renderer_->SetBlendFunc(4, 12);
+    renderer_->SetBlendFunc(-1, 5);
+    int source = 0, destination = 0;
+    renderer_->GetBlendFunc(source, destination);
+    EXPECT_EQ(source, 1);
+    EXPECT_EQ(destination, 3);
+    EXPECT_FALSE(renderer_->SetTextureStage(8));
+    EXPECT_FALSE(renderer_->SetTextureStage(-1));
+    EXPECT_TRUE(renderer_->SetTextureStage(0));
+    renderer_->SetFillMode(1);
+    EXPECT_EQ(renderer_->GetFillMode(), 1);
+    renderer_->SetFillMode(2);
+    for (uint32_t colour : {0xFF000000u, 0x01020304u, 0xFFFFFFFFu, 0x807F0180u}) {
+        renderer_->SetClearColor(colour);
+        EXPECT_EQ(renderer_->GetClearColor(), colour);
+        renderer_->SetBlendColor(colour);
+        EXPECT_EQ(renderer_->GetBlendColor(), colour);
+    }
+    EXPECT_FALSE(renderer_->BeginFrame() && renderer_->BeginFrame()) << "a second begin is refused";
+    EXPECT_FALSE(renderer_->SetRenderTarget(nullptr)) << "no target switch inside a frame";
+    EXPECT_TRUE(renderer_->EndFrame());
+    EXPECT_FALSE(renderer_->EndFrame());
+}
+
+TEST_F(GlWinRendererTest, TexturesReleasedWithoutAContextGoAtTheNextFrameEnd)
+{
+    auto image = ImageFromPixels(2, 2, std::vector<uint32_t>(4, kWhite));
+    std::shared_ptr<GlTexture> texture = image->GetGlTexture();
+    ASSERT_TRUE(texture->Upload());
+    const GLuint name = texture->GetName();
+    ASSERT_TRUE(glIsTexture(name));
+    std::thread loader([&] { texture->ReleaseDevice(); });
+    loader.join();
+    EXPECT_EQ(texture->GetName(), 0u);
+    EXPECT_TRUE(glIsTexture(name)) << "not before the frame ends";
+    ASSERT_TRUE(renderer_->BeginFrame());
+    ASSERT_TRUE(renderer_->EndFrame());
+    EXPECT_FALSE(glIsTexture(name));
+}
+
+TEST_F(GlWinRendererTest, RenderTargetSizesAndBrokenFiles)
+{
+    auto target = NewImage();
+    ASSERT_TRUE(target->CreateRenderTarget(300, 200, 0));
+    EXPECT_EQ(target->GetGlTexture()->GetWidth(), 512);
+    EXPECT_EQ(target->GetGlTexture()->GetHeight(), 256);
+    EXPECT_EQ(target->textureYOffset, 56);
+    EXPECT_FLOAT_EQ(target->textureCorners.corners[0].y, 200.0f / 256);
+    EXPECT_FLOAT_EQ(target->textureCorners.corners[3].y, 0.0f);
+
+    ASSERT_TRUE(WriteFile(dir_ / "broken.png", {0x89, 'P', 'N', 'G', 13, 10, 26, 10, 0, 0}));
+    auto broken = NewImage();
+    EXPECT_FALSE(broken->LoadFile("broken.png", ""));
+    EXPECT_EQ(broken->width, 32);
+    uint32_t corner[2] = {};
+    ASSERT_TRUE(broken->GetPixels(0, 0, 2, 1, corner));
+    EXPECT_NE(corner[0], corner[1]) << "the stand-in pattern alternates";
+    auto empty = std::dynamic_pointer_cast<GlTexture>(renderer_->CreateTexture());
+    empty->width = 0;
+    EXPECT_FALSE(empty->SaveBmp(dir_ / "empty.bmp"));
+}
+
+// A real context whose driver lacks one entry point.
+class ContextWithout : public Platform::SdlGlContext
+{
+public:
+    explicit ContextWithout(std::string missing) : missing_(std::move(missing)) {}
+    void* GetProcAddress(const char* name) override
+    {
+        return missing_ == name ? nullptr : SdlGlContext::GetProcAddress(name);
+    }
+
+private:
+    std::string missing_;
+};
+
+TEST_F(GlWinRendererTest, InitRefusesWhatItCannotUse)
+{
+    Platform::FakeMessageBoxService boxes;
+    Platform::SetSystemMessageBoxes(&boxes);
+    {
+        GlWinRenderer renderer(std::make_unique<ContextWithout>("glBlendColorEXT"));
+        OsWinData data(window_);
+        EXPECT_FALSE(renderer.Init(&data, W, H));
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].text,
+                  "OpenGL drivers on your desktop are not up to date. Please update your graphics card drivers.");
+        EXPECT_EQ(boxes.shown[0].caption, "ERROR");
+    }
+    {
+        auto fake = std::make_unique<Platform::FakeGlContext>();
+        fake->createSucceeds = false;
+        GlWinRenderer renderer(std::move(fake));
+        OsWinData data(window_);
+        EXPECT_FALSE(renderer.Init(&data, W, H));
+        EXPECT_FALSE(renderer.Init(nullptr, W, H));
+        OsWinData none(0);
+        EXPECT_FALSE(renderer.Init(&none, W, H));
+        EXPECT_FALSE(renderer.BeginFrame()) << "no frame without a context";
+    }
+    Platform::SetSystemMessageBoxes(nullptr);
+    // The renderer under test still has its context current for the fixture's teardown.
+    renderer_->GetContext()->MakeCurrent();
+}
+
+} // namespace
+
+namespace {
+
+TEST(GlWinRendererChoice, TheGlSwitchFindsTheOpenGlBackEnd)
+{
+    RegisterGlRendererBackend();
+    std::shared_ptr<Renderer> renderer = CreateGlRenderer();
+    ASSERT_TRUE(renderer);
+    EXPECT_EQ(renderer->GetBackendKind(), BackendOpenGl);
+    EXPECT_FALSE(renderer->BeginFrame()) << "nothing is drawn before Init";
+    RegisterRendererBackend(RendererApi::OpenGl, RendererBackend());
+    EXPECT_FALSE(CreateGlRenderer());
+}
+
+} // namespace

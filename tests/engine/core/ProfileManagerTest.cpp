@@ -1,0 +1,331 @@
+#include "engine/core/ProfileManager.h"
+
+#include "engine/core/PlayerProfile.h"
+#include "platform/FileStore.h"
+
+#include "ProfileTestSupport.h"
+
+#include <sys/stat.h>
+
+using namespace Nimbo;
+
+namespace {
+
+class ProfileManagerTest : public Nimbo::Test::ProfileFolderTest
+{
+protected:
+    std::vector<std::pair<std::wstring, std::string>> Listed() const
+    {
+        std::vector<std::pair<std::wstring, std::string>> listed;
+        for (int i = 0; i < manager->GetProfileCount(); ++i) {
+            std::wstring name;
+            EXPECT_TRUE(manager->GetProfileName(i, name));
+            listed.emplace_back(name, manager->GetProfileBaseName(name));
+        }
+        return listed;
+    }
+    std::wstring NameAt(int index) const
+    {
+        std::wstring name;
+        manager->GetProfileName(index, name);
+        return name;
+    }
+    std::string Fixture(const char* name) const
+    {
+        std::ifstream in(std::string(NIMBO_FIXTURES_DIR) + "/config/" + name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+};
+
+// Writes half of the file, then fails, as a full disk would.
+class HalfWriteStore : public Platform::PosixFileStore
+{
+protected:
+    long WriteSome(int fd, const char* data, std::size_t size) override
+    {
+        return size > 1 ? PosixFileStore::WriteSome(fd, data, size / 2) : -1;
+    }
+};
+
+} // namespace
+
+TEST_F(ProfileManagerTest, MissingSettingsGiveAnEmptyGlobalProfileThatTheFirstSaveWrites)
+{
+    manager->LoadGlobalConfig();
+    auto global = manager->GetGlobalProfile();
+    ASSERT_TRUE(global);
+    EXPECT_EQ(global->GetName(), L"Global Configuration Profile");
+    EXPECT_EQ(global->GetFileName(), "globalcfg");
+    EXPECT_TRUE(global->GetVars().empty());
+    EXPECT_FALSE(Exists("globalcfg.xml"));
+
+    manager->SetInt("PreferredX", -1);
+    manager->SetBool("Muted", true);
+    manager->SetString("CurrentProfilePath", "Profile_02");
+    ASSERT_TRUE(manager->Save());
+    struct stat info;
+    ASSERT_EQ(::stat(PathOf("globalcfg.xml").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+    Use(std::make_shared<ProfileManager>(1));
+    manager->LoadGlobalConfig();
+    int x = 0;
+    bool muted = false;
+    std::string path;
+    EXPECT_TRUE(manager->GetInt("PreferredX", x, 5));
+    EXPECT_EQ(x, -1);
+    EXPECT_TRUE(manager->GetBool("Muted", muted, false));
+    EXPECT_TRUE(muted);
+    EXPECT_TRUE(manager->GetString("CurrentProfilePath", path, ""));
+    EXPECT_EQ(path, "Profile_02");
+    EXPECT_EQ(manager->GetGlobalProfile()->GetVars().count("1.Muted"), 1u);
+}
+
+TEST_F(ProfileManagerTest, WrittenFileIsAWideBoostArchiveInTheStoredLayout)
+{
+    PlayerProfile profile;
+    profile.SetName(L"A & <B>");
+    profile.SetFloat("MusicVolume", 0.7f);
+    profile.SetString("Z", "\"q'");
+    ASSERT_TRUE(manager->WriteProfileFile(profile, "Profile_01"));
+    const std::string text = ReadBytes("Profile_01.xml");
+
+    EXPECT_EQ(text.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\" ?>\n"
+                         "<!DOCTYPE boost_serialization>\n"
+                         "<boost_serialization signature=\"serialization::archive\" version=\"",
+                         0),
+              0u)
+        << text;
+    const char* body = "<name>A &amp; &lt;B&gt;</name>\n"
+                       "<profile class_id=\"0\" tracking_level=\"0\" version=\"0\">\n"
+                       "\t<Name>A &amp; &lt;B&gt;</Name>\n"
+                       "\t<Vars class_id=\"1\" tracking_level=\"0\" version=\"0\">\n"
+                       "\t\t<count>2</count>\n"
+                       "\t\t<item_version>0</item_version>\n"
+                       "\t\t<item class_id=\"2\" tracking_level=\"0\" version=\"0\">\n"
+                       "\t\t\t<first>1.MusicVolume</first>\n"
+                       "\t\t\t<second>0.699999988</second>\n"
+                       "\t\t</item>\n"
+                       "\t\t<item>\n"
+                       "\t\t\t<first>1.Z</first>\n"
+                       "\t\t\t<second>&quot;q&apos;</second>\n"
+                       "\t\t</item>\n"
+                       "\t</Vars>\n"
+                       "</profile>\n"
+                       "</boost_serialization>\n";
+    EXPECT_NE(text.find(body), std::string::npos) << text;
+}
+
+TEST_F(ProfileManagerTest, OlderLibraryVersionFilesLoad)
+{
+    WriteBytes("Profile_01.xml", Fixture("Profile_v5.xml"));
+    manager->RefreshProfileList();
+    ASSERT_EQ(manager->GetProfileCount(), 1);
+    EXPECT_EQ(NameAt(0), L"Zo\x00EB & Kit");
+
+    std::shared_ptr<PlayerProfile> profile;
+    ASSERT_TRUE(manager->LoadProfileByName(profile, L"Zo\x00EB & Kit"));
+    EXPECT_EQ(profile->GetFileName(), "Profile_01");
+    EXPECT_EQ(profile->GetName(), L"Zo\x00EB & Kit");
+    EXPECT_EQ(profile->GetStringOr("Progress", ""), "<level n=\"3\"/>");
+    bool cursors = false;
+    EXPECT_TRUE(profile->GetBool("UseGameCursors", cursors, false));
+    EXPECT_TRUE(cursors);
+
+    // Saved again, it reads back the same through the current library version.
+    profile->SetInt("Level", 4);
+    ASSERT_TRUE(manager->SaveProfile(*profile));
+    std::shared_ptr<PlayerProfile> again;
+    ASSERT_TRUE(manager->LoadProfileFile(again, "Profile_01"));
+    EXPECT_EQ(again->GetVars(), profile->GetVars());
+    EXPECT_EQ(again->GetName(), profile->GetName());
+}
+
+TEST_F(ProfileManagerTest, ListRulesForEmptyBrokenAndRepeatedFiles)
+{
+    ASSERT_TRUE(manager->CreateProfile(L"Ann"));
+    ASSERT_TRUE(manager->CreateProfile(L"Bob"));
+    ASSERT_TRUE(manager->CreateProfile(L"Ann")); // written to slot 2, not listed
+    EXPECT_TRUE(Exists("Profile_03.xml"));
+    WriteBytes("Profile_05.xml", "");
+    std::string noName = Fixture("Profile_v5.xml");
+    noName.resize(noName.find("<name>"));
+    WriteBytes("Profile_06.xml", noName);
+    WriteBytes("Profile_07.xml", "not xml at all");
+    WriteBytes("Profile_08.xml", std::string(ProfileManager::kMaxFileBytes + 1, ' '));
+    std::filesystem::create_directory(folder / "Profile_09.xml");
+    manager->RefreshProfileList();
+
+    // Files that are no archive are listed under their file names and kept on disk; one that cannot be opened,
+    // or whose header reads but whose name does not, is left out.
+    const std::vector<std::pair<std::wstring, std::string>> expected = {{L"Ann", "Profile_01"},
+                                                                        {L"Bob", "Profile_02"},
+                                                                        {L"Profile_05.xml", "Profile_05"},
+                                                                        {L"Profile_07.xml", "Profile_07"},
+                                                                        {L"Profile_08.xml", "Profile_08"}};
+    EXPECT_EQ(Listed(), expected);
+    for (const char* name : {"Profile_05.xml", "Profile_06.xml", "Profile_07.xml", "Profile_08.xml"})
+        EXPECT_TRUE(Exists(name)) << name;
+
+    EXPECT_FALSE(SelectProfile(L"Profile_05.xml"));
+    EXPECT_FALSE(SelectProfile(L"Profile_08.xml"));
+    EXPECT_FALSE(GetCurrentProfile());
+
+    // Every one of those files still holds its slot; only Profile_04 and Profile_10 are free.
+    int slot = -1;
+    for (int expectedSlot : {3, 9}) {
+        ASSERT_TRUE(manager->FindFreeSlot(slot));
+        EXPECT_EQ(slot, expectedSlot);
+        ASSERT_TRUE(manager->CreateProfile(L"New" + std::to_wstring(slot)));
+    }
+    EXPECT_FALSE(manager->FindFreeSlot(slot));
+    EXPECT_FALSE(manager->CreateProfile(L"Dan"));
+    EXPECT_EQ(ReadBytes("Profile_03.xml").find("Dan"), std::string::npos);
+}
+
+TEST_F(ProfileManagerTest, DeletedSlotIsReusedFirstAndCompanionFileGoes)
+{
+    for (int i = 0; i < ProfileManager::kSlotCount; ++i)
+        ASSERT_TRUE(manager->CreateProfile(L"P" + std::to_wstring(i)));
+    EXPECT_FALSE(manager->CreateProfile(L"Eleventh"));
+    EXPECT_EQ(manager->GetProfileCount(), 10);
+
+    WriteBytes("Profile_04.locsave", "saved level");
+    ASSERT_TRUE(DeleteProfileFiles(L"P3"));
+    EXPECT_FALSE(Exists("Profile_04.xml"));
+    EXPECT_FALSE(Exists("Profile_04.locsave"));
+    EXPECT_FALSE(manager->HasProfileNamed(L"P3"));
+    EXPECT_FALSE(DeleteProfileFiles(L"P3"));
+
+    ASSERT_TRUE(CreateAndSelectProfile(L"New"));
+    ASSERT_TRUE(GetCurrentProfile());
+    EXPECT_EQ(GetCurrentProfile()->GetFileName(), "Profile_04");
+    EXPECT_EQ(GetCurrentProfile()->GetName(), L"New");
+}
+
+TEST_F(ProfileManagerTest, DeletingTheCurrentProfileStopsItBeingSavedBack)
+{
+    manager->LoadGlobalConfig();
+    ASSERT_TRUE(CreateAndSelectProfile(L"Ann"));
+    ASSERT_TRUE(CreateAndSelectProfile(L"Bob"));
+    ASSERT_TRUE(SaveCurrentProfile());
+    std::wstring name;
+    ASSERT_TRUE(manager->GetCurrentProfileName(name));
+    EXPECT_EQ(name, L"Bob");
+
+    ASSERT_TRUE(DeleteProfileFiles(L"Bob"));
+    EXPECT_FALSE(GetCurrentProfile());
+    EXPECT_FALSE(manager->GetCurrentProfileName(name));
+    EXPECT_FALSE(SaveCurrentProfile());
+    EXPECT_FALSE(Exists("Profile_02.xml"));
+
+    // Deleting another profile leaves the current one alone.
+    ASSERT_TRUE(SelectProfile(L"Ann"));
+    ASSERT_TRUE(manager->CreateProfile(L"Cid"));
+    ASSERT_TRUE(DeleteProfileFiles(L"Cid"));
+    ASSERT_TRUE(GetCurrentProfile());
+    EXPECT_EQ(GetCurrentProfile()->GetName(), L"Ann");
+}
+
+TEST_F(ProfileManagerTest, RememberedProfilePathMustNameASlot)
+{
+    manager->LoadGlobalConfig();
+    ASSERT_TRUE(manager->CreateProfile(L"Ann"));
+    WriteBytes("secret.xml", Fixture("Profile_v5.xml"));
+    const std::pair<const char*, bool> cases[] = {
+        {"Profile_01", true},
+        {"", false},
+        {"Profile_1", false},
+        {"Profile_00", false},
+        {"Profile_11", false},
+        {"secret", false},
+        {"../config/Profile_01", false},
+        {"/etc/passwd", false},
+        {"Profile_01.xml", false},
+    };
+    for (const auto& [path, accepted] : cases) {
+        manager->SetString("CurrentProfilePath", path);
+        std::wstring name = L"unchanged";
+        EXPECT_EQ(manager->GetCurrentProfileName(name), accepted) << path;
+        EXPECT_EQ(name, accepted ? L"Ann" : L"unchanged") << path;
+    }
+}
+
+TEST_F(ProfileManagerTest, FailedWriteKeepsTheOldFileReadable)
+{
+    manager->LoadGlobalConfig();
+    ASSERT_TRUE(CreateAndSelectProfile(L"Ann"));
+    GetCurrentProfile()->SetInt("Level", 3);
+    ASSERT_TRUE(SaveCurrentProfile());
+    const std::string before = ReadBytes("Profile_01.xml");
+    const std::string settingsBefore = ReadBytes("globalcfg.xml");
+
+    HalfWriteStore failing;
+    Platform::SetSystemFileStore(&failing);
+    GetCurrentProfile()->SetInt("Level", 4);
+    manager->SetInt("ScreenMode", 1);
+    EXPECT_FALSE(manager->Save());
+    EXPECT_FALSE(SaveCurrentProfile());
+    EXPECT_FALSE(manager->CreateProfile(L"Bob"));
+    Platform::SetSystemFileStore(nullptr);
+
+    EXPECT_EQ(ReadBytes("Profile_01.xml"), before);
+    EXPECT_EQ(ReadBytes("globalcfg.xml"), settingsBefore);
+    EXPECT_FALSE(Exists("Profile_02.xml"));
+    EXPECT_EQ(manager->GetProfileCount(), 1);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 2);
+    std::shared_ptr<PlayerProfile> loaded;
+    ASSERT_TRUE(manager->LoadProfileFile(loaded, "Profile_01"));
+    int level = 0;
+    EXPECT_TRUE(loaded->GetInt("Level", level, 0));
+    EXPECT_EQ(level, 3);
+}
+
+TEST_F(ProfileManagerTest, DamagedSettingsAreKeptAsideAndDefaultsUsed)
+{
+    struct Case
+    {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"truncated", Fixture("Profile_v5.xml").substr(0, 400)},
+        {"huge count",
+         [&] {
+             std::string text = Fixture("Profile_v5.xml");
+             text.replace(text.find("<count>3"), 8, "<count>4294967295");
+             return text;
+         }()},
+        {"other signature",
+         [&] {
+             std::string text = Fixture("Profile_v5.xml");
+             text.replace(text.find("serialization::archive"), 22, "something::else");
+             return text;
+         }()},
+        {"binary", std::string("\xFF\xFE\x00\x01<<&&", 8)},
+    };
+    for (const auto& c : cases) {
+        WriteBytes("globalcfg.xml", c.bytes);
+        std::filesystem::remove(folder / "globalcfg.xml.unreadable");
+        Use(std::make_shared<ProfileManager>(1));
+        manager->LoadGlobalConfig();
+        ASSERT_TRUE(manager->GetGlobalProfile()) << c.what;
+        EXPECT_TRUE(manager->GetGlobalProfile()->GetVars().empty()) << c.what;
+        EXPECT_EQ(ReadBytes("globalcfg.xml.unreadable"), c.bytes) << c.what;
+        EXPECT_TRUE(manager->Save());
+    }
+}
+
+TEST_F(ProfileManagerTest, NamesAndSlots)
+{
+    EXPECT_EQ(ProfileManager::MakeProfileBaseName(0), "Profile_01");
+    EXPECT_EQ(ProfileManager::MakeProfileFileName(9), "Profile_10.xml");
+    EXPECT_EQ(ProfileManager::AddXmlExtension("globalcfg"), "globalcfg.xml");
+    std::wstring name;
+    EXPECT_FALSE(manager->GetProfileName(0, name));
+    EXPECT_FALSE(manager->GetProfileName(-1, name));
+    EXPECT_EQ(manager->FindProfile(L"x"), -1);
+    std::shared_ptr<PlayerProfile> profile;
+    EXPECT_FALSE(manager->LoadProfileByName(profile, L"x"));
+    EXPECT_FALSE(manager->LoadProfileFile(profile, "../globalcfg"));
+    EXPECT_FALSE(profile);
+}

@@ -1,0 +1,78 @@
+#pragma once
+// Installs a configuration service in the process's platform object and points the data folder at a fresh
+// temporary folder, restoring both afterwards.
+
+#include "engine/core/CurrentProfile.h"
+#include "engine/core/PathUtils.h"
+#include "engine/core/ProfileManager.h"
+#include "engine/core/System.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+
+namespace Nimbo::Test {
+
+// The platform object keeps its services to itself; tests reach the fields through a derived class.
+struct SystemFields : System
+{
+    static void SetConfiguration(std::shared_ptr<IConfiguration> configuration)
+    {
+        System* system = System::Instance();
+        ASSERT_NE(system, nullptr);
+        system->*(&SystemFields::m_configuration) = std::move(configuration);
+    }
+    static void SetApplication(std::shared_ptr<NimboAppBase> application)
+    {
+        System* system = System::Instance();
+        ASSERT_NE(system, nullptr);
+        system->*(&SystemFields::m_application) = std::move(application);
+    }
+};
+
+class ProfileFolderTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "profiles-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(&pattern[0]), nullptr);
+        folder = pattern;
+        SetDataFolder(folder.wstring());
+        Use(std::make_shared<ProfileManager>(1));
+    }
+    void TearDown() override
+    {
+        SetCurrentProfile(nullptr);
+        SystemFields::SetConfiguration(nullptr);
+        SetDataFolder(L"");
+        std::filesystem::remove_all(folder);
+    }
+
+    void Use(std::shared_ptr<ProfileManager> next)
+    {
+        manager = std::move(next);
+        SystemFields::SetConfiguration(manager);
+    }
+    std::string PathOf(const std::string& name) const { return (folder / name).string(); }
+    bool Exists(const std::string& name) const { return std::filesystem::exists(folder / name); }
+    std::string ReadBytes(const std::string& name) const
+    {
+        std::ifstream in(folder / name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    void WriteBytes(const std::string& name, const std::string& bytes) const
+    {
+        std::ofstream(folder / name, std::ios::binary) << bytes;
+    }
+
+    std::filesystem::path folder;
+    std::shared_ptr<ProfileManager> manager;
+};
+
+} // namespace Nimbo::Test

@@ -1,0 +1,102 @@
+#pragma once
+// A platform object for tests: creates no services of its own; tests hand it the ones they need.
+
+#include "engine/core/IConfiguration.h"
+#include "engine/core/System.h"
+
+#include <map>
+#include <memory>
+#include <string>
+
+class TestSystem : public Nimbo::System
+{
+public:
+    void CreateServices() override {}
+
+    using System::m_application;
+    using System::m_configuration;
+    using System::m_cursorManager;
+    using System::m_mainLoop;
+    using System::m_musicInterface;
+    using System::m_osServices;
+    using System::m_renderer;
+    using System::m_resourceManager;
+    using System::m_soundManager;
+};
+
+// Settings kept in memory; counts saves so tests see when the settings were written.
+class MemoryConfiguration : public Nimbo::IConfiguration
+{
+public:
+    bool Save() override
+    {
+        ++saves;
+        saved = values;
+        return true;
+    }
+    bool GetString(const std::string& key, std::string& value, const std::string& defaultValue) override
+    {
+        auto it = values.find(key);
+        value = it == values.end() ? defaultValue : it->second;
+        return it != values.end();
+    }
+    bool GetInt(const std::string& key, int& value, int defaultValue) override
+    {
+        auto it = values.find(key);
+        if (it == values.end()) {
+            value = defaultValue;
+            return false;
+        }
+        value = std::stoi(it->second);
+        return true;
+    }
+    bool GetBool(const std::string& key, bool& value, bool defaultValue) override
+    {
+        int number = 0;
+        const bool found = GetInt(key, number, defaultValue ? 1 : 0);
+        value = number != 0;
+        return found;
+    }
+    void SetString(const std::string& key, const std::string& value) override { values[key] = value; }
+    void SetInt(const std::string& key, int value) override { values[key] = std::to_string(value); }
+    void SetBool(const std::string& key, bool value) override { values[key] = value ? "1" : "0"; }
+
+    int Int(const std::string& key) const { return std::stoi(saved.at(key)); }
+
+    std::map<std::string, std::string> values, saved;
+    int saves = 0;
+};
+
+#include "engine/audio/MusicInterface.h"
+#include "engine/audio/SoundManager.h"
+
+// Sound services that remember what the application handed them.
+class RecordingSoundManager : public Nimbo::SoundManager
+{
+public:
+    void SetMasterVolume(float volume) override { master = volume; }
+    void SetVolume(float volume) override { sfx = volume; }
+    std::shared_ptr<Nimbo::SoundInstance> CreateInstance(int) override
+    {
+        ++created;
+        return {};
+    }
+    void Update(float) override {}
+
+    float master = -1.0f, sfx = -1.0f;
+    int created = 0;
+};
+
+class RecordingMusic : public Nimbo::MusicInterface
+{
+public:
+    void SetVolume(float volume) override { music = volume; }
+    void SetMasterVolume(float volume) override { master = volume; }
+    void PauseAll() override { ++pauses; }
+    void ResumeAll() override { ++resumes; }
+    void StopAll() override { ++stops; }
+    void Update(float) override {}
+
+    float music = -1.0f, master = -1.0f;
+    int pauses = 0, resumes = 0, stops = 0;
+};

@@ -1,0 +1,42 @@
+#include "platform/GlContext.h"
+#include "platform/SdlWindowService.h"
+
+#include <gtest/gtest.h>
+
+using namespace Nimbo::Platform;
+
+namespace {
+
+TEST(SdlGlContext, CreatesACurrentContextAndServesEntryPoints)
+{
+    SdlWindowService windows;
+    if (!windows.VideoAvailable())
+        GTEST_SKIP() << "no display";
+    const WindowId window = windows.Create(L"context", 0, 0, 64, 64, WindowStyle::Borderless);
+    ASSERT_NE(window, 0u);
+    {
+        SdlGlContext context;
+        EXPECT_FALSE(context.Create(window + 1000)) << "no such window";
+        ASSERT_TRUE(context.Create(window)) << context.LastError();
+        EXPECT_TRUE(context.HasCurrentContext());
+        for (const char* name : {"glActiveTextureARB", "glBlendColorEXT", "glGenFramebuffersEXT", "wglSwapIntervalEXT",
+                                 "wglGetSwapIntervalEXT"})
+            EXPECT_NE(context.GetProcAddress(name), nullptr) << name;
+        auto setInterval = reinterpret_cast<int (*)(int)>(context.GetProcAddress("wglSwapIntervalEXT"));
+        auto getInterval = reinterpret_cast<int (*)()>(context.GetProcAddress("wglGetSwapIntervalEXT"));
+        if (setInterval(0)) {
+            EXPECT_EQ(getInterval(), 0);
+        }
+        context.SwapBuffers();
+        context.ReleaseCurrent();
+        EXPECT_FALSE(context.HasCurrentContext());
+        EXPECT_TRUE(context.MakeCurrent());
+        context.Destroy();
+        EXPECT_FALSE(context.HasCurrentContext());
+        EXPECT_EQ(context.GetProcAddress("glActiveTextureARB"), nullptr);
+        EXPECT_FALSE(context.MakeCurrent());
+    }
+    windows.Destroy(window);
+}
+
+} // namespace

@@ -1,0 +1,93 @@
+#include "platform/SdlWindowService.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+using namespace Nimbo::Platform;
+using namespace Nimbo::Win;
+
+namespace {
+
+std::vector<WindowMessage> Drain(SdlWindowService& service)
+{
+    std::vector<WindowMessage> out;
+    WindowMessage m;
+    while (service.PeekMessage(m))
+        out.push_back(m);
+    return out;
+}
+
+int Count(const std::vector<WindowMessage>& messages, UINT message)
+{
+    int n = 0;
+    for (const auto& m : messages)
+        n += m.message == message;
+    return n;
+}
+
+} // namespace
+
+// Opens a real window; scripts/test runs the suite under Xvfb.
+TEST(SdlWindowService, RealWindowPlacesStylesAndTicks)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "no display";
+    std::uint32_t now = 1000;
+    SdlWindowService service([&] { return now; });
+    ASSERT_TRUE(service.VideoAvailable()) << service.LastError();
+    const WinSize display = service.GetDisplaySize();
+    ASSERT_GT(display.width, 0);
+    const WinRect work = service.GetWorkArea();
+    EXPECT_LE(work.Width(), display.width);
+
+    const WinSize frame = service.FrameSizeFor(1024, 768);
+    const WindowId id = service.Create(L"Murkwell \u00e9", 10, 20, frame.width, frame.height, WindowStyle::Framed);
+    ASSERT_NE(id, 0u) << service.LastError();
+    service.Show(id, SW_SHOWNORMAL);
+    service.BringToFront(id);
+    Drain(service);
+    const WinSize client = service.GetClientSize(id);
+    EXPECT_EQ(client.width, 1024);
+    EXPECT_EQ(client.height, 768);
+    EXPECT_TRUE(service.GetPlacement(id).visible);
+
+    // Timers tick once per period, and a late pass gets one tick rather than a burst.
+    service.SetTimer(id, 100, 1000);
+    Drain(service);
+    now += 999;
+    EXPECT_EQ(Count(Drain(service), WM_TIMER), 0);
+    now += 1;
+    EXPECT_EQ(Count(Drain(service), WM_TIMER), 1);
+    now += 5000;
+    EXPECT_EQ(Count(Drain(service), WM_TIMER), 1);
+    service.KillTimer(id, 100);
+    now += 5000;
+    EXPECT_EQ(Count(Drain(service), WM_TIMER), 0);
+
+    // Borderless covers the display without a mode switch; framed again gives the 1024 x 768 client back.
+    service.SetStyle(id, WindowStyle::Borderless);
+    Drain(service);
+    EXPECT_EQ(service.GetClientSize(id).width, display.width);
+    EXPECT_EQ(service.GetClientSize(id).height, display.height);
+    service.SetStyle(id, WindowStyle::Framed);
+    service.SetFrame(id, 10, 20, frame.width, frame.height);
+    Drain(service);
+    EXPECT_EQ(service.GetClientSize(id).width, 1024);
+
+    // A close request from the window arrives as WM_CLOSE for the main loop to judge; the window stays.
+    SDL_Event close{};
+    close.type = SDL_WINDOWEVENT;
+    close.window.windowID = id;
+    close.window.event = SDL_WINDOWEVENT_CLOSE;
+    SDL_PushEvent(&close);
+    auto messages = Drain(service);
+    EXPECT_EQ(Count(messages, WM_CLOSE), 1);
+    EXPECT_EQ(Count(messages, WM_ENDSESSION), 0) << "closing the last window is no request to quit";
+    EXPECT_NE(SDL_GetWindowFromID(id), nullptr);
+
+    EXPECT_FALSE(service.SetIcon(id, "/nonexistent/icon.ico"));
+    EXPECT_FALSE(service.LastError().empty());
+    service.Destroy(id);
+    EXPECT_EQ(SDL_GetWindowFromID(id), nullptr);
+}

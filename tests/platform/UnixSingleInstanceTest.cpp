@@ -1,0 +1,94 @@
+#include "platform/UnixSingleInstance.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <sys/stat.h>
+
+using namespace Nimbo::Platform;
+namespace fs = std::filesystem;
+
+namespace {
+
+class UnixSingleInstanceTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/nimbo_instance_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        folder = pattern;
+    }
+    void TearDown() override { fs::remove_all(folder); }
+
+    static mode_t Mode(const std::string& path)
+    {
+        struct stat st
+        {
+        };
+        EXPECT_EQ(lstat(path.c_str(), &st), 0) << path;
+        return st.st_mode & 0777;
+    }
+
+    std::string folder;
+};
+
+} // namespace
+
+TEST_F(UnixSingleInstanceTest, SecondCopyFindsTheFirstAndRaisesIt)
+{
+    UnixSingleInstance first(folder), second(folder);
+    ASSERT_EQ(first.Acquire("NotifyMurkwell"), InstanceClaim::First) << first.LastError();
+    EXPECT_EQ(Mode(first.LockPath()), 0600u);
+    EXPECT_EQ(Mode(first.SocketPath()), 0600u);
+    EXPECT_FALSE(first.TakeNotification());
+
+    EXPECT_EQ(second.Acquire("NotifyMurkwell"), InstanceClaim::AlreadyRunning);
+    EXPECT_TRUE(second.NotifyFirst()) << second.LastError();
+    EXPECT_TRUE(second.NotifyFirst());
+    EXPECT_TRUE(first.TakeNotification()) << "two notices arrive as one request";
+    EXPECT_FALSE(first.TakeNotification());
+
+    // Another product is another claim.
+    UnixSingleInstance other(folder);
+    EXPECT_EQ(other.Acquire("NotifyOther"), InstanceClaim::First);
+
+    // Once the first copy ends, the next start is a first copy again, despite the leftover lock file.
+    first.Release();
+    EXPECT_FALSE(fs::exists(first.SocketPath()));
+    UnixSingleInstance third(folder);
+    EXPECT_EQ(third.Acquire("NotifyMurkwell"), InstanceClaim::First);
+}
+
+TEST_F(UnixSingleInstanceTest, NotifyWithoutAListenerReportsFailure)
+{
+    UnixSingleInstance lone(folder);
+    lone.Acquire("NotifyMurkwell");
+    lone.Release();
+    UnixSingleInstance late(folder);
+    late.Acquire("NotifyMurkwell");
+    late.Release();
+    EXPECT_FALSE(late.NotifyFirst());
+}
+
+TEST_F(UnixSingleInstanceTest, UnsafeNamesAndFoldersAreRefused)
+{
+    EXPECT_EQ(UnixSingleInstance::SafeName("Notify../../etc/x y"), "Notify.._.._etc_x_y");
+    EXPECT_EQ(UnixSingleInstance::SafeName(".."), "_..");
+    EXPECT_EQ(UnixSingleInstance::SafeName(""), "_");
+    EXPECT_EQ(UnixSingleInstance::SafeName(std::string(300, 'a')).size(), 64u);
+
+    // A folder others may write into cannot hold the claim.
+    ASSERT_EQ(chmod(folder.c_str(), 0777), 0);
+    UnixSingleInstance open(folder);
+    EXPECT_EQ(open.Acquire("NotifyMurkwell"), InstanceClaim::Unavailable);
+    EXPECT_FALSE(open.LastError().empty());
+    // So can a symbolic link to a folder.
+    ASSERT_EQ(chmod(folder.c_str(), 0700), 0);
+    const std::string link = folder + "_link";
+    fs::create_directory_symlink(folder, link);
+    UnixSingleInstance linked(link);
+    EXPECT_EQ(linked.Acquire("NotifyMurkwell"), InstanceClaim::Unavailable);
+    fs::remove(link);
+}
