@@ -7,8 +7,8 @@
 #include "engine/core/IConfiguration.h"
 #include "engine/core/Log.h"
 #include "engine/core/OSFunctions.h"
-#include "engine/core/TextUtils.h"
 #include "engine/core/System.h"
+#include "engine/core/TextUtils.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -60,7 +60,7 @@ NimboAppBase::~NimboAppBase()
 bool NimboAppBase::SetUp(const std::shared_ptr<NimboAppBase>& self)
 {
     g_application = self;
-    m_executableName = L"murkwell";
+    m_executableName = Nimbo::GetExecutableName();
     m_productName = "Product";
     m_title = L"NimboApp";
     m_masterVolume = 1.0f;
@@ -302,14 +302,20 @@ bool NimboAppBase::ToggleFullScreenByKey()
     return m_fullScreenToggled;
 }
 
-std::string NimboAppBase::GetCodeName() const
+std::string NimboAppBase::GetCodeName()
 {
     return {};
 }
 
-std::string NimboAppBase::GetDistributorProductId() const
+std::string NimboAppBase::GetDistributorProductId()
 {
     return {};
+}
+
+std::wstring NimboAppBase::GetText(const std::string& key)
+{
+    auto it = m_localizedTexts.find(key);
+    return it != m_localizedTexts.end() ? it->second.second : Nimbo::Utf8ToWide(key);
 }
 
 std::string NimboAppBase::GetExtraVersionText() const

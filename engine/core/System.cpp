@@ -1,5 +1,6 @@
 #include "engine/core/System.h"
 
+#include "Renderer/Renderer.h"
 #include "engine/audio/MusicInterface.h"
 #include "engine/audio/SoundManager.h"
 #include "engine/content/ResourceManager.h"
@@ -8,10 +9,10 @@
 #include "engine/core/NimboAppBase.h"
 #include "engine/core/OSFunctions.h"
 #include "engine/core/OSServices.h"
+#include "engine/core/PakFileSystem.h"
 #include "engine/core/PathUtils.h"
 #include "engine/core/ProfileManager.h"
 #include "engine/core/TextUtils.h"
-#include "engine/core/PakFileSystem.h"
 #include "engine/core/WinSystem.h"
 
 #include <string>
@@ -59,6 +60,7 @@ System::~System()
 {
     if (m_mainLoop)
         Shutdown();
+    ReleaseServices();
     if (InstanceSlot() == this)
         InstanceSlot() = m_previous;
 }
@@ -118,8 +120,9 @@ int System::Run(int argc, char** argv, std::int32_t packageNumber)
         return -1;
     }
 
-    CreateDataFolder(*m_application);
-    CreateConfiguration(packageNumber);
+    // Settings live in the data folder: without one the program runs on its defaults and stores nothing.
+    if (CreateDataFolder(*m_application))
+        CreateConfiguration(packageNumber);
     if (auto os = GetOSServices())
         os->BeginTimerPeriod();
 
@@ -142,18 +145,20 @@ int System::Run(int argc, char** argv, std::int32_t packageNumber)
     return exitCode;
 }
 
-void System::CreateDataFolder(const NimboAppBase& application)
+bool System::CreateDataFolder(NimboAppBase& application)
 {
     const std::wstring appData = GetAppDataFolder();
     if (appData.empty()) {
         NIMBO_LOG(LogWarning, "no home or application-data folder: running without settings and logs");
-        return;
+        SetDataFolder(L"");
+        return false;
     }
-    const std::wstring folder = appData + L"/" + Utf8ToWide(application.GetCompanyName()) + L"/" +
-                                Utf8ToWide(application.GetProductName());
+    const std::wstring folder =
+        appData + L"/" + Utf8ToWide(application.GetCompanyName()) + L"/" + Utf8ToWide(application.GetProductName());
     // New folders are private to the user; existing ones keep the rights they have.
     CreateDirectories(folder);
     SetDataFolder(folder + L"/");
+    return true;
 }
 
 void System::CreateConfiguration(std::int32_t packageNumber)
@@ -172,6 +177,11 @@ void System::Shutdown()
     if (auto os = GetOSServices())
         os->EndTimerPeriod();
 
+    ReleaseServices();
+}
+
+void System::ReleaseServices()
+{
     m_mainLoop.reset();
     m_application.reset();
     m_resourceManager.reset();
@@ -182,7 +192,11 @@ void System::Shutdown()
     m_musicInterface.reset();
     m_soundManager.reset();
     m_zoomManager.reset();
-    m_renderer.reset();
+    // Images and textures of the other services belong to the renderer, so it goes last.
+    if (m_renderer) {
+        m_renderer->Shutdown();
+        m_renderer.reset();
+    }
 }
 
 } // namespace Nimbo

@@ -34,7 +34,7 @@ TEST_F(PlayerProfileTest, KeysCarryThePackagePrefixOfTheRunningService)
     profile.SetBool("Muted", true);
     EXPECT_EQ(profile.GetVars().at("Muted"), L"1");
 
-    Nimbo::Test::SystemFields::SetConfiguration(nullptr);
+    system->m_configuration.reset();
     EXPECT_EQ(PlayerProfile::MakeKey("Muted"), "Muted");
 }
 

@@ -4,6 +4,7 @@
 #include "platform/FileStore.h"
 
 #include "ProfileTestSupport.h"
+#include "TestApplication.h"
 
 #include <sys/stat.h>
 
@@ -273,7 +274,8 @@ TEST_F(ProfileManagerTest, FailedWriteKeepsTheOldFileReadable)
     EXPECT_EQ(ReadBytes("globalcfg.xml"), settingsBefore);
     EXPECT_FALSE(Exists("Profile_02.xml"));
     EXPECT_EQ(manager->GetProfileCount(), 1);
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 2);
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
     std::shared_ptr<PlayerProfile> loaded;
     ASSERT_TRUE(manager->LoadProfileFile(loaded, "Profile_01"));
     int level = 0;
@@ -328,4 +330,26 @@ TEST_F(ProfileManagerTest, NamesAndSlots)
     EXPECT_FALSE(manager->LoadProfileByName(profile, L"x"));
     EXPECT_FALSE(manager->LoadProfileFile(profile, "../globalcfg"));
     EXPECT_FALSE(profile);
+}
+
+TEST_F(ProfileManagerTest, SavingTheCurrentProfileWritesSettingsFirstAndCopiesTheVolumes)
+{
+    manager->LoadGlobalConfig();
+    EXPECT_FALSE(SaveCurrentProfile()) << "no current profile";
+    EXPECT_TRUE(Exists("globalcfg.xml"));
+
+    auto app = TestApplication::Create();
+    system->m_application = app;
+    app->SetMusicVolume(0.7f);
+    app->SetSfxVolume(0.5f);
+    ASSERT_TRUE(CreateAndSelectProfile(L"Ann"));
+    ASSERT_TRUE(SaveCurrentProfile());
+
+    std::shared_ptr<PlayerProfile> saved;
+    ASSERT_TRUE(manager->LoadProfileFile(saved, "Profile_01"));
+    EXPECT_EQ(saved->GetVars().at("1.MusicVolume"), L"0.699999988");
+    EXPECT_EQ(saved->GetVars().at("1.SoundVolume"), L"0.5");
+    Use(std::make_shared<ProfileManager>(1));
+    manager->LoadGlobalConfig();
+    EXPECT_EQ(manager->GetGlobalProfile()->GetStringOr("CurrentProfilePath", ""), "Profile_01");
 }

@@ -1,11 +1,13 @@
 #pragma once
-// Installs a configuration service in the process's platform object and points the data folder at a fresh
+// Installs a configuration service in a platform object of its own and points the data folder at a fresh
 // temporary folder, restoring both afterwards.
 
 #include "engine/core/CurrentProfile.h"
 #include "engine/core/PathUtils.h"
 #include "engine/core/ProfileManager.h"
 #include "engine/core/System.h"
+
+#include "TestSystem.h"
 
 #include <gtest/gtest.h>
 
@@ -18,23 +20,6 @@
 
 namespace Nimbo::Test {
 
-// The platform object keeps its services to itself; tests reach the fields through a derived class.
-struct SystemFields : System
-{
-    static void SetConfiguration(std::shared_ptr<IConfiguration> configuration)
-    {
-        System* system = System::Instance();
-        ASSERT_NE(system, nullptr);
-        system->*(&SystemFields::m_configuration) = std::move(configuration);
-    }
-    static void SetApplication(std::shared_ptr<NimboAppBase> application)
-    {
-        System* system = System::Instance();
-        ASSERT_NE(system, nullptr);
-        system->*(&SystemFields::m_application) = std::move(application);
-    }
-};
-
 class ProfileFolderTest : public ::testing::Test
 {
 protected:
@@ -44,12 +29,13 @@ protected:
         ASSERT_NE(::mkdtemp(&pattern[0]), nullptr);
         folder = pattern;
         SetDataFolder(folder.wstring());
+        system = std::make_unique<TestSystem>();
         Use(std::make_shared<ProfileManager>(1));
     }
     void TearDown() override
     {
         SetCurrentProfile(nullptr);
-        SystemFields::SetConfiguration(nullptr);
+        system.reset();
         SetDataFolder(L"");
         std::filesystem::remove_all(folder);
     }
@@ -57,7 +43,7 @@ protected:
     void Use(std::shared_ptr<ProfileManager> next)
     {
         manager = std::move(next);
-        SystemFields::SetConfiguration(manager);
+        system->m_configuration = manager;
     }
     std::string PathOf(const std::string& name) const { return (folder / name).string(); }
     bool Exists(const std::string& name) const { return std::filesystem::exists(folder / name); }
@@ -71,6 +57,7 @@ protected:
         std::ofstream(folder / name, std::ios::binary) << bytes;
     }
 
+    std::unique_ptr<TestSystem> system;
     std::filesystem::path folder;
     std::shared_ptr<ProfileManager> manager;
 };

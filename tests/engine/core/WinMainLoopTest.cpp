@@ -140,7 +140,7 @@ public:
     void ShowMessage(const std::string& text) override { messages.push_back(text); }
     void LogWarning(const std::string& text) override { warnings.push_back(text); }
     bool HasRenderer() override { return hasRenderer; }
-    bool RendererInit(const OsData& data, int, int) override
+    bool RendererInit(OsData& data, int, int) override
     {
         rendererInitialised = true;
         rendererWindow = dynamic_cast<const OsWinData&>(data).window;

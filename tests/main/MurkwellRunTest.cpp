@@ -1,0 +1,137 @@
+// Starts the real executable the way a player would: from another folder, with game.ini beside it.
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <spawn.h>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <vector>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+class MurkwellRun : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const fs::path built = fs::path(NIMBO_BINARY_DIR) / "murkwell";
+        ASSERT_TRUE(fs::exists(built)) << built << " has not been built";
+        char pattern[] = "/tmp/murkwellrun-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        m_root = pattern;
+        fs::create_directories(m_root / "game");
+        fs::create_directories(m_root / "elsewhere");
+        fs::copy_file(built, m_root / "game" / "murkwell");
+        fs::permissions(m_root / "game" / "murkwell", fs::perms::owner_all);
+    }
+    void TearDown() override { fs::remove_all(m_root); }
+
+    void WriteIni(const std::string& bytes) { std::ofstream(m_root / "game" / "game.ini", std::ios::binary) << bytes; }
+
+    // Exit code of the game started from another folder; standard error is kept in m_errors.
+    int Start(const std::vector<std::string>& arguments = {})
+    {
+        std::vector<std::string> env = {"HOME=" + (m_root / "home").string(), "SDL_AUDIODRIVER=dummy",
+                                        "PATH=/usr/bin:/bin"};
+        std::vector<std::string> args = {(m_root / "game" / "murkwell").string()};
+        args.insert(args.end(), arguments.begin(), arguments.end());
+        std::vector<char*> argv, envp;
+        for (auto& a : args)
+            argv.push_back(&a[0]);
+        argv.push_back(nullptr);
+        for (auto& e : env)
+            envp.push_back(&e[0]);
+        envp.push_back(nullptr);
+
+        const std::string errors = (m_root / "stderr.txt").string();
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        const std::string elsewhere = (m_root / "elsewhere").string();
+        // The child starts in another folder than the game's.
+        posix_spawn_file_actions_addchdir_np(&actions, elsewhere.c_str());
+        pid_t pid = 0;
+        const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        if (spawned != 0)
+            return -1000;
+        int status = 0;
+        waitpid(pid, &status, 0);
+        std::ifstream in(errors);
+        m_errors.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -2000;
+    }
+
+    fs::path DataFolder() const { return m_root / "home" / ".local" / "share" / "Tessmark" / "Murkwell"; }
+
+    fs::path m_root;
+    std::string m_errors;
+};
+
+unsigned Mode(const fs::path& path)
+{
+    struct stat info
+    {
+    };
+    return ::stat(path.c_str(), &info) == 0 ? (info.st_mode & 07777) : 0;
+}
+
+const char kCorrupted[] = "Game data files were corrupted. Please reinstall the game.";
+} // namespace
+
+TEST_F(MurkwellRun, GameIniVariants)
+{
+    const struct
+    {
+        const char* ini; // null: no file at all
+        int exitCode;
+    } cases[] = {
+        {"Murkwell", 0},
+        {"Murkwell\r\n", 0},
+        {"Murkwell\nsecond line\n", 0},
+        {"  Murkwell\t\r\n", 0},
+        {"\xEF\xBB\xBFMurkwell", 0},
+        {"\xEF\xBB\xBFMurkwell\r\n", 0},
+        {"murkwell", 1},
+        {"", 1},
+        {"\r\nMurkwell", 1},
+        {nullptr, 1},
+    };
+    for (const auto& c : cases) {
+        fs::remove(m_root / "game" / "game.ini");
+        if (c.ini)
+            WriteIni(c.ini);
+        const std::string label = c.ini ? c.ini : "(no game.ini)";
+        EXPECT_EQ(Start(), c.exitCode) << label << "\n" << m_errors;
+        EXPECT_EQ(m_errors.find(kCorrupted) != std::string::npos, c.exitCode == 1) << label << "\n" << m_errors;
+    }
+}
+
+TEST_F(MurkwellRun, CleanRunLeavesPrivateSettingsWithTheDefaults)
+{
+    WriteIni("Murkwell\r\n");
+    ASSERT_EQ(Start({"-null_renderer", "-lang=de"}), 0) << m_errors;
+    EXPECT_EQ(Mode(DataFolder()), 0700u);
+    EXPECT_EQ(Mode(DataFolder().parent_path()), 0700u);
+    std::ifstream in(DataFolder() / "globalcfg.xml");
+    const std::string settings((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (const char* entry :
+         {"<first>1.MasterVolume</first>\n\t\t\t<second>100</second>",
+          "<first>1.MusicVolume</first>\n\t\t\t<second>70</second>",
+          "<first>1.SfxVolume</first>\n\t\t\t<second>70</second>", "<first>1.Muted</first>\n\t\t\t<second>0</second>",
+          "<first>1.CustomCursors</first>\n\t\t\t<second>1</second>",
+          "<first>1.InProgress</first>\n\t\t\t<second>0</second>"})
+        EXPECT_NE(settings.find(entry), std::string::npos) << entry << "\n" << settings;
+    // Nothing is written beside the game or in the folder it was started from.
+    EXPECT_FALSE(fs::exists(m_root / "game" / "globalcfg.xml"));
+    EXPECT_TRUE(fs::is_empty(m_root / "elsewhere"));
+}
