@@ -86,6 +86,8 @@ bool D3D9Image::Bind(int stage)
         d3d->SetTexture(nullptr);
     d3d->SetTextureStage(stage);
     d3d->PrepareDraw();
+    // A material draw has no other way to bring the picture to its stage.
+    d3d->SetTexture(this);
     d3d->SetTexCoordIndex(0);
     d3d->SetColorOp(OpModulate);
     d3d->SetAlphaOp(OpModulate);
