@@ -6,7 +6,10 @@
 #include "engine/core/NimboAppBase.h"
 #include "engine/core/OSServices.h"
 #include "engine/core/System.h"
+#include "engine/core/WinMainLoop.h"
 #include "engine/core/WinSystem.h"
+#include "platform/SdlWindowService.h"
+#include "platform/UnixSingleInstance.h"
 
 namespace Nimbo {
 
@@ -139,6 +142,13 @@ void SystemMainLoopServices::ZoomGetVirtualSize(int& width, int& height)
 {
     width = virtualWidth_;
     height = virtualHeight_;
+}
+
+std::shared_ptr<IMainLoop> CreateSystemMainLoop()
+{
+    return std::make_shared<WinMainLoop>(std::make_shared<SystemMainLoopServices>(),
+                                         std::make_shared<Platform::SdlWindowService>(),
+                                         std::make_shared<Platform::UnixSingleInstance>());
 }
 
 } // namespace Nimbo

@@ -2,6 +2,7 @@
 // The main loop's view of the platform object: each call goes to the service the platform object holds, and
 // does nothing (or answers its default) while that service does not exist.
 
+#include "engine/core/IMainLoop.h"
 #include "engine/core/MainLoopServices.h"
 
 #include <memory>
@@ -55,5 +56,8 @@ public:
 private:
     int virtualWidth_ = 1024, virtualHeight_ = 768;
 };
+
+// The main loop the platform object runs: an SDL window and the per-user single-instance claim.
+std::shared_ptr<IMainLoop> CreateSystemMainLoop();
 
 } // namespace Nimbo

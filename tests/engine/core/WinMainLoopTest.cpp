@@ -317,6 +317,15 @@ TEST_F(WinMainLoopTest, FailedApplicationStartIsShownAndReported)
     EXPECT_FALSE(instance->held);
 }
 
+TEST_F(WinMainLoopTest, NoWindowEndsTheStartInsteadOfRunningBlind)
+{
+    window->failCreate = true;
+    EXPECT_EQ(Start(), MainLoopStart::Failed);
+    EXPECT_EQ(services->messages.size(), 1u);
+    EXPECT_FALSE(services->warnings.empty());
+    EXPECT_EQ(services->app->calls, (std::vector<std::string>{"PrepareData"})) << "no application start";
+}
+
 TEST_F(WinMainLoopTest, CloseIsQueuedOnceAndNothingAfterIt)
 {
     services->config["ScreenMode"] = 0;
