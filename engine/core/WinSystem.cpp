@@ -8,11 +8,7 @@
 #include "engine/audio/AudiereMusicInterface.h"
 #include "engine/audio/DSoundManager.h"
 #include "engine/core/Log.h"
-#include "engine/core/SystemMainLoopServices.h"
-#include "engine/core/WinMainLoop.h"
 #include "engine/core/WinServices.h"
-#include "platform/SdlWindowService.h"
-#include "platform/UnixSingleInstance.h"
 
 #include <cstring>
 #include <sstream>
@@ -144,9 +140,6 @@ void WinSystem::CreateServices()
     RegisterD3D9RendererBackend();
     RegisterGlRendererBackend();
     m_osServices = std::make_shared<WinServices>();
-    m_mainLoop = std::make_shared<WinMainLoop>(std::make_shared<SystemMainLoopServices>(),
-                                               std::make_shared<Platform::SdlWindowService>(),
-                                               std::make_shared<Platform::UnixSingleInstance>());
     m_musicInterface = std::make_shared<AudiereMusicInterface>();
     m_soundManager = std::make_shared<DSoundManager>();
     m_renderer = CreateRendererFor(FindRendererSwitch(m_argc, m_argv), m_rendererKind);
