@@ -6,8 +6,66 @@
 #include "engine/core/Log.h"
 #include "engine/core/NimboAppBase.h"
 #include "engine/core/System.h"
+#include "engine/core/TextUtils.h"
+#include "engine/core/XMLParser.h"
 
 namespace Nimbo {
+
+void ResourceManager::SetError(const std::string& text)
+{
+    m_lastError = "ResourceManager::" + text;
+    m_hadError = true;
+}
+
+bool ResourceManager::LoadManifest(const std::string& path)
+{
+    m_hadError = false;
+    XMLParser reader;
+    if (!reader.OpenFile(path.c_str(), UTFReader::kUtf8, false) || reader.HasFailed()) {
+        SetError("LoadManifest: cannot open '" + path + "'");
+        return false;
+    }
+    bool sawManifest = false;
+    XMLToken token;
+    while (reader.NextToken(token)) {
+        if (token.GetKind() != XMLToken::kStart)
+            continue;
+        if (token.NameIs("ResourceManifest")) {
+            sawManifest = true;
+        } else if (token.NameIs("Resources")) {
+            std::string id;
+            if (token.GetAttributeString("id", id) && !id.empty())
+                DeclareGroup(id);
+        }
+    }
+    if (reader.HasFailed()) {
+        SetError(
+            FormatText("LoadManifest: malformed XML on Line %d in File '%s'", reader.GetCurrentLine(), path.c_str()));
+        return false;
+    }
+    if (!sawManifest) {
+        SetError("LoadManifest: no ResourceManifest element in File '" + path + "'");
+        return false;
+    }
+    return true;
+}
+
+void ResourceManager::StartLoadGroup(const std::string& name)
+{
+    m_hadError = false;
+    auto& group = m_groups[name];
+    if (!group) {
+        group = std::make_shared<cResGroup>();
+        group->name = name;
+    }
+    group->loaded = true;
+}
+
+bool ResourceManager::LoadNextResource()
+{
+    // Groups hold no resources of their own yet.
+    return false;
+}
 
 std::shared_ptr<cResGroup> ResourceManager::AcquireGroupRecord(const std::string& name)
 {

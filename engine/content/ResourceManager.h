@@ -29,6 +29,14 @@ class ResourceManager : public std::enable_shared_from_this<ResourceManager>
 public:
     virtual ~ResourceManager() = default;
 
+    // Reads the groups a manifest declares; false with the reason in GetLastError when it cannot be read.
+    virtual bool LoadManifest(const std::string& path);
+    std::string GetLastError() const { return m_lastError; }
+    bool HadError() const { return m_hadError; }
+    // Synchronous group load: start, then one resource per call while it returns true.
+    virtual void StartLoadGroup(const std::string& name);
+    virtual bool LoadNextResource();
+
     // The group's record, created when absent; each call counts one more user.
     std::shared_ptr<cResGroup> AcquireGroupRecord(const std::string& name);
     // Makes a group name known, as a manifest does.
@@ -55,7 +63,11 @@ public:
 protected:
     std::vector<std::shared_ptr<cResGroup>> m_queued;
 
+    void SetError(const std::string& text);
+
 private:
+    std::string m_lastError;
+    bool m_hadError = false;
     std::map<std::string, std::shared_ptr<cResGroup>> m_groups;
     std::set<std::string> m_declaredGroups;
     std::map<std::string, std::weak_ptr<cResInstance>> m_instances;
