@@ -27,7 +27,8 @@ struct cResGroup
 class ResourceManager : public std::enable_shared_from_this<ResourceManager>
 {
 public:
-    virtual ~ResourceManager() = default;
+    ResourceManager();
+    virtual ~ResourceManager();
 
     // Reads the groups a manifest declares; false with the reason in GetLastError when it cannot be read.
     virtual bool LoadManifest(const std::string& path);
@@ -66,6 +67,15 @@ protected:
     void SetError(const std::string& text);
 
 private:
+    struct FontRecord
+    {
+        std::string id;
+        std::string path;
+    };
+    std::vector<FontRecord> m_fontRecords;
+    // Loaded on first use; a font that failed is not tried again every frame.
+    std::unique_ptr<Font> m_defaultFont;
+    bool m_defaultFontTried = false;
     std::string m_lastError;
     bool m_hadError = false;
     std::map<std::string, std::shared_ptr<cResGroup>> m_groups;

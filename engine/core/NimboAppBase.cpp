@@ -196,6 +196,8 @@ void NimboAppBase::HandleArgument(const char* argument)
             NIMBO_LOG(Nimbo::LogWarning, "ignored test screen number \"%s\"", digits);
         else
             m_testScreenNumber = static_cast<std::int32_t>(number);
+    } else if (std::strcmp(argument, "-show_fps") == 0) {
+        m_showOverlay = true;
     } else if (std::strcmp(argument, "-atlas_only") == 0) {
         m_atlasOnly = true;
     } else if (std::strcmp(argument, "-native_only") == 0 || std::strcmp(argument, "-dds_only") == 0) {
@@ -598,6 +600,8 @@ void NimboAppBase::RenderFrame()
 
         renderer->SetRenderTarget(nullptr);
         renderer->BeginFrame();
+        // Where the destination does not cover the window, the bars would otherwise show stale frames.
+        renderer->ClearColorBuffer();
         renderer->SetForceLinearFilter(true);
         ImageDrawParams params;
         params.flags =
