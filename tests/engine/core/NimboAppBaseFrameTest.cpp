@@ -289,7 +289,7 @@ TEST_F(Frame, LetterboxBarsInAFullScreenDisplay)
     auto zoom = std::make_shared<Nimbo::WinZoomManager>();
     system.m_zoomManager = zoom;
     zoom->SetVirtualSize(1024, 768);
-    zoom->SetWindowSize(1920, 1080, false);
+    zoom->SetWindowSize(1440, 1080, false);
     zoom->Init();
     os->screenWidth = 1920;
     os->screenHeight = 1080;
