@@ -1,8 +1,5 @@
 // Starts the real executable the way a player would: from another folder, with game.ini beside it.
 
-#include "Renderer/ImageDecoders.h"
-#include "Renderer/ImageLibImage.h"
-
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -189,7 +186,7 @@ TEST_F(MurkwellRun, FramesShowTheClearedScreenAndTheOverlay)
     if (!fs::exists("/usr/bin/xvfb-run") || !fs::exists("/usr/bin/import"))
         GTEST_SKIP() << "xvfb-run and ImageMagick's import are needed";
     WriteIni("Murkwell");
-    const fs::path shot = m_root / "shot.png";
+    const fs::path shot = m_root / "shot.rgb";
     const std::string script =
         "\"$@\" & pid=$!\n"
         "cfg=\"$HOME/.local/share/Tessmark/Murkwell/globalcfg.xml\"\n"
@@ -199,7 +196,7 @@ TEST_F(MurkwellRun, FramesShowTheClearedScreenAndTheOverlay)
         "  sleep 0.05; i=$((i+1))\n"
         "done\n"
         "sleep 1.5\n"
-        "/usr/bin/import -window root '" +
+        "/usr/bin/import -window root -depth 8 'RGB:" +
         shot.string() +
         "'\n"
         "kill -TERM $pid\n"
@@ -209,11 +206,15 @@ TEST_F(MurkwellRun, FramesShowTheClearedScreenAndTheOverlay)
     ASSERT_EQ(Finish(pid), 0) << m_errors;
     EXPECT_NE(Settings().find("<first>1.InProgress</first>\n\t\t\t<second>0</second>"), std::string::npos);
 
-    const Nimbo::DecodedImage image = Nimbo::DecodePng(shot.string());
-    ASSERT_TRUE(image) << "no screenshot";
-    ASSERT_EQ(image->width, 1280);
-    ASSERT_EQ(image->height, 1024);
-    const auto at = [&](int x, int y) { return image->pixels[std::size_t(y) * 1280 + std::size_t(x)] & 0xFFFFFFu; };
+    // Raw 8-bit RGB, rows top to bottom, as ImageMagick wrote it.
+    std::ifstream in(shot, std::ios::binary);
+    const std::string pixels((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(pixels.size(), 1280u * 1024u * 3u) << "no screenshot\n" << m_errors;
+    const auto at = [&](int x, int y) {
+        const std::size_t i = (std::size_t(y) * 1280 + std::size_t(x)) * 3;
+        return std::uint32_t(std::uint8_t(pixels[i])) << 16 | std::uint32_t(std::uint8_t(pixels[i + 1])) << 8 |
+               std::uint32_t(std::uint8_t(pixels[i + 2]));
+    };
     // The overlay's white text stands at the top left; everything else is the cleared frame and the bars above and
     // below the 4:3 picture.
     int white = 0;
