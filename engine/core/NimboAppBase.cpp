@@ -187,6 +187,8 @@ bool NimboAppBase::ParseArguments(int argc, char** argv)
 
 void NimboAppBase::HandleArgument(const char* argument)
 {
+    if (!argument)
+        return;
     if (std::strncmp(argument, "-show_test_screen", 17) == 0) {
         const char* digits = argument + 17;
         char* end = nullptr;

@@ -48,7 +48,11 @@ protected:
     pid_t Start(const std::vector<std::string>& arguments = {}, const std::vector<std::string>& wrapper = {})
     {
         std::vector<std::string> env = {"HOME=" + (m_root / "home").string(), "SDL_AUDIODRIVER=dummy",
-                                        "XDG_RUNTIME_DIR=" + (m_root / "run").string(), "PATH=/usr/bin:/bin"};
+                                        "XDG_RUNTIME_DIR=" + (m_root / "run").string(), "PATH=/usr/bin:/bin",
+                                        // In the sanitizer build the video drivers SDL loads and unloads leave
+                                        // leaks without a name to tell them from ours; the engine's own leaks
+                                        // are checked by the tests that run inside the test program.
+                                        "ASAN_OPTIONS=detect_leaks=0"};
         if (const char* display = getenv("DISPLAY"))
             env.push_back(std::string("DISPLAY=") + display);
         std::vector<std::string> args = wrapper;

@@ -79,19 +79,14 @@ private:
 class WatchedSystem : public Nimbo::WinSystem
 {
 public:
-    explicit WatchedSystem(std::vector<std::string>& seen) : m_seen(seen) {}
     void CreateServices() override
     {
         WinSystem::CreateServices();
-        m_renderer = std::make_shared<WatchedRenderer>(m_seen);
         // The real main loop over a window that exists only in memory.
         m_mainLoop = std::make_shared<Nimbo::WinMainLoop>(std::make_shared<Nimbo::SystemMainLoopServices>(),
                                                           std::make_shared<Nimbo::Platform::FakeWindowService>(),
                                                           std::make_shared<Nimbo::Platform::FakeSingleInstance>());
     }
-
-private:
-    std::vector<std::string>& m_seen;
 };
 
 class SystemRun : public ::testing::Test
@@ -104,6 +99,9 @@ protected:
         m_previousFolder = NimboTest::fs::current_path();
         m_environment.Set("HOME", m_home);
         Nimbo::Platform::SetSystemEnvironment(&m_environment);
+        // No real back end is tried: the renderer only reports what happens to it.
+        Nimbo::WinSystem::SetRendererMaker(
+            [this](Nimbo::RendererSwitch) { return std::make_shared<WatchedRenderer>(rendererEvents); });
         Nimbo::System::SetApplicationFactory([this](std::shared_ptr<NimboAppBase>& app) {
             if (!makeApplication)
                 return;
@@ -118,6 +116,7 @@ protected:
     void TearDown() override
     {
         Nimbo::System::SetApplicationFactory(nullptr);
+        Nimbo::WinSystem::SetRendererMaker(nullptr);
         Nimbo::Platform::SetSystemEnvironment(nullptr);
         Nimbo::SetDataFolder(L"");
         // The run changes to the program folder.
@@ -129,7 +128,7 @@ protected:
         std::vector<char*> argv;
         for (auto& a : arguments)
             argv.push_back(&a[0]);
-        WatchedSystem system(rendererEvents);
+        WatchedSystem system;
         return system.Run(static_cast<int>(argv.size()), argv.data(), 1);
     }
     int StoredInt(const std::string& key)
