@@ -234,3 +234,14 @@ TEST_F(MurkwellRun, FramesShowTheClearedScreenAndTheOverlay)
         ASSERT_EQ(at(x, 1000), 0u) << x;
     }
 }
+
+TEST_F(MurkwellRun, AMissingManifestEndsWithTheCorruptedDataMessage)
+{
+    WriteIni("Murkwell");
+    fs::remove(m_root / "game" / "properties" / "ResourceManifest_platform_images.xml");
+    EXPECT_EQ(Finish(Start()), 1) << m_errors;
+    EXPECT_NE(m_errors.find(kCorrupted), std::string::npos) << m_errors;
+    EXPECT_NE(m_errors.find("ResourceManifest_platform_images.xml"), std::string::npos) << m_errors;
+    // The settings of the short run were still written back as a finished one.
+    EXPECT_NE(Settings().find("<first>1.InProgress</first>\n\t\t\t<second>0</second>"), std::string::npos);
+}
