@@ -100,9 +100,9 @@ public:
             else if (line == L"Define OffsetList")
                 ok = ParseOffsetList();
             else if (line == L"Define KerningPairs")
-                ok = SkipPast(L";\n");
+                ok = SkipPast(L";\n", "';' at a line end");
             else if (line == L"Define KerningValues")
-                ok = SkipPast(L";");
+                ok = SkipPast(L";", "';'");
             else if (line == kCreateLayer)
                 return ParseLayer();
             else
@@ -140,11 +140,11 @@ private:
             ++m_pos;
     }
 
-    bool SkipPast(const wchar_t* marker)
+    bool SkipPast(const wchar_t* marker, const char* name)
     {
         const size_t found = m_text.find(marker, m_pos);
         if (found == std::wstring::npos)
-            return Fail("missing '" + WideToUtf8(marker) + "'");
+            return Fail(std::string("kerning section without ") + name);
         m_pos = found + std::wcslen(marker);
         return true;
     }

@@ -1,7 +1,7 @@
 #pragma once
-// The resource manager as far as start-up, the application base, the fonts and the widgets need it: group
+// The resource manager as far as start-up, the application base, the widgets and the fonts need it: group
 // records, group handles with their loading, atlases, the default font, sound ids and images by path. It holds
-// no group resources yet, so loading a group only records it as loaded; the full manager fills these in.
+// no group resources yet, so loading a group only records it as loaded.
 
 #include <map>
 #include <memory>
@@ -27,7 +27,16 @@ struct cResGroup
 class ResourceManager : public std::enable_shared_from_this<ResourceManager>
 {
 public:
-    virtual ~ResourceManager() = default;
+    ResourceManager();
+    virtual ~ResourceManager();
+
+    // Reads the groups a manifest declares; false with the reason in GetLastError when it cannot be read.
+    virtual bool LoadManifest(const std::string& path);
+    std::string GetLastError() const { return m_lastError; }
+    bool HadError() const { return m_hadError; }
+    // Synchronous group load: start, then one resource per call while it returns true.
+    virtual void StartLoadGroup(const std::string& name);
+    virtual bool LoadNextResource();
 
     // The group's record, created when absent; each call counts one more user.
     std::shared_ptr<cResGroup> AcquireGroupRecord(const std::string& name);
@@ -55,7 +64,20 @@ public:
 protected:
     std::vector<std::shared_ptr<cResGroup>> m_queued;
 
+    void SetError(const std::string& text);
+
 private:
+    struct FontRecord
+    {
+        std::string id;
+        std::string path;
+    };
+    std::vector<FontRecord> m_fontRecords;
+    // Loaded on first use; a font that failed is not tried again every frame.
+    std::unique_ptr<Font> m_defaultFont;
+    bool m_defaultFontTried = false;
+    std::string m_lastError;
+    bool m_hadError = false;
     std::map<std::string, std::shared_ptr<cResGroup>> m_groups;
     std::set<std::string> m_declaredGroups;
     std::map<std::string, std::weak_ptr<cResInstance>> m_instances;

@@ -2,6 +2,7 @@
 
 #include "Renderer/NullRenderer.h"
 #include "Renderer/Renderer.h"
+#include "Renderer/Renderer/DirectX/D3D9Renderer.h"
 #include "Renderer/Renderer/OpenGl/GlWinRenderer.h"
 #include "Renderer/RendererChoice.h"
 #include "engine/audio/AudiereMusicInterface.h"
@@ -136,7 +137,8 @@ bool WinSystem::InitRenderer(OsData* data, int width, int height)
 
 void WinSystem::CreateServices()
 {
-    // "-gl" finds the OpenGL back end through the renderer choice.
+    // The renderer choice finds the back ends here: Direct3D 9 by default, OpenGL with "-gl".
+    RegisterD3D9RendererBackend();
     RegisterGlRendererBackend();
     m_osServices = std::make_shared<WinServices>();
     m_mainLoop = CreateSystemMainLoop();

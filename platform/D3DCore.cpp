@@ -1,0 +1,810 @@
+#include "platform/D3DCore.h"
+
+#include "platform/GlContext.h"
+
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace Nimbo::Platform {
+
+struct D3DCore::Entry
+{
+    void(APIENTRY* activeTexture)(GLenum) = nullptr;
+    void(APIENTRY* clientActiveTexture)(GLenum) = nullptr;
+    void(APIENTRY* blendColor)(GLfloat, GLfloat, GLfloat, GLfloat) = nullptr;
+    void(APIENTRY* genFramebuffers)(GLsizei, GLuint*) = nullptr;
+    void(APIENTRY* deleteFramebuffers)(GLsizei, const GLuint*) = nullptr;
+    void(APIENTRY* bindFramebuffer)(GLenum, GLuint) = nullptr;
+    void(APIENTRY* framebufferTexture2D)(GLenum, GLenum, GLenum, GLuint, GLint) = nullptr;
+    GLenum(APIENTRY* checkFramebufferStatus)(GLenum) = nullptr;
+    void(APIENTRY* compressedTexImage2D)(GLenum, GLint, GLenum, GLsizei, GLsizei, GLint, GLsizei,
+                                         const void*) = nullptr;
+};
+
+namespace {
+
+template <class F> void Fetch(IGlContext& context, const char* name, F& out)
+{
+    out = reinterpret_cast<F>(context.GetProcAddress(name));
+}
+
+GLenum GlBlend(unsigned blend)
+{
+    switch (blend) {
+    case D3D::BLEND_ZERO:
+        return GL_ZERO;
+    case D3D::BLEND_ONE:
+        return GL_ONE;
+    case D3D::BLEND_SRCCOLOR:
+        return GL_SRC_COLOR;
+    case D3D::BLEND_INVSRCCOLOR:
+        return GL_ONE_MINUS_SRC_COLOR;
+    case D3D::BLEND_SRCALPHA:
+        return GL_SRC_ALPHA;
+    case D3D::BLEND_INVSRCALPHA:
+        return GL_ONE_MINUS_SRC_ALPHA;
+    case D3D::BLEND_DESTALPHA:
+        return GL_DST_ALPHA;
+    case D3D::BLEND_INVDESTALPHA:
+        return GL_ONE_MINUS_DST_ALPHA;
+    case D3D::BLEND_DESTCOLOR:
+        return GL_DST_COLOR;
+    case D3D::BLEND_INVDESTCOLOR:
+        return GL_ONE_MINUS_DST_COLOR;
+    case D3D::BLEND_BLENDFACTOR:
+        return GL_CONSTANT_COLOR;
+    case D3D::BLEND_INVBLENDFACTOR:
+        return GL_ONE_MINUS_CONSTANT_COLOR;
+    default:
+        return GL_ONE;
+    }
+}
+
+GLenum GlCompare(unsigned compare)
+{
+    static const GLenum table[] = {GL_NEVER,   GL_LESS,     GL_EQUAL,  GL_LEQUAL,
+                                   GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
+    return compare >= D3D::CMP_NEVER && compare <= D3D::CMP_ALWAYS ? table[compare - 1] : GL_ALWAYS;
+}
+
+// The source of a stage argument: the stage's texture, or what the stages before it produced.
+GLenum GlSource(unsigned arg, int unit)
+{
+    switch (arg & 0xF) {
+    case D3D::TA_TEXTURE:
+        return GL_TEXTURE;
+    case D3D::TA_CURRENT:
+        return unit == 0 ? GL_PRIMARY_COLOR : GL_PREVIOUS;
+    default:
+        return GL_PRIMARY_COLOR;
+    }
+}
+
+// Sets one channel group (colour or alpha) of a combine environment from a Direct3D operation.
+void CombineChannel(bool alpha, unsigned op, unsigned arg1, unsigned arg2, int unit)
+{
+    GLenum mode = GL_MODULATE;
+    GLenum first = GlSource(arg1, unit), second = GlSource(arg2, unit);
+    switch (op) {
+    case D3D::TOP_SELECTARG1:
+        mode = GL_REPLACE;
+        break;
+    case D3D::TOP_SELECTARG2:
+        mode = GL_REPLACE;
+        first = second;
+        break;
+    case D3D::TOP_ADD:
+        mode = GL_ADD;
+        break;
+    case D3D::TOP_SUBTRACT:
+        mode = GL_SUBTRACT;
+        break;
+    default:
+        break;
+    }
+    glTexEnvi(GL_TEXTURE_ENV, alpha ? GL_COMBINE_ALPHA : GL_COMBINE_RGB, GLint(mode));
+    glTexEnvi(GL_TEXTURE_ENV, alpha ? GL_SOURCE0_ALPHA : GL_SOURCE0_RGB, GLint(first));
+    glTexEnvi(GL_TEXTURE_ENV, alpha ? GL_OPERAND0_ALPHA : GL_OPERAND0_RGB, alpha ? GL_SRC_ALPHA : GL_SRC_COLOR);
+    glTexEnvi(GL_TEXTURE_ENV, alpha ? GL_SOURCE1_ALPHA : GL_SOURCE1_RGB, GLint(second));
+    glTexEnvi(GL_TEXTURE_ENV, alpha ? GL_OPERAND1_ALPHA : GL_OPERAND1_RGB, alpha ? GL_SRC_ALPHA : GL_SRC_COLOR);
+}
+
+int BytesPerPixel(unsigned format)
+{
+    return format == D3D::FMT_A8R8G8B8 || format == D3D::FMT_X8R8G8B8 ? 4 : 0;
+}
+
+} // namespace
+
+void GlGarbage::Add(unsigned texture, unsigned framebuffer)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (texture)
+        m_textures.push_back(texture);
+    if (framebuffer)
+        m_framebuffers.push_back(framebuffer);
+}
+
+void GlGarbage::Take(std::vector<unsigned>& textures, std::vector<unsigned>& framebuffers)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    textures.swap(m_textures);
+    framebuffers.swap(m_framebuffers);
+}
+
+CoreTexture::~CoreTexture()
+{
+    if (garbage)
+        garbage->Add(glName, framebuffer);
+}
+
+int CoreTexture::Pitch() const
+{
+    if (format == D3D::FMT_DXT5)
+        return int(std::max(1u, (width + 3) / 4) * 16);
+    return int(width) * BytesPerPixel(format);
+}
+
+bool CoreTexture::Lock(const RECT* rect, D3DLOCKED_RECT& out)
+{
+    if (IsRenderTarget() || locked || bytes.empty())
+        return false;
+    RECT whole{0, 0, int(width), int(height)};
+    const RECT& r = rect ? *rect : whole;
+    if (r.left < 0 || r.top < 0 || r.right > int(width) || r.bottom > int(height) || r.left >= r.right ||
+        r.top >= r.bottom)
+        return false;
+    const int pitch = Pitch();
+    size_t offset = 0;
+    if (format == D3D::FMT_DXT5) {
+        if (r.left % 4 || r.top % 4)
+            return false;
+        offset = size_t(r.top / 4) * pitch + size_t(r.left / 4) * 16;
+    } else {
+        offset = size_t(r.top) * pitch + size_t(r.left) * 4;
+    }
+    out.Pitch = pitch;
+    out.pBits = bytes.data() + offset;
+    locked = true;
+    return true;
+}
+
+bool CoreSurface::Lock(const RECT* rect, D3DLOCKED_RECT& out)
+{
+    if (kind == TextureLevel)
+        return texture && texture->Lock(rect, out);
+    if (kind != Offscreen || locked || bytes.empty())
+        return false;
+    RECT whole{0, 0, int(width), int(height)};
+    const RECT& r = rect ? *rect : whole;
+    if (r.left < 0 || r.top < 0 || r.right > int(width) || r.bottom > int(height) || r.left >= r.right ||
+        r.top >= r.bottom)
+        return false;
+    out.Pitch = int(width) * 4;
+    out.pBits = bytes.data() + size_t(r.top) * out.Pitch + size_t(r.left) * 4;
+    locked = true;
+    return true;
+}
+
+bool CoreSurface::Unlock()
+{
+    CoreTexture* owner = kind == TextureLevel ? texture.get() : nullptr;
+    bool& flag = owner ? owner->locked : locked;
+    if (!flag)
+        return false;
+    flag = false;
+    if (owner)
+        owner->dirty = true;
+    return true;
+}
+
+D3DCore::D3DCore(std::unique_ptr<IGlContext> context)
+    : m_context(context ? std::move(context) : std::make_unique<SdlGlContext>()), m_entry(std::make_unique<Entry>())
+{
+    for (D3DMATRIX* m : {&m_view, &m_projection, &m_world})
+        for (int i = 0; i < 4; ++i)
+            m->m[i][i] = 1.0f;
+}
+
+D3DCore::~D3DCore()
+{
+    if (!m_created)
+        return;
+    for (Stage& stage : m_stages)
+        stage.texture.reset();
+    m_target.reset();
+    if (m_context->MakeCurrent())
+        CollectGarbage();
+    m_context->Destroy();
+}
+
+bool D3DCore::OnOwnThread() const
+{
+    return m_created && std::this_thread::get_id() == m_thread;
+}
+
+bool D3DCore::IsSupportedTextureFormat(unsigned format)
+{
+    return format == D3D::FMT_A8R8G8B8 || format == D3D::FMT_X8R8G8B8 || format == D3D::FMT_DXT5;
+}
+
+HRESULT D3DCore::Create(const D3DPRESENT_PARAMETERS& params)
+{
+    if (m_created || !params.hDeviceWindow)
+        return D3D::ERR_INVALIDCALL;
+    if (!m_context->Create(params.hDeviceWindow) || !m_context->MakeCurrent())
+        return D3D::ERR_NOTAVAILABLE;
+    m_created = true;
+    m_thread = std::this_thread::get_id();
+    IGlContext& c = *m_context;
+    Entry& e = *m_entry;
+    Fetch(c, "glActiveTexture", e.activeTexture);
+    Fetch(c, "glClientActiveTexture", e.clientActiveTexture);
+    Fetch(c, "glBlendColor", e.blendColor);
+    Fetch(c, "glGenFramebuffersEXT", e.genFramebuffers);
+    Fetch(c, "glDeleteFramebuffersEXT", e.deleteFramebuffers);
+    Fetch(c, "glBindFramebufferEXT", e.bindFramebuffer);
+    Fetch(c, "glFramebufferTexture2DEXT", e.framebufferTexture2D);
+    Fetch(c, "glCheckFramebufferStatusEXT", e.checkFramebufferStatus);
+    Fetch(c, "glCompressedTexImage2D", e.compressedTexImage2D);
+    GLint units = 1, maxSize = 0;
+    if (e.activeTexture && e.clientActiveTexture)
+        glGetIntegerv(GL_MAX_TEXTURE_UNITS, &units);
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+    m_glUnits = std::clamp(int(units), 1, kStages);
+    m_maxTextureSize = maxSize > 0 ? int(maxSize) : 2048;
+    glDisable(GL_LIGHTING);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_COLOR_ARRAY);
+    for (int unit = 0; unit < m_glUnits; ++unit) {
+        ActiveTexture(unit);
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
+    }
+    ActiveTexture(0);
+    return Reset(params);
+}
+
+HRESULT D3DCore::Reset(const D3DPRESENT_PARAMETERS& params)
+{
+    if (!OnOwnThread())
+        return D3D::ERR_INVALIDCALL;
+    m_params = params;
+    m_context->SetSwapInterval(params.PresentationInterval == D3D::PRESENT_INTERVAL_IMMEDIATE ? 0 : 1);
+    m_backBuffer = NewSurface(CoreSurface::BackBuffer, params.BackBufferWidth, params.BackBufferHeight,
+                              params.BackBufferFormat, D3D::POOL_DEFAULT);
+    m_depth = params.EnableAutoDepthStencil
+                  ? NewSurface(CoreSurface::DepthStencil, params.BackBufferWidth, params.BackBufferHeight,
+                               params.AutoDepthStencilFormat, D3D::POOL_DEFAULT)
+                  : nullptr;
+    for (Stage& stage : m_stages)
+        stage.texture.reset();
+    m_inScene = false;
+    return SetRenderTarget(m_backBuffer);
+}
+
+HRESULT D3DCore::Present()
+{
+    if (!OnOwnThread() || m_inScene)
+        return D3D::ERR_INVALIDCALL;
+    m_context->SwapBuffers();
+    CollectGarbage();
+    return D3D::OK;
+}
+
+HRESULT D3DCore::BeginScene()
+{
+    if (!OnOwnThread() || m_inScene)
+        return D3D::ERR_INVALIDCALL;
+    m_inScene = true;
+    CollectGarbage();
+    return D3D::OK;
+}
+
+HRESULT D3DCore::EndScene()
+{
+    if (!OnOwnThread() || !m_inScene)
+        return D3D::ERR_INVALIDCALL;
+    m_inScene = false;
+    glFlush();
+    return D3D::OK;
+}
+
+HRESULT D3DCore::Clear(unsigned flags, D3DCOLOR colour, float z)
+{
+    if (!OnOwnThread())
+        return D3D::ERR_INVALIDCALL;
+    GLbitfield mask = 0;
+    if (flags & D3D::CLEAR_TARGET) {
+        glClearColor(float((colour >> 16) & 0xFF) / 255.0f, float((colour >> 8) & 0xFF) / 255.0f,
+                     float(colour & 0xFF) / 255.0f, float(colour >> 24) / 255.0f);
+        mask |= GL_COLOR_BUFFER_BIT;
+    }
+    if (flags & D3D::CLEAR_ZBUFFER) {
+        glClearDepth(z);
+        mask |= GL_DEPTH_BUFFER_BIT;
+    }
+    if (flags & D3D::CLEAR_STENCIL)
+        mask |= GL_STENCIL_BUFFER_BIT;
+    // A clear covers the viewport only, as on Direct3D.
+    glEnable(GL_SCISSOR_TEST);
+    GLint box[4];
+    glGetIntegerv(GL_VIEWPORT, box);
+    glScissor(box[0], box[1], box[2], box[3]);
+    glClear(mask);
+    glDisable(GL_SCISSOR_TEST);
+    return D3D::OK;
+}
+
+HRESULT D3DCore::SetViewport(const D3DVIEWPORT9& viewport)
+{
+    if (!OnOwnThread())
+        return D3D::ERR_INVALIDCALL;
+    m_viewport = viewport;
+    ApplyViewport();
+    return D3D::OK;
+}
+
+void D3DCore::ApplyViewport()
+{
+    const bool offscreen = m_target && m_target->kind == CoreSurface::TextureLevel;
+    const int targetHeight = m_target ? int(m_target->height) : 0;
+    // Texture targets keep their top row first, like Direct3D's surfaces; the window counts rows from the bottom.
+    const int y = offscreen ? int(m_viewport.Y) : targetHeight - int(m_viewport.Y + m_viewport.Height);
+    glViewport(int(m_viewport.X), y, int(m_viewport.Width), int(m_viewport.Height));
+    glDepthRange(m_viewport.MinZ, m_viewport.MaxZ);
+    m_transformsDirty = true;
+}
+
+HRESULT D3DCore::SetTransform(unsigned state, const D3DMATRIX& matrix)
+{
+    switch (state) {
+    case D3D::TS_VIEW:
+        m_view = matrix;
+        break;
+    case D3D::TS_PROJECTION:
+        m_projection = matrix;
+        break;
+    case D3D::TS_WORLD:
+        m_world = matrix;
+        break;
+    default:
+        return D3D::ERR_INVALIDCALL;
+    }
+    m_transformsDirty = true;
+    return D3D::OK;
+}
+
+void D3DCore::ApplyTransforms()
+{
+    if (!m_transformsDirty)
+        return;
+    m_transformsDirty = false;
+    const bool offscreen = m_target && m_target->kind == CoreSurface::TextureLevel;
+    const float w = float(std::max(1u, m_viewport.Width)), h = float(std::max(1u, m_viewport.Height));
+    // Direct3D samples pixel centres at whole coordinates and maps depth 0..1; OpenGL at half coordinates and
+    // -1..1. Texture targets are drawn upside down so that their first row is the top one.
+    const float flip = offscreen ? -1.0f : 1.0f;
+    const GLfloat fix[16] = {1, 0, 0, 0, 0, flip, 0, 0, 0, 0, 2, 0, 1.0f / w, -flip / h, -1, 1};
+    glMatrixMode(GL_PROJECTION);
+    glLoadMatrixf(fix);
+    glMultMatrixf(&m_projection.m[0][0]);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadMatrixf(&m_view.m[0][0]);
+    glMultMatrixf(&m_world.m[0][0]);
+}
+
+HRESULT D3DCore::SetRenderState(unsigned state, unsigned value)
+{
+    if (!OnOwnThread())
+        return D3D::ERR_INVALIDCALL;
+    switch (state) {
+    case D3D::RS_FILLMODE:
+        m_fillMode = value;
+        glPolygonMode(GL_FRONT_AND_BACK, value == D3D::FILL_POINT       ? GL_POINT
+                                         : value == D3D::FILL_WIREFRAME ? GL_LINE
+                                                                        : GL_FILL);
+        break;
+    case D3D::RS_ALPHATESTENABLE:
+        m_alphaTest = value != 0;
+        m_alphaTest ? glEnable(GL_ALPHA_TEST) : glDisable(GL_ALPHA_TEST);
+        break;
+    case D3D::RS_ALPHAREF:
+        m_alphaRef = value & 0xFF;
+        glAlphaFunc(GlCompare(m_alphaFunc), float(m_alphaRef) / 255.0f);
+        break;
+    case D3D::RS_ALPHAFUNC:
+        m_alphaFunc = value;
+        glAlphaFunc(GlCompare(m_alphaFunc), float(m_alphaRef) / 255.0f);
+        break;
+    case D3D::RS_SRCBLEND:
+        m_srcBlend = value;
+        ApplyBlend();
+        break;
+    case D3D::RS_DESTBLEND:
+        m_destBlend = value;
+        ApplyBlend();
+        break;
+    case D3D::RS_ALPHABLENDENABLE:
+        m_blending = value != 0;
+        m_blending ? glEnable(GL_BLEND) : glDisable(GL_BLEND);
+        break;
+    case D3D::RS_BLENDFACTOR:
+        m_blendFactor = value;
+        if (m_entry->blendColor)
+            m_entry->blendColor(float((value >> 16) & 0xFF) / 255.0f, float((value >> 8) & 0xFF) / 255.0f,
+                                float(value & 0xFF) / 255.0f, float(value >> 24) / 255.0f);
+        break;
+    case D3D::RS_CULLMODE:
+        if (value == D3D::CULL_NONE)
+            glDisable(GL_CULL_FACE);
+        break;
+    default:
+        // Lighting, depth and the rest have no effect on the unlit, flat drawing this layer serves.
+        break;
+    }
+    return D3D::OK;
+}
+
+void D3DCore::ApplyBlend()
+{
+    glBlendFunc(GlBlend(m_srcBlend), GlBlend(m_destBlend));
+}
+
+HRESULT D3DCore::SetStageState(unsigned stage, unsigned state, unsigned value)
+{
+    if (stage >= unsigned(kStages))
+        return D3D::ERR_INVALIDCALL;
+    Stage& s = m_stages[stage];
+    switch (state) {
+    case D3D::TSS_COLOROP:
+        s.colourOp = value;
+        break;
+    case D3D::TSS_COLORARG1:
+        s.colourArg1 = value;
+        break;
+    case D3D::TSS_COLORARG2:
+        s.colourArg2 = value;
+        break;
+    case D3D::TSS_ALPHAOP:
+        s.alphaOp = value;
+        break;
+    case D3D::TSS_ALPHAARG1:
+        s.alphaArg1 = value;
+        break;
+    case D3D::TSS_ALPHAARG2:
+        s.alphaArg2 = value;
+        break;
+    case D3D::TSS_TEXCOORDINDEX:
+        s.texCoordIndex = value;
+        break;
+    default:
+        break;
+    }
+    return D3D::OK;
+}
+
+HRESULT D3DCore::SetSamplerState(unsigned stage, unsigned state, unsigned value)
+{
+    if (stage >= unsigned(kStages))
+        return D3D::ERR_INVALIDCALL;
+    Stage& s = m_stages[stage];
+    switch (state) {
+    case D3D::SAMP_MINFILTER:
+        s.minFilter = value;
+        break;
+    case D3D::SAMP_MAGFILTER:
+        s.magFilter = value;
+        break;
+    case D3D::SAMP_ADDRESSU:
+        s.addressU = value;
+        break;
+    case D3D::SAMP_ADDRESSV:
+        s.addressV = value;
+        break;
+    default:
+        break;
+    }
+    return D3D::OK;
+}
+
+HRESULT D3DCore::SetTexture(unsigned stage, std::shared_ptr<CoreTexture> texture)
+{
+    if (stage >= unsigned(kStages))
+        return D3D::ERR_INVALIDCALL;
+    m_stages[stage].texture = std::move(texture);
+    return D3D::OK;
+}
+
+HRESULT D3DCore::SetFVF(unsigned fvf)
+{
+    m_fvf = fvf;
+    return D3D::OK;
+}
+
+std::shared_ptr<CoreTexture> D3DCore::NewTexture(unsigned width, unsigned height, unsigned usage, unsigned format,
+                                                 unsigned pool)
+{
+    if (!width || !height || int(width) > m_maxTextureSize || int(height) > m_maxTextureSize ||
+        !IsSupportedTextureFormat(format))
+        return nullptr;
+    if ((usage & D3D::USAGE_RENDERTARGET) && (pool != D3D::POOL_DEFAULT || format == D3D::FMT_DXT5))
+        return nullptr;
+    auto texture = std::make_shared<CoreTexture>();
+    texture->width = width;
+    texture->height = height;
+    texture->usage = usage;
+    texture->format = format;
+    texture->pool = pool;
+    texture->garbage = m_garbage;
+    if (!texture->IsRenderTarget())
+        texture->bytes.assign(size_t(texture->Pitch()) * ((format == D3D::FMT_DXT5) ? (height + 3) / 4 : height), 0);
+    return texture;
+}
+
+std::shared_ptr<CoreSurface> D3DCore::NewSurface(CoreSurface::Kind kind, unsigned width, unsigned height,
+                                                 unsigned format, unsigned pool)
+{
+    if (!width || !height)
+        return nullptr;
+    auto surface = std::make_shared<CoreSurface>();
+    surface->kind = kind;
+    surface->width = width;
+    surface->height = height;
+    surface->format = format;
+    surface->pool = pool;
+    if (kind == CoreSurface::Offscreen) {
+        if (BytesPerPixel(format) != 4)
+            return nullptr;
+        surface->bytes.assign(size_t(width) * height * 4, 0);
+    }
+    return surface;
+}
+
+void D3DCore::ActiveTexture(int unit)
+{
+    if (m_entry->activeTexture)
+        m_entry->activeTexture(GLenum(GL_TEXTURE0 + unit));
+}
+
+void D3DCore::ClientActiveTexture(int unit)
+{
+    if (m_entry->clientActiveTexture)
+        m_entry->clientActiveTexture(GLenum(GL_TEXTURE0 + unit));
+}
+
+void D3DCore::BindFramebuffer(unsigned name)
+{
+    if (m_entry->bindFramebuffer)
+        m_entry->bindFramebuffer(GL_FRAMEBUFFER_EXT, name);
+}
+
+bool D3DCore::EnsureTexture(CoreTexture& texture)
+{
+    if (texture.glName && !texture.dirty)
+        return true;
+    if (!OnOwnThread())
+        return false;
+    if (!texture.glName) {
+        glGenTextures(1, &texture.glName);
+        texture.appliedMin = texture.appliedMag = texture.appliedU = texture.appliedV = -1;
+    }
+    glBindTexture(GL_TEXTURE_2D, texture.glName);
+    if (texture.IsRenderTarget()) {
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, GLsizei(texture.width), GLsizei(texture.height), 0, GL_BGRA,
+                     GL_UNSIGNED_BYTE, nullptr);
+    } else if (texture.format == D3D::FMT_DXT5) {
+        if (!m_entry->compressedTexImage2D)
+            return false;
+        m_entry->compressedTexImage2D(GL_TEXTURE_2D, 0, GL_COMPRESSED_RGBA_S3TC_DXT5_EXT, GLsizei(texture.width),
+                                      GLsizei(texture.height), 0, GLsizei(texture.bytes.size()), texture.bytes.data());
+    } else {
+        if (texture.format == D3D::FMT_X8R8G8B8)
+            for (size_t i = 3; i < texture.bytes.size(); i += 4)
+                texture.bytes[i] = 0xFF;
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, GLsizei(texture.width), GLsizei(texture.height), 0, GL_BGRA,
+                     GL_UNSIGNED_BYTE, texture.bytes.data());
+    }
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    texture.dirty = glGetError() != GL_NO_ERROR;
+    for (int unit = 0; unit < kStages; ++unit)
+        m_applied[unit].glName = ~0u; // the binding above changed the active unit's texture
+    return !texture.dirty;
+}
+
+bool D3DCore::EnsureFramebuffer(CoreTexture& texture)
+{
+    if (texture.framebuffer)
+        return true;
+    Entry& e = *m_entry;
+    if (!e.genFramebuffers || !e.framebufferTexture2D || !e.checkFramebufferStatus || !EnsureTexture(texture))
+        return false;
+    e.genFramebuffers(1, &texture.framebuffer);
+    BindFramebuffer(texture.framebuffer);
+    e.framebufferTexture2D(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D, texture.glName, 0);
+    const bool complete = e.checkFramebufferStatus(GL_FRAMEBUFFER_EXT) == GL_FRAMEBUFFER_COMPLETE_EXT;
+    BindFramebuffer(0);
+    return complete;
+}
+
+HRESULT D3DCore::SetRenderTarget(const std::shared_ptr<CoreSurface>& surface)
+{
+    if (!OnOwnThread() || !surface)
+        return D3D::ERR_INVALIDCALL;
+    if (surface->kind == CoreSurface::TextureLevel) {
+        if (!surface->texture || !surface->texture->IsRenderTarget() || !EnsureFramebuffer(*surface->texture))
+            return D3D::ERR_INVALIDCALL;
+        BindFramebuffer(surface->texture->framebuffer);
+    } else if (surface->kind == CoreSurface::BackBuffer) {
+        BindFramebuffer(0);
+    } else {
+        return D3D::ERR_INVALIDCALL;
+    }
+    m_target = surface;
+    // Setting a target makes the viewport cover it, as on Direct3D.
+    m_viewport = D3DVIEWPORT9();
+    m_viewport.Width = surface->width;
+    m_viewport.Height = surface->height;
+    ApplyViewport();
+    return D3D::OK;
+}
+
+HRESULT D3DCore::ReadRenderTarget(CoreSurface& target, CoreSurface& destination)
+{
+    if (!OnOwnThread() || target.kind != CoreSurface::TextureLevel || !target.texture || !target.texture->framebuffer ||
+        destination.kind != CoreSurface::Offscreen || destination.width != target.width ||
+        destination.height != target.height || destination.locked)
+        return D3D::ERR_INVALIDCALL;
+    BindFramebuffer(target.texture->framebuffer);
+    glReadPixels(0, 0, GLsizei(target.width), GLsizei(target.height), GL_BGRA, GL_UNSIGNED_BYTE,
+                 destination.bytes.data());
+    const bool ok = glGetError() == GL_NO_ERROR;
+    const bool onTexture = m_target && m_target->kind == CoreSurface::TextureLevel && m_target->texture;
+    BindFramebuffer(onTexture ? m_target->texture->framebuffer : 0);
+    return ok ? D3D::OK : D3D::ERR_FAIL;
+}
+
+void D3DCore::ApplyStageEnvironment(int unit, const Stage& stage)
+{
+    Applied& applied = m_applied[unit];
+    const unsigned colourArgs = stage.colourArg1 << 8 | stage.colourArg2;
+    const unsigned alphaArgs = stage.alphaArg1 << 8 | stage.alphaArg2;
+    if (applied.colourOp == stage.colourOp && applied.alphaOp == stage.alphaOp && applied.colourArgs == colourArgs &&
+        applied.alphaArgs == alphaArgs)
+        return;
+    CombineChannel(false, stage.colourOp, stage.colourArg1, stage.colourArg2, unit);
+    CombineChannel(true, stage.alphaOp == D3D::TOP_DISABLE ? D3D::TOP_SELECTARG1 : stage.alphaOp, stage.alphaArg1,
+                   stage.alphaArg2, unit);
+    applied.colourOp = stage.colourOp;
+    applied.alphaOp = stage.alphaOp;
+    applied.colourArgs = colourArgs;
+    applied.alphaArgs = alphaArgs;
+}
+
+void D3DCore::ApplyStages()
+{
+    bool chainOpen = true;
+    for (int unit = 0; unit < m_glUnits; ++unit) {
+        Stage& stage = m_stages[unit];
+        chainOpen = chainOpen && stage.colourOp != D3D::TOP_DISABLE;
+        CoreTexture* texture = stage.texture.get();
+        ActiveTexture(unit);
+        // A stage without a texture passes the colour on, which is what the drawing of plain fills relies on.
+        const bool enabled = chainOpen && texture && EnsureTexture(*texture);
+        Applied& applied = m_applied[unit];
+        if (enabled != applied.enabled) {
+            enabled ? glEnable(GL_TEXTURE_2D) : glDisable(GL_TEXTURE_2D);
+            applied.enabled = enabled;
+        }
+        if (!enabled)
+            continue;
+        if (applied.glName != texture->glName) {
+            glBindTexture(GL_TEXTURE_2D, texture->glName);
+            applied.glName = texture->glName;
+        }
+        const int minFilter = stage.minFilter == D3D::TEXF_LINEAR ? GL_LINEAR : GL_NEAREST;
+        const int magFilter = stage.magFilter == D3D::TEXF_LINEAR ? GL_LINEAR : GL_NEAREST;
+        const int wrapU = stage.addressU == D3D::TADDRESS_WRAP ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+        const int wrapV = stage.addressV == D3D::TADDRESS_WRAP ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+        if (texture->appliedMin != minFilter)
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, texture->appliedMin = minFilter);
+        if (texture->appliedMag != magFilter)
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, texture->appliedMag = magFilter);
+        if (texture->appliedU != wrapU)
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, texture->appliedU = wrapU);
+        if (texture->appliedV != wrapV)
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, texture->appliedV = wrapV);
+        ApplyStageEnvironment(unit, stage);
+    }
+    ActiveTexture(0);
+}
+
+HRESULT D3DCore::DrawPrimitiveUP(unsigned type, unsigned count, const void* vertices, unsigned stride)
+{
+    if (!OnOwnThread() || !vertices || !(m_fvf & D3D::FVF_XYZ))
+        return D3D::ERR_INVALIDCALL;
+    unsigned perPrimitive = 0;
+    GLenum mode = GL_TRIANGLES;
+    if (type == D3D::PT_TRIANGLELIST) {
+        perPrimitive = 3;
+    } else if (type == D3D::PT_LINELIST) {
+        perPrimitive = 2;
+        mode = GL_LINES;
+    } else {
+        return D3D::ERR_INVALIDCALL;
+    }
+    const size_t n = size_t(count) * perPrimitive;
+    const bool diffuse = (m_fvf & D3D::FVF_DIFFUSE) != 0;
+    const bool texCoords = (m_fvf & D3D::FVF_TEX1) != 0;
+    const size_t need = 12 + (diffuse ? 4 : 0) + (texCoords ? 8 : 0);
+    if (n == 0)
+        return D3D::OK;
+    if (stride < need)
+        return D3D::ERR_INVALIDCALL;
+    // Direct3D colours are 0xAARRGGBB words; OpenGL 1.x reads red, green, blue, alpha bytes.
+    m_positions.resize(n * 3);
+    m_colours.assign(n * 4, 0xFF);
+    m_texCoords.resize(texCoords ? n * 2 : 0);
+    const auto* base = static_cast<const std::uint8_t*>(vertices);
+    for (size_t i = 0; i < n; ++i) {
+        const std::uint8_t* v = base + i * stride;
+        std::memcpy(&m_positions[i * 3], v, 12);
+        size_t offset = 12;
+        if (diffuse) {
+            std::uint32_t c;
+            std::memcpy(&c, v + offset, 4);
+            m_colours[i * 4 + 0] = std::uint8_t(c >> 16);
+            m_colours[i * 4 + 1] = std::uint8_t(c >> 8);
+            m_colours[i * 4 + 2] = std::uint8_t(c);
+            m_colours[i * 4 + 3] = std::uint8_t(c >> 24);
+            offset += 4;
+        }
+        if (texCoords)
+            std::memcpy(&m_texCoords[i * 2], v + offset, 8);
+    }
+    ApplyTransforms();
+    ApplyStages();
+    glVertexPointer(3, GL_FLOAT, 0, m_positions.data());
+    glColorPointer(4, GL_UNSIGNED_BYTE, 0, m_colours.data());
+    for (int unit = 0; unit < m_glUnits; ++unit) {
+        ClientActiveTexture(unit);
+        if (texCoords && m_applied[unit].enabled) {
+            glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+            glTexCoordPointer(2, GL_FLOAT, 0, m_texCoords.data());
+        } else {
+            glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+        }
+    }
+    ClientActiveTexture(0);
+    glDrawArrays(mode, 0, GLsizei(n));
+    return D3D::OK;
+}
+
+void D3DCore::GetCaps(D3DCAPS9& caps) const
+{
+    caps = D3DCAPS9();
+    caps.MaxTextureWidth = caps.MaxTextureHeight = unsigned(m_maxTextureSize);
+    caps.MaxSimultaneousTextures = caps.MaxTextureBlendStages = unsigned(m_glUnits);
+    caps.TextureCaps = 0; // OpenGL 2 and later take any size
+}
+
+void D3DCore::CollectGarbage()
+{
+    std::vector<unsigned> textures, framebuffers;
+    m_garbage->Take(textures, framebuffers);
+    if (!framebuffers.empty() && m_entry->deleteFramebuffers)
+        m_entry->deleteFramebuffers(GLsizei(framebuffers.size()), framebuffers.data());
+    if (!textures.empty()) {
+        glDeleteTextures(GLsizei(textures.size()), textures.data());
+        for (Applied& applied : m_applied)
+            applied.glName = ~0u;
+    }
+}
+
+} // namespace Nimbo::Platform

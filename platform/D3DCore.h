@@ -1,0 +1,163 @@
+#pragma once
+// The translation core under our Direct3D layers: device state, textures with a memory copy, render-target
+// textures and drawing from user memory, carried out with OpenGL 1.x fixed function. The Direct3D 9 and 8
+// adapters are thin shells over it. Textures may be made and filled on any thread; every OpenGL call happens
+// on the thread that created the device, and a texture's pixels reach OpenGL the first time a draw uses it.
+
+#include "platform/Direct3D9.h"
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace Nimbo::Platform {
+
+class IGlContext;
+
+// OpenGL names whose owner went away; deleted by the device on its own thread.
+class GlGarbage
+{
+public:
+    void Add(unsigned texture, unsigned framebuffer);
+    void Take(std::vector<unsigned>& textures, std::vector<unsigned>& framebuffers);
+
+private:
+    std::mutex m_mutex;
+    std::vector<unsigned> m_textures, m_framebuffers;
+};
+
+// One single-level texture. Managed and system-memory ones keep their bytes here; render targets live in
+// OpenGL only.
+struct CoreTexture
+{
+    ~CoreTexture();
+    bool IsRenderTarget() const { return (usage & D3D::USAGE_RENDERTARGET) != 0; }
+    // Row bytes of the memory copy (block rows for DXT5).
+    int Pitch() const;
+    // Locks a rectangle of the memory copy; false for render targets and for DXT rectangles off the 4 x 4 grid.
+    bool Lock(const RECT* rect, D3DLOCKED_RECT& locked);
+
+    unsigned width = 0, height = 0, format = 0, pool = 0, usage = 0;
+    std::vector<std::uint8_t> bytes;
+    bool locked = false;
+    bool dirty = true; // the memory copy changed since the last upload
+    unsigned glName = 0, framebuffer = 0;
+    int appliedMin = -1, appliedMag = -1, appliedU = -1, appliedV = -1;
+    std::shared_ptr<GlGarbage> garbage;
+};
+
+struct CoreSurface
+{
+    enum Kind
+    {
+        BackBuffer,
+        TextureLevel,
+        DepthStencil,
+        Offscreen
+    };
+    bool Lock(const RECT* rect, D3DLOCKED_RECT& locked);
+    bool Unlock();
+
+    Kind kind = Offscreen;
+    unsigned width = 0, height = 0, format = 0, pool = 0, usage = 0;
+    std::shared_ptr<CoreTexture> texture; // TextureLevel
+    std::vector<std::uint8_t> bytes;      // Offscreen
+    bool locked = false;
+};
+
+class D3DCore
+{
+public:
+    static constexpr int kStages = 8;
+
+    explicit D3DCore(std::unique_ptr<IGlContext> context);
+    ~D3DCore();
+    D3DCore(const D3DCore&) = delete;
+    D3DCore& operator=(const D3DCore&) = delete;
+
+    HRESULT Create(const D3DPRESENT_PARAMETERS& params);
+    HRESULT Reset(const D3DPRESENT_PARAMETERS& params);
+    HRESULT Present();
+    HRESULT BeginScene();
+    HRESULT EndScene();
+    HRESULT Clear(unsigned flags, D3DCOLOR colour, float z);
+    HRESULT SetViewport(const D3DVIEWPORT9& viewport);
+    HRESULT SetTransform(unsigned state, const D3DMATRIX& matrix);
+    HRESULT SetRenderState(unsigned state, unsigned value);
+    HRESULT SetStageState(unsigned stage, unsigned state, unsigned value);
+    HRESULT SetSamplerState(unsigned stage, unsigned state, unsigned value);
+    HRESULT SetTexture(unsigned stage, std::shared_ptr<CoreTexture> texture);
+    HRESULT SetFVF(unsigned fvf);
+    HRESULT DrawPrimitiveUP(unsigned type, unsigned count, const void* vertices, unsigned stride);
+    void GetCaps(D3DCAPS9& caps) const;
+
+    std::shared_ptr<CoreTexture> NewTexture(unsigned width, unsigned height, unsigned usage, unsigned format,
+                                            unsigned pool);
+    std::shared_ptr<CoreSurface> NewSurface(CoreSurface::Kind kind, unsigned width, unsigned height, unsigned format,
+                                            unsigned pool);
+    std::shared_ptr<CoreSurface> GetRenderTarget() const { return m_target; }
+    HRESULT SetRenderTarget(const std::shared_ptr<CoreSurface>& surface);
+    std::shared_ptr<CoreSurface> GetDepthStencil() const { return m_depth; }
+    void SetDepthStencil(std::shared_ptr<CoreSurface> surface) { m_depth = std::move(surface); }
+    HRESULT ReadRenderTarget(CoreSurface& target, CoreSurface& destination);
+
+    static bool IsSupportedTextureFormat(unsigned format);
+
+private:
+    struct Entry;
+    struct Applied
+    {
+        bool enabled = false;
+        unsigned glName = 0;
+        unsigned colourOp = 0, alphaOp = 0, colourArgs = 0, alphaArgs = 0;
+    };
+    struct Stage
+    {
+        unsigned colourOp = D3D::TOP_MODULATE, colourArg1 = D3D::TA_TEXTURE, colourArg2 = D3D::TA_CURRENT;
+        unsigned alphaOp = D3D::TOP_SELECTARG1, alphaArg1 = D3D::TA_TEXTURE, alphaArg2 = D3D::TA_CURRENT;
+        unsigned texCoordIndex = 0;
+        unsigned minFilter = D3D::TEXF_POINT, magFilter = D3D::TEXF_POINT;
+        unsigned addressU = D3D::TADDRESS_WRAP, addressV = D3D::TADDRESS_WRAP;
+        std::shared_ptr<CoreTexture> texture;
+    };
+
+    bool OnOwnThread() const;
+    bool EnsureTexture(CoreTexture& texture);
+    bool EnsureFramebuffer(CoreTexture& texture);
+    void BindFramebuffer(unsigned name);
+    void ApplyViewport();
+    void ApplyTransforms();
+    void ApplyStages();
+    void ApplyStageEnvironment(int unit, const Stage& stage);
+    void ApplyBlend();
+    void CollectGarbage();
+    void ActiveTexture(int unit);
+    void ClientActiveTexture(int unit);
+
+    std::unique_ptr<IGlContext> m_context;
+    std::unique_ptr<Entry> m_entry;
+    std::shared_ptr<GlGarbage> m_garbage = std::make_shared<GlGarbage>();
+    D3DPRESENT_PARAMETERS m_params;
+    bool m_created = false;
+    bool m_inScene = false;
+    int m_glUnits = 1;
+    int m_maxTextureSize = 2048;
+    std::shared_ptr<CoreSurface> m_backBuffer, m_target, m_depth;
+    D3DVIEWPORT9 m_viewport;
+    D3DMATRIX m_view, m_projection, m_world;
+    bool m_transformsDirty = true;
+    Stage m_stages[kStages];
+    Applied m_applied[kStages];
+    unsigned m_srcBlend = D3D::BLEND_ONE, m_destBlend = D3D::BLEND_ZERO;
+    bool m_blending = false, m_alphaTest = false;
+    unsigned m_alphaRef = 0, m_alphaFunc = D3D::CMP_ALWAYS, m_fillMode = D3D::FILL_SOLID;
+    D3DCOLOR m_blendFactor = 0xFFFFFFFFu;
+    unsigned m_fvf = 0;
+    std::vector<float> m_positions, m_texCoords;
+    std::vector<std::uint8_t> m_colours;
+    std::thread::id m_thread;
+};
+
+} // namespace Nimbo::Platform

@@ -1,0 +1,288 @@
+// The Direct3D 9 shell over the translation core.
+#include "platform/D3DCore.h"
+#include "platform/Direct3D9.h"
+#include "platform/GlContext.h"
+
+#include <SDL.h>
+
+#include <cstring>
+#include <string>
+
+namespace Nimbo::Platform {
+namespace {
+
+class GlSurface9 : public IDirect3DSurface9
+{
+public:
+    explicit GlSurface9(std::shared_ptr<CoreSurface> core) : core(std::move(core)) {}
+    HRESULT GetDesc(D3DSURFACE_DESC* desc) override
+    {
+        if (!desc)
+            return D3D::ERR_INVALIDCALL;
+        desc->Format = core->format;
+        desc->Pool = core->pool;
+        desc->Usage = core->texture ? core->texture->usage : 0;
+        desc->Width = core->width;
+        desc->Height = core->height;
+        return D3D::OK;
+    }
+    HRESULT LockRect(D3DLOCKED_RECT* locked, const RECT* rect, unsigned) override
+    {
+        return locked && core->Lock(rect, *locked) ? D3D::OK : D3D::ERR_INVALIDCALL;
+    }
+    HRESULT UnlockRect() override { return core->Unlock() ? D3D::OK : D3D::ERR_INVALIDCALL; }
+
+    std::shared_ptr<CoreSurface> core;
+};
+
+class GlTexture9 : public IDirect3DTexture9
+{
+public:
+    explicit GlTexture9(std::shared_ptr<CoreTexture> core) : core(std::move(core)) {}
+    HRESULT GetLevelDesc(unsigned level, D3DSURFACE_DESC* desc) override
+    {
+        if (level != 0 || !desc)
+            return D3D::ERR_INVALIDCALL;
+        desc->Format = core->format;
+        desc->Usage = core->usage;
+        desc->Pool = core->pool;
+        desc->Width = core->width;
+        desc->Height = core->height;
+        return D3D::OK;
+    }
+    HRESULT GetSurfaceLevel(unsigned level, std::shared_ptr<IDirect3DSurface9>* surface) override
+    {
+        if (level != 0 || !surface)
+            return D3D::ERR_INVALIDCALL;
+        auto s = std::make_shared<CoreSurface>();
+        s->kind = CoreSurface::TextureLevel;
+        s->width = core->width;
+        s->height = core->height;
+        s->format = core->format;
+        s->pool = core->pool;
+        s->texture = core;
+        *surface = std::make_shared<GlSurface9>(std::move(s));
+        return D3D::OK;
+    }
+    HRESULT LockRect(unsigned level, D3DLOCKED_RECT* locked, const RECT* rect, unsigned) override
+    {
+        return level == 0 && locked && core->Lock(rect, *locked) ? D3D::OK : D3D::ERR_INVALIDCALL;
+    }
+    HRESULT UnlockRect(unsigned level) override
+    {
+        if (level != 0 || !core->locked)
+            return D3D::ERR_INVALIDCALL;
+        core->locked = false;
+        core->dirty = true;
+        return D3D::OK;
+    }
+
+    std::shared_ptr<CoreTexture> core;
+};
+
+std::shared_ptr<CoreSurface> CoreOf(IDirect3DSurface9* surface)
+{
+    auto* s = dynamic_cast<GlSurface9*>(surface);
+    return s ? s->core : nullptr;
+}
+
+class GlDevice9 : public IDirect3DDevice9
+{
+public:
+    GlDevice9() : m_core(std::make_unique<SdlGlContext>()) {}
+
+    HRESULT Create(D3DPRESENT_PARAMETERS* params) { return params ? m_core.Create(*params) : D3D::ERR_INVALIDCALL; }
+
+    // OpenGL keeps its resources, so the device is never lost.
+    HRESULT TestCooperativeLevel() override { return D3D::OK; }
+    HRESULT Reset(D3DPRESENT_PARAMETERS* params) override
+    {
+        return params ? m_core.Reset(*params) : D3D::ERR_INVALIDCALL;
+    }
+    HRESULT Present(const RECT*, const RECT*, std::uint32_t, const void*) override { return m_core.Present(); }
+    HRESULT BeginScene() override { return m_core.BeginScene(); }
+    HRESULT EndScene() override { return m_core.EndScene(); }
+    HRESULT Clear(unsigned, const D3DRECT*, unsigned flags, D3DCOLOR colour, float z, unsigned) override
+    {
+        return m_core.Clear(flags, colour, z);
+    }
+    HRESULT SetViewport(const D3DVIEWPORT9* viewport) override
+    {
+        return viewport ? m_core.SetViewport(*viewport) : D3D::ERR_INVALIDCALL;
+    }
+    HRESULT SetTransform(unsigned state, const D3DMATRIX* matrix) override
+    {
+        return matrix ? m_core.SetTransform(state, *matrix) : D3D::ERR_INVALIDCALL;
+    }
+    HRESULT SetMaterial(const D3DMATERIAL9* material) override { return material ? D3D::OK : D3D::ERR_INVALIDCALL; }
+    HRESULT SetRenderState(unsigned state, unsigned value) override { return m_core.SetRenderState(state, value); }
+    HRESULT SetTextureStageState(unsigned stage, unsigned state, unsigned value) override
+    {
+        return m_core.SetStageState(stage, state, value);
+    }
+    HRESULT SetSamplerState(unsigned sampler, unsigned state, unsigned value) override
+    {
+        return m_core.SetSamplerState(sampler, state, value);
+    }
+    HRESULT SetTexture(unsigned stage, IDirect3DTexture9* texture) override
+    {
+        auto* t = dynamic_cast<GlTexture9*>(texture);
+        if (texture && !t)
+            return D3D::ERR_INVALIDCALL;
+        return m_core.SetTexture(stage, t ? t->core : nullptr);
+    }
+    HRESULT SetFVF(unsigned fvf) override { return m_core.SetFVF(fvf); }
+    HRESULT DrawPrimitiveUP(unsigned type, unsigned count, const void* vertices, unsigned stride) override
+    {
+        return m_core.DrawPrimitiveUP(type, count, vertices, stride);
+    }
+    HRESULT GetDeviceCaps(D3DCAPS9* caps) override
+    {
+        if (!caps)
+            return D3D::ERR_INVALIDCALL;
+        m_core.GetCaps(*caps);
+        return D3D::OK;
+    }
+    HRESULT CreateTexture(unsigned width, unsigned height, unsigned levels, unsigned usage, unsigned format,
+                          unsigned pool, std::shared_ptr<IDirect3DTexture9>* texture) override
+    {
+        if (!texture || levels > 1)
+            return D3D::ERR_INVALIDCALL;
+        std::shared_ptr<CoreTexture> core = m_core.NewTexture(width, height, usage, format, pool);
+        if (!core)
+            return D3D::ERR_INVALIDCALL;
+        *texture = std::make_shared<GlTexture9>(std::move(core));
+        return D3D::OK;
+    }
+    HRESULT CreateDepthStencilSurface(unsigned width, unsigned height, unsigned format, unsigned, unsigned, bool,
+                                      std::shared_ptr<IDirect3DSurface9>* surface) override
+    {
+        return Wrap(m_core.NewSurface(CoreSurface::DepthStencil, width, height, format, D3D::POOL_DEFAULT), surface);
+    }
+    HRESULT CreateOffscreenPlainSurface(unsigned width, unsigned height, unsigned format, unsigned pool,
+                                        std::shared_ptr<IDirect3DSurface9>* surface) override
+    {
+        return Wrap(m_core.NewSurface(CoreSurface::Offscreen, width, height, format, pool), surface);
+    }
+    HRESULT GetRenderTarget(unsigned index, std::shared_ptr<IDirect3DSurface9>* surface) override
+    {
+        return index == 0 ? Wrap(m_core.GetRenderTarget(), surface) : D3D::ERR_INVALIDCALL;
+    }
+    HRESULT SetRenderTarget(unsigned index, const std::shared_ptr<IDirect3DSurface9>& surface) override
+    {
+        std::shared_ptr<CoreSurface> core = CoreOf(surface.get());
+        return index == 0 && core ? m_core.SetRenderTarget(core) : D3D::ERR_INVALIDCALL;
+    }
+    HRESULT GetDepthStencilSurface(std::shared_ptr<IDirect3DSurface9>* surface) override
+    {
+        return Wrap(m_core.GetDepthStencil(), surface);
+    }
+    HRESULT SetDepthStencilSurface(const std::shared_ptr<IDirect3DSurface9>& surface) override
+    {
+        std::shared_ptr<CoreSurface> core = CoreOf(surface.get());
+        if (surface && !core)
+            return D3D::ERR_INVALIDCALL;
+        m_core.SetDepthStencil(core);
+        return D3D::OK;
+    }
+    HRESULT GetRenderTargetData(IDirect3DSurface9* target, IDirect3DSurface9* destination) override
+    {
+        std::shared_ptr<CoreSurface> from = CoreOf(target), to = CoreOf(destination);
+        return from && to ? m_core.ReadRenderTarget(*from, *to) : D3D::ERR_INVALIDCALL;
+    }
+
+private:
+    static HRESULT Wrap(std::shared_ptr<CoreSurface> core, std::shared_ptr<IDirect3DSurface9>* out)
+    {
+        if (!out)
+            return D3D::ERR_INVALIDCALL;
+        if (!core) {
+            out->reset();
+            return D3D::ERR_NOTAVAILABLE;
+        }
+        *out = std::make_shared<GlSurface9>(std::move(core));
+        return D3D::OK;
+    }
+
+    D3DCore m_core;
+};
+
+class GlDirect3D9 : public IDirect3D9
+{
+public:
+    HRESULT CreateDevice(unsigned adapter, int type, std::uint32_t window, unsigned, D3DPRESENT_PARAMETERS* params,
+                         std::shared_ptr<IDirect3DDevice9>* device) override
+    {
+        if (adapter != 0 || type != D3D::DEVTYPE_HAL || !params || !device)
+            return D3D::ERR_INVALIDCALL;
+        if (!params->hDeviceWindow)
+            params->hDeviceWindow = window;
+        auto made = std::make_shared<GlDevice9>();
+        const HRESULT hr = made->Create(params);
+        if (!D3D::Succeeded(hr))
+            return hr;
+        m_caps = D3DCAPS9();
+        made->GetDeviceCaps(&m_caps);
+        *device = std::move(made);
+        return D3D::OK;
+    }
+    HRESULT GetDeviceCaps(unsigned adapter, int type, D3DCAPS9* caps) override
+    {
+        if (adapter != 0 || type != D3D::DEVTYPE_HAL || !caps || !m_caps.MaxTextureWidth)
+            return D3D::ERR_INVALIDCALL;
+        *caps = m_caps;
+        return D3D::OK;
+    }
+    HRESULT GetAdapterIdentifier(unsigned adapter, unsigned, D3DADAPTER_IDENTIFIER9* identifier) override
+    {
+        if (adapter != 0 || !identifier)
+            return D3D::ERR_INVALIDCALL;
+        *identifier = D3DADAPTER_IDENTIFIER9();
+        std::strncpy(identifier->Description, "OpenGL", sizeof(identifier->Description) - 1);
+        return D3D::OK;
+    }
+
+private:
+    D3DCAPS9 m_caps;
+};
+
+std::shared_ptr<IDirect3D9> CreateGlDirect3D9(unsigned sdkVersion)
+{
+    if (sdkVersion != D3D::SDK_VERSION)
+        return nullptr;
+    return std::make_shared<GlDirect3D9>();
+}
+
+class GlDirect3D9Library : public D3DLibrary
+{
+public:
+    void* GetProcAddress(const char* name) override
+    {
+        if (name && std::string(name) == "Direct3DCreate9")
+            return reinterpret_cast<void*>(&CreateGlDirect3D9);
+        return nullptr;
+    }
+};
+
+} // namespace
+
+D3DLibrary* LoadDirect3D9Library()
+{
+    // "Loads" when this process can draw with OpenGL at all: video is up and an OpenGL driver loads.
+    if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        return nullptr;
+    if (SDL_GL_LoadLibrary(nullptr) != 0)
+        return nullptr;
+    return new GlDirect3D9Library();
+}
+
+int FreeDirect3D9Library(D3DLibrary* library)
+{
+    if (!library)
+        return 0;
+    delete library;
+    SDL_GL_UnloadLibrary();
+    return 1;
+}
+
+} // namespace Nimbo::Platform
