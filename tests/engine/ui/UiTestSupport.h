@@ -103,7 +103,7 @@ public:
 };
 
 // Keeps the position and colour of every filled rectangle and every clip rectangle, in the order they arrive.
-class RecordingRenderer : public Nimbo::NullRenderer
+class UiRecordingRenderer : public Nimbo::NullRenderer
 {
 public:
     struct Call

@@ -216,7 +216,7 @@ TEST_F(Desk, HitTestingSkipsHiddenDisabledAndUnhittableWidgetsAndHonoursInsets)
 TEST(WidgetManagerDraw, DirtyScreensAreDrawnInOrderThenTheOverlaysOnce)
 {
     TestSystem system;
-    auto renderer = std::make_shared<RecordingRenderer>();
+    auto renderer = std::make_shared<UiRecordingRenderer>();
     system.m_renderer = renderer;
     EventLog log;
     WidgetManager manager(nullptr);

@@ -265,7 +265,7 @@ TEST(WidgetTree, ColoursGrowOnDemandAndFallBackOutsideTheList)
 TEST(WidgetTree, DrawNumberDrawsOneClippedCellPerDigit)
 {
     TestSystem system;
-    auto renderer = std::make_shared<RecordingRenderer>();
+    auto renderer = std::make_shared<UiRecordingRenderer>();
     system.m_renderer = renderer;
     auto digits = std::make_shared<FakeImage>();
     digits->width = 100; // cells of 10
