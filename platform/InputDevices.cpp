@@ -56,10 +56,7 @@ WinPoint SdlInputDevices::ClientOrigin(WindowId window)
 
 WinSize SdlInputDevices::ClientSize(WindowId window)
 {
-    WinSize size;
-    if (SDL_Window* w = WindowFrom(window))
-        SDL_GetWindowSize(w, &size.width, &size.height);
-    return size;
+    return windows_ ? windows_->GetClientSize(window) : WinSize{};
 }
 
 void SdlInputDevices::WarpPointer(WindowId window, int x, int y)
