@@ -6,6 +6,7 @@
 #include "Renderer/Renderer/DirectX/D3D9Renderer.h"
 #include "Renderer/Renderer/DirectX/D3D9Texture.h"
 #include "Renderer/RendererChoice.h"
+#include "Renderer/RendererOnlySystem.h"
 #include "engine/core/OsData.h"
 #include "engine/core/PakFileSystem.h"
 #include "engine/core/System.h"
@@ -20,13 +21,6 @@ using namespace Nimbo;
 using namespace ImageTestTools;
 
 namespace {
-
-class RendererOnlySystem : public System
-{
-public:
-    void CreateServices() override {}
-    void SetRenderer(std::shared_ptr<Renderer> renderer) { m_renderer = std::move(renderer); }
-};
 
 // The Direct3D 9 back end on our OpenGL translation, in a real window, made as the renderer choice makes it.
 class D3D9RendererPixelTest : public testing::Test

@@ -7,6 +7,7 @@
 #include "Renderer/Renderer/OpenGl/GlImage.h"
 #include "Renderer/Renderer/OpenGl/GlTexture.h"
 #include "Renderer/RendererChoice.h"
+#include "Renderer/RendererOnlySystem.h"
 #include "engine/core/OsData.h"
 #include "engine/core/PakFileSystem.h"
 #include "engine/core/System.h"
@@ -25,14 +26,6 @@ using namespace Nimbo;
 using namespace ImageTestTools;
 
 namespace {
-
-// A platform object whose only service is the renderer under test, which textures and frame buffers look up.
-class RendererOnlySystem : public System
-{
-public:
-    void CreateServices() override {}
-    void SetRenderer(std::shared_ptr<Renderer> renderer) { m_renderer = std::move(renderer); }
-};
 
 constexpr uint32_t kBlack = 0xFF000000u;
 constexpr uint32_t kRed = 0xFFFF0000u;
