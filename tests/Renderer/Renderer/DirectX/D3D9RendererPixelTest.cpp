@@ -141,3 +141,22 @@ TEST_F(D3D9RendererPixelTest, CombinersLinesAndTexturesFilledOnAnotherThread)
 }
 
 } // namespace
+
+namespace {
+
+TEST(D3D9RendererChoice, WithADisplayTheDefaultChoiceIsDirect3D9)
+{
+    Platform::SdlWindowService windows;
+    if (!windows.VideoAvailable())
+        GTEST_SKIP() << "no display";
+    RegisterD3D9RendererBackend();
+    std::shared_ptr<Renderer> chosen = CreateDefaultRenderer();
+    EXPECT_TRUE(std::dynamic_pointer_cast<D3D9Renderer>(chosen));
+    EXPECT_EQ(chosen->GetBackendKind(), BackendDirect3D);
+    EXPECT_TRUE(GetRendererLibrary()) << "the layer stays loaded for the renderer's Init";
+    chosen.reset();
+    FreeRendererLibrary();
+    RegisterRendererBackend(RendererApi::Direct3D9, RendererBackend());
+}
+
+} // namespace
