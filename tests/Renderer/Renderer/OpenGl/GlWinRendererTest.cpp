@@ -34,18 +34,6 @@ constexpr uint32_t kBlue = 0xFF0000FFu;
 constexpr uint32_t kWhite = 0xFFFFFFFFu;
 constexpr uint32_t kCyan = 0xFF00FFFFu;
 
-int ChannelDistance(uint32_t a, uint32_t b)
-{
-    int worst = 0;
-    for (int shift = 0; shift < 24; shift += 8)
-        worst = std::max(worst, std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)));
-    return worst;
-}
-
-#define EXPECT_COLOUR(actual, expected, tolerance)                                                                     \
-    EXPECT_LE(ChannelDistance((actual), (expected)), (tolerance))                                                      \
-        << std::hex << "got 0x" << (actual) << ", want 0x" << (expected)
-
 class GlWinRendererTest : public testing::Test
 {
 protected:
