@@ -27,10 +27,24 @@ bool TApplication::Setup(const std::shared_ptr<TApplication>& self)
     return true;
 }
 
-std::string TApplication::GetProductName() const
+std::string TApplication::GetProductName()
+{
+    return DisplayTitle();
+}
+
+std::string TApplication::DisplayTitle() const
 {
     const GameDescriptor* descriptor = GameRegistry::Current();
     return descriptor ? descriptor->displayTitle : m_productName;
+}
+
+Nimbo::IconResource TApplication::GetIconResource()
+{
+    Nimbo::IconResource icon;
+    const GameDescriptor* descriptor = GameRegistry::Current();
+    if (descriptor && descriptor->iconPath)
+        icon.path = descriptor->iconPath;
+    return icon;
 }
 
 std::string TApplication::GetExtraVersionText() const
@@ -52,7 +66,7 @@ void TApplication::GetStartupResourceGroups(std::vector<std::string>& groups, st
 
 void TApplication::GetWindowTitle(std::wstring& title) const
 {
-    title = Nimbo::Utf8ToWide(GetProductName());
+    title = Nimbo::Utf8ToWide(DisplayTitle());
 }
 
 void CreateGameApplication(std::shared_ptr<NimboAppBase>& application)

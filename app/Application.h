@@ -13,7 +13,10 @@ public:
     static std::shared_ptr<TApplication> Create();
     bool Setup(const std::shared_ptr<TApplication>& self);
 
-    std::string GetProductName() const override;
+    std::string GetProductName() override;
+    // Without screens there is nobody to ask, so a close request ends the game at once.
+    void RequestExit() override { Quit(); }
+    Nimbo::IconResource GetIconResource() override;
     std::string GetExtraVersionText() const override;
     std::string GetDataFolderName() const override;
 
@@ -28,6 +31,9 @@ public:
     void GetWindowTitle(std::wstring& title) const override;
     void GetAtlasTextureFolder(std::string& folder) const override { folder = "properties/atlases/textures"; }
     void GetAtlasFolder(std::string& folder) const override { folder = "properties/atlases"; }
+
+private:
+    std::string DisplayTitle() const;
 };
 
 // The package's application factory: leaves the pointer empty when the application cannot be set up.

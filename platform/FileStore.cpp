@@ -2,6 +2,7 @@
 
 #include "platform/ServiceSlot.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -37,7 +38,8 @@ ServiceSlot<FileStore> g_slot;
 FileReadResult PosixFileStore::ReadFile(const std::string& path, std::size_t maxBytes, std::string& bytes)
 {
     bytes.clear();
-    FdCloser file{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+    // Non-blocking so a FIFO or device under a profile name cannot hang the reader; regular files ignore it.
+    FdCloser file{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
     if (file.fd < 0)
         return errno == ENOENT ? FileReadResult::Missing : FileReadResult::Failed;
     struct stat info;
@@ -45,10 +47,13 @@ FileReadResult PosixFileStore::ReadFile(const std::string& path, std::size_t max
         return FileReadResult::Failed;
     if (static_cast<unsigned long long>(info.st_size) > maxBytes)
         return FileReadResult::TooLarge;
-    // Read one byte past the limit so a file that grew after the size check is still refused.
-    std::string buffer(maxBytes + 1, '\0');
+    // Read up to one byte past the limit so a file that grew after the size check is still refused.
+    const std::size_t limit = maxBytes + 1;
+    std::string buffer(std::min<std::size_t>(static_cast<std::size_t>(info.st_size) + 1, limit), '\0');
     std::size_t total = 0;
-    while (total < buffer.size()) {
+    while (total < limit) {
+        if (total == buffer.size())
+            buffer.resize(std::min(buffer.size() * 2, limit));
         ssize_t got = ::read(file.fd, &buffer[total], buffer.size() - total);
         if (got < 0) {
             if (errno == EINTR)

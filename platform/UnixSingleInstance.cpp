@@ -1,7 +1,8 @@
 #include "platform/UnixSingleInstance.h"
 
+#include "platform/Environment.h"
+
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -58,8 +59,8 @@ std::string UnixSingleInstance::SafeName(const std::string& name)
 bool UnixSingleInstance::ResolveFolder()
 {
     if (folder_.empty()) {
-        const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-        if (runtime && runtime[0] == '/') {
+        std::string runtime;
+        if (SystemEnvironment().Get("XDG_RUNTIME_DIR", runtime) && !runtime.empty() && runtime[0] == '/') {
             folder_ = runtime;
         } else {
             folder_ = "/tmp/nimbo-" + std::to_string(getuid());

@@ -38,7 +38,7 @@ public:
 
     // Renderer; all of it does nothing without a renderer.
     virtual bool HasRenderer() = 0;
-    virtual bool RendererInit(const OsData& data, int width, int height) = 0;
+    virtual bool RendererInit(OsData& data, int width, int height) = 0;
     virtual void RendererSetVSync(bool on) = 0;
     virtual void RendererSetViewport(int x, int y, int width, int height) = 0;
     virtual void RendererSetFullScreen(bool fullScreen, int width, int height) = 0;

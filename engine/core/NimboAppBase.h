@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/IApplication.h"
+
 namespace Nimbo {
 class Image;
 class TapEffect;
@@ -23,11 +25,11 @@ class Renderer;
 struct cResGroup;
 } // namespace Nimbo
 
-class NimboAppBase
+class NimboAppBase : public Nimbo::IApplication
 {
 public:
     NimboAppBase();
-    virtual ~NimboAppBase();
+    ~NimboAppBase() override;
     NimboAppBase(const NimboAppBase&) = delete;
     NimboAppBase& operator=(const NimboAppBase&) = delete;
 
@@ -39,7 +41,7 @@ public:
     static std::shared_ptr<Nimbo::ResourceManager> GetGlobalResourceManager();
 
     // Command line: the argument vector at start, the raw command-line text at core start-up.
-    virtual bool ParseArguments(int argc, char** argv);
+    bool ParseArguments(int argc, char** argv) override;
     virtual void HandleArgument(const char* argument);
     virtual void ParseCommandLine();
     virtual void ParseCommandLineText(const std::string& text);
@@ -50,39 +52,52 @@ public:
     static void SetCommandLineText(const std::string& text);
 
     // Life between set-up and destruction: what exists of it so far is the settings and command-line start-up.
-    virtual bool Init();
+    bool Init() override;
     virtual void StartUpCore();
-    virtual void Shutdown();
-    virtual void Quit() { m_quit = true; }
-    virtual void RequestClose() { m_closeRequested = true; }
-    virtual bool IsQuitting() const { return m_quit || m_closeRequested; }
+    void Shutdown() override;
+    // So far: the window title becomes the game's own.
+    void PrepareData() override;
+    float Update() override { return 0.0f; }
+    void Draw() override {}
+    void Quit() override { m_quit = true; }
+    void OnWindowClose() override { RequestExit(); }
+    void OnSecondTimer() override {}
+    std::wstring GetText(const std::string& key) override;
+    void RequestClose() override { m_closeRequested = true; }
+    bool IsQuitting() override { return m_quit || m_closeRequested; }
 
     // Display mode.
-    virtual bool WantsFullScreen() const { return !m_windowedAllowed || (m_toggleEnabled && m_fullScreenToggled); }
-    virtual bool IsActive() const { return m_active; }
-    virtual void SetActive(bool active);
-    virtual void SetMinimized(bool minimized);
-    virtual bool IsRunning() const { return m_running; }
-    virtual bool AllowsScreenSaver() const { return false; }
-    virtual bool IsMouseInputIgnored() const { return m_mouseInputIgnored; }
-    virtual bool AllowsInstanceNotify() const { return true; }
-    virtual std::wstring GetTitle() const { return m_title; }
-    virtual int GetWidth() const { return m_width; }
-    virtual int GetHeight() const { return m_height; }
-    virtual void CallUserHook(bool fullScreen) { UserHook(fullScreen); }
-    virtual void SetToggleEnabled(bool enabled) { m_toggleEnabled = enabled; }
-    virtual void SetWindowedAllowed(bool allowed) { m_windowedAllowed = allowed; }
-    virtual void SetFullScreenToggled(bool toggled) { m_fullScreenToggled = toggled; }
-    virtual bool ActivatesOnShow() const { return true; }
-    virtual void SetAppFlag(bool flag) { m_appFlag = flag; }
-    virtual bool GetAppFlag() const { return m_appFlag; }
-    virtual bool IsLoadingNow() const { return m_loadingNow; }
-    virtual std::string GetCompanyName() const { return m_companyName; }
-    virtual std::string GetProductName() const { return m_productName; }
-    virtual std::string GetCodeName() const;
-    virtual std::string GetDistributorProductId() const;
-    virtual bool StartsFullScreen() const { return true; }
-    virtual int GetIconResource() const { return 101; }
+    bool WantsFullScreen() override { return !m_windowedAllowed || (m_toggleEnabled && m_fullScreenToggled); }
+    bool IsActive() override { return m_active; }
+    void SetActive(bool active) override;
+    void SetMinimized(bool minimized) override;
+    bool IsRunning() override { return m_running; }
+    bool AllowsScreenSaver() override { return false; }
+    bool IsMouseInputIgnored() override { return m_mouseInputIgnored; }
+    bool AllowsInstanceNotify() override { return true; }
+    std::wstring GetTitle() override { return m_title; }
+    int GetWidth() override { return m_width; }
+    int GetHeight() override { return m_height; }
+    void CallUserHook(bool fullScreen) override { UserHook(fullScreen); }
+    void SetToggleEnabled(bool enabled) override { m_toggleEnabled = enabled; }
+    void SetWindowedAllowed(bool allowed) override { m_windowedAllowed = allowed; }
+    void SetFullScreenToggled(bool toggled) override { m_fullScreenToggled = toggled; }
+    bool ActivatesOnShow() override { return true; }
+    void SetAppFlag(bool flag) override { m_appFlag = flag; }
+    bool GetAppFlag() override { return m_appFlag; }
+    bool IsLoadingNow() override { return m_loadingNow; }
+    std::string GetCompanyName() override { return m_companyName; }
+    std::string GetProductName() override { return m_productName; }
+    std::string GetCodeName() override;
+    std::string GetDistributorProductId() override;
+    bool StartsFullScreen() override { return true; }
+    bool WantsPowerNotices() override { return false; }
+    bool UsesBackBuffer() override { return m_useBackRenderTarget && m_backRenderTarget != nullptr; }
+    std::shared_ptr<Nimbo::IZoomManager> CreateZoomManager() override { return {}; }
+    // The screen stack's group release; nothing to release while there are no screens.
+    void ReleaseHiddenScreenGroups() override {}
+    bool IsReleasingGroups() override { return false; }
+    Nimbo::IconResource GetIconResource() override { return {}; }
     virtual std::shared_ptr<Nimbo::WidgetManager> GetWidgetManager() const { return m_widgetManager; }
     virtual void UserHook(bool /*fullScreen*/) {}
     virtual std::shared_ptr<Nimbo::cResGroup> AcquireResourceGroup(const std::string& name);

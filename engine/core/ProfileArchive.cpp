@@ -54,45 +54,50 @@ bool ProfileArchive::Write(const PlayerProfile& profile, std::wstring& xml)
     }
 }
 
-ProfileArchive::ReadResult ProfileArchive::ReadName(const std::wstring& xml, std::wstring& name)
+namespace {
+
+// Opens the archive (its header) and hands it to read; the two steps fail apart.
+template <class Body> ProfileArchive::ReadResult ReadArchive(const std::wstring& xml, Body read)
 {
     std::wistringstream stream(xml);
     std::unique_ptr<boost::archive::xml_wiarchive> archive;
     try {
         archive = std::make_unique<boost::archive::xml_wiarchive>(stream, kArchiveFlags);
     } catch (const std::exception&) {
-        return ReadResult::BadHeader;
+        return ProfileArchive::ReadResult::BadHeader;
     }
     try {
-        std::wstring read;
-        *archive >> boost::serialization::make_nvp("name", read);
-        name = read;
-        return ReadResult::Ok;
+        read(*archive);
+        return ProfileArchive::ReadResult::Ok;
     } catch (const std::exception&) {
-        return ReadResult::BadContent;
+        return ProfileArchive::ReadResult::BadContent;
     }
+}
+
+} // namespace
+
+ProfileArchive::ReadResult ProfileArchive::ReadName(const std::wstring& xml, std::wstring& name)
+{
+    std::wstring read;
+    auto result = ReadArchive(xml, [&](auto& archive) { archive >> boost::serialization::make_nvp("name", read); });
+    if (result == ReadResult::Ok)
+        name = read;
+    return result;
 }
 
 ProfileArchive::ReadResult ProfileArchive::Read(const std::wstring& xml, PlayerProfile& profile)
 {
-    std::wistringstream stream(xml);
-    std::unique_ptr<boost::archive::xml_wiarchive> archive;
-    try {
-        archive = std::make_unique<boost::archive::xml_wiarchive>(stream, kArchiveFlags);
-    } catch (const std::exception&) {
-        return ReadResult::BadHeader;
-    }
-    try {
+    PlayerProfile read;
+    auto result = ReadArchive(xml, [&](auto& archive) {
         std::wstring ignoredName;
-        PlayerProfile read;
-        *archive >> boost::serialization::make_nvp("name", ignoredName);
-        *archive >> boost::serialization::make_nvp("profile", read);
+        archive >> boost::serialization::make_nvp("name", ignoredName);
+        archive >> boost::serialization::make_nvp("profile", read);
+    });
+    if (result == ReadResult::Ok) {
         read.SetFileName(profile.GetFileName());
         profile = std::move(read);
-        return ReadResult::Ok;
-    } catch (const std::exception&) {
-        return ReadResult::BadContent;
     }
+    return result;
 }
 
 } // namespace Nimbo

@@ -265,7 +265,14 @@ bool ProfileManager::WriteProfileFile(const PlayerProfile& profile, const std::s
         NIMBO_LOG(LogError, "Profile %s could not be archived", baseName.c_str());
         return false;
     }
-    if (!Platform::SystemFileStore().ReplaceFile(path, WideToUtf8(text))) {
+    const std::string bytes = WideToUtf8(text);
+    // A file the reader would refuse must not replace one it accepts.
+    if (bytes.size() > kMaxFileBytes) {
+        NIMBO_LOG(LogError, "Profile %s would exceed %zu bytes; the previous file is kept", baseName.c_str(),
+                  kMaxFileBytes);
+        return false;
+    }
+    if (!Platform::SystemFileStore().ReplaceFile(path, bytes)) {
         NIMBO_LOG(LogError, "Profile file %s could not be written; the previous file is kept", path.c_str());
         return false;
     }

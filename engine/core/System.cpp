@@ -1,5 +1,6 @@
 #include "engine/core/System.h"
 
+#include "Renderer/Renderer.h"
 #include "engine/audio/MusicInterface.h"
 #include "engine/audio/SoundManager.h"
 #include "engine/content/ResourceManager.h"
@@ -8,10 +9,10 @@
 #include "engine/core/NimboAppBase.h"
 #include "engine/core/OSFunctions.h"
 #include "engine/core/OSServices.h"
+#include "engine/core/PakFileSystem.h"
 #include "engine/core/PathUtils.h"
 #include "engine/core/ProfileManager.h"
 #include "engine/core/TextUtils.h"
-#include "engine/core/PakFileSystem.h"
 #include "engine/core/WinSystem.h"
 
 #include <string>
@@ -59,6 +60,7 @@ System::~System()
 {
     if (m_mainLoop)
         Shutdown();
+    ReleaseServices();
     if (InstanceSlot() == this)
         InstanceSlot() = m_previous;
 }
@@ -143,7 +145,7 @@ int System::Run(int argc, char** argv, std::int32_t packageNumber)
     return exitCode;
 }
 
-bool System::CreateDataFolder(const NimboAppBase& application)
+bool System::CreateDataFolder(NimboAppBase& application)
 {
     const std::wstring appData = GetAppDataFolder();
     if (appData.empty()) {
@@ -151,8 +153,8 @@ bool System::CreateDataFolder(const NimboAppBase& application)
         SetDataFolder(L"");
         return false;
     }
-    const std::wstring folder = appData + L"/" + Utf8ToWide(application.GetCompanyName()) + L"/" +
-                                Utf8ToWide(application.GetProductName());
+    const std::wstring folder =
+        appData + L"/" + Utf8ToWide(application.GetCompanyName()) + L"/" + Utf8ToWide(application.GetProductName());
     // New folders are private to the user; existing ones keep the rights they have.
     CreateDirectories(folder);
     SetDataFolder(folder + L"/");
@@ -175,6 +177,11 @@ void System::Shutdown()
     if (auto os = GetOSServices())
         os->EndTimerPeriod();
 
+    ReleaseServices();
+}
+
+void System::ReleaseServices()
+{
     m_mainLoop.reset();
     m_application.reset();
     m_resourceManager.reset();
@@ -185,7 +192,11 @@ void System::Shutdown()
     m_musicInterface.reset();
     m_soundManager.reset();
     m_zoomManager.reset();
-    m_renderer.reset();
+    // Images and textures of the other services belong to the renderer, so it goes last.
+    if (m_renderer) {
+        m_renderer->Shutdown();
+        m_renderer.reset();
+    }
 }
 
 } // namespace Nimbo

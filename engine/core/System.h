@@ -72,7 +72,8 @@ protected:
     std::int32_t m_argc = 0;
 
 private:
-    bool CreateDataFolder(const NimboAppBase& application);
+    bool CreateDataFolder(NimboAppBase& application);
+    void ReleaseServices();
     void CreateConfiguration(std::int32_t packageNumber);
 
     System* m_previous = nullptr;

@@ -2,11 +2,10 @@
 // The main loop's view of the platform object: each call goes to the service the platform object holds, and
 // does nothing (or answers its default) while that service does not exist.
 
+#include "engine/core/IMainLoop.h"
 #include "engine/core/MainLoopServices.h"
 
 #include <memory>
-
-class NimboAppBase;
 
 namespace Nimbo {
 
@@ -28,14 +27,14 @@ public:
     void ShowMessage(const std::string& text) override;
     void LogWarning(const std::string& text) override;
 
-    bool HasRenderer() override { return false; }
-    bool RendererInit(const OsData&, int, int) override { return false; }
-    void RendererSetVSync(bool) override {}
-    void RendererSetViewport(int, int, int, int) override {}
-    void RendererSetFullScreen(bool, int, int) override {}
-    bool RendererIsFullScreen() override { return false; }
-    void RendererResetDevice() override {}
-    int RendererBackendKind() override { return -1; }
+    bool HasRenderer() override;
+    bool RendererInit(OsData& data, int width, int height) override;
+    void RendererSetVSync(bool on) override;
+    void RendererSetViewport(int x, int y, int width, int height) override;
+    void RendererSetFullScreen(bool fullScreen, int width, int height) override;
+    bool RendererIsFullScreen() override;
+    void RendererResetDevice() override;
+    int RendererBackendKind() override;
 
     void ZoomSetVirtualSize(int width, int height) override;
     void ZoomGetVirtualSize(int& width, int& height) override;
@@ -55,9 +54,10 @@ public:
     void RefreshTopScreen() override {}
 
 private:
-    std::weak_ptr<NimboAppBase> bridged_;
-    std::shared_ptr<IApplication> bridge_;
     int virtualWidth_ = 1024, virtualHeight_ = 768;
 };
+
+// The main loop the platform object runs: an SDL window and the per-user single-instance claim.
+std::shared_ptr<IMainLoop> CreateSystemMainLoop();
 
 } // namespace Nimbo

@@ -105,9 +105,10 @@ MainLoopStart WinMainLoop::Init()
         preferredY_ = -1;
     settingsRead_ = true;
 
+    // The window service opens the display first, so the OS services' size queries find it open.
+    desktopDepth_ = windowService_->GetDisplayDepth();
     desktopWidth_ = services_->GetScreenWidth();
     desktopHeight_ = services_->GetScreenHeight();
-    desktopDepth_ = windowService_->GetDisplayDepth();
 
     // One copy per user and product. A later copy asks the first to come forward and ends normally.
     const std::string name = "Notify" + app.GetProductName();
@@ -145,6 +146,11 @@ MainLoopStart WinMainLoop::Init()
 
     app.PrepareData();
     PlaceWindow();
+    if (!window_) {
+        // Without a window nothing could be shown or closed; end the run instead of spinning.
+        services_->ShowMessage("The game window could not be opened.");
+        return MainLoopStart::Failed;
+    }
     InitRenderer();
     if (services_->HasRenderer())
         services_->RendererSetVSync(true);

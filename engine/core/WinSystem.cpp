@@ -1,17 +1,19 @@
 #include "engine/core/WinSystem.h"
 
+#include "Renderer/NullRenderer.h"
+#include "Renderer/Renderer.h"
 #include "Renderer/Renderer/OpenGl/GlWinRenderer.h"
+#include "Renderer/RendererChoice.h"
 #include "engine/audio/AudiereMusicInterface.h"
 #include "engine/audio/DSoundManager.h"
+#include "engine/core/Log.h"
 #include "engine/core/SystemMainLoopServices.h"
-#include "engine/core/WinMainLoop.h"
 #include "engine/core/WinServices.h"
-#include "platform/SdlWindowService.h"
-#include "platform/UnixSingleInstance.h"
 
 #include <cstring>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace Nimbo {
 
@@ -37,16 +39,110 @@ RendererSwitch FindRendererSwitch(int argc, char** argv)
     return choice;
 }
 
+namespace {
+std::shared_ptr<Renderer> MakeBackend(RendererSwitch kind)
+{
+    switch (kind) {
+    case RendererSwitch::Null:
+        return std::make_shared<NullRenderer>();
+    case RendererSwitch::Gl:
+        return CreateGlRenderer();
+    case RendererSwitch::Dx9:
+        return CreateD3D9Renderer();
+    case RendererSwitch::Dx8:
+        return CreateD3D8Renderer();
+    case RendererSwitch::None:
+        break;
+    }
+    return {};
+}
+
+WinSystem::RendererMaker& MakerSlot()
+{
+    static WinSystem::RendererMaker maker;
+    return maker;
+}
+
+// The back ends to try, best first, starting with the asked one; the null renderer ends every chain.
+std::vector<RendererSwitch> ChainFrom(RendererSwitch choice)
+{
+    std::vector<RendererSwitch> chain;
+    if (choice == RendererSwitch::Gl)
+        chain.push_back(RendererSwitch::Gl);
+    for (RendererSwitch kind : {RendererSwitch::Dx9, RendererSwitch::Dx8, RendererSwitch::Null}) {
+        if (!chain.empty() || choice == kind || choice == RendererSwitch::None || choice == RendererSwitch::Gl)
+            chain.push_back(kind);
+    }
+    return chain;
+}
+} // namespace
+
+const char* RendererSwitchName(RendererSwitch choice)
+{
+    switch (choice) {
+    case RendererSwitch::Null:
+        return "null";
+    case RendererSwitch::Gl:
+        return "OpenGL";
+    case RendererSwitch::Dx9:
+        return "Direct3D 9";
+    case RendererSwitch::Dx8:
+        return "Direct3D 8";
+    case RendererSwitch::None:
+        break;
+    }
+    return "default";
+}
+
+void WinSystem::SetRendererMaker(RendererMaker maker)
+{
+    MakerSlot() = std::move(maker);
+}
+
+std::shared_ptr<Renderer> CreateRendererFor(RendererSwitch choice, RendererSwitch& made)
+{
+    for (RendererSwitch kind : ChainFrom(choice)) {
+        auto renderer = MakerSlot() ? MakerSlot()(kind) : MakeBackend(kind);
+        if (renderer) {
+            made = kind;
+            if (choice != RendererSwitch::None && kind != choice)
+                NIMBO_LOG(LogWarning, "the %s renderer is not available here", RendererSwitchName(choice));
+            NIMBO_LOG(LogInfo, "renderer: %s", RendererSwitchName(kind));
+            return renderer;
+        }
+    }
+    made = RendererSwitch::None;
+    return {};
+}
+
+bool WinSystem::InitRenderer(OsData* data, int width, int height)
+{
+    while (m_renderer) {
+        if (m_renderer->Init(data, width, height))
+            return true;
+        const RendererSwitch failed = m_rendererKind;
+        NIMBO_LOG(LogWarning, "the %s renderer failed to start", RendererSwitchName(failed));
+        m_renderer->Shutdown();
+        m_renderer.reset();
+        if (failed == RendererSwitch::Null)
+            break;
+        // The next back end after the one that failed.
+        const std::vector<RendererSwitch> chain = ChainFrom(failed);
+        m_renderer = CreateRendererFor(chain.size() > 1 ? chain[1] : RendererSwitch::Null, m_rendererKind);
+    }
+    NIMBO_LOG(LogError, "no renderer could be started");
+    return false;
+}
+
 void WinSystem::CreateServices()
 {
     // "-gl" finds the OpenGL back end through the renderer choice.
     RegisterGlRendererBackend();
     m_osServices = std::make_shared<WinServices>();
-    m_mainLoop = std::make_shared<WinMainLoop>(std::make_shared<SystemMainLoopServices>(),
-                                               std::make_shared<Platform::SdlWindowService>(),
-                                               std::make_shared<Platform::UnixSingleInstance>());
+    m_mainLoop = CreateSystemMainLoop();
     m_musicInterface = std::make_shared<AudiereMusicInterface>();
     m_soundManager = std::make_shared<DSoundManager>();
+    m_renderer = CreateRendererFor(FindRendererSwitch(m_argc, m_argv), m_rendererKind);
 }
 
 } // namespace Nimbo

@@ -101,6 +101,8 @@ TEST_F(FileStoreTest, ReadReportsMissingOversizedAndUnreadable)
 
     fs::create_directory(dir / "sub");
     EXPECT_EQ(store.ReadFile(Path("sub"), 10, bytes), FileReadResult::Failed);
+    ASSERT_EQ(::mkfifo(Path("fifo").c_str(), 0600), 0);
+    EXPECT_EQ(store.ReadFile(Path("fifo"), 10, bytes), FileReadResult::Failed) << "must not wait for a writer";
 }
 
 TEST_F(FileStoreTest, ExistsAndMove)

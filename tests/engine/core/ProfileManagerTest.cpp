@@ -281,6 +281,10 @@ TEST_F(ProfileManagerTest, FailedWriteKeepsTheOldFileReadable)
     int level = 0;
     EXPECT_TRUE(loaded->GetInt("Level", level, 0));
     EXPECT_EQ(level, 3);
+    // Nor is a file written that would be too large to read back.
+    GetCurrentProfile()->SetString("Huge", std::string(ProfileManager::kMaxFileBytes, 'x'));
+    EXPECT_FALSE(SaveCurrentProfile());
+    EXPECT_EQ(ReadBytes("Profile_01.xml"), before);
 }
 
 TEST_F(ProfileManagerTest, DamagedSettingsAreKeptAsideAndDefaultsUsed)

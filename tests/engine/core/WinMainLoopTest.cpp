@@ -140,7 +140,7 @@ public:
     void ShowMessage(const std::string& text) override { messages.push_back(text); }
     void LogWarning(const std::string& text) override { warnings.push_back(text); }
     bool HasRenderer() override { return hasRenderer; }
-    bool RendererInit(const OsData& data, int, int) override
+    bool RendererInit(OsData& data, int, int) override
     {
         rendererInitialised = true;
         rendererWindow = dynamic_cast<const OsWinData&>(data).window;
@@ -315,6 +315,15 @@ TEST_F(WinMainLoopTest, FailedApplicationStartIsShownAndReported)
     loop->Shutdown();
     EXPECT_TRUE(window->windows.empty());
     EXPECT_FALSE(instance->held);
+}
+
+TEST_F(WinMainLoopTest, NoWindowEndsTheStartInsteadOfRunningBlind)
+{
+    window->failCreate = true;
+    EXPECT_EQ(Start(), MainLoopStart::Failed);
+    EXPECT_EQ(services->messages.size(), 1u);
+    EXPECT_FALSE(services->warnings.empty());
+    EXPECT_EQ(services->app->calls, (std::vector<std::string>{"PrepareData"})) << "no application start";
 }
 
 TEST_F(WinMainLoopTest, CloseIsQueuedOnceAndNothingAfterIt)

@@ -1,0 +1,175 @@
+// The main loop run by the platform object end to end: a real window under Xvfb, the settings file, the
+// single-instance claim and the exit codes.
+
+#include "engine/core/SystemMainLoopServices.h"
+
+#include "TestApplication.h"
+#include "engine/core/PathUtils.h"
+#include "engine/core/System.h"
+#include "engine/core/WinMainLoop.h"
+#include "engine/core/WinSystem.h"
+#include "platform/Environment.h"
+#include "platform/MessageBoxService.h"
+#include "platform/UnixSingleInstance.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <sys/stat.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class LoopApplication : public TestApplication
+{
+public:
+    bool Init() override
+    {
+        NimboAppBase::Init();
+        if (throwOnInit)
+            throw std::runtime_error("create back render target failed");
+        initialised = true;
+        auto loop = std::dynamic_pointer_cast<Nimbo::WinMainLoop>(Nimbo::System::GetMainLoop());
+        if (!loop)
+            return false;
+        window = loop->GetWindow();
+        SDL_GetWindowSize(SDL_GetWindowFromID(window), &width, &height);
+        // Alt+Enter before the first pass, then the player closes the window.
+        if (toggleToWindowed)
+            SetFullScreenToggled(false);
+        SDL_Event close{};
+        close.type = SDL_WINDOWEVENT;
+        close.window.windowID = window;
+        close.window.event = SDL_WINDOWEVENT_CLOSE;
+        SDL_PushEvent(&close);
+        return true;
+    }
+    void RequestExit() override
+    {
+        ++exitRequests;
+        Quit();
+    }
+
+    bool throwOnInit = false, toggleToWindowed = false, initialised = false;
+    std::uint32_t window = 0;
+    int width = 0, height = 0, exitRequests = 0;
+};
+
+class LoopSystem : public Nimbo::WinSystem
+{
+public:
+    void CreateServices() override
+    {
+        WinSystem::CreateServices();
+        m_mainLoop = Nimbo::CreateSystemMainLoop();
+    }
+};
+
+class SystemMainLoop : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!std::getenv("DISPLAY"))
+            GTEST_SKIP() << "no display";
+        char pattern[] = "/tmp/systemloop-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        home = pattern;
+        runtime = home + "/run";
+        ASSERT_EQ(mkdir(runtime.c_str(), 0700), 0);
+        environment.Set("HOME", home);
+        environment.Set("XDG_RUNTIME_DIR", runtime);
+        Nimbo::Platform::SetSystemEnvironment(&environment);
+        Nimbo::Platform::SetSystemMessageBoxes(&boxes);
+        Nimbo::System::SetApplicationFactory([this](std::shared_ptr<NimboAppBase>& app) {
+            auto made = std::make_shared<LoopApplication>();
+            made->SetUp(made);
+            made->SetNames("Tessmark", "Murkwell");
+            made->throwOnInit = throwOnInit;
+            made->toggleToWindowed = toggleToWindowed;
+            application = made;
+            app = made;
+        });
+    }
+    void TearDown() override
+    {
+        if (home.empty())
+            return;
+        Nimbo::System::SetApplicationFactory(nullptr);
+        Nimbo::Platform::SetSystemEnvironment(nullptr);
+        Nimbo::Platform::SetSystemMessageBoxes(nullptr);
+        Nimbo::SetDataFolder(L"");
+        fs::remove_all(home);
+    }
+
+    int Run()
+    {
+        std::string program = "/opt/murkwell/murkwell", renderer = "-null_renderer";
+        char* argv[] = {program.data(), renderer.data(), nullptr};
+        LoopSystem system;
+        return system.Run(2, argv, 1);
+    }
+
+    std::string Settings() const
+    {
+        std::ifstream in(home + "/.local/share/Tessmark/Murkwell/globalcfg.xml");
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    static std::string Entry(const std::string& key, const std::string& value)
+    {
+        return "<first>1." + key + "</first>\n\t\t\t<second>" + value + "</second>";
+    }
+
+    bool throwOnInit = false, toggleToWindowed = false;
+    std::shared_ptr<LoopApplication> application;
+    Nimbo::Platform::FakeEnvironment environment;
+    Nimbo::Platform::FakeMessageBoxService boxes;
+    std::string home, runtime;
+};
+
+} // namespace
+
+TEST_F(SystemMainLoop, ClosingTheWindowSavesItsSettingsAndEndsWithZero)
+{
+    // A first start is full screen; Alt+Enter makes it windowed before the close.
+    toggleToWindowed = true;
+    EXPECT_EQ(Run(), 0);
+    ASSERT_TRUE(application->initialised);
+    EXPECT_EQ(application->exitRequests, 1);
+    EXPECT_GT(application->width, 1024) << "full screen covers the display";
+    EXPECT_NE(Settings().find(Entry("ScreenMode", "0")), std::string::npos) << Settings();
+    EXPECT_NE(Settings().find(Entry("PreferredX", "-1")), std::string::npos) << Settings();
+
+    // The next start opens the stored windowed mode at the virtual screen's size.
+    toggleToWindowed = false;
+    EXPECT_EQ(Run(), 0);
+    EXPECT_EQ(application->width, 1024);
+    EXPECT_EQ(application->height, 768);
+    EXPECT_NE(Settings().find(Entry("ScreenMode", "0")), std::string::npos);
+    EXPECT_TRUE(boxes.shown.empty());
+}
+
+TEST_F(SystemMainLoop, SecondCopyRaisesTheFirstAndEndsWithZero)
+{
+    Nimbo::Platform::UnixSingleInstance first(runtime);
+    ASSERT_EQ(first.Acquire("NotifyMurkwell"), Nimbo::Platform::InstanceClaim::First);
+    EXPECT_EQ(Run(), 0);
+    EXPECT_FALSE(application->initialised) << "no window, no application start";
+    EXPECT_TRUE(first.TakeNotification());
+    EXPECT_EQ(Settings().find("ScreenMode"), std::string::npos) << "the first copy's settings stay untouched";
+}
+
+TEST_F(SystemMainLoop, FailedApplicationStartIsShownAndEndsWithOne)
+{
+    throwOnInit = true;
+    EXPECT_EQ(Run(), 1);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text, "create back render target failed");
+    EXPECT_EQ(boxes.shown[0].caption, "2D Game Message");
+}
