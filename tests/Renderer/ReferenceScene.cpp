@@ -24,10 +24,10 @@ constexpr uint32_t kWhite = 0xFFFFFFFFu;
 constexpr uint32_t kYellow = 0xFFFFFF00u;
 
 // A picture written by ImageMagick, and the pixels ImageMagick reads back from it.
-std::vector<uint32_t> MakePicture(const TempDir& dir, const std::string& name, const std::vector<std::string>& spec)
+std::vector<uint32_t> MakePicture(const TempDir& dir, const std::string& name, const std::vector<std::string>& drawArgs)
 {
     std::vector<std::string> args{kConvert};
-    args.insert(args.end(), spec.begin(), spec.end());
+    args.insert(args.end(), drawArgs.begin(), drawArgs.end());
     args.push_back("PNG32:" + (dir / name));
     EXPECT_TRUE(ImageTestTools::Run(args));
     return MagickPixels(dir / name);
