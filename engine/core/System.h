@@ -72,6 +72,7 @@ protected:
     std::int32_t m_argc = 0;
 
 private:
+    void ConnectWidgetServices();
     bool CreateDataFolder(NimboAppBase& application);
     void ReleaseServices();
     void CreateConfiguration(std::int32_t packageNumber);
