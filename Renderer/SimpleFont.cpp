@@ -226,16 +226,27 @@ private:
         return true;
     }
 
-    bool ParseWidthList()
+    // The opening "(" of a list; an empty list "()" is read whole and leaves nothing more to read.
+    bool OpenList(const char* where, bool& empty)
     {
-        if (!Expect(L'(', "WidthList"))
+        if (!Expect(L'(', where))
             return false;
         SkipBlanks();
-        if (m_pos < m_text.size() && m_text[m_pos] == L')') {
+        empty = m_pos < m_text.size() && m_text[m_pos] == L')';
+        if (empty) {
             ++m_pos;
             SkipRestOfLine();
-            return true;
         }
+        return true;
+    }
+
+    bool ParseWidthList()
+    {
+        bool empty = false;
+        if (!OpenList("WidthList", empty))
+            return false;
+        if (empty)
+            return true;
         for (size_t index = 0;; ++index) {
             int width = 0;
             wchar_t stop = 0;
@@ -253,14 +264,11 @@ private:
     // Groups of count integers: "(" a "," b ... ")" separated by "," and ended by ")".
     template <typename Store> bool ParseGroups(int count, const char* where, Store store)
     {
-        if (!Expect(L'(', where))
+        bool empty = false;
+        if (!OpenList(where, empty))
             return false;
-        SkipBlanks();
-        if (m_pos < m_text.size() && m_text[m_pos] == L')') {
-            ++m_pos;
-            SkipRestOfLine();
+        if (empty)
             return true;
-        }
         for (size_t index = 0;; ++index) {
             if (!Expect(L'(', where))
                 return false;

@@ -4,6 +4,7 @@
 
 #include <GL/gl.h>
 #include <GL/glext.h>
+#include <SDL.h>
 
 #include <algorithm>
 #include <cstring>
@@ -354,7 +355,15 @@ HRESULT D3DCore::SetViewport(const D3DVIEWPORT9& viewport)
 void D3DCore::ApplyViewport()
 {
     const bool offscreen = m_target && m_target->kind == CoreSurface::TextureLevel;
-    const int targetHeight = m_target ? int(m_target->height) : 0;
+    int targetHeight = m_target ? int(m_target->height) : 0;
+    // The window's rows are counted from its real bottom, which a resize moves away from the back-buffer size.
+    if (!offscreen) {
+        int drawableWidth = 0, drawableHeight = 0;
+        if (SDL_Window* window = SDL_GetWindowFromID(m_params.hDeviceWindow))
+            SDL_GL_GetDrawableSize(window, &drawableWidth, &drawableHeight);
+        if (drawableHeight > 0)
+            targetHeight = drawableHeight;
+    }
     // Texture targets keep their top row first, like Direct3D's surfaces; the window counts rows from the bottom.
     const int y = offscreen ? int(m_viewport.Y) : targetHeight - int(m_viewport.Y + m_viewport.Height);
     glViewport(int(m_viewport.X), y, int(m_viewport.Width), int(m_viewport.Height));

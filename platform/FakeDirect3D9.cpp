@@ -1,5 +1,7 @@
 #include "platform/FakeDirect3D9.h"
 
+#include "platform/D3D9Objects.h"
+
 #include <algorithm>
 #include <cstring>
 #include <sstream>
@@ -20,77 +22,9 @@ std::string Call(const char* name, std::initializer_list<long long> args)
     return out.str();
 }
 
-class FakeSurface : public IDirect3DSurface9
-{
-public:
-    explicit FakeSurface(std::shared_ptr<CoreSurface> core) : core(std::move(core)) {}
-    HRESULT GetDesc(D3DSURFACE_DESC* desc) override
-    {
-        if (!desc)
-            return D3D::ERR_INVALIDCALL;
-        desc->Format = core->format;
-        desc->Pool = core->pool;
-        desc->Width = core->width;
-        desc->Height = core->height;
-        return D3D::OK;
-    }
-    HRESULT LockRect(D3DLOCKED_RECT* locked, const RECT* rect, unsigned) override
-    {
-        return locked && core->Lock(rect, *locked) ? D3D::OK : D3D::ERR_INVALIDCALL;
-    }
-    HRESULT UnlockRect() override { return core->Unlock() ? D3D::OK : D3D::ERR_INVALIDCALL; }
-
-    std::shared_ptr<CoreSurface> core;
-};
-
-class FakeTexture : public IDirect3DTexture9
-{
-public:
-    explicit FakeTexture(std::shared_ptr<CoreTexture> core) : core(std::move(core)) {}
-    HRESULT GetLevelDesc(unsigned level, D3DSURFACE_DESC* desc) override
-    {
-        if (level || !desc)
-            return D3D::ERR_INVALIDCALL;
-        desc->Format = core->format;
-        desc->Usage = core->usage;
-        desc->Pool = core->pool;
-        desc->Width = core->width;
-        desc->Height = core->height;
-        return D3D::OK;
-    }
-    HRESULT GetSurfaceLevel(unsigned level, std::shared_ptr<IDirect3DSurface9>* surface) override
-    {
-        if (level || !surface)
-            return D3D::ERR_INVALIDCALL;
-        auto s = std::make_shared<CoreSurface>();
-        s->kind = CoreSurface::TextureLevel;
-        s->width = core->width;
-        s->height = core->height;
-        s->format = core->format;
-        s->pool = core->pool;
-        s->texture = core;
-        *surface = std::make_shared<FakeSurface>(s);
-        return D3D::OK;
-    }
-    HRESULT LockRect(unsigned level, D3DLOCKED_RECT* locked, const RECT* rect, unsigned) override
-    {
-        return !level && locked && core->Lock(rect, *locked) ? D3D::OK : D3D::ERR_INVALIDCALL;
-    }
-    HRESULT UnlockRect(unsigned level) override
-    {
-        if (level || !core->locked)
-            return D3D::ERR_INVALIDCALL;
-        core->locked = false;
-        return D3D::OK;
-    }
-
-    std::shared_ptr<CoreTexture> core;
-};
-
 std::shared_ptr<CoreSurface> CoreOf(IDirect3DSurface9* s)
 {
-    auto* f = dynamic_cast<FakeSurface*>(s);
-    return f ? f->core : nullptr;
+    return CoreSurface9::CoreOf(s);
 }
 
 class FakeDevice : public IDirect3DDevice9
@@ -221,7 +155,7 @@ public:
             core->bytes.assign(size_t(core->Pitch()) * (format == D3D::FMT_DXT5 ? (height + 3) / 4 : height), 0);
         if (pool == D3D::POOL_DEFAULT)
             m_script->defaultPool.push_back(core);
-        *texture = std::make_shared<FakeTexture>(std::move(core));
+        *texture = std::make_shared<CoreTexture9>(std::move(core));
         return D3D::OK;
     }
     HRESULT CreateDepthStencilSurface(unsigned width, unsigned height, unsigned format, unsigned, unsigned, bool,
@@ -230,7 +164,7 @@ public:
         m_script->Log(Call("CreateDepthStencilSurface", {width, height, format}));
         auto core = Surface(CoreSurface::DepthStencil, width, height, format, D3D::POOL_DEFAULT);
         m_script->defaultPool.push_back(core);
-        *surface = std::make_shared<FakeSurface>(core);
+        *surface = std::make_shared<CoreSurface9>(core);
         return D3D::OK;
     }
     HRESULT CreateOffscreenPlainSurface(unsigned width, unsigned height, unsigned format, unsigned pool,
@@ -238,7 +172,7 @@ public:
     {
         auto core = Surface(CoreSurface::Offscreen, width, height, format, pool);
         core->bytes.assign(size_t(width) * height * 4, 0);
-        *surface = std::make_shared<FakeSurface>(core);
+        *surface = std::make_shared<CoreSurface9>(core);
         return D3D::OK;
     }
     HRESULT GetRenderTarget(unsigned index, std::shared_ptr<IDirect3DSurface9>* surface) override
@@ -292,9 +226,9 @@ private:
     void MakeBackBuffer(const D3DPRESENT_PARAMETERS& p)
     {
         // The device's own surfaces are not counted against a reset.
-        m_target = std::make_shared<FakeSurface>(
+        m_target = std::make_shared<CoreSurface9>(
             Surface(CoreSurface::BackBuffer, p.BackBufferWidth, p.BackBufferHeight, p.BackBufferFormat, 0));
-        m_depth = std::make_shared<FakeSurface>(
+        m_depth = std::make_shared<CoreSurface9>(
             Surface(CoreSurface::DepthStencil, p.BackBufferWidth, p.BackBufferHeight, p.AutoDepthStencilFormat, 0));
     }
 

@@ -1,4 +1,5 @@
 // The Direct3D 9 shell over the translation core.
+#include "platform/D3D9Objects.h"
 #include "platform/D3DCore.h"
 #include "platform/Direct3D9.h"
 #include "platform/GlContext.h"
@@ -11,79 +12,9 @@
 namespace Nimbo::Platform {
 namespace {
 
-class GlSurface9 : public IDirect3DSurface9
-{
-public:
-    explicit GlSurface9(std::shared_ptr<CoreSurface> core) : core(std::move(core)) {}
-    HRESULT GetDesc(D3DSURFACE_DESC* desc) override
-    {
-        if (!desc)
-            return D3D::ERR_INVALIDCALL;
-        desc->Format = core->format;
-        desc->Pool = core->pool;
-        desc->Usage = core->texture ? core->texture->usage : 0;
-        desc->Width = core->width;
-        desc->Height = core->height;
-        return D3D::OK;
-    }
-    HRESULT LockRect(D3DLOCKED_RECT* locked, const RECT* rect, unsigned) override
-    {
-        return locked && core->Lock(rect, *locked) ? D3D::OK : D3D::ERR_INVALIDCALL;
-    }
-    HRESULT UnlockRect() override { return core->Unlock() ? D3D::OK : D3D::ERR_INVALIDCALL; }
-
-    std::shared_ptr<CoreSurface> core;
-};
-
-class GlTexture9 : public IDirect3DTexture9
-{
-public:
-    explicit GlTexture9(std::shared_ptr<CoreTexture> core) : core(std::move(core)) {}
-    HRESULT GetLevelDesc(unsigned level, D3DSURFACE_DESC* desc) override
-    {
-        if (level != 0 || !desc)
-            return D3D::ERR_INVALIDCALL;
-        desc->Format = core->format;
-        desc->Usage = core->usage;
-        desc->Pool = core->pool;
-        desc->Width = core->width;
-        desc->Height = core->height;
-        return D3D::OK;
-    }
-    HRESULT GetSurfaceLevel(unsigned level, std::shared_ptr<IDirect3DSurface9>* surface) override
-    {
-        if (level != 0 || !surface)
-            return D3D::ERR_INVALIDCALL;
-        auto s = std::make_shared<CoreSurface>();
-        s->kind = CoreSurface::TextureLevel;
-        s->width = core->width;
-        s->height = core->height;
-        s->format = core->format;
-        s->pool = core->pool;
-        s->texture = core;
-        *surface = std::make_shared<GlSurface9>(std::move(s));
-        return D3D::OK;
-    }
-    HRESULT LockRect(unsigned level, D3DLOCKED_RECT* locked, const RECT* rect, unsigned) override
-    {
-        return level == 0 && locked && core->Lock(rect, *locked) ? D3D::OK : D3D::ERR_INVALIDCALL;
-    }
-    HRESULT UnlockRect(unsigned level) override
-    {
-        if (level != 0 || !core->locked)
-            return D3D::ERR_INVALIDCALL;
-        core->locked = false;
-        core->dirty = true;
-        return D3D::OK;
-    }
-
-    std::shared_ptr<CoreTexture> core;
-};
-
 std::shared_ptr<CoreSurface> CoreOf(IDirect3DSurface9* surface)
 {
-    auto* s = dynamic_cast<GlSurface9*>(surface);
-    return s ? s->core : nullptr;
+    return CoreSurface9::CoreOf(surface);
 }
 
 class GlDevice9 : public IDirect3DDevice9
@@ -126,7 +57,7 @@ public:
     }
     HRESULT SetTexture(unsigned stage, IDirect3DTexture9* texture) override
     {
-        auto* t = dynamic_cast<GlTexture9*>(texture);
+        auto* t = dynamic_cast<CoreTexture9*>(texture);
         if (texture && !t)
             return D3D::ERR_INVALIDCALL;
         return m_core.SetTexture(stage, t ? t->core : nullptr);
@@ -151,7 +82,7 @@ public:
         std::shared_ptr<CoreTexture> core = m_core.NewTexture(width, height, usage, format, pool);
         if (!core)
             return D3D::ERR_INVALIDCALL;
-        *texture = std::make_shared<GlTexture9>(std::move(core));
+        *texture = std::make_shared<CoreTexture9>(std::move(core));
         return D3D::OK;
     }
     HRESULT CreateDepthStencilSurface(unsigned width, unsigned height, unsigned format, unsigned, unsigned, bool,
@@ -200,7 +131,7 @@ private:
             out->reset();
             return D3D::ERR_NOTAVAILABLE;
         }
-        *out = std::make_shared<GlSurface9>(std::move(core));
+        *out = std::make_shared<CoreSurface9>(std::move(core));
         return D3D::OK;
     }
 

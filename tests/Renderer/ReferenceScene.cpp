@@ -23,18 +23,6 @@ constexpr uint32_t kBlue = 0xFF0000FFu;
 constexpr uint32_t kWhite = 0xFFFFFFFFu;
 constexpr uint32_t kYellow = 0xFFFFFF00u;
 
-int ChannelDistance(uint32_t a, uint32_t b)
-{
-    int worst = 0;
-    for (int shift = 0; shift < 24; shift += 8)
-        worst = std::max(worst, std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)));
-    return worst;
-}
-
-#define EXPECT_SCENE_COLOUR(actual, expected, tolerance)                                                               \
-    EXPECT_LE(ChannelDistance((actual), (expected)), (tolerance))                                                      \
-        << std::hex << "got 0x" << (actual) << ", want 0x" << (expected)
-
 // A picture written by ImageMagick, and the pixels ImageMagick reads back from it.
 std::vector<uint32_t> MakePicture(const TempDir& dir, const std::string& name, const std::vector<std::string>& spec)
 {
@@ -46,6 +34,14 @@ std::vector<uint32_t> MakePicture(const TempDir& dir, const std::string& name, c
 }
 
 } // namespace
+
+int ChannelDistance(uint32_t a, uint32_t b)
+{
+    int worst = 0;
+    for (int shift = 0; shift < 24; shift += 8)
+        worst = std::max(worst, std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)));
+    return worst;
+}
 
 void DrawAndCheck(const Backend& b)
 {
@@ -100,31 +96,31 @@ void DrawAndCheck(const Backend& b)
     r.ResetClipRect();
     r.DrawImageAt(target.get(), 200, 90, kWhite);
 
-    EXPECT_SCENE_COLOUR(b.pixel(20, 20), kRed, 0);
-    EXPECT_SCENE_COLOUR(b.pixel(65, 35), kBlue, 0);
+    EXPECT_COLOUR(b.pixel(20, 20), kRed, 0);
+    EXPECT_COLOUR(b.pixel(65, 35), kBlue, 0);
     const float a = 128.0f / 255.0f;
     const uint32_t blended = 0xFF000000u | uint32_t(255 * a + 0.5f) << 16 | uint32_t(255 * (1 - a) + 0.5f);
-    EXPECT_SCENE_COLOUR(b.pixel(90, 35), blended, 2);
-    EXPECT_SCENE_COLOUR(b.pixel(110, 45), 0xFF000000u | uint32_t(255 * a + 0.5f) << 16, 2);
+    EXPECT_COLOUR(b.pixel(90, 35), blended, 2);
+    EXPECT_COLOUR(b.pixel(110, 45), 0xFF000000u | uint32_t(255 * a + 0.5f) << 16, 2);
 
     const float ga = float(glass[0] >> 24) / 255.0f;
     const uint32_t glassOverBlue = 0xFF000000u | uint32_t(255 * ga + 0.5f) << 8 | uint32_t(255 * (1 - ga) + 0.5f);
-    EXPECT_SCENE_COLOUR(b.pixel(63, 13), glassOverBlue, 2);
+    EXPECT_COLOUR(b.pixel(63, 13), glassOverBlue, 2);
 
     for (int x : {10, 40}) {
-        EXPECT_SCENE_COLOUR(b.pixel(x + 2, 63), halves[3 * 16 + 2] | 0xFF000000u, 0) << "left half at " << x;
-        EXPECT_SCENE_COLOUR(b.pixel(x + 13, 63), halves[3 * 16 + 13] | 0xFF000000u, 0) << "right half at " << x;
+        EXPECT_COLOUR(b.pixel(x + 2, 63), halves[3 * 16 + 2] | 0xFF000000u, 0) << "left half at " << x;
+        EXPECT_COLOUR(b.pixel(x + 13, 63), halves[3 * 16 + 13] | 0xFF000000u, 0) << "right half at " << x;
     }
-    EXPECT_SCENE_COLOUR(b.pixel(72, 63), kBlue, 0) << "turned by half a circle: blue on the left";
-    EXPECT_SCENE_COLOUR(b.pixel(83, 63), kRed, 0);
+    EXPECT_COLOUR(b.pixel(72, 63), kBlue, 0) << "turned by half a circle: blue on the left";
+    EXPECT_COLOUR(b.pixel(83, 63), kRed, 0);
 
-    EXPECT_SCENE_COLOUR(b.pixel(160, 70), kGreen, 0);
-    EXPECT_SCENE_COLOUR(b.pixel(145, 70), kBlack, 0) << "outside the clip rectangle";
-    EXPECT_SCENE_COLOUR(b.pixel(160, 55), kBlack, 0);
+    EXPECT_COLOUR(b.pixel(160, 70), kGreen, 0);
+    EXPECT_COLOUR(b.pixel(145, 70), kBlack, 0) << "outside the clip rectangle";
+    EXPECT_COLOUR(b.pixel(160, 55), kBlack, 0);
 
-    EXPECT_SCENE_COLOUR(b.pixel(205, 95), kYellow, 0);
-    EXPECT_SCENE_COLOUR(b.pixel(220, 95), kBlack, 0);
-    EXPECT_SCENE_COLOUR(b.pixel(235, 95), kBlack, 0) << "nothing beyond the target's 30 pixels";
+    EXPECT_COLOUR(b.pixel(205, 95), kYellow, 0);
+    EXPECT_COLOUR(b.pixel(220, 95), kBlack, 0);
+    EXPECT_COLOUR(b.pixel(235, 95), kBlack, 0) << "nothing beyond the target's 30 pixels";
 
     EXPECT_EQ(r.GetFrameAtlasCount(), 1);
     EXPECT_GE(r.GetFrameTextureBytes(), 64 * 64 * 4);
@@ -133,12 +129,12 @@ void DrawAndCheck(const Backend& b)
     uint32_t read[4] = {};
     ASSERT_TRUE(plain->GetPixels(6, 3, 4, 1, read));
     for (int i = 0; i < 4; ++i)
-        EXPECT_SCENE_COLOUR(read[i], halves[3 * 16 + 6 + i], 0) << i;
+        EXPECT_COLOUR(read[i], halves[3 * 16 + 6 + i], 0) << i;
     uint32_t rt[2] = {};
     ASSERT_TRUE(target->GetPixels(5, 5, 1, 1, rt));
     ASSERT_TRUE(target->GetPixels(20, 5, 1, 1, rt + 1));
-    EXPECT_SCENE_COLOUR(rt[0], kYellow, 0);
-    EXPECT_SCENE_COLOUR(rt[1], kBlack, 0);
+    EXPECT_COLOUR(rt[0], kYellow, 0);
+    EXPECT_COLOUR(rt[1], kBlack, 0);
 }
 
 } // namespace ReferenceScene

@@ -26,6 +26,13 @@ struct Backend
     const ImageTestTools::TempDir* dir = nullptr;
 };
 
+// Largest difference of the red, green and blue bytes of two 0xAARRGGBB pixels.
+int ChannelDistance(uint32_t a, uint32_t b);
+
+#define EXPECT_COLOUR(actual, expected, tolerance)                                                                     \
+    EXPECT_LE(ReferenceScene::ChannelDistance((actual), (expected)), (tolerance))                                      \
+        << std::hex << "got 0x" << (actual) << ", want 0x" << (expected)
+
 // Draws the scene into a window of at least 256 x 128 pixels and checks it; failures are reported by gtest.
 void DrawAndCheck(const Backend& backend);
 

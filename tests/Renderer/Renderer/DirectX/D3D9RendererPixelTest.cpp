@@ -6,6 +6,7 @@
 #include "Renderer/Renderer/DirectX/D3D9Renderer.h"
 #include "Renderer/Renderer/DirectX/D3D9Texture.h"
 #include "Renderer/RendererChoice.h"
+#include "Renderer/RendererOnlySystem.h"
 #include "engine/core/OsData.h"
 #include "engine/core/PakFileSystem.h"
 #include "engine/core/System.h"
@@ -20,13 +21,6 @@ using namespace Nimbo;
 using namespace ImageTestTools;
 
 namespace {
-
-class RendererOnlySystem : public System
-{
-public:
-    void CreateServices() override {}
-    void SetRenderer(std::shared_ptr<Renderer> renderer) { m_renderer = std::move(renderer); }
-};
 
 // The Direct3D 9 back end on our OpenGL translation, in a real window, made as the renderer choice makes it.
 class D3D9RendererPixelTest : public testing::Test
@@ -144,6 +138,25 @@ TEST_F(D3D9RendererPixelTest, CombinersLinesAndTexturesFilledOnAnotherThread)
     EXPECT_EQ(Pixel(120, 24), 0xFF000000u);
     EXPECT_EQ(Pixel(155, 15), 0xFF0000FFu) << "a fill after the combiner is not tinted";
     ASSERT_TRUE(renderer_->EndFrame());
+}
+
+} // namespace
+
+namespace {
+
+TEST(D3D9RendererChoice, WithADisplayTheDefaultChoiceIsDirect3D9)
+{
+    Platform::SdlWindowService windows;
+    if (!windows.VideoAvailable())
+        GTEST_SKIP() << "no display";
+    RegisterD3D9RendererBackend();
+    std::shared_ptr<Renderer> chosen = CreateDefaultRenderer();
+    EXPECT_TRUE(std::dynamic_pointer_cast<D3D9Renderer>(chosen));
+    EXPECT_EQ(chosen->GetBackendKind(), BackendDirect3D);
+    EXPECT_TRUE(GetRendererLibrary()) << "the layer stays loaded for the renderer's Init";
+    chosen.reset();
+    FreeRendererLibrary();
+    RegisterRendererBackend(RendererApi::Direct3D9, RendererBackend());
 }
 
 } // namespace

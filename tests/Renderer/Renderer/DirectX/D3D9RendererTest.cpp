@@ -4,6 +4,7 @@
 #include "Renderer/Renderer/DirectX/D3D9Image.h"
 #include "Renderer/Renderer/DirectX/D3D9Texture.h"
 #include "Renderer/RendererChoice.h"
+#include "Renderer/RendererOnlySystem.h"
 #include "engine/core/OsData.h"
 #include "engine/core/PakFileSystem.h"
 #include "engine/core/System.h"
@@ -16,13 +17,6 @@ using namespace Nimbo::Platform;
 using namespace ImageTestTools;
 
 namespace {
-
-class RendererOnlySystem : public System
-{
-public:
-    void CreateServices() override {}
-    void SetRenderer(std::shared_ptr<Renderer> renderer) { m_renderer = std::move(renderer); }
-};
 
 std::string Rs(unsigned state, unsigned value)
 {

@@ -7,6 +7,7 @@
 #include "Renderer/Renderer/OpenGl/GlImage.h"
 #include "Renderer/Renderer/OpenGl/GlTexture.h"
 #include "Renderer/RendererChoice.h"
+#include "Renderer/RendererOnlySystem.h"
 #include "engine/core/OsData.h"
 #include "engine/core/PakFileSystem.h"
 #include "engine/core/System.h"
@@ -26,32 +27,12 @@ using namespace ImageTestTools;
 
 namespace {
 
-// A platform object whose only service is the renderer under test, which textures and frame buffers look up.
-class RendererOnlySystem : public System
-{
-public:
-    void CreateServices() override {}
-    void SetRenderer(std::shared_ptr<Renderer> renderer) { m_renderer = std::move(renderer); }
-};
-
 constexpr uint32_t kBlack = 0xFF000000u;
 constexpr uint32_t kRed = 0xFFFF0000u;
 constexpr uint32_t kGreen = 0xFF00FF00u;
 constexpr uint32_t kBlue = 0xFF0000FFu;
 constexpr uint32_t kWhite = 0xFFFFFFFFu;
 constexpr uint32_t kCyan = 0xFF00FFFFu;
-
-int ChannelDistance(uint32_t a, uint32_t b)
-{
-    int worst = 0;
-    for (int shift = 0; shift < 24; shift += 8)
-        worst = std::max(worst, std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)));
-    return worst;
-}
-
-#define EXPECT_COLOUR(actual, expected, tolerance)                                                                     \
-    EXPECT_LE(ChannelDistance((actual), (expected)), (tolerance))                                                      \
-        << std::hex << "got 0x" << (actual) << ", want 0x" << (expected)
 
 class GlWinRendererTest : public testing::Test
 {
