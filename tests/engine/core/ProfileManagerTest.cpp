@@ -2,6 +2,7 @@
 
 #include "engine/core/PlayerProfile.h"
 #include "engine/ui/CursorManager.h"
+#include "engine/ui/InputManager.h"
 #include "platform/FileStore.h"
 
 #include "ProfileTestSupport.h"
@@ -358,6 +359,17 @@ TEST_F(ProfileManagerTest, SavingTheCurrentProfileWritesSettingsFirstAndCopiesVo
     EXPECT_EQ(saved->GetVars().at("1.MusicVolume"), L"0.699999988");
     EXPECT_EQ(saved->GetVars().at("1.SoundVolume"), L"0.5");
     EXPECT_EQ(saved->GetVars().at("1.UseGameCursors"), L"0");
+
+    // Touch mode hides the game cursors for the moment; the player's choice is what gets stored.
+    auto input = std::make_shared<InputManager>();
+    input->Init(input, true, true, false, true);
+    input->SetTouchMode(1);
+    system->m_inputManager = input;
+    cursors->SetCustomCursors(true);
+    ASSERT_TRUE(SaveCurrentProfile());
+    ASSERT_TRUE(manager->LoadProfileFile(saved, "Profile_01"));
+    EXPECT_EQ(saved->GetVars().at("1.UseGameCursors"), L"1");
+    system->m_inputManager.reset();
     Use(std::make_shared<ProfileManager>(1));
     manager->LoadGlobalConfig();
     EXPECT_EQ(manager->GetGlobalProfile()->GetStringOr("CurrentProfilePath", ""), "Profile_01");
