@@ -5,6 +5,7 @@
 #include "engine/core/PlayerProfile.h"
 #include "engine/core/ProfileManager.h"
 #include "engine/core/System.h"
+#include "engine/ui/CursorManager.h"
 
 namespace Nimbo {
 
@@ -81,6 +82,9 @@ bool SaveCurrentProfile()
         current->SetMusicVolume(app->GetMusicVolume());
         current->SetSoundVolume(app->GetSfxVolume());
     }
+    // The player's choice, not what touch mode shows for now: a touch session must not overwrite it.
+    if (auto cursors = System::GetCursorManager())
+        current->SetUseGameCursors(cursors->GetCustomCursors());
     if (!manager)
         return false;
     return manager->SaveProfile(*current);

@@ -14,6 +14,9 @@
 #include "engine/core/ProfileManager.h"
 #include "engine/core/TextUtils.h"
 #include "engine/core/WinSystem.h"
+#include "engine/ui/CursorManager.h"
+#include "engine/ui/InputManager.h"
+#include "engine/ui/WidgetServices.h"
 #include "engine/ui/ZoomManager.h"
 
 #include <string>
@@ -125,6 +128,7 @@ int System::Run(int argc, char** argv, std::int32_t packageNumber)
     m_zoomManager = m_application->CreateZoomManager();
     if (!m_zoomManager)
         m_zoomManager = std::make_shared<WinZoomManager>();
+    ConnectWidgetServices();
     if (CreateDataFolder(*m_application))
         CreateConfiguration(packageNumber);
     if (auto os = GetOSServices())
@@ -147,6 +151,32 @@ int System::Run(int argc, char** argv, std::int32_t packageNumber)
     Shutdown();
     PakFileSystemShutdown();
     return exitCode;
+}
+
+void System::ConnectWidgetServices()
+{
+    // The hooks look the services up on each call, so they answer their defaults once the services are gone.
+    WidgetServices& hooks = GetWidgetServices();
+    hooks.trackPointer = [](float windowX, float windowY, float& virtualX, float& virtualY) {
+        if (auto zoom = GetZoomManager()) {
+            zoom->TrackPointer(windowX, windowY);
+            const ZoomPoint point = zoom->GetPointerPosition();
+            virtualX = point.x;
+            virtualY = point.y;
+        }
+    };
+    hooks.isKeyDown = [](int code) {
+        auto input = GetInputManager();
+        return input && input->IsKeyDown(code);
+    };
+    hooks.isTouchActive = [] {
+        auto input = GetInputManager();
+        return input && input->IsTouchActive();
+    };
+    hooks.setCursorIndex = [](int index) {
+        if (auto cursors = GetCursorManager())
+            cursors->SetCursorIndex(index);
+    };
 }
 
 bool System::CreateDataFolder(NimboAppBase& application)

@@ -48,6 +48,9 @@ public:
 
     static bool IsDebugModeEnabled();
 
+    // Points the widget tree's hooks at this platform object's zoom, input and cursor managers (done at start-up).
+    static void ConnectWidgetServices();
+
     // The instance the getters read: the latest one constructed; its destructor puts the previous one back.
     static System* Instance();
 

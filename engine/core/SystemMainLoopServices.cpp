@@ -8,6 +8,8 @@
 #include "engine/core/System.h"
 #include "engine/core/WinMainLoop.h"
 #include "engine/core/WinSystem.h"
+#include "engine/ui/CursorManager.h"
+#include "engine/ui/Win32InputManager.h"
 #include "engine/ui/ZoomManager.h"
 #include "platform/SdlWindowService.h"
 #include "platform/UnixSingleInstance.h"
@@ -61,9 +63,53 @@ int SystemMainLoopServices::GetScreenHeight()
     return os ? os->GetScreenHeight() : 0;
 }
 
-void SystemMainLoopServices::SetOwnerWindow(std::uint32_t /*window*/)
+void SystemMainLoopServices::SetOwnerWindow(std::uint32_t window)
 {
-    // Message boxes and the clipboard find their owner through SDL themselves.
+    // Message boxes and the clipboard find their owner through SDL themselves; the input manager needs the
+    // window to tell the game's messages from others.
+    if (auto input = std::dynamic_pointer_cast<Win32InputManager>(System::GetInputManager()))
+        input->SetGameWindow(window);
+}
+
+void SystemMainLoopServices::AddZoomInputListener()
+{
+    auto input = System::GetInputManager();
+    auto zoom = System::GetZoomManager();
+    if (!input || !zoom || zoomListener_)
+        return;
+    zoomListener_ = std::make_shared<WinZoomInputListener>(zoom.get());
+    input->AddListener(zoomListener_);
+}
+
+bool SystemMainLoopServices::InputHandleWindowMessage(Win::UINT message, Win::LPARAM lParam, Win::WPARAM wParam,
+                                                      std::uint32_t window)
+{
+    auto input = std::dynamic_pointer_cast<Win32InputManager>(System::GetInputManager());
+    return input && input->HandleWindowMessage(message, lParam, wParam, window);
+}
+
+void SystemMainLoopServices::InputPoll()
+{
+    if (auto input = System::GetInputManager())
+        input->Poll();
+}
+
+void SystemMainLoopServices::InputResetState()
+{
+    if (auto input = System::GetInputManager())
+        input->ResetState();
+}
+
+void SystemMainLoopServices::InputEndSuspend()
+{
+    if (auto input = System::GetInputManager())
+        input->EndSuspend();
+}
+
+void SystemMainLoopServices::CursorTick(float seconds)
+{
+    if (auto cursors = System::GetCursorManager())
+        cursors->Tick(seconds);
 }
 
 void SystemMainLoopServices::SleepMs(unsigned ms)
@@ -177,10 +223,11 @@ void SystemMainLoopServices::ZoomGetVirtualSize(int& width, int& height)
     height = virtualHeight_;
 }
 
-std::shared_ptr<IMainLoop> CreateSystemMainLoop()
+std::shared_ptr<IMainLoop> CreateSystemMainLoop(std::shared_ptr<Platform::IWindowService> windows)
 {
-    return std::make_shared<WinMainLoop>(std::make_shared<SystemMainLoopServices>(),
-                                         std::make_shared<Platform::SdlWindowService>(),
+    if (!windows)
+        windows = std::make_shared<Platform::SdlWindowService>();
+    return std::make_shared<WinMainLoop>(std::make_shared<SystemMainLoopServices>(), std::move(windows),
                                          std::make_shared<Platform::UnixSingleInstance>());
 }
 

@@ -9,6 +9,8 @@
 
 namespace Nimbo {
 
+class InputListenerInterface;
+
 class SystemMainLoopServices : public MainLoopServices
 {
 public:
@@ -43,21 +45,28 @@ public:
     void ZoomSetWindowSize(int width, int height, bool expandToWindow) override;
     void ZoomInit() override;
     void ZoomRecompute() override;
-    void AddZoomInputListener() override {}
+    void AddZoomInputListener() override;
 
-    bool InputHandleWindowMessage(Win::UINT, Win::LPARAM, Win::WPARAM, std::uint32_t) override { return false; }
-    void InputPoll() override {}
-    void InputResetState() override {}
-    void InputEndSuspend() override {}
-    void CursorTick(float) override {}
+    bool InputHandleWindowMessage(Win::UINT message, Win::LPARAM lParam, Win::WPARAM wParam,
+                                  std::uint32_t window) override;
+    void InputPoll() override;
+    void InputResetState() override;
+    void InputEndSuspend() override;
+    void CursorTick(float seconds) override;
     void SoundInit() override {}
     void RefreshTopScreen() override {}
 
 private:
+    std::shared_ptr<InputListenerInterface> zoomListener_;
     int virtualWidth_ = 1024, virtualHeight_ = 768;
 };
 
-// The main loop the platform object runs: an SDL window and the per-user single-instance claim.
-std::shared_ptr<IMainLoop> CreateSystemMainLoop();
+namespace Platform {
+class IWindowService;
+}
+
+// The main loop the platform object runs: an SDL window (through `windows`, a new service when empty) and the
+// per-user single-instance claim.
+std::shared_ptr<IMainLoop> CreateSystemMainLoop(std::shared_ptr<Platform::IWindowService> windows = {});
 
 } // namespace Nimbo

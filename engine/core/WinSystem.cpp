@@ -10,6 +10,11 @@
 #include "engine/core/Log.h"
 #include "engine/core/SystemMainLoopServices.h"
 #include "engine/core/WinServices.h"
+#include "engine/ui/Win32InputManager.h"
+#include "engine/ui/WinCursorManager.h"
+#include "platform/CursorService.h"
+#include "platform/InputDevices.h"
+#include "platform/SdlWindowService.h"
 
 #include <cstring>
 #include <sstream>
@@ -141,7 +146,13 @@ void WinSystem::CreateServices()
     RegisterD3D9RendererBackend();
     RegisterGlRendererBackend();
     m_osServices = std::make_shared<WinServices>();
-    m_mainLoop = CreateSystemMainLoop();
+    // The input manager and the main loop share one window service, so both see the same windows.
+    auto windows = std::make_shared<Platform::SdlWindowService>();
+    m_inputManager = Win32InputManager::Create(std::make_shared<Platform::SdlInputDevices>(windows));
+    auto cursors = std::make_shared<WinCursorManager>(std::make_shared<Platform::SdlCursorService>());
+    cursors->CreateBuiltinCursors();
+    m_cursorManager = cursors;
+    m_mainLoop = CreateSystemMainLoop(windows);
     m_musicInterface = std::make_shared<AudiereMusicInterface>();
     m_soundManager = std::make_shared<DSoundManager>();
     m_renderer = CreateRendererFor(FindRendererSwitch(m_argc, m_argv), m_rendererKind);

@@ -1,6 +1,8 @@
 #include "engine/core/ProfileManager.h"
 
 #include "engine/core/PlayerProfile.h"
+#include "engine/ui/CursorManager.h"
+#include "engine/ui/InputManager.h"
 #include "platform/FileStore.h"
 
 #include "ProfileTestSupport.h"
@@ -336,7 +338,7 @@ TEST_F(ProfileManagerTest, NamesAndSlots)
     EXPECT_FALSE(profile);
 }
 
-TEST_F(ProfileManagerTest, SavingTheCurrentProfileWritesSettingsFirstAndCopiesTheVolumes)
+TEST_F(ProfileManagerTest, SavingTheCurrentProfileWritesSettingsFirstAndCopiesVolumesAndCursorChoice)
 {
     manager->LoadGlobalConfig();
     EXPECT_FALSE(SaveCurrentProfile()) << "no current profile";
@@ -346,6 +348,9 @@ TEST_F(ProfileManagerTest, SavingTheCurrentProfileWritesSettingsFirstAndCopiesTh
     system->m_application = app;
     app->SetMusicVolume(0.7f);
     app->SetSfxVolume(0.5f);
+    auto cursors = std::make_shared<ICursorManager>();
+    cursors->SetCustomCursors(false);
+    system->m_cursorManager = cursors;
     ASSERT_TRUE(CreateAndSelectProfile(L"Ann"));
     ASSERT_TRUE(SaveCurrentProfile());
 
@@ -353,6 +358,18 @@ TEST_F(ProfileManagerTest, SavingTheCurrentProfileWritesSettingsFirstAndCopiesTh
     ASSERT_TRUE(manager->LoadProfileFile(saved, "Profile_01"));
     EXPECT_EQ(saved->GetVars().at("1.MusicVolume"), L"0.699999988");
     EXPECT_EQ(saved->GetVars().at("1.SoundVolume"), L"0.5");
+    EXPECT_EQ(saved->GetVars().at("1.UseGameCursors"), L"0");
+
+    // Touch mode hides the game cursors for the moment; the player's choice is what gets stored.
+    auto input = std::make_shared<InputManager>();
+    input->Init(input, true, true, false, true);
+    input->SetTouchMode(1);
+    system->m_inputManager = input;
+    cursors->SetCustomCursors(true);
+    ASSERT_TRUE(SaveCurrentProfile());
+    ASSERT_TRUE(manager->LoadProfileFile(saved, "Profile_01"));
+    EXPECT_EQ(saved->GetVars().at("1.UseGameCursors"), L"1");
+    system->m_inputManager.reset();
     Use(std::make_shared<ProfileManager>(1));
     manager->LoadGlobalConfig();
     EXPECT_EQ(manager->GetGlobalProfile()->GetStringOr("CurrentProfilePath", ""), "Profile_01");

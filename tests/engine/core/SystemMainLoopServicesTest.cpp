@@ -4,13 +4,22 @@
 #include "engine/core/SystemMainLoopServices.h"
 
 #include "TestApplication.h"
+#include "TestSystem.h"
 #include "engine/core/PathUtils.h"
 #include "engine/core/System.h"
 #include "engine/core/WinMainLoop.h"
 #include "engine/core/WinSystem.h"
+#include "engine/ui/WidgManInputListener.h"
+#include "engine/ui/WidgetManager.h"
+#include "engine/ui/WidgetServices.h"
+#include "engine/ui/Win32InputManager.h"
 #include "platform/Environment.h"
+#include "platform/InputDevices.h"
 #include "platform/MessageBoxService.h"
+#include "platform/MessageExtraInfo.h"
+#include "platform/SdlEventTranslator.h"
 #include "platform/UnixSingleInstance.h"
+#include "tests/engine/ui/UiTestSupport.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -172,4 +181,77 @@ TEST_F(SystemMainLoop, FailedApplicationStartIsShownAndEndsWithOne)
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(boxes.shown[0].text, "create back render target failed");
     EXPECT_EQ(boxes.shown[0].caption, "2D Game Message");
+}
+
+namespace {
+
+// A click and a key as SDL delivers them, turned into window messages and handed to the main loop's services
+// the way the running game does.
+struct InputPath : ::testing::Test
+{
+    static constexpr std::uint32_t kWindow = 7;
+    TestSystem system;
+    EventLog log;
+    std::shared_ptr<Nimbo::WidgetManager> manager = std::make_shared<Nimbo::WidgetManager>(nullptr);
+    ProbeWidget button{"button", &log};
+    Nimbo::SystemMainLoopServices services;
+    Nimbo::Platform::SdlEventTranslator translator;
+
+    void SetUp() override
+    {
+        auto input = Nimbo::Win32InputManager::Create(std::make_shared<Nimbo::Platform::FakeInputDevices>());
+        ASSERT_TRUE(input);
+        system.m_inputManager = input;
+        Nimbo::System::ConnectWidgetServices();
+        services.SetOwnerWindow(kWindow);
+        input->AddListener(std::make_shared<Nimbo::WidgManInputListener>(manager));
+        button.Resize(100, 100, 50, 50);
+        manager->AddWidget(&button);
+        log.clear();
+    }
+    void TearDown() override { Nimbo::GetWidgetServices() = Nimbo::WidgetServices(); }
+
+    void Feed(SDL_Event event)
+    {
+        std::vector<Nimbo::Platform::WindowMessage> messages;
+        translator.Translate(event, messages);
+        for (const auto& m : messages) {
+            Nimbo::Platform::SetMessageExtraInfo(m.extraInfo);
+            services.InputHandleWindowMessage(m.message, m.lParam, m.wParam, m.window);
+            Nimbo::Platform::SetMessageExtraInfo(0);
+        }
+    }
+    void Button(bool down, int x, int y, std::uint32_t window = kWindow)
+    {
+        SDL_Event e{};
+        e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+        e.button.windowID = window;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.x = x;
+        e.button.y = y;
+        Feed(e);
+    }
+};
+
+} // namespace
+
+TEST_F(InputPath, AClickOnTheGameWindowReachesTheWidgetUnderIt)
+{
+    Button(true, 110, 120);
+    Button(false, 110, 120);
+    EXPECT_EQ(log, (EventLog{"button:enter", "button:move 10,20", "button:press 10,20 0x1", "button:up 10,20 1"}));
+    EXPECT_EQ(manager->GetHoverWidget(), &button);
+}
+
+TEST_F(InputPath, HeldKeysAreSeenThroughTheWidgetHooks)
+{
+    EXPECT_FALSE(Nimbo::GetWidgetServices().IsKeyDown(Nimbo::Win::VK_CONTROL));
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.windowID = kWindow;
+    e.key.keysym.sym = SDLK_LCTRL;
+    Feed(e);
+    EXPECT_TRUE(Nimbo::GetWidgetServices().IsKeyDown(Nimbo::Win::VK_CONTROL));
+    services.InputResetState();
+    EXPECT_FALSE(Nimbo::GetWidgetServices().IsKeyDown(Nimbo::Win::VK_CONTROL));
 }

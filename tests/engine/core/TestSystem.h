@@ -16,6 +16,7 @@ public:
     using System::m_application;
     using System::m_configuration;
     using System::m_cursorManager;
+    using System::m_inputManager;
     using System::m_mainLoop;
     using System::m_musicInterface;
     using System::m_osServices;
