@@ -35,4 +35,17 @@ wchar_t ToLowerChar(wchar_t c)
     return static_cast<wchar_t>(towlower_l(static_cast<wint_t>(c), locale));
 }
 
+wchar_t ToUpperChar(wchar_t c)
+{
+    if (c >= L'a' && c <= L'z')
+        return static_cast<wchar_t>(c - (L'a' - L'A'));
+    if (c < 0x80 || c > 0xFFFF)
+        return c;
+    locale_t locale = UnicodeLocale();
+    if (!locale)
+        return c;
+    const wint_t upper = towupper_l(static_cast<wint_t>(c), locale);
+    return upper > 0xFFFF ? c : static_cast<wchar_t>(upper);
+}
+
 } // namespace Nimbo::Platform

@@ -6,5 +6,7 @@ namespace Nimbo::Platform {
 // The Unicode simple lower-case form of c (characters without one, and values outside Unicode, are returned
 // as they are). Safe from any thread; does not depend on the process locale.
 wchar_t ToLowerChar(wchar_t c);
+// The simple upper-case form, the role of towupper; results outside 16 bits are not given (c stays).
+wchar_t ToUpperChar(wchar_t c);
 
 } // namespace Nimbo::Platform

@@ -5,6 +5,7 @@
 #include "engine/audio/SoundManager.h"
 #include "engine/content/ResourceManager.h"
 #include "engine/core/IConfiguration.h"
+#include "engine/core/IMainLoop.h"
 #include "engine/core/Log.h"
 #include "engine/core/OSFunctions.h"
 #include "engine/core/System.h"
@@ -79,7 +80,43 @@ bool NimboAppBase::SetUp(const std::shared_ptr<NimboAppBase>& self)
     m_appFlag = m_useBackRenderTarget = true;
     m_resourceManager = Nimbo::System::GetResourceManager();
     g_resourceManager = m_resourceManager;
+    m_localizedTexts.SetPlatformLookup([](const std::string& key, std::wstring& text) {
+        auto mainLoop = Nimbo::System::GetMainLoop();
+        return mainLoop && mainLoop->GetPlatformText(key, text);
+    });
+    // "$(key)" references anywhere in the engine read this application's texts.
+    Nimbo::SetTextReferenceLookup([](const std::string& key, std::wstring& text) {
+        auto application = GetGlobalApp();
+        return application && application->GetLocalizedText(key, text);
+    });
     return true;
+}
+
+// Localised texts.
+
+void NimboAppBase::AddLocalizedText(const std::string& key, const std::wstring& text)
+{
+    m_localizedTexts.AddLocalizedText(key, text);
+}
+
+bool NimboAppBase::LookupLocalizedText(const std::string& key, std::wstring& out)
+{
+    return m_localizedTexts.LookupLocalizedText(key, out);
+}
+
+std::wstring NimboAppBase::GetText(const std::string& key)
+{
+    return m_localizedTexts.GetText(key);
+}
+
+std::wstring NimboAppBase::GetTextOr(const std::string& key, const std::string& fallback)
+{
+    return m_localizedTexts.GetTextOr(key, fallback);
+}
+
+bool NimboAppBase::LoadProperties(const std::string& path, bool required)
+{
+    return m_localizedTexts.LoadProperties(path, required);
 }
 
 std::shared_ptr<NimboAppBase> NimboAppBase::GetGlobalApp()

@@ -2,6 +2,8 @@
 // The engine's application object: settings, command line, volumes and the running state that the platform
 // object, the main loop and the games reach. A game derives one class from it and fills the pure operations.
 
+#include "engine/core/TextStore.h"
+
 #include <cstdint>
 #include <functional>
 #include <list>
@@ -136,6 +138,15 @@ public:
     virtual bool GetExtraFlag() const { return m_extraFlag; }
     virtual std::string GetDataFolderName() const { return "data"; }
 
+    // Localised texts: a key the store does not hold reads as the key itself.
+    void AddLocalizedText(const std::string& key, const std::wstring& text);
+    bool LookupLocalizedText(const std::string& key, std::wstring& out);
+    bool GetLocalizedText(const std::string& key, std::wstring& out) { return LookupLocalizedText(key, out); }
+    virtual std::wstring GetText(const std::string& key);
+    std::wstring GetTextOr(const std::string& key, const std::string& fallback);
+    // Reads one string table into the store; false only when the file failed and it was required.
+    bool LoadProperties(const std::string& path, bool required);
+
     // Supplied by the game.
     virtual void EndLoadingScreen() = 0;
     virtual std::shared_ptr<Nimbo::Widget> BeginLoadingScreen(bool firstLoad) = 0;
@@ -156,6 +167,8 @@ public:
     const std::string& GetLanguageCode() const { return m_languageCode; }
     bool IsCommandLineParsed() const { return m_commandLineParsed; }
     static Nimbo::Renderer* CurrentRenderer();
+    // Whether frames are drawn into the back render target rather than straight to the window.
+    virtual bool UsesBackBuffer() const { return m_useBackRenderTarget; }
 
     // Scene names asked for by "/cutscene" and "/HO"; empty and false until given.
     static const std::string& GetRequestedCutscene();
@@ -203,7 +216,7 @@ protected:
     float m_timeScale = 0.0f;
     std::list<std::function<void(bool)>> m_postedCalls;
     bool m_abortRequested = false;
-    std::map<std::string, std::pair<bool, std::wstring>> m_localizedTexts;
+    Nimbo::TextStore m_localizedTexts;
     std::shared_ptr<Nimbo::ResourceManager> m_resourceManager;
     std::string m_languageCode;
     bool m_extraFlag = false;
