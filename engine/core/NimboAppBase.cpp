@@ -349,12 +349,6 @@ std::string NimboAppBase::GetDistributorProductId()
     return {};
 }
 
-std::wstring NimboAppBase::GetText(const std::string& key)
-{
-    auto it = m_localizedTexts.find(key);
-    return it != m_localizedTexts.end() ? it->second.second : Nimbo::Utf8ToWide(key);
-}
-
 std::string NimboAppBase::GetExtraVersionText() const
 {
     return {};

@@ -142,7 +142,6 @@ public:
     void AddLocalizedText(const std::string& key, const std::wstring& text);
     bool LookupLocalizedText(const std::string& key, std::wstring& out);
     bool GetLocalizedText(const std::string& key, std::wstring& out) { return LookupLocalizedText(key, out); }
-    virtual std::wstring GetText(const std::string& key);
     std::wstring GetTextOr(const std::string& key, const std::string& fallback);
     // Reads one string table into the store; false only when the file failed and it was required.
     bool LoadProperties(const std::string& path, bool required);
