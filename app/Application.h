@@ -14,6 +14,8 @@ public:
     bool Setup(const std::shared_ptr<TApplication>& self);
 
     std::string GetProductName() override;
+    // Without screens there is nobody to ask, so a close request ends the game at once.
+    void RequestExit() override { Quit(); }
     Nimbo::IconResource GetIconResource() override;
     std::string GetExtraVersionText() const override;
     std::string GetDataFolderName() const override;

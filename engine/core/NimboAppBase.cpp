@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 namespace {
 std::weak_ptr<NimboAppBase> g_application;
@@ -28,10 +29,34 @@ bool g_cutsceneRequested = false;
 std::string g_hoSceneName;
 bool g_hoSceneRequested = false;
 
-// The name after a special form's keyword and its blank; empty when the text stops before it.
-std::string NameAfter(const std::string& text, std::size_t offset)
+// A special form takes the whole text when its keyword stands anywhere in it. The name is read from the place
+// after the keyword and one blank, as if the keyword came first; empty when the text stops before it.
+bool TakeSceneForm(const std::string& text, const std::string& keyword, std::string& name, bool& requested)
 {
-    return text.size() > offset ? Nimbo::TrimText(text.substr(offset), " \t\r\n") : std::string();
+    if (text.find(keyword) == std::string::npos)
+        return false;
+    const std::size_t offset = keyword.size() + 1;
+    name = text.size() > offset ? Nimbo::TrimText(text.substr(offset), " \t\r\n") : std::string();
+    requested = true;
+    return true;
+}
+
+// A new instance of the sound, given what the caller set, started with automatic release.
+std::shared_ptr<Nimbo::SoundInstance> StartSound(int id, std::optional<int> pan, std::optional<float> volume,
+                                                 bool looping)
+{
+    auto sound = Nimbo::System::GetSoundManager();
+    if (!sound)
+        return {};
+    auto instance = sound->CreateInstance(id);
+    if (instance) {
+        if (pan)
+            instance->SetPan(*pan);
+        if (volume)
+            instance->SetVolume(*volume);
+        instance->Play(looping, true);
+    }
+    return instance;
 }
 
 int PercentOf(float volume)
@@ -142,6 +167,8 @@ bool NimboAppBase::ParseArguments(int argc, char** argv)
 
 void NimboAppBase::HandleArgument(const char* argument)
 {
+    if (!argument)
+        return;
     if (std::strncmp(argument, "-show_test_screen", 17) == 0) {
         const char* digits = argument + 17;
         char* end = nullptr;
@@ -218,20 +245,12 @@ void NimboAppBase::ParseCommandLineText(const std::string& text)
 
 bool NimboAppBase::ParseCutsceneSwitch(const std::string& text)
 {
-    if (text.find("/cutscene") == std::string::npos)
-        return false;
-    g_cutsceneName = NameAfter(text, 10);
-    g_cutsceneRequested = true;
-    return true;
+    return TakeSceneForm(text, "/cutscene", g_cutsceneName, g_cutsceneRequested);
 }
 
 bool NimboAppBase::ParseHoSwitch(const std::string& text)
 {
-    if (text.find("/HO") == std::string::npos)
-        return false;
-    g_hoSceneName = NameAfter(text, 4);
-    g_hoSceneRequested = true;
-    return true;
+    return TakeSceneForm(text, "/HO", g_hoSceneName, g_hoSceneRequested);
 }
 
 void NimboAppBase::HandleSwitch(const std::string& name, const std::string&)
@@ -268,6 +287,14 @@ void NimboAppBase::ClearRequestedScenes()
 }
 
 // Start-up and shutdown.
+
+void NimboAppBase::PrepareData()
+{
+    std::wstring title;
+    GetWindowTitle(title);
+    if (!title.empty())
+        m_title = title;
+}
 
 bool NimboAppBase::Init()
 {
@@ -461,40 +488,17 @@ void NimboAppBase::Unmute(bool automatic)
 
 std::shared_ptr<Nimbo::SoundInstance> NimboAppBase::CreateSoundEx(int id, int pan, float volume, bool looping)
 {
-    auto sound = Nimbo::System::GetSoundManager();
-    if (!sound)
-        return {};
-    auto instance = sound->CreateInstance(id);
-    if (instance) {
-        instance->SetPan(pan);
-        instance->SetVolume(volume);
-        instance->Play(looping, true);
-    }
-    return instance;
+    return StartSound(id, pan, volume, looping);
 }
 
 std::shared_ptr<Nimbo::SoundInstance> NimboAppBase::CreateSoundPan(int id, int pan, bool looping)
 {
-    auto sound = Nimbo::System::GetSoundManager();
-    if (!sound)
-        return {};
-    auto instance = sound->CreateInstance(id);
-    if (instance) {
-        instance->SetPan(pan);
-        instance->Play(looping, true);
-    }
-    return instance;
+    return StartSound(id, pan, std::nullopt, looping);
 }
 
 std::shared_ptr<Nimbo::SoundInstance> NimboAppBase::CreateSound(int id, bool looping)
 {
-    auto sound = Nimbo::System::GetSoundManager();
-    if (!sound)
-        return {};
-    auto instance = sound->CreateInstance(id);
-    if (instance)
-        instance->Play(looping, true);
-    return instance;
+    return StartSound(id, std::nullopt, std::nullopt, looping);
 }
 
 void NimboAppBase::PlaySound(const std::string& name)

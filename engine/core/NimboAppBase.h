@@ -55,7 +55,8 @@ public:
     bool Init() override;
     virtual void StartUpCore();
     void Shutdown() override;
-    void PrepareData() override {}
+    // So far: the window title becomes the game's own.
+    void PrepareData() override;
     float Update() override { return 0.0f; }
     void Draw() override {}
     void Quit() override { m_quit = true; }

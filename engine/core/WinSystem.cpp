@@ -9,6 +9,7 @@
 #include "engine/audio/AudiereMusicInterface.h"
 #include "engine/audio/DSoundManager.h"
 #include "engine/core/Log.h"
+#include "engine/core/SystemMainLoopServices.h"
 #include "engine/core/WinServices.h"
 
 #include <cstring>
@@ -143,6 +144,7 @@ void WinSystem::CreateServices()
     RegisterD3D8RendererBackend();
     RegisterGlRendererBackend();
     m_osServices = std::make_shared<WinServices>();
+    m_mainLoop = CreateSystemMainLoop();
     m_musicInterface = std::make_shared<AudiereMusicInterface>();
     m_soundManager = std::make_shared<DSoundManager>();
     m_renderer = CreateRendererFor(FindRendererSwitch(m_argc, m_argv), m_rendererKind);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +11,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 extern char** environ;
@@ -29,6 +31,8 @@ protected:
         m_root = pattern;
         fs::create_directories(m_root / "game");
         fs::create_directories(m_root / "elsewhere");
+        fs::create_directories(m_root / "run");
+        fs::permissions(m_root / "run", fs::perms::owner_all);
         fs::copy_file(built, m_root / "game" / "murkwell");
         fs::permissions(m_root / "game" / "murkwell", fs::perms::owner_all);
     }
@@ -36,11 +40,15 @@ protected:
 
     void WriteIni(const std::string& bytes) { std::ofstream(m_root / "game" / "game.ini", std::ios::binary) << bytes; }
 
-    // Exit code of the game started from another folder; standard error is kept in m_errors.
-    int Start(const std::vector<std::string>& arguments = {})
+    // Starts the game from another folder, without a display; standard error goes to a file.
+    pid_t Start(const std::vector<std::string>& arguments = {})
     {
         std::vector<std::string> env = {"HOME=" + (m_root / "home").string(), "SDL_AUDIODRIVER=dummy",
-                                        "PATH=/usr/bin:/bin"};
+                                        "XDG_RUNTIME_DIR=" + (m_root / "run").string(), "PATH=/usr/bin:/bin",
+                                        // In the sanitizer build the video drivers SDL loads and unloads leave
+                                        // leaks without a name to tell them from ours; the engine's own leaks
+                                        // are checked by the tests that run inside the test program.
+                                        "ASAN_OPTIONS=detect_leaks=0"};
         std::vector<std::string> args = {(m_root / "game" / "murkwell").string()};
         args.insert(args.end(), arguments.begin(), arguments.end());
         std::vector<char*> argv, envp;
@@ -57,19 +65,51 @@ protected:
         posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
         const std::string elsewhere = (m_root / "elsewhere").string();
-        // The child starts in another folder than the game's.
         posix_spawn_file_actions_addchdir_np(&actions, elsewhere.c_str());
         pid_t pid = 0;
         const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
         posix_spawn_file_actions_destroy(&actions);
-        if (spawned != 0)
+        return spawned == 0 ? pid : -1;
+    }
+
+    // The exit code once the game has ended; standard error is kept in m_errors.
+    int Finish(pid_t pid)
+    {
+        if (pid <= 0)
             return -1000;
         int status = 0;
         waitpid(pid, &status, 0);
-        std::ifstream in(errors);
+        std::ifstream in(m_root / "stderr.txt");
         m_errors.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -2000;
     }
+
+    std::string Settings() const
+    {
+        std::ifstream in(DataFolder() / "globalcfg.xml");
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+    // A running game ends cleanly when asked to terminate, as when its window is closed. It is asked only once
+    // its settings show that it runs, so the test sees both marks.
+    int RunUntilStarted(const std::vector<std::string>& arguments = {})
+    {
+        const pid_t pid = Start(arguments);
+        bool running = false;
+        for (int i = 0; i < 400 && !running && pid > 0; ++i) {
+            running = Settings().find(kInProgress1) != std::string::npos;
+            if (!running && waitpid(pid, nullptr, WNOHANG) == pid)
+                return Finish(-1);
+            if (!running)
+                usleep(25 * 1000);
+        }
+        if (pid > 0)
+            kill(pid, SIGTERM);
+        const int code = Finish(pid);
+        return running ? code : -3000;
+    }
+
+    static constexpr const char* kInProgress1 = "<first>1.InProgress</first>\n\t\t\t<second>1</second>";
 
     fs::path DataFolder() const { return m_root / "home" / ".local" / "share" / "Tessmark" / "Murkwell"; }
 
@@ -111,7 +151,8 @@ TEST_F(MurkwellRun, GameIniVariants)
         if (c.ini)
             WriteIni(c.ini);
         const std::string label = c.ini ? c.ini : "(no game.ini)";
-        EXPECT_EQ(Start(), c.exitCode) << label << "\n" << m_errors;
+        fs::remove_all(m_root / "home");
+        EXPECT_EQ(c.exitCode == 0 ? RunUntilStarted() : Finish(Start()), c.exitCode) << label << "\n" << m_errors;
         EXPECT_EQ(m_errors.find(kCorrupted) != std::string::npos, c.exitCode == 1) << label << "\n" << m_errors;
     }
 }
@@ -119,11 +160,10 @@ TEST_F(MurkwellRun, GameIniVariants)
 TEST_F(MurkwellRun, CleanRunLeavesPrivateSettingsWithTheDefaults)
 {
     WriteIni("Murkwell\r\n");
-    ASSERT_EQ(Start({"-null_renderer", "-lang=de"}), 0) << m_errors;
+    ASSERT_EQ(RunUntilStarted({"-null_renderer", "-lang=de"}), 0) << m_errors;
     EXPECT_EQ(Mode(DataFolder()), 0700u);
     EXPECT_EQ(Mode(DataFolder().parent_path()), 0700u);
-    std::ifstream in(DataFolder() / "globalcfg.xml");
-    const std::string settings((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string settings = Settings();
     for (const char* entry :
          {"<first>1.MasterVolume</first>\n\t\t\t<second>100</second>",
           "<first>1.MusicVolume</first>\n\t\t\t<second>70</second>",

@@ -2,6 +2,7 @@
 
 #include "Renderer/CompressedTexture.h"
 #include "Renderer/ImageDecoders.h"
+#include "Renderer/RenderVertex.h"
 #include "Renderer/Renderer/OpenGl/GlRenderer.h"
 #include "engine/core/Log.h"
 #include "engine/core/System.h"
@@ -80,11 +81,6 @@ int TypeForPvrFormat(int format)
     default:
         return GlTexture::Pvrtc4;
     }
-}
-
-uint32_t SwapRedBlue(uint32_t c)
-{
-    return ((c << 16) & 0x00FF0000u) | ((c >> 16) & 0xFFu) | (c & 0xFF00FF00u);
 }
 
 } // namespace
@@ -326,7 +322,7 @@ bool GlTexture::ReadPixels(int x, int y, int w, int h, uint32_t* destination)
         if (!ok)
             return false;
         for (size_t i = 0; i < count; ++i)
-            destination[i] = SwapRedBlue(destination[i]);
+            destination[i] = ToDeviceColor(destination[i]);
         return true;
     }
     if (!Pending())
@@ -337,7 +333,7 @@ bool GlTexture::ReadPixels(int x, int y, int w, int h, uint32_t* destination)
             for (int column = 0; column < w; ++column) {
                 uint32_t word;
                 std::memcpy(&word, pixels + (size_t(y + row) * width + x + column) * 4, 4);
-                destination[size_t(row) * w + column] = SwapRedBlue(word);
+                destination[size_t(row) * w + column] = ToDeviceColor(word);
             }
         }
         return true;

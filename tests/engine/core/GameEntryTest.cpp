@@ -6,12 +6,11 @@
 #include "platform/MessageBoxService.h"
 #include "platform/WinDefs.h"
 
+#include "PakTestSupport.h"
+
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
 #include <string>
-#include <unistd.h>
 
 namespace {
 // Runs the entry in a temporary current folder with a registry holding one package of its own.
@@ -20,13 +19,9 @@ class GameEntry : public ::testing::Test
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/gameentry-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_folder = pattern;
-        char cwd[4096];
-        ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-        m_previousFolder = cwd;
-        ASSERT_EQ(chdir(m_folder.c_str()), 0);
+        ASSERT_FALSE(m_folder.Path().empty());
+        m_previousFolder = NimboTest::fs::current_path();
+        NimboTest::fs::current_path(m_folder.Path());
         m_saved = GameRegistry::Instance();
         GameRegistry::Instance() = {&m_package};
         m_package.title = "Murkwell";
@@ -39,10 +34,9 @@ protected:
         Nimbo::PakFileSystemShutdown();
         GameRegistry::Select("");
         GameRegistry::Instance() = m_saved;
-        EXPECT_EQ(chdir(m_previousFolder.c_str()), 0);
-        std::system(("rm -rf '" + m_folder + "'").c_str());
+        NimboTest::fs::current_path(m_previousFolder);
     }
-    void WriteIni(const std::string& bytes) { std::ofstream(m_folder + "/game.ini", std::ios::binary) << bytes; }
+    void WriteIni(const std::string& bytes) { NimboTest::WriteFile(m_folder.Path() / "game.ini", bytes); }
     int Run()
     {
         char program[] = "murkwell";
@@ -56,7 +50,8 @@ protected:
     Nimbo::Platform::FakeMessageBoxService m_boxes;
     GameDescriptor m_package;
     std::vector<GameDescriptor*> m_saved;
-    std::string m_folder, m_previousFolder;
+    NimboTest::TempDir m_folder;
+    NimboTest::fs::path m_previousFolder;
     int m_ranWith = -1;
 };
 } // namespace
@@ -82,7 +77,7 @@ TEST_F(GameEntry, MissingOrUnknownTitleEndsWithTheCorruptDataMessage)
         if (ini)
             WriteIni(ini);
         else
-            std::remove((m_folder + "/game.ini").c_str());
+            NimboTest::fs::remove(m_folder.Path() / "game.ini");
         m_boxes.shown.clear();
         m_ranWith = -1;
         EXPECT_EQ(Run(), 1) << (ini ? ini : "(no file)");

@@ -2,10 +2,10 @@
 
 #include "engine/core/PakFileSystem.h"
 
+#include "PakTestSupport.h"
+
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
 #include <string>
 
 TEST(GameIni, TitleIsTheTrimmedFirstLine)
@@ -39,23 +39,17 @@ class GameIniFile : public ::testing::Test
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/gameini-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_folder = pattern;
+        ASSERT_FALSE(m_folder.Path().empty());
         ASSERT_TRUE(Nimbo::PakFileSystemInit("gameini-test"));
-        ASSERT_TRUE(Nimbo::PakMount(m_folder, nullptr, false));
+        ASSERT_TRUE(Nimbo::PakMount(m_folder.Path().string(), nullptr, false));
     }
-    void TearDown() override
-    {
-        Nimbo::PakFileSystemShutdown();
-        std::system(("rm -rf '" + m_folder + "'").c_str());
-    }
+    void TearDown() override { Nimbo::PakFileSystemShutdown(); }
     void Write(const std::string& name, const std::string& bytes)
     {
-        std::ofstream(m_folder + "/" + name, std::ios::binary) << bytes;
+        NimboTest::WriteFile(m_folder.Path() / name, bytes);
     }
 
-    std::string m_folder;
+    NimboTest::TempDir m_folder;
 };
 
 TEST_F(GameIniFile, ReadsTheFileThroughThePakLayer)

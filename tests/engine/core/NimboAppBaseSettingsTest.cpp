@@ -133,6 +133,29 @@ TEST_F(Settings, NoConfigurationKeepsTheDefaults)
     EXPECT_EQ(config->saves, 0);
 }
 
+TEST_F(Settings, SoundsAreSetUpThenStartedWithAutomaticRelease)
+{
+    sound->playable = 10;
+    auto app = TestApplication::Create();
+    const struct
+    {
+        std::shared_ptr<Nimbo::SoundInstance> instance;
+        std::vector<std::string> calls;
+    } cases[] = {
+        {app->CreateSound(1, false), {"play auto"}},
+        {app->CreateSoundPan(1, -2000, true), {"pan -2000", "play looping auto"}},
+        {app->CreateSoundEx(1, 300, 0.25f, false), {"pan 300", "volume 0.25", "play auto"}},
+    };
+    for (const auto& c : cases) {
+        auto* recorded = dynamic_cast<RecordingSoundInstance*>(c.instance.get());
+        ASSERT_NE(recorded, nullptr);
+        EXPECT_EQ(recorded->calls, c.calls);
+    }
+    app->ReleaseObject(cases[0].instance.get());
+    app->ReleaseObject(nullptr);
+    EXPECT_EQ(dynamic_cast<RecordingSoundInstance&>(*cases[0].instance).calls.back(), "release");
+}
+
 TEST_F(Settings, SoundsWithoutAPlayableInstanceAreEmpty)
 {
     auto app = TestApplication::Create();

@@ -135,8 +135,9 @@ TEST(NimboAppBase, SceneForms)
         EXPECT_EQ(NimboAppBase::IsHoSceneRequested(), c.ho) << c.text;
         EXPECT_EQ(NimboAppBase::GetRequestedHoScene(), c.hoName) << c.text;
         // A text taken by a scene form reaches no other switch.
-        if (c.cutscene || c.ho)
+        if (c.cutscene || c.ho) {
             EXPECT_TRUE(app->switches.empty()) << c.text;
+        }
     }
     NimboAppBase::ClearRequestedScenes();
 }

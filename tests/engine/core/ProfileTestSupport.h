@@ -7,11 +7,11 @@
 #include "engine/core/ProfileManager.h"
 #include "engine/core/System.h"
 
+#include "PakTestSupport.h"
 #include "TestSystem.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -25,9 +25,8 @@ class ProfileFolderTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "profiles-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(&pattern[0]), nullptr);
-        folder = pattern;
+        ASSERT_FALSE(temp.Path().empty());
+        folder = temp.Path();
         SetDataFolder(folder.wstring());
         system = std::make_unique<TestSystem>();
         Use(std::make_shared<ProfileManager>(1));
@@ -37,7 +36,6 @@ protected:
         SetCurrentProfile(nullptr);
         system.reset();
         SetDataFolder(L"");
-        std::filesystem::remove_all(folder);
     }
 
     void Use(std::shared_ptr<ProfileManager> next)
@@ -54,9 +52,10 @@ protected:
     }
     void WriteBytes(const std::string& name, const std::string& bytes) const
     {
-        std::ofstream(folder / name, std::ios::binary) << bytes;
+        NimboTest::WriteFile(folder / name, bytes);
     }
 
+    NimboTest::TempDir temp;
     std::unique_ptr<TestSystem> system;
     std::filesystem::path folder;
     std::shared_ptr<ProfileManager> manager;

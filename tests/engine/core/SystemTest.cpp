@@ -1,18 +1,22 @@
 #include "engine/core/System.h"
 
+#include "PakTestSupport.h"
 #include "Renderer/NullRenderer.h"
 #include "TestApplication.h"
 #include "TestSystem.h"
 #include "engine/core/IConfiguration.h"
 #include "engine/core/PathUtils.h"
 #include "engine/core/ProfileManager.h"
+#include "engine/core/SystemMainLoopServices.h"
 #include "engine/core/TextUtils.h"
+#include "engine/core/WinMainLoop.h"
 #include "engine/core/WinSystem.h"
 #include "platform/Environment.h"
+#include "platform/FakeSingleInstance.h"
+#include "platform/FakeWindowService.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -28,6 +32,13 @@ public:
         NimboAppBase::ParseArguments(argc, argv);
         return acceptArguments;
     }
+    // The first pass of the main loop ends the game.
+    float Update() override
+    {
+        ++passes;
+        Quit();
+        return 0.0f;
+    }
     bool Init() override
     {
         NimboAppBase::Init();
@@ -39,6 +50,7 @@ public:
 
     bool acceptArguments = true;
     bool initialised = false;
+    int passes = 0;
     int inProgressWhileRunning = -1;
 };
 
@@ -47,6 +59,11 @@ class WatchedRenderer : public Nimbo::NullRenderer
 {
 public:
     explicit WatchedRenderer(std::vector<std::string>& seen) : m_seen(seen) {}
+    bool Init(Nimbo::OsData*, int width, int height) override
+    {
+        m_seen.push_back("init " + std::to_string(width) + "x" + std::to_string(height));
+        return true;
+    }
     bool Shutdown() override
     {
         m_seen.push_back(Nimbo::System::GetApplication() ? "application" : "no application");
@@ -62,15 +79,14 @@ private:
 class WatchedSystem : public Nimbo::WinSystem
 {
 public:
-    explicit WatchedSystem(std::vector<std::string>& seen) : m_seen(seen) {}
     void CreateServices() override
     {
         WinSystem::CreateServices();
-        m_renderer = std::make_shared<WatchedRenderer>(m_seen);
+        // The real main loop over a window that exists only in memory.
+        m_mainLoop = std::make_shared<Nimbo::WinMainLoop>(std::make_shared<Nimbo::SystemMainLoopServices>(),
+                                                          std::make_shared<Nimbo::Platform::FakeWindowService>(),
+                                                          std::make_shared<Nimbo::Platform::FakeSingleInstance>());
     }
-
-private:
-    std::vector<std::string>& m_seen;
 };
 
 class SystemRun : public ::testing::Test
@@ -78,14 +94,14 @@ class SystemRun : public ::testing::Test
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/systemrun-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_home = pattern;
-        char cwd[4096];
-        ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-        m_previousFolder = cwd;
+        ASSERT_FALSE(m_folder.Path().empty());
+        m_home = m_folder.Path().string();
+        m_previousFolder = NimboTest::fs::current_path();
         m_environment.Set("HOME", m_home);
         Nimbo::Platform::SetSystemEnvironment(&m_environment);
+        // No real back end is tried: the renderer only reports what happens to it.
+        Nimbo::WinSystem::SetRendererMaker(
+            [this](Nimbo::RendererSwitch) { return std::make_shared<WatchedRenderer>(rendererEvents); });
         Nimbo::System::SetApplicationFactory([this](std::shared_ptr<NimboAppBase>& app) {
             if (!makeApplication)
                 return;
@@ -100,10 +116,11 @@ protected:
     void TearDown() override
     {
         Nimbo::System::SetApplicationFactory(nullptr);
+        Nimbo::WinSystem::SetRendererMaker(nullptr);
         Nimbo::Platform::SetSystemEnvironment(nullptr);
         Nimbo::SetDataFolder(L"");
-        EXPECT_EQ(chdir(m_previousFolder.c_str()), 0);
-        std::system(("rm -rf '" + m_home + "'").c_str());
+        // The run changes to the program folder.
+        NimboTest::fs::current_path(m_previousFolder);
     }
     int Run(std::vector<std::string> arguments = {})
     {
@@ -111,7 +128,7 @@ protected:
         std::vector<char*> argv;
         for (auto& a : arguments)
             argv.push_back(&a[0]);
-        WatchedSystem system(rendererShutdown);
+        WatchedSystem system;
         return system.Run(static_cast<int>(argv.size()), argv.data(), 1);
     }
     int StoredInt(const std::string& key)
@@ -139,9 +156,11 @@ protected:
     bool acceptArguments = true;
     std::string company = "Tessmark", product = "Murkwell";
     std::shared_ptr<RunApplication> application;
-    std::vector<std::string> rendererShutdown;
+    std::vector<std::string> rendererEvents;
     Nimbo::Platform::FakeEnvironment m_environment;
-    std::string m_home, m_previousFolder;
+    NimboTest::TempDir m_folder;
+    std::string m_home;
+    NimboTest::fs::path m_previousFolder;
 };
 } // namespace
 
@@ -149,7 +168,10 @@ TEST_F(SystemRun, CleanRunMarksTheSettingsInProgressAndFinished)
 {
     EXPECT_EQ(Run(), 0);
     ASSERT_TRUE(application && application->initialised);
+    EXPECT_EQ(application->passes, 1);
     EXPECT_EQ(application->inProgressWhileRunning, 1);
+    ASSERT_FALSE(rendererEvents.empty());
+    EXPECT_EQ(rendererEvents.front(), "init 1024x768");
     EXPECT_EQ(StoredInt("InProgress"), 0);
     EXPECT_EQ(StoredInt("MasterVolume"), 100);
     EXPECT_EQ(StoredInt("MusicVolume"), 70);
@@ -216,7 +238,7 @@ TEST_F(SystemRun, RefusedArgumentsStillShutDownCleanly)
     EXPECT_EQ(application.use_count(), 1);
     // The renderer is shut down last, after every other service is gone.
     const std::vector<std::string> expected = {"no application", "no configuration", "no os services"};
-    EXPECT_EQ(rendererShutdown, expected);
+    EXPECT_EQ(rendererEvents, expected);
 }
 
 TEST_F(SystemRun, CommandLineReachesTheApplication)

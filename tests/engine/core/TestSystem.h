@@ -68,7 +68,25 @@ public:
 };
 
 #include "engine/audio/MusicInterface.h"
+#include "engine/audio/SoundInstance.h"
 #include "engine/audio/SoundManager.h"
+
+#include <vector>
+
+class RecordingSoundInstance : public Nimbo::SoundInstance
+{
+public:
+    void SetPan(int value) override { calls.push_back("pan " + std::to_string(value)); }
+    void SetVolume(float value) override { calls.push_back("volume " + std::to_string(value).substr(0, 4)); }
+    bool Play(bool looping, bool autoRelease) override
+    {
+        calls.push_back(std::string("play") + (looping ? " looping" : "") + (autoRelease ? " auto" : ""));
+        return true;
+    }
+    void Release() override { calls.push_back("release"); }
+
+    std::vector<std::string> calls;
+};
 
 // Sound services that remember what the application handed them.
 class RecordingSoundManager : public Nimbo::SoundManager
@@ -76,15 +94,17 @@ class RecordingSoundManager : public Nimbo::SoundManager
 public:
     void SetMasterVolume(float volume) override { master = volume; }
     void SetVolume(float volume) override { sfx = volume; }
-    std::shared_ptr<Nimbo::SoundInstance> CreateInstance(int) override
+    // Ids below `playable` have a sound.
+    std::shared_ptr<Nimbo::SoundInstance> CreateInstance(int id) override
     {
         ++created;
-        return {};
+        return id < playable ? std::make_shared<RecordingSoundInstance>() : nullptr;
     }
     void Update(float) override {}
 
     float master = -1.0f, sfx = -1.0f;
     int created = 0;
+    int playable = 0;
 };
 
 class RecordingMusic : public Nimbo::MusicInterface
