@@ -24,7 +24,7 @@ struct Backend
     std::function<uint32_t(int, int)> pixel;
     // A folder mounted in the pak layer, where the scene's pictures are written.
     const ImageTestTools::TempDir* dir = nullptr;
-    // When set, called once the whole scene is drawn, before the frame ends (to keep the frame for comparison).
+    // When set, called once the scene is drawn, before the frame ends: it may draw more and keep the frame.
     std::function<void()> frameDrawn;
 };
 
