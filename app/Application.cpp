@@ -4,6 +4,7 @@
 #include "engine/core/GameRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/core/TextUtils.h"
+#include "engine/ui/Widget.h"
 
 std::shared_ptr<TApplication> TApplication::Create()
 {
@@ -72,4 +73,19 @@ void TApplication::GetWindowTitle(std::wstring& title) const
 void CreateGameApplication(std::shared_ptr<NimboAppBase>& application)
 {
     application = TApplication::Create();
+}
+
+void TApplication::LoadResourceManifests()
+{
+    for (const char* path : {"properties/ResourceManifest.xml", "properties/ResourceManifest_fonts.xml",
+                             "properties/ResourceManifest_platform_images.xml"}) {
+        if (!LoadResourceManifest(path))
+            return;
+    }
+}
+
+void TApplication::ShowFirstScreen()
+{
+    // Until the menus exist the first screen is an empty one, so the window shows the cleared frame.
+    PushScreen(std::make_shared<Nimbo::Widget>(), false);
 }

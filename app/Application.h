@@ -25,8 +25,8 @@ public:
     void GetStartupResourceGroups(std::vector<std::string>& groups, std::vector<std::string>& atlases) override;
     void GetGameResourceGroups(std::vector<std::string>&, std::vector<std::string>&) override {}
     void LoadLocalization() override {}
-    void LoadResourceManifests() override {}
-    void ShowFirstScreen() override {}
+    void LoadResourceManifests() override;
+    void ShowFirstScreen() override;
     void GetGamesFolderName(std::string& name) const override { name = "Games"; }
     void GetWindowTitle(std::wstring& title) const override;
     void GetAtlasTextureFolder(std::string& folder) const override { folder = "properties/atlases/textures"; }

@@ -286,6 +286,10 @@ void SdlEventTranslator::TranslateKey(const SDL_KeyboardEvent& k, std::vector<Wi
         return;
 
     // The characters SDL's text input leaves out: the control characters of the edit field and Alt combinations.
+    // Alt alone makes system characters, which the input handler ignores; with Control too (AltGr) no control
+    // character goes out, so Ctrl+Alt+Backspace edits no text.
+    if (altHeld_ && ctrlHeld_)
+        return;
     WPARAM ch = 0;
     if (ctrlHeld_ && !altHeld_ && vk >= 'A' && vk <= 'Z')
         ch = static_cast<WPARAM>(vk - 'A' + 1);

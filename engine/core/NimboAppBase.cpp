@@ -1,15 +1,34 @@
 #include "engine/core/NimboAppBase.h"
 
+#include "Renderer/Font.h"
+#include "Renderer/Graphics.h"
+#include "Renderer/GuiGraphics.h"
+#include "Renderer/Image.h"
+#include "Renderer/ImageDecoders.h"
+#include "Renderer/ImageDrawParams.h"
+#include "Renderer/Renderer.h"
 #include "engine/audio/MusicInterface.h"
 #include "engine/audio/SoundInstance.h"
 #include "engine/audio/SoundManager.h"
+#include "engine/content/ResInstance.h"
 #include "engine/content/ResourceManager.h"
 #include "engine/core/IConfiguration.h"
 #include "engine/core/IMainLoop.h"
 #include "engine/core/Log.h"
+#include "engine/core/Matrix4x4.h"
 #include "engine/core/OSFunctions.h"
+#include "engine/core/OSServices.h"
+#include "engine/core/PathUtils.h"
+#include "engine/core/Random.h"
 #include "engine/core/System.h"
 #include "engine/core/TextUtils.h"
+#include "engine/ui/CursorManager.h"
+#include "engine/ui/InputManager.h"
+#include "engine/ui/NimboAppInputListener.h"
+#include "engine/ui/WidgManInputListener.h"
+#include "engine/ui/Widget.h"
+#include "engine/ui/WidgetManager.h"
+#include "engine/ui/ZoomManager.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -17,6 +36,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <stdexcept>
 
 namespace {
 std::weak_ptr<NimboAppBase> g_application;
@@ -101,7 +121,7 @@ bool NimboAppBase::SetUp(const std::shared_ptr<NimboAppBase>& self)
     m_lastFrameTime = m_secondAccumulator = 0.0f;
     m_framesThisSecond = m_fps = m_loadTotal = m_loadDone = m_muteCount = m_autoMuteCount = 0;
     m_testScreenNumber = 0;
-    m_mainThreadId = 0;
+    m_mainThreadId = std::thread::id();
     m_appFlag = m_useBackRenderTarget = true;
     m_resourceManager = Nimbo::System::GetResourceManager();
     g_resourceManager = m_resourceManager;
@@ -178,6 +198,8 @@ void NimboAppBase::HandleArgument(const char* argument)
             NIMBO_LOG(Nimbo::LogWarning, "ignored test screen number \"%s\"", digits);
         else
             m_testScreenNumber = static_cast<std::int32_t>(number);
+    } else if (std::strcmp(argument, "-show_fps") == 0) {
+        m_showOverlay = true;
     } else if (std::strcmp(argument, "-atlas_only") == 0) {
         m_atlasOnly = true;
     } else if (std::strcmp(argument, "-native_only") == 0 || std::strcmp(argument, "-dds_only") == 0) {
@@ -296,32 +318,508 @@ void NimboAppBase::PrepareData()
         m_title = title;
 }
 
+namespace {
+const char* const kCorruptedDataText = "Game data files were corrupted. Please reinstall the game.";
+// A call that keeps posting itself would hold the frame forever; the rest waits for the next pass.
+const std::size_t kMaxPostedCallsPerPass = 4096;
+const float kMaxFrameTime = 0.1f;
+
+struct FrameRects
+{
+    Nimbo::LayoutRect view;
+    Nimbo::LayoutRect destination;
+};
+
+FrameRects CurrentFrameRects(int width, int height)
+{
+    FrameRects rects;
+    if (auto zoom = Nimbo::System::GetZoomManager()) {
+        rects.view = zoom->GetViewRectClamped();
+        rects.destination = zoom->GetDestinationRect();
+    }
+    // Before the zoom manager knows the window, the frame maps one to one.
+    if (rects.view.width <= 0 || rects.view.height <= 0)
+        rects.view = {0, 0, double(width), double(height)};
+    if (rects.destination.width <= 0 || rects.destination.height <= 0)
+        rects.destination = {0, 0, double(width), double(height)};
+    return rects;
+}
+
+// Scale and world translation that put the view rectangle onto the destination rectangle.
+void ApplyViewTransform(Nimbo::Renderer& renderer, const FrameRects& rects)
+{
+    const float sx = float(rects.destination.width / rects.view.width);
+    const float sy = float(rects.destination.height / rects.view.height);
+    renderer.SetCoordScale(sx, sy);
+    const int tx = int(float(rects.destination.x) - float(rects.view.x) * sx + 0.5f);
+    const int ty = int(float(rects.destination.y) - float(rects.view.y) * sy + 0.5f);
+    renderer.SetWorldMatrix(Nimbo::Matrix4x4::MakeTranslation(float(tx), float(ty), 0.0f));
+}
+} // namespace
+
 bool NimboAppBase::Init()
 {
+    Nimbo::Renderer* renderer = CurrentRenderer();
+    m_useBackRenderTarget = m_useBackRenderTarget && renderer && renderer->SupportsRenderTargets();
+    if (m_useBackRenderTarget) {
+        m_backRenderTarget = renderer->CreateImage();
+        if (!m_backRenderTarget || !m_backRenderTarget->CreateRenderTarget(m_width, m_height, 0)) {
+            m_backRenderTarget.reset();
+            throw std::runtime_error("create back render target failed");
+        }
+    } else if (renderer) {
+        renderer->SetForceLinearFilter(true);
+    }
     StartUpCore();
+    m_dataCorrupted = false;
+    LoadResourceManifests();
+    if (m_dataCorrupted)
+        throw std::runtime_error(kCorruptedDataText);
+    LoadStartupResources();
+    ShowFirstScreen();
     return true;
 }
 
 void NimboAppBase::StartUpCore()
 {
+    m_mainThreadId = std::this_thread::get_id();
     if (m_quit)
         return;
+    ScreenManager::Init();
     ReadSettings();
     if (!m_commandLineParsed)
         ParseCommandLine();
+    auto os = Nimbo::System::GetOSServices();
+    m_startTick = os ? os->GetTickMs() : 0;
+    Nimbo::RandomSeed(m_startTick);
+    if (!m_widgetManager)
+        m_widgetManager = std::make_shared<Nimbo::WidgetManager>(this);
+    const Nimbo::WidgetRect area{0, 0, m_width, m_height};
+    m_widgetManager->SetScreenArea(area, area);
     SetSfxVolume(m_sfxVolume);
     SetMusicVolume(m_musicVolume);
     SetMasterVolume(m_masterVolume);
+    if (auto input = Nimbo::System::GetInputManager()) {
+        m_widgetListener = std::make_shared<Nimbo::WidgManInputListener>(m_widgetManager);
+        m_appListener = std::make_shared<Nimbo::NimboAppInputListener>(this, [this] { SaveScreenshot(); });
+        input->AddListener(m_widgetListener);
+        input->AddListener(m_appListener);
+    }
+    m_widgetManager->SetScreenArea(area, area);
+}
+
+bool NimboAppBase::LoadResourceManifest(const std::string& path)
+{
+    auto manager = Nimbo::System::GetResourceManager();
+    if (manager && manager->LoadManifest(path))
+        return true;
+    const std::string reason = manager ? manager->GetLastError() : std::string("no resource manager");
+    NIMBO_LOG(Nimbo::LogError, "resource manifest %s not loaded: %s", path.c_str(), reason.c_str());
+    m_dataCorrupted = true;
+    return false;
+}
+
+void NimboAppBase::LoadStartupResources()
+{
+    auto manager = Nimbo::System::GetResourceManager();
+    if (!manager)
+        return;
+    std::vector<std::string> groups, atlases;
+    GetStartupResourceGroups(groups, atlases);
+    for (const auto& atlas : atlases)
+        manager->LoadAtlases(atlas);
+    for (const auto& name : groups) {
+        auto handle = manager->AcquireGroup(name);
+        if (!handle) {
+            NIMBO_LOG(Nimbo::LogWarning, "start-up resource group %s is not in the manifests", name.c_str());
+            continue;
+        }
+        handle->LoadNow();
+        GetStartupGroups().push_back(handle);
+    }
+    groups.clear();
+    atlases.clear();
+    GetGameResourceGroups(groups, atlases);
+    QueueResourceGroups(GetKeptGroups(), groups, atlases);
+}
+
+bool NimboAppBase::QueueResourceGroups(GroupHandles& handles, const std::vector<std::string>& groups,
+                                       const std::vector<std::string>& atlases)
+{
+    auto manager = Nimbo::System::GetResourceManager();
+    if (!manager)
+        return false;
+    for (const auto& name : groups) {
+        auto handle = manager->AcquireGroup(name);
+        handles.push_back(handle);
+        if (!handle) {
+            NIMBO_LOG(Nimbo::LogWarning, "resource group %s is not in the manifests", name.c_str());
+            return false;
+        }
+        handle->QueueLoad();
+    }
+    for (const auto& atlas : atlases)
+        manager->LoadAtlases(atlas);
+    return true;
+}
+
+bool NimboAppBase::LoadResourceGroupNow(const char* group)
+{
+    auto manager = Nimbo::System::GetResourceManager();
+    if (m_abortRequested || !manager || !group)
+        return false;
+    m_loadingNow = true;
+    manager->StartLoadGroup(group);
+    while (manager->LoadNextResource()) {
+        ++m_loadDone;
+        if (m_quit) {
+            m_loadingNow = false;
+            return false;
+        }
+        RedrawLoadingScreen();
+    }
+    m_loadingNow = false;
+    if (manager->HadError()) {
+        NIMBO_LOG(Nimbo::LogError, "resource group %s failed to load: %s", group, manager->GetLastError().c_str());
+        m_abortRequested = true;
+        return false;
+    }
+    return true;
+}
+
+bool NimboAppBase::OnLoadStart(int total)
+{
+    m_loadTotal = total;
+    m_loadDone = 0;
+    return ScreenManager::OnLoadStart(total);
+}
+
+float NimboAppBase::GetLoadProgress() const
+{
+    if (m_loadTotal <= 0)
+        return 0.0f;
+    return std::min(1.0f, float(m_loadDone) / float(m_loadTotal));
+}
+
+// Frames.
+
+float NimboAppBase::Update()
+{
+    auto os = Nimbo::System::GetOSServices();
+    const std::uint32_t now = os ? os->GetTickMs() : m_lastTick;
+    if (!m_hasLastTick) {
+        m_lastTick = now;
+        m_hasLastTick = true;
+    }
+    // Unsigned difference: the clock's wrap after 2^32 ms still gives the small real step.
+    const float delta = float(std::uint32_t(now - m_lastTick));
+    m_lastTick = now;
+    float t = delta * 0.001f;
+    m_secondAccumulator += t;
+    if (m_secondAccumulator >= 1.0f) {
+        m_fps = m_framesThisSecond;
+        m_framesThisSecond = 0;
+        m_secondAccumulator -= 1.0f;
+    }
+    m_lastFrameTime = t;
+    if (t > kMaxFrameTime)
+        t = kMaxFrameTime;
+    t *= m_timeScale;
+    if (m_active)
+        UpdateScreens(t);
+    if (auto zoom = Nimbo::System::GetZoomManager())
+        zoom->StepZoomAnimation(t);
+    return t;
+}
+
+void NimboAppBase::UpdateScreens(float frameTime)
+{
+    ScreenManager::UpdateScreens(frameTime);
+    if (!m_running)
+        return;
+    if (m_widgetManager) {
+        m_widgetManager->UpdateFrame();
+        m_widgetManager->UpdateFrameTimed(frameTime);
+    }
+    if (auto music = Nimbo::System::GetMusicInterface())
+        music->Update(frameTime);
+    if (auto sound = Nimbo::System::GetSoundManager())
+        sound->Update(frameTime);
+}
+
+void NimboAppBase::Draw()
+{
+    if (m_widgetManager)
+        m_widgetManager->MarkAllDirty();
+    RenderFrame();
+    RunPostedCalls();
+}
+
+void NimboAppBase::RenderFrame()
+{
+    Nimbo::Renderer* renderer = CurrentRenderer();
+    if (!renderer)
+        return;
+    Nimbo::Graphics graphics;
+    Nimbo::GuiGraphics* gui = Nimbo::GetGuiGraphics(graphics);
+    gui->ClearCommands();
+
+    renderer->SetCoordScale(1.0f, 1.0f);
+    renderer->SetClearColor(0xFF000000u);
+    renderer->EnableBlending(true);
+    const FrameRects rects = CurrentFrameRects(m_width, m_height);
+    renderer->ResetFrameStats();
+
+    const bool direct = !m_useBackRenderTarget || !m_backRenderTarget;
+    if (direct) {
+        renderer->SetRenderTarget(nullptr);
+        renderer->BeginFrame();
+        renderer->ClearColorBuffer();
+        renderer->ClearDepthBuffer();
+        ApplyViewTransform(*renderer, rects);
+        if (m_widgetManager)
+            m_widgetManager->DrawScreen();
+        renderer->SetWorldMatrix(Nimbo::Matrix4x4());
+        renderer->SetCoordScale(1.0f, 1.0f);
+
+        int vx = 0, vy = 0, vw = 0, vh = 0;
+        renderer->GetViewport(vx, vy, vw, vh);
+        const Nimbo::LayoutRect& d = rects.destination;
+        renderer->SetViewport(int(d.x), int(d.y), int(d.width), int(d.height));
+        renderer->SetCoordScale(float(d.width / m_width), float(d.height / m_height));
+        gui->Replay();
+        renderer->SetCoordScale(1.0f, 1.0f);
+        renderer->SetViewport(vx, vy, vw, vh);
+        renderer->ResetClipRect();
+    } else {
+        renderer->SetRenderTarget(m_backRenderTarget.get());
+        renderer->BeginFrame();
+        renderer->ClearColorBuffer();
+        if (m_widgetManager)
+            m_widgetManager->DrawScreen();
+        gui->Replay();
+        renderer->EndFrame();
+
+        renderer->SetRenderTarget(nullptr);
+        renderer->BeginFrame();
+        // Where the destination does not cover the window, the bars would otherwise show stale frames.
+        renderer->ClearColorBuffer();
+        renderer->SetForceLinearFilter(true);
+        ImageDrawParams params;
+        params.flags =
+            ImageDrawParams::Width | ImageDrawParams::Height | ImageDrawParams::SourceRect | ImageDrawParams::Blend;
+        params.width = float(rects.destination.width);
+        params.height = float(rects.destination.height);
+        params.rect[0] = float(rects.view.x);
+        params.rect[1] = float(rects.view.y);
+        params.rect[2] = float(rects.view.width);
+        params.rect[3] = float(rects.view.height);
+        params.blend = false;
+        renderer->DrawImageAtEx(m_backRenderTarget.get(), float(rects.destination.x), float(rects.destination.y),
+                                &params);
+    }
+
+    auto input = Nimbo::System::GetInputManager();
+    auto cursor = Nimbo::System::GetCursorManager();
+    if (input && cursor && input->IsPointerInWindow())
+        cursor->Draw(graphics);
+    if (m_showOverlay)
+        DrawOverlay(graphics);
+    if (direct && renderer->IsFullScreen())
+        DrawLetterbox(graphics, rects.destination);
+
+    renderer->EndFrame();
+    m_frameTextureBytes = renderer->GetFrameTextureBytes();
+    m_frameAtlasCount = renderer->GetFrameAtlasCount();
+    ++m_framesThisSecond;
+}
+
+void NimboAppBase::DrawOverlay(Nimbo::Graphics& graphics)
+{
+    auto manager = Nimbo::System::GetResourceManager();
+    Nimbo::Font* font = manager ? manager->GetDefaultFont() : nullptr;
+    Nimbo::Renderer* renderer = CurrentRenderer();
+    if (!font || !renderer)
+        return;
+    const Nimbo::Color white(255, 255, 255), black(0, 0, 0);
+    graphics.SetFont(font);
+    graphics.SetColor(white);
+    graphics.DrawString(Nimbo::Utf8ToWide(Nimbo::FormatText("FPS %d", m_fps)), 32, 32, -1);
+    const std::wstring memory =
+        Nimbo::Utf8ToWide(Nimbo::FormatText("Atl:%d  Mem:%d KB", m_frameAtlasCount, m_frameTextureBytes / 1024));
+    graphics.SetColor(black);
+    graphics.DrawString(memory, 33, 65, -1);
+    graphics.SetColor(white);
+    graphics.DrawString(memory, 32, 64, -1);
+    const std::wstring vsync =
+        Nimbo::Utf8ToWide(Nimbo::FormatText(" VSync is %s", renderer->GetVSync() ? "on" : "off"));
+    const float spacing = font->GetLineSpacing();
+    graphics.SetColor(black);
+    graphics.DrawString(vsync, 33, spacing + 65, -1);
+    graphics.SetColor(white);
+    graphics.DrawString(vsync, 32, spacing + 64, -1);
+}
+
+void NimboAppBase::DrawLetterbox(Nimbo::Graphics& graphics, const Nimbo::LayoutRect& destination)
+{
+    auto os = Nimbo::System::GetOSServices();
+    if (!os)
+        return;
+    const int screenWidth = os->GetScreenWidth(), screenHeight = os->GetScreenHeight();
+    graphics.SetDrawMode(0);
+    graphics.SetColor(Nimbo::Color(0, 0, 0));
+    if (screenWidth <= destination.width) {
+        const int h = int((screenHeight - destination.height) * 0.5);
+        graphics.FillRect(0, 0, float(screenWidth), float(h));
+        graphics.FillRect(0, float(screenHeight - h), float(screenWidth), float(h));
+    } else {
+        const int w = int((screenWidth - destination.width) * 0.5);
+        graphics.FillRect(0, 0, float(w), float(screenHeight));
+        graphics.FillRect(float(screenWidth - w), 0, float(w), float(screenHeight));
+    }
+}
+
+void NimboAppBase::ComputeScreenTransform(Nimbo::Widget* widget)
+{
+    if (m_useBackRenderTarget && m_backRenderTarget)
+        return;
+    Nimbo::ScreenLayout layout;
+    auto zoom = Nimbo::System::GetZoomManager();
+    if (widget)
+        layout = widget->GetScreenLayout();
+    else if (auto top = GetTopScreen())
+        layout = top->GetScreenLayout();
+    else if (zoom)
+        layout = zoom->GetDefaultScreenLayout();
+    if (zoom) {
+        zoom->SetScreenLayout(layout);
+        zoom->Recompute();
+    }
+    if (Nimbo::Renderer* renderer = CurrentRenderer()) {
+        renderer->SetCoordScale(1.0f, 1.0f);
+        ApplyViewTransform(*renderer, CurrentFrameRects(m_width, m_height));
+    }
+}
+
+void NimboAppBase::PostCall(std::function<void(bool)> call)
+{
+    m_postedCalls.push_back(std::move(call));
+}
+
+void NimboAppBase::RunPostedCalls()
+{
+    // By index: a call may post more, which run in this same pass.
+    std::size_t ran = 0;
+    for (; ran < m_postedCalls.size(); ++ran) {
+        if (ran == kMaxPostedCallsPerPass) {
+            NIMBO_LOG(Nimbo::LogWarning, "more than %zu posted calls in one frame: the rest run next frame",
+                      kMaxPostedCallsPerPass);
+            break;
+        }
+        std::function<void(bool)> call = std::move(m_postedCalls[ran]);
+        try {
+            if (call)
+                call(true);
+        } catch (const std::exception& error) {
+            NIMBO_LOG(Nimbo::LogError, "posted call failed: %s", error.what());
+        } catch (...) {
+            NIMBO_LOG(Nimbo::LogError, "posted call failed");
+        }
+    }
+    m_postedCalls.erase(m_postedCalls.begin(), m_postedCalls.begin() + std::ptrdiff_t(ran));
+}
+
+void NimboAppBase::Quit()
+{
+    const std::thread::id mainThread = m_mainThreadId;
+    if (mainThread != std::thread::id() && mainThread != std::this_thread::get_id()) {
+        m_abortRequested = true;
+        return;
+    }
+    m_quit = true;
 }
 
 void NimboAppBase::Shutdown()
 {
+    ScreenManager::Shutdown();
+    if (m_backRenderTarget)
+        m_backRenderTarget->Reset();
     if (auto music = Nimbo::System::GetMusicInterface())
         music->StopAll();
     WriteSettings();
+    RunPostedCalls();
+    if (auto input = Nimbo::System::GetInputManager()) {
+        input->RemoveListener(m_widgetListener);
+        input->RemoveListener(m_appListener);
+    }
     g_resourceManager.reset();
     m_resourceManager.reset();
     m_widgetManager.reset();
+}
+
+void NimboAppBase::SaveScreenshot()
+{
+    if (!m_backRenderTarget)
+        return;
+    const int width = m_backRenderTarget->GetWidth(), height = m_backRenderTarget->GetHeight();
+    if (width <= 0 || height <= 0)
+        return;
+    std::vector<std::uint32_t> pixels(std::size_t(width) * std::size_t(height));
+    if (!m_backRenderTarget->GetPixels(0, 0, width, height, pixels.data())) {
+        NIMBO_LOG(Nimbo::LogWarning, "the screenshot could not read the frame");
+        return;
+    }
+    const std::string path = Nimbo::WideToUtf8(Nimbo::GetDataFolder()) + "screenshot.bmp";
+    if (!Nimbo::WriteBmp24(pixels.data(), width, height, width * 4, path, true))
+        NIMBO_LOG(Nimbo::LogWarning, "the screenshot could not be written to %s", path.c_str());
+}
+
+void NimboAppBase::BuildDebugText(Nimbo::Graphics& graphics, Nimbo::Font* font)
+{
+    if (!font)
+        return;
+    std::vector<std::string> left = {"F2 - Enable/Disable profiler",
+                                     "F3 - Show FPS",
+                                     "Ctrl+C - Show/Hide console",
+                                     "F10 - Dump textures",
+                                     "Shift+F11 - Take screen shot (not implemented)",
+                                     "F11 - Dump resource info"};
+    std::vector<std::string> right;
+    float px = 0.0f, py = 0.0f;
+    if (auto zoom = Nimbo::System::GetZoomManager()) {
+        px = zoom->GetPointerPosition().x;
+        py = zoom->GetPointerPosition().y;
+    }
+    right.push_back(Nimbo::FormatText("Mouse: %d %d", int(px), int(py)));
+    int used = 0, available = 0;
+    if (auto loop = Nimbo::System::GetMainLoop()) {
+        used = loop->GetUsedMemory();
+        available = loop->GetFreeMemory();
+    }
+    right.push_back(Nimbo::FormatText("Used memory:      %d MB", used / 1048576));
+    right.push_back(Nimbo::FormatText("Available memory: %d MB", available / 1048576));
+    right.push_back("Resources:");
+    graphics.SetFont(font);
+    const auto drawLine = [&](const std::wstring& text, float x, float y) {
+        graphics.SetColor(Nimbo::Color(0, 0, 0));
+        for (float dx : {-1.2f, 0.0f, 1.2f})
+            for (float dy : {-1.5f, 0.0f, 1.5f})
+                if (dx != 0.0f || dy != 0.0f)
+                    graphics.DrawString(text, x + dx, y + dy, -1);
+        graphics.SetColor(Nimbo::Color(255, 255, 255));
+        graphics.DrawString(text, x, y, -1);
+    };
+    float y = font->GetAscent() + 5.0f;
+    for (const auto& line : left) {
+        drawLine(Nimbo::Utf8ToWide(line), 10.15f, y);
+        y += font->GetHeight();
+    }
+    y = font->GetAscent() + 5.0f;
+    for (const auto& line : right) {
+        const std::wstring text = Nimbo::Utf8ToWide(line);
+        drawLine(text, float(m_width) - font->StringWidth(text) - 10.15f, y);
+        y += font->GetHeight();
+    }
 }
 
 // Window state.

@@ -4,20 +4,26 @@
 
 #include "engine/core/TextStore.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <list>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
-#include "engine/core/IApplication.h"
+#include "engine/ui/ScreenLayout.h"
+#include "engine/ui/ScreenManager.h"
 
 namespace Nimbo {
 class Image;
 class TapEffect;
 class WidgetManager;
+class Graphics;
+class Font;
+class InputListenerInterface;
 class ResourceManager;
 class SoundInstance;
 class Widget;
@@ -25,7 +31,7 @@ class Renderer;
 struct cResGroup;
 } // namespace Nimbo
 
-class NimboAppBase : public Nimbo::IApplication
+class NimboAppBase : public Nimbo::ScreenManager
 {
 public:
     NimboAppBase();
@@ -51,19 +57,48 @@ public:
     // The process command line as one text; the platform gives the real one, tests set their own.
     static void SetCommandLineText(const std::string& text);
 
-    // Life between set-up and destruction: what exists of it so far is the settings and command-line start-up.
+    // Start-up on the main thread once the window and the renderer exist. Throws a narrow text when the back
+    // render target cannot be made or the game's data cannot be read; the main loop reports it and ends the run.
     bool Init() override;
     virtual void StartUpCore();
     void Shutdown() override;
-    // So far: the window title becomes the game's own.
+    // The window title becomes the game's own.
     void PrepareData() override;
-    float Update() override { return 0.0f; }
-    void Draw() override {}
-    void Quit() override { m_quit = true; }
+    // Parses one manifest into the resource manager; a failure is logged and ends the start-up.
+    bool LoadResourceManifest(const std::string& path);
+    virtual void LoadStartupResources();
+    bool QueueResourceGroups(GroupHandles& handles, const std::vector<std::string>& groups,
+                             const std::vector<std::string>& atlases);
+
+    // Synchronous loading of one group, with progress for the loading screen.
+    virtual bool LoadResourceGroupNow(const char* group);
+    bool OnLoadStart(int total) override;
+    float GetLoadProgress() const;
+
+    // One frame: the time step, the screens, the drawing and the calls posted during it.
+    float Update() override;
+    void UpdateScreens(float frameTime) override;
+    void Draw() override;
+    virtual void RenderFrame();
+    void ComputeScreenTransform(Nimbo::Widget* widget);
+    void PostCall(std::function<void(bool)> call);
+    void RunPostedCalls();
+    std::int32_t GetFps() const { return m_fps; }
+    float GetLastFrameTime() const { return m_lastFrameTime; }
+    std::shared_ptr<Nimbo::Image> GetBackBuffer() const { return m_backRenderTarget; }
+    void SetShowOverlay(bool on) { m_showOverlay = on; }
+    bool IsOverlayShown() const { return m_showOverlay; }
+    float GetTimeScale() const { return m_timeScale; }
+    void SetTimeScale(float scale) { m_timeScale = scale; }
+
+    // Safe from any thread: another thread only stops synchronous loads.
+    void Quit() override;
     void OnWindowClose() override { RequestExit(); }
     void OnSecondTimer() override {}
-    std::wstring GetText(const std::string& key) override;
     void RequestClose() override { m_closeRequested = true; }
+    virtual void SaveScreenshot();
+    // The developer's key list and live figures, drawn with an outline.
+    void BuildDebugText(Nimbo::Graphics& graphics, Nimbo::Font* font);
     bool IsQuitting() override { return m_quit || m_closeRequested; }
 
     // Display mode.
@@ -94,11 +129,8 @@ public:
     bool WantsPowerNotices() override { return false; }
     bool UsesBackBuffer() override { return m_useBackRenderTarget && m_backRenderTarget != nullptr; }
     std::shared_ptr<Nimbo::IZoomManager> CreateZoomManager() override { return {}; }
-    // The screen stack's group release; nothing to release while there are no screens.
-    void ReleaseHiddenScreenGroups() override {}
-    bool IsReleasingGroups() override { return false; }
     Nimbo::IconResource GetIconResource() override { return {}; }
-    virtual std::shared_ptr<Nimbo::WidgetManager> GetWidgetManager() const { return m_widgetManager; }
+    std::shared_ptr<Nimbo::WidgetManager> GetWidgetManager() const override { return m_widgetManager; }
     virtual void UserHook(bool /*fullScreen*/) {}
     virtual std::shared_ptr<Nimbo::cResGroup> AcquireResourceGroup(const std::string& name);
     virtual void ShowMessage(const std::string& text);
@@ -143,15 +175,12 @@ public:
     void AddLocalizedText(const std::string& key, const std::wstring& text);
     bool LookupLocalizedText(const std::string& key, std::wstring& out);
     bool GetLocalizedText(const std::string& key, std::wstring& out) { return LookupLocalizedText(key, out); }
+    std::wstring GetText(const std::string& key) override;
     std::wstring GetTextOr(const std::string& key, const std::string& fallback);
     // Reads one string table into the store; false only when the file failed and it was required.
     bool LoadProperties(const std::string& path, bool required);
 
     // Supplied by the game.
-    virtual void EndLoadingScreen() = 0;
-    virtual std::shared_ptr<Nimbo::Widget> BeginLoadingScreen(bool firstLoad) = 0;
-    virtual void GetStartupResourceGroups(std::vector<std::string>& groups, std::vector<std::string>& atlases) = 0;
-    virtual void GetGameResourceGroups(std::vector<std::string>& groups, std::vector<std::string>& atlases) = 0;
     virtual void LoadLocalization() = 0;
     virtual void LoadResourceManifests() = 0;
     virtual void ShowFirstScreen() = 0;
@@ -167,8 +196,6 @@ public:
     const std::string& GetLanguageCode() const { return m_languageCode; }
     bool IsCommandLineParsed() const { return m_commandLineParsed; }
     static Nimbo::Renderer* CurrentRenderer();
-    // Whether frames are drawn into the back render target rather than straight to the window.
-    virtual bool UsesBackBuffer() const { return m_useBackRenderTarget; }
 
     // Scene names asked for by "/cutscene" and "/HO"; empty and false until given.
     static const std::string& GetRequestedCutscene();
@@ -184,7 +211,7 @@ protected:
     bool m_atlasOnly = false;
     bool m_nativeOnly = false;
     std::int32_t m_testScreenNumber = 0;
-    bool m_loadingNow = false;
+    std::atomic<bool> m_loadingNow{false};
     bool m_active = false;
     bool m_minimized = false;
     bool m_running = false;
@@ -208,14 +235,14 @@ protected:
     float m_musicVolume = 0.0f;
     float m_sfxVolume = 0.0f;
     bool m_commandLineParsed = false;
-    std::uint32_t m_mainThreadId = 0;
+    std::atomic<std::thread::id> m_mainThreadId{};
     bool m_mouseInputIgnored = false;
-    bool m_quit = false;
+    std::atomic<bool> m_quit{false};
     std::int32_t m_muteCount = 0;
     std::int32_t m_autoMuteCount = 0;
     float m_timeScale = 0.0f;
-    std::list<std::function<void(bool)>> m_postedCalls;
-    bool m_abortRequested = false;
+    std::vector<std::function<void(bool)>> m_postedCalls;
+    std::atomic<bool> m_abortRequested{false};
     Nimbo::TextStore m_localizedTexts;
     std::shared_ptr<Nimbo::ResourceManager> m_resourceManager;
     std::string m_languageCode;
@@ -229,4 +256,15 @@ protected:
 
 private:
     void SetRunning(bool running);
+    void DrawOverlay(Nimbo::Graphics& graphics);
+    void DrawLetterbox(Nimbo::Graphics& graphics, const Nimbo::LayoutRect& destination);
+    // Set when a manifest failed: the start-up ends with the corrupted-data message.
+    bool m_dataCorrupted = false;
+    // The clock reading of the previous update; unset until the first.
+    bool m_hasLastTick = false;
+    std::uint32_t m_lastTick = 0;
+    std::int32_t m_frameTextureBytes = 0;
+    std::int32_t m_frameAtlasCount = 0;
+    std::shared_ptr<Nimbo::InputListenerInterface> m_widgetListener;
+    std::shared_ptr<Nimbo::InputListenerInterface> m_appListener;
 };

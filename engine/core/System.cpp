@@ -14,6 +14,7 @@
 #include "engine/core/ProfileManager.h"
 #include "engine/core/TextUtils.h"
 #include "engine/core/WinSystem.h"
+#include "engine/ui/ZoomManager.h"
 
 #include <string>
 
@@ -121,6 +122,9 @@ int System::Run(int argc, char** argv, std::int32_t packageNumber)
     }
 
     // Settings live in the data folder: without one the program runs on its defaults and stores nothing.
+    m_zoomManager = m_application->CreateZoomManager();
+    if (!m_zoomManager)
+        m_zoomManager = std::make_shared<WinZoomManager>();
     if (CreateDataFolder(*m_application))
         CreateConfiguration(packageNumber);
     if (auto os = GetOSServices())

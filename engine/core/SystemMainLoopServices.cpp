@@ -8,6 +8,7 @@
 #include "engine/core/System.h"
 #include "engine/core/WinMainLoop.h"
 #include "engine/core/WinSystem.h"
+#include "engine/ui/ZoomManager.h"
 #include "platform/SdlWindowService.h"
 #include "platform/UnixSingleInstance.h"
 
@@ -136,6 +137,38 @@ void SystemMainLoopServices::ZoomSetVirtualSize(int width, int height)
 {
     virtualWidth_ = width;
     virtualHeight_ = height;
+    if (auto zoom = System::GetZoomManager())
+        zoom->SetVirtualSize(width, height);
+}
+
+void SystemMainLoopServices::ZoomSetViewCenter(float x, float y)
+{
+    if (auto zoom = System::GetZoomManager())
+        zoom->SetViewCenter(x, y);
+}
+
+void SystemMainLoopServices::ZoomSetZoom(float value)
+{
+    if (auto zoom = System::GetZoomManager())
+        zoom->SetZoom(value);
+}
+
+void SystemMainLoopServices::ZoomSetWindowSize(int width, int height, bool expandToWindow)
+{
+    if (auto zoom = System::GetZoomManager())
+        zoom->SetWindowSize(width, height, expandToWindow);
+}
+
+void SystemMainLoopServices::ZoomInit()
+{
+    if (auto zoom = System::GetZoomManager())
+        zoom->Init();
+}
+
+void SystemMainLoopServices::ZoomRecompute()
+{
+    if (auto zoom = System::GetZoomManager())
+        zoom->Recompute();
 }
 
 void SystemMainLoopServices::ZoomGetVirtualSize(int& width, int& height)

@@ -38,11 +38,11 @@ public:
 
     void ZoomSetVirtualSize(int width, int height) override;
     void ZoomGetVirtualSize(int& width, int& height) override;
-    void ZoomSetViewCenter(float, float) override {}
-    void ZoomSetZoom(float) override {}
-    void ZoomSetWindowSize(int, int, bool) override {}
-    void ZoomInit() override {}
-    void ZoomRecompute() override {}
+    void ZoomSetViewCenter(float x, float y) override;
+    void ZoomSetZoom(float zoom) override;
+    void ZoomSetWindowSize(int width, int height, bool expandToWindow) override;
+    void ZoomInit() override;
+    void ZoomRecompute() override;
     void AddZoomInputListener() override {}
 
     bool InputHandleWindowMessage(Win::UINT, Win::LPARAM, Win::WPARAM, std::uint32_t) override { return false; }

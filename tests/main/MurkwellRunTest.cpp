@@ -34,14 +34,18 @@ protected:
         fs::create_directories(m_root / "run");
         fs::permissions(m_root / "run", fs::perms::owner_all);
         fs::copy_file(built, m_root / "game" / "murkwell");
+        // The game's data as the build lays it out beside the executable.
+        for (const char* folder : {"properties", "fonts"})
+            fs::copy(fs::path(NIMBO_BINARY_DIR) / folder, m_root / "game" / folder, fs::copy_options::recursive);
         fs::permissions(m_root / "game" / "murkwell", fs::perms::owner_all);
     }
     void TearDown() override { fs::remove_all(m_root); }
 
     void WriteIni(const std::string& bytes) { std::ofstream(m_root / "game" / "game.ini", std::ios::binary) << bytes; }
 
-    // Starts the game from another folder, without a display; standard error goes to a file.
-    pid_t Start(const std::vector<std::string>& arguments = {})
+    // Starts the game from another folder on the test's display; standard error goes to a file. With a wrapper,
+    // the wrapper is started with the game's path as its last argument.
+    pid_t Start(const std::vector<std::string>& arguments = {}, const std::vector<std::string>& wrapper = {})
     {
         std::vector<std::string> env = {"HOME=" + (m_root / "home").string(), "SDL_AUDIODRIVER=dummy",
                                         "XDG_RUNTIME_DIR=" + (m_root / "run").string(), "PATH=/usr/bin:/bin",
@@ -49,7 +53,10 @@ protected:
                                         // leaks without a name to tell them from ours; the engine's own leaks
                                         // are checked by the tests that run inside the test program.
                                         "ASAN_OPTIONS=detect_leaks=0"};
-        std::vector<std::string> args = {(m_root / "game" / "murkwell").string()};
+        if (const char* display = getenv("DISPLAY"))
+            env.push_back(std::string("DISPLAY=") + display);
+        std::vector<std::string> args = wrapper;
+        args.push_back((m_root / "game" / "murkwell").string());
         args.insert(args.end(), arguments.begin(), arguments.end());
         std::vector<char*> argv, envp;
         for (auto& a : args)
@@ -174,4 +181,67 @@ TEST_F(MurkwellRun, CleanRunLeavesPrivateSettingsWithTheDefaults)
     // Nothing is written beside the game or in the folder it was started from.
     EXPECT_FALSE(fs::exists(m_root / "game" / "globalcfg.xml"));
     EXPECT_TRUE(fs::is_empty(m_root / "elsewhere"));
+}
+
+// The game on a display of its own that is not 4:3: after it has drawn for a while the screen is read back, then
+// the window is closed.
+TEST_F(MurkwellRun, FramesShowTheClearedScreenAndTheOverlay)
+{
+    if (!fs::exists("/usr/bin/xvfb-run") || !fs::exists("/usr/bin/import"))
+        GTEST_SKIP() << "xvfb-run and ImageMagick's import are needed";
+    WriteIni("Murkwell");
+    const fs::path shot = m_root / "shot.rgb";
+    const std::string script =
+        "\"$@\" & pid=$!\n"
+        "cfg=\"$HOME/.local/share/Tessmark/Murkwell/globalcfg.xml\"\n"
+        "i=0\n"
+        "while [ $i -lt 400 ] && kill -0 $pid 2>/dev/null; do\n"
+        "  if [ -f \"$cfg\" ] && tr -d '\\n\\t' < \"$cfg\" | grep -q '1.InProgress</first><second>1'; then break; fi\n"
+        "  sleep 0.05; i=$((i+1))\n"
+        "done\n"
+        "sleep 1.5\n"
+        "/usr/bin/import -window root -depth 8 'RGB:" +
+        shot.string() +
+        "'\n"
+        "kill -TERM $pid\n"
+        "wait $pid\n";
+    const pid_t pid = Start(
+        {"-show_fps"}, {"/usr/bin/xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", "/bin/sh", "-c", script, "shot"});
+    ASSERT_EQ(Finish(pid), 0) << m_errors;
+    EXPECT_NE(Settings().find("<first>1.InProgress</first>\n\t\t\t<second>0</second>"), std::string::npos);
+
+    // Raw 8-bit RGB, rows top to bottom, as ImageMagick wrote it.
+    std::ifstream in(shot, std::ios::binary);
+    const std::string pixels((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(pixels.size(), 1280u * 1024u * 3u) << "no screenshot\n" << m_errors;
+    const auto at = [&](int x, int y) {
+        const std::size_t i = (std::size_t(y) * 1280 + std::size_t(x)) * 3;
+        return std::uint32_t(std::uint8_t(pixels[i])) << 16 | std::uint32_t(std::uint8_t(pixels[i + 1])) << 8 |
+               std::uint32_t(std::uint8_t(pixels[i + 2]));
+    };
+    // The overlay's white text stands at the top left; everything else is the cleared frame and the bars above and
+    // below the 4:3 picture.
+    int white = 0;
+    for (int y = 10; y < 100; ++y)
+        for (int x = 20; x < 260; ++x)
+            white += at(x, y) == 0xFFFFFFu;
+    EXPECT_GT(white, 50);
+    for (int y = 0; y < 1024; y += 7)
+        for (int x = 300; x < 1280; x += 7)
+            ASSERT_EQ(at(x, y), 0u) << x << ", " << y;
+    for (int x = 0; x < 1280; x += 5) {
+        ASSERT_EQ(at(x, 1023), 0u) << x;
+        ASSERT_EQ(at(x, 1000), 0u) << x;
+    }
+}
+
+TEST_F(MurkwellRun, AMissingManifestEndsWithTheCorruptedDataMessage)
+{
+    WriteIni("Murkwell");
+    fs::remove(m_root / "game" / "properties" / "ResourceManifest_platform_images.xml");
+    EXPECT_EQ(Finish(Start()), 1) << m_errors;
+    EXPECT_NE(m_errors.find(kCorrupted), std::string::npos) << m_errors;
+    EXPECT_NE(m_errors.find("ResourceManifest_platform_images.xml"), std::string::npos) << m_errors;
+    // The settings of the short run were still written back as a finished one.
+    EXPECT_NE(Settings().find("<first>1.InProgress</first>\n\t\t\t<second>0</second>"), std::string::npos);
 }

@@ -81,6 +81,7 @@ TEST(SdlEventTranslator, KeysBecomeVirtualKeysAndTheEditFieldsControlCharacters)
         {"Alt+Enter is a system key", SDLK_RETURN, KMOD_LALT, {{WM_SYSKEYDOWN, VK_RETURN}, {WM_SYSCHAR, 13}}},
         {"Alt+R", SDLK_r, KMOD_LALT, {{WM_SYSKEYDOWN, 'R'}, {WM_SYSCHAR, 'r'}}},
         {"AltGr is no system key", SDLK_q, KMOD_RALT | KMOD_LCTRL, {{WM_KEYDOWN, 'Q'}}},
+        {"Ctrl+Alt+Backspace edits no text", SDLK_BACKSPACE, KMOD_LALT | KMOD_LCTRL, {{WM_KEYDOWN, VK_BACK}}},
         {"F10 is a system key", SDLK_F10, KMOD_NONE, {{WM_SYSKEYDOWN, VK_F10}}},
         {"unknown key", SDLK_AUDIOPLAY, KMOD_NONE, {}},
     };

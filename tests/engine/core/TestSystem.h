@@ -22,6 +22,7 @@ public:
     using System::m_renderer;
     using System::m_resourceManager;
     using System::m_soundManager;
+    using System::m_zoomManager;
 };
 
 // Settings kept in memory; counts saves so tests see when the settings were written.
