@@ -46,6 +46,10 @@ struct D3DPRESENT_PARAMETERS8
     unsigned FullScreen_PresentationInterval = 0;
 };
 
+// The same parameters in the other layer's record; the presentation interval is the full-screen one in both.
+D3DPRESENT_PARAMETERS ToDirect3D9(const D3DPRESENT_PARAMETERS8& params);
+D3DPRESENT_PARAMETERS8 ToDirect3D8(const D3DPRESENT_PARAMETERS& params);
+
 class IDirect3DDevice8
 {
 public:

@@ -10,25 +10,6 @@ namespace {
 // Direct3D 8 blend values end with the two-sided source alpha ones.
 constexpr unsigned kLastBlend = 13;
 
-D3DPRESENT_PARAMETERS ToNine(const D3DPRESENT_PARAMETERS8& p)
-{
-    D3DPRESENT_PARAMETERS n;
-    n.BackBufferWidth = p.BackBufferWidth;
-    n.BackBufferHeight = p.BackBufferHeight;
-    n.BackBufferFormat = p.BackBufferFormat;
-    n.BackBufferCount = p.BackBufferCount;
-    n.MultiSampleType = p.MultiSampleType;
-    n.SwapEffect = p.SwapEffect;
-    n.hDeviceWindow = p.hDeviceWindow;
-    n.Windowed = p.Windowed;
-    n.EnableAutoDepthStencil = p.EnableAutoDepthStencil;
-    n.AutoDepthStencilFormat = p.AutoDepthStencilFormat;
-    n.Flags = p.Flags;
-    n.FullScreen_RefreshRateInHz = p.FullScreen_RefreshRateInHz;
-    n.PresentationInterval = p.FullScreen_PresentationInterval;
-    return n;
-}
-
 class Device8Over9 : public IDirect3DDevice8
 {
 public:
@@ -39,7 +20,7 @@ public:
     {
         if (!params)
             return D3D::ERR_INVALIDCALL;
-        D3DPRESENT_PARAMETERS nine = ToNine(*params);
+        D3DPRESENT_PARAMETERS nine = ToDirect3D9(*params);
         return m_nine->Reset(&nine);
     }
     HRESULT Present(const RECT* source, const RECT* destination, std::uint32_t window, const void* dirty) override
@@ -149,7 +130,7 @@ public:
     {
         if (!params || !device)
             return D3D::ERR_INVALIDCALL;
-        D3DPRESENT_PARAMETERS nine = ToNine(*params);
+        D3DPRESENT_PARAMETERS nine = ToDirect3D9(*params);
         std::shared_ptr<IDirect3DDevice9> made;
         const HRESULT hr = m_nine->CreateDevice(adapter, type, window, flags, &nine, &made);
         if (!D3D::Succeeded(hr) || !made)
@@ -218,6 +199,44 @@ private:
 };
 
 } // namespace
+
+D3DPRESENT_PARAMETERS ToDirect3D9(const D3DPRESENT_PARAMETERS8& p)
+{
+    D3DPRESENT_PARAMETERS n;
+    n.BackBufferWidth = p.BackBufferWidth;
+    n.BackBufferHeight = p.BackBufferHeight;
+    n.BackBufferFormat = p.BackBufferFormat;
+    n.BackBufferCount = p.BackBufferCount;
+    n.MultiSampleType = p.MultiSampleType;
+    n.SwapEffect = p.SwapEffect;
+    n.hDeviceWindow = p.hDeviceWindow;
+    n.Windowed = p.Windowed;
+    n.EnableAutoDepthStencil = p.EnableAutoDepthStencil;
+    n.AutoDepthStencilFormat = p.AutoDepthStencilFormat;
+    n.Flags = p.Flags;
+    n.FullScreen_RefreshRateInHz = p.FullScreen_RefreshRateInHz;
+    n.PresentationInterval = p.FullScreen_PresentationInterval;
+    return n;
+}
+
+D3DPRESENT_PARAMETERS8 ToDirect3D8(const D3DPRESENT_PARAMETERS& p)
+{
+    D3DPRESENT_PARAMETERS8 e;
+    e.BackBufferWidth = p.BackBufferWidth;
+    e.BackBufferHeight = p.BackBufferHeight;
+    e.BackBufferFormat = p.BackBufferFormat;
+    e.BackBufferCount = p.BackBufferCount;
+    e.MultiSampleType = p.MultiSampleType;
+    e.SwapEffect = p.SwapEffect;
+    e.hDeviceWindow = p.hDeviceWindow;
+    e.Windowed = p.Windowed;
+    e.EnableAutoDepthStencil = p.EnableAutoDepthStencil;
+    e.AutoDepthStencilFormat = p.AutoDepthStencilFormat;
+    e.Flags = p.Flags;
+    e.FullScreen_RefreshRateInHz = p.FullScreen_RefreshRateInHz;
+    e.FullScreen_PresentationInterval = p.PresentationInterval;
+    return e;
+}
 
 std::shared_ptr<IDirect3D8> MakeDirect3D8Over9(std::shared_ptr<IDirect3D9> nine)
 {

@@ -13,25 +13,6 @@ namespace {
 constexpr int kBlendConstant = 10;
 constexpr int kBlendInvConstant = 11;
 
-D3DPRESENT_PARAMETERS8 ToEight(const D3DPRESENT_PARAMETERS& p)
-{
-    D3DPRESENT_PARAMETERS8 e;
-    e.BackBufferWidth = p.BackBufferWidth;
-    e.BackBufferHeight = p.BackBufferHeight;
-    e.BackBufferFormat = p.BackBufferFormat;
-    e.BackBufferCount = p.BackBufferCount;
-    e.MultiSampleType = p.MultiSampleType;
-    e.SwapEffect = p.SwapEffect;
-    e.hDeviceWindow = p.hDeviceWindow;
-    e.Windowed = p.Windowed;
-    e.EnableAutoDepthStencil = p.EnableAutoDepthStencil;
-    e.AutoDepthStencilFormat = p.AutoDepthStencilFormat;
-    e.Flags = p.Flags;
-    e.FullScreen_RefreshRateInHz = p.FullScreen_RefreshRateInHz;
-    e.FullScreen_PresentationInterval = p.PresentationInterval;
-    return e;
-}
-
 // The Direct3D 9 view of a Direct3D 8 device that the shared back-end code draws through.
 class Device9Over8 : public IDirect3DDevice9
 {
@@ -43,7 +24,7 @@ public:
     {
         if (!params)
             return D3D::ERR_INVALIDCALL;
-        D3DPRESENT_PARAMETERS8 eight = ToEight(*params);
+        D3DPRESENT_PARAMETERS8 eight = ToDirect3D8(*params);
         return m_eight->Reset(&eight);
     }
     HRESULT Present(const RECT* source, const RECT* destination, std::uint32_t window, const void* dirty) override
@@ -173,7 +154,7 @@ bool D3D8Renderer::OpenDevice(D3DLibrary* library, std::uint32_t window)
     if (!m_direct3D8)
         return false;
     PresentParameters().PresentationInterval = D3D8::PRESENT_INTERVAL_DEFAULT;
-    D3DPRESENT_PARAMETERS8 params = ToEight(PresentParameters());
+    D3DPRESENT_PARAMETERS8 params = ToDirect3D8(PresentParameters());
     if (!D3D::Succeeded(m_direct3D8->CreateDevice(0, D3D::DEVTYPE_HAL, window,
                                                   D3D::CREATE_SOFTWARE_VERTEXPROCESSING | D3D::CREATE_MULTITHREADED,
                                                   &params, &m_device8)) ||
