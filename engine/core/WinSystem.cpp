@@ -2,6 +2,7 @@
 
 #include "Renderer/NullRenderer.h"
 #include "Renderer/Renderer.h"
+#include "Renderer/Renderer/DirectX/D3D8Renderer.h"
 #include "Renderer/Renderer/DirectX/D3D9Renderer.h"
 #include "Renderer/Renderer/OpenGl/GlWinRenderer.h"
 #include "Renderer/RendererChoice.h"
@@ -142,8 +143,10 @@ bool WinSystem::InitRenderer(OsData* data, int width, int height)
 
 void WinSystem::CreateServices()
 {
-    // The renderer choice finds the back ends here: Direct3D 9 by default, OpenGL with "-gl".
+    // The renderer choice finds the back ends here: Direct3D 9 by default, Direct3D 8 with "-dx8" or when 9
+    // cannot start, OpenGL with "-gl".
     RegisterD3D9RendererBackend();
+    RegisterD3D8RendererBackend();
     RegisterGlRendererBackend();
     m_osServices = std::make_shared<WinServices>();
     // The input manager and the main loop share one window service, so both see the same windows.

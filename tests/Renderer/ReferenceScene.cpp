@@ -124,6 +124,8 @@ void DrawAndCheck(const Backend& b)
 
     EXPECT_EQ(r.GetFrameAtlasCount(), 1);
     EXPECT_GE(r.GetFrameTextureBytes(), 64 * 64 * 4);
+    if (b.frameDrawn)
+        b.frameDrawn();
     ASSERT_TRUE(r.EndFrame());
 
     uint32_t read[4] = {};

@@ -24,6 +24,8 @@ struct Backend
     std::function<uint32_t(int, int)> pixel;
     // A folder mounted in the pak layer, where the scene's pictures are written.
     const ImageTestTools::TempDir* dir = nullptr;
+    // When set, called once the scene is drawn, before the frame ends: it may draw more and keep the frame.
+    std::function<void()> frameDrawn;
 };
 
 // Largest difference of the red, green and blue bytes of two 0xAARRGGBB pixels.

@@ -190,48 +190,54 @@ TEST_F(MurkwellRun, FramesShowTheClearedScreenAndTheOverlay)
     if (!fs::exists("/usr/bin/xvfb-run") || !fs::exists("/usr/bin/import"))
         GTEST_SKIP() << "xvfb-run and ImageMagick's import are needed";
     WriteIni("Murkwell");
-    const fs::path shot = m_root / "shot.rgb";
-    const std::string script =
-        "\"$@\" & pid=$!\n"
-        "cfg=\"$HOME/.local/share/Tessmark/Murkwell/globalcfg.xml\"\n"
-        "i=0\n"
-        "while [ $i -lt 400 ] && kill -0 $pid 2>/dev/null; do\n"
-        "  if [ -f \"$cfg\" ] && tr -d '\\n\\t' < \"$cfg\" | grep -q '1.InProgress</first><second>1'; then break; fi\n"
-        "  sleep 0.05; i=$((i+1))\n"
-        "done\n"
-        "sleep 1.5\n"
-        "/usr/bin/import -window root -depth 8 'RGB:" +
-        shot.string() +
-        "'\n"
-        "kill -TERM $pid\n"
-        "wait $pid\n";
-    const pid_t pid = Start(
-        {"-show_fps"}, {"/usr/bin/xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", "/bin/sh", "-c", script, "shot"});
-    ASSERT_EQ(Finish(pid), 0) << m_errors;
-    EXPECT_NE(Settings().find("<first>1.InProgress</first>\n\t\t\t<second>0</second>"), std::string::npos);
+    // The default back end and Direct3D 8, which "-dx8" asks for (without it the null renderer would draw nothing).
+    for (const std::vector<std::string>& extra : {std::vector<std::string>{}, std::vector<std::string>{"-dx8"}}) {
+        SCOPED_TRACE(extra.empty() ? "default" : extra[0]);
+        const fs::path shot = m_root / "shot.rgb";
+        const std::string script = "\"$@\" & pid=$!\n"
+                                   "cfg=\"$HOME/.local/share/Tessmark/Murkwell/globalcfg.xml\"\n"
+                                   "i=0\n"
+                                   "while [ $i -lt 400 ] && kill -0 $pid 2>/dev/null; do\n"
+                                   "  if [ -f \"$cfg\" ] && tr -d '\\n\\t' < \"$cfg\" | grep -q "
+                                   "'1.InProgress</first><second>1'; then break; fi\n"
+                                   "  sleep 0.05; i=$((i+1))\n"
+                                   "done\n"
+                                   "sleep 1.5\n"
+                                   "/usr/bin/import -window root -depth 8 'RGB:" +
+                                   shot.string() +
+                                   "'\n"
+                                   "kill -TERM $pid\n"
+                                   "wait $pid\n";
+        std::vector<std::string> args{"-show_fps"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        const pid_t pid =
+            Start(args, {"/usr/bin/xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", "/bin/sh", "-c", script, "shot"});
+        ASSERT_EQ(Finish(pid), 0) << m_errors;
+        EXPECT_NE(Settings().find("<first>1.InProgress</first>\n\t\t\t<second>0</second>"), std::string::npos);
 
-    // Raw 8-bit RGB, rows top to bottom, as ImageMagick wrote it.
-    std::ifstream in(shot, std::ios::binary);
-    const std::string pixels((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    ASSERT_EQ(pixels.size(), 1280u * 1024u * 3u) << "no screenshot\n" << m_errors;
-    const auto at = [&](int x, int y) {
-        const std::size_t i = (std::size_t(y) * 1280 + std::size_t(x)) * 3;
-        return std::uint32_t(std::uint8_t(pixels[i])) << 16 | std::uint32_t(std::uint8_t(pixels[i + 1])) << 8 |
-               std::uint32_t(std::uint8_t(pixels[i + 2]));
-    };
-    // The overlay's white text stands at the top left; everything else is the cleared frame and the bars above and
-    // below the 4:3 picture.
-    int white = 0;
-    for (int y = 10; y < 100; ++y)
-        for (int x = 20; x < 260; ++x)
-            white += at(x, y) == 0xFFFFFFu;
-    EXPECT_GT(white, 50);
-    for (int y = 0; y < 1024; y += 7)
-        for (int x = 300; x < 1280; x += 7)
-            ASSERT_EQ(at(x, y), 0u) << x << ", " << y;
-    for (int x = 0; x < 1280; x += 5) {
-        ASSERT_EQ(at(x, 1023), 0u) << x;
-        ASSERT_EQ(at(x, 1000), 0u) << x;
+        // Raw 8-bit RGB, rows top to bottom, as ImageMagick wrote it.
+        std::ifstream in(shot, std::ios::binary);
+        const std::string pixels((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_EQ(pixels.size(), 1280u * 1024u * 3u) << "no screenshot\n" << m_errors;
+        const auto at = [&](int x, int y) {
+            const std::size_t i = (std::size_t(y) * 1280 + std::size_t(x)) * 3;
+            return std::uint32_t(std::uint8_t(pixels[i])) << 16 | std::uint32_t(std::uint8_t(pixels[i + 1])) << 8 |
+                   std::uint32_t(std::uint8_t(pixels[i + 2]));
+        };
+        // The overlay's white text stands at the top left; everything else is the cleared frame and the bars above and
+        // below the 4:3 picture.
+        int white = 0;
+        for (int y = 10; y < 100; ++y)
+            for (int x = 20; x < 260; ++x)
+                white += at(x, y) == 0xFFFFFFu;
+        EXPECT_GT(white, 50);
+        for (int y = 0; y < 1024; y += 7)
+            for (int x = 300; x < 1280; x += 7)
+                ASSERT_EQ(at(x, y), 0u) << x << ", " << y;
+        for (int x = 0; x < 1280; x += 5) {
+            ASSERT_EQ(at(x, 1023), 0u) << x;
+            ASSERT_EQ(at(x, 1000), 0u) << x;
+        }
     }
 }
 

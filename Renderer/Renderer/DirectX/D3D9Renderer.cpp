@@ -79,12 +79,6 @@ bool D3D9Renderer::Init(OsData* data, int width, int height)
     auto* library = static_cast<D3DLibrary*>(GetRendererLibrary());
     if (!library)
         return false;
-    auto create = reinterpret_cast<Direct3DCreate9Proc>(library->GetProcAddress("Direct3DCreate9"));
-    m_direct3D = create ? create(D3D::SDK_VERSION) : nullptr;
-    if (!m_direct3D) {
-        FreeRendererLibrary();
-        return false;
-    }
     m_present = D3DPRESENT_PARAMETERS();
     m_present.BackBufferWidth = unsigned(std::max(width, 0));
     m_present.BackBufferHeight = unsigned(std::max(height, 0));
@@ -97,10 +91,7 @@ bool D3D9Renderer::Init(OsData* data, int width, int height)
     m_present.AutoDepthStencilFormat = D3D::FMT_D24S8;
     m_present.PresentationInterval = D3D::PRESENT_INTERVAL_IMMEDIATE;
     m_vsync = false;
-    if (!D3D::Succeeded(m_direct3D->CreateDevice(0, D3D::DEVTYPE_HAL, win->window,
-                                                 D3D::CREATE_SOFTWARE_VERTEXPROCESSING | D3D::CREATE_MULTITHREADED,
-                                                 &m_present, &m_device)) ||
-        !m_device) {
+    if (!OpenDevice(library, win->window) || !m_device) {
         m_device.reset();
         m_direct3D.reset();
         FreeRendererLibrary();
@@ -122,6 +113,15 @@ bool D3D9Renderer::Init(OsData* data, int width, int height)
     m_direct3D->GetDeviceCaps(0, D3D::DEVTYPE_HAL, &m_caps);
     ResetStateCache();
     return true;
+}
+
+bool D3D9Renderer::OpenDevice(D3DLibrary* library, std::uint32_t window)
+{
+    auto create = reinterpret_cast<Direct3DCreate9Proc>(library->GetProcAddress("Direct3DCreate9"));
+    m_direct3D = create ? create(D3D::SDK_VERSION) : nullptr;
+    return m_direct3D && D3D::Succeeded(m_direct3D->CreateDevice(
+                             0, D3D::DEVTYPE_HAL, window,
+                             D3D::CREATE_SOFTWARE_VERTEXPROCESSING | D3D::CREATE_MULTITHREADED, &m_present, &m_device));
 }
 
 void D3D9Renderer::ResetStateCache()
@@ -162,17 +162,35 @@ void D3D9Renderer::ResetRenderStates()
 {
     if (!Usable())
         return;
-    if (m_caps.MaxSimultaneousTextures >= 1) {
-        const StageCache& s = m_stages[0];
-        m_device->SetSamplerState(0, D3D::SAMP_MINFILTER, m_translation[kFilters + s.minFilter]);
-        m_device->SetSamplerState(0, D3D::SAMP_MAGFILTER, m_translation[kFilters + s.magFilter]);
-        m_device->SetSamplerState(0, D3D::SAMP_ADDRESSU, m_translation[kAddresses + s.addressU]);
-        m_device->SetSamplerState(0, D3D::SAMP_ADDRESSV, m_translation[kAddresses + s.addressV]);
+    const int stages = std::min<int>(int(m_caps.MaxSimultaneousTextures), ResendsEveryStage() ? kStages : 1);
+    for (int i = 0; i < stages; ++i) {
+        const StageCache& s = m_stages[i];
+        const unsigned stage = unsigned(i);
+        if (ResendsEveryStage()) {
+            m_device->SetSamplerState(stage, D3D::SAMP_MAGFILTER, m_translation[kFilters + s.magFilter]);
+            m_device->SetSamplerState(stage, D3D::SAMP_MINFILTER, m_translation[kFilters + s.minFilter]);
+        } else {
+            m_device->SetSamplerState(stage, D3D::SAMP_MINFILTER, m_translation[kFilters + s.minFilter]);
+            m_device->SetSamplerState(stage, D3D::SAMP_MAGFILTER, m_translation[kFilters + s.magFilter]);
+        }
+        m_device->SetSamplerState(stage, D3D::SAMP_ADDRESSU, m_translation[kAddresses + s.addressU]);
+        m_device->SetSamplerState(stage, D3D::SAMP_ADDRESSV, m_translation[kAddresses + s.addressV]);
+        if (ResendsEveryStage())
+            m_device->SetTextureStageState(stage, D3D::TSS_TEXCOORDINDEX, unsigned(s.texCoordIndex));
         // Operations outside the table are cached but were never sent; modulate stands in for them.
-        m_device->SetTextureStageState(0, D3D::TSS_COLOROP,
+        m_device->SetTextureStageState(stage, D3D::TSS_COLOROP,
                                        m_translation[kColourOps + (IsInTable(s.colourOp, 5) ? s.colourOp : 0)]);
-        m_device->SetTextureStageState(0, D3D::TSS_ALPHAOP,
+        if (ResendsEveryStage()) {
+            m_device->SetTextureStageState(stage, D3D::TSS_COLORARG1, D3D::TA_CURRENT);
+            m_device->SetTextureStageState(stage, D3D::TSS_COLORARG2, D3D::TA_TEXTURE);
+        }
+        m_device->SetTextureStageState(stage, D3D::TSS_ALPHAOP,
                                        m_translation[kAlphaOps + (IsInTable(s.alphaOp, 5) ? s.alphaOp : 0)]);
+        if (ResendsEveryStage()) {
+            m_device->SetTextureStageState(stage, D3D::TSS_ALPHAARG1, D3D::TA_CURRENT);
+            m_device->SetTextureStageState(stage, D3D::TSS_ALPHAARG2, D3D::TA_TEXTURE);
+            m_device->SetTexture(stage, s.texture);
+        }
     }
     m_device->SetMaterial(m_material ? m_material : &kDefaultMaterial);
     m_device->SetRenderState(D3D::RS_SRCBLEND, m_translation[kBlends + m_srcBlend]);
@@ -241,6 +259,13 @@ void D3D9Renderer::SetVSync(bool on)
     ResetWithParameters();
 }
 
+D3DPRESENT_PARAMETERS D3D9Renderer::WindowedRetryParameters() const
+{
+    D3DPRESENT_PARAMETERS windowed = m_present;
+    windowed.Windowed = true;
+    return windowed;
+}
+
 void D3D9Renderer::ResetDevice()
 {
     ResetWithParameters();
@@ -266,8 +291,7 @@ void D3D9Renderer::ResetWithParameters()
     D3DPRESENT_PARAMETERS params = m_present;
     if (!D3D::Succeeded(m_device->Reset(&params)) && !m_present.Windowed) {
         // Full screen may be refused; a window keeps the game running and the next reset tries again.
-        D3DPRESENT_PARAMETERS windowed = m_present;
-        windowed.Windowed = true;
+        D3DPRESENT_PARAMETERS windowed = WindowedRetryParameters();
         m_device->Reset(&windowed);
     }
     for (StageCache& stage : m_stages)

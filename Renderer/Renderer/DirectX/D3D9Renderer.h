@@ -4,6 +4,7 @@
 #include "engine/core/Lock.h"
 #include "platform/Direct3D9.h"
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -117,6 +118,25 @@ public:
     // Engine value to device value by column of the translation table.
     unsigned TranslateOp(int op) const { return m_translation[op]; }
 
+protected:
+    // Makes the Direct3D object and the device from the loaded library with the present parameters as set.
+    virtual bool OpenDevice(Platform::D3DLibrary* library, std::uint32_t window);
+    // What a full-screen reset that failed tries next.
+    virtual Platform::D3DPRESENT_PARAMETERS WindowedRetryParameters() const;
+    // Whether a state reset sends every stage with its arguments and texture, or the first stage's filters,
+    // addressing and operations only.
+    virtual bool ResendsEveryStage() const { return false; }
+    Platform::D3DPRESENT_PARAMETERS& PresentParameters() { return m_present; }
+    void SetDeviceObjects(std::shared_ptr<Platform::IDirect3D9> direct3D,
+                          std::shared_ptr<Platform::IDirect3DDevice9> device)
+    {
+        m_direct3D = std::move(direct3D);
+        m_device = std::move(device);
+    }
+    void SetVSyncFlag(bool on) { m_vsync = on; }
+    void ResetWithParameters();
+    bool Usable() const { return m_device && !m_deviceLost; }
+
 private:
     struct StageCache
     {
@@ -125,9 +145,7 @@ private:
         int addressU = 1, addressV = 1;
     };
 
-    bool Usable() const { return m_device && !m_deviceLost; }
     void ResetStateCache();
-    void ResetWithParameters();
     void SubmitTriangles(RenderVertex* vertices, int count);
     void DrawTriangles(RenderVertex* vertices, int count);
     void SetStageSampler(unsigned state, int value, int StageCache::*field, int tableBase, int count);
