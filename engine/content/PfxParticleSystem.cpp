@@ -213,8 +213,11 @@ void pfxParticleSystem::SetScale(float scale)
 void pfxParticleSystem::SetPaused(bool on)
 {
     m_paused = on;
-    // Sound instances cannot pause: a paused system's start sound plays on, and resuming starts it again.
-    if (m_startSound && !on)
+    if (!m_startSound || m_startSound->CheckReleased())
+        return;
+    if (on)
+        m_startSound->Pause();
+    else
         m_startSound->Play(m_info.m_loopedSound, true);
 }
 
@@ -229,7 +232,7 @@ void pfxParticleSystem::SetTransform(const Nimbo::Matrix3& transform, bool syste
 void pfxParticleSystem::Fire()
 {
     m_paused = false;
-    if (m_startSound)
+    if (m_startSound && !m_startSound->CheckReleased())
         m_startSound->Play(m_info.m_loopedSound, true);
     m_finished = false;
     m_age = m_info.fLifetime == -1.0f ? -1.0f : 0.0f;
@@ -267,7 +270,7 @@ void pfxParticleSystem::PlayEndSound()
     if (m_endSoundId < 0 || m_endSound)
         return;
     if (auto sounds = Nimbo::System::GetSoundManager()) {
-        m_endSound = sounds->CreateInstance(m_endSoundId);
+        m_endSound = sounds->GetSoundInstance(m_endSoundId);
         if (m_endSound)
             m_endSound->Play(false, true);
     }
@@ -287,7 +290,7 @@ void pfxParticleSystem::Step()
     m_soundTimer += dt;
     if (m_soundTimer >= m_info.m_delaySoundStart && m_startSoundId >= 0 && !m_startSound) {
         if (auto sounds = Nimbo::System::GetSoundManager()) {
-            m_startSound = sounds->CreateInstance(m_startSoundId);
+            m_startSound = sounds->GetSoundInstance(m_startSoundId);
             if (m_startSound)
                 m_startSound->Play(m_info.m_loopedSound, true);
         }

@@ -5,8 +5,8 @@
 #include "Renderer/Graphics.h"
 #include "Renderer/ImageQuad.h"
 #include "Renderer/NullImage.h"
+#include "engine/audio/DSoundManager.h"
 #include "engine/audio/SoundInstance.h"
-#include "engine/audio/SoundManager.h"
 #include "engine/content/ResourceManager.h"
 #include "engine/core/PakTestSupport.h"
 #include "engine/core/Random.h"
@@ -331,33 +331,41 @@ struct PlayedSound
     bool release;
 };
 
-class RecordingSounds : public Nimbo::SoundManager
+class RecordingSounds : public Nimbo::DSoundManager
 {
 public:
     class Instance : public Nimbo::SoundInstance
     {
     public:
         Instance(RecordingSounds& owner, int id) : m_owner(owner), m_id(id) {}
-        void SetPan(int) override {}
+        void Release() override {}
+        void SetBaseVolume(float) override {}
+        void SetBasePan(int) override {}
+        void AdjustPitch(float) override {}
         void SetVolume(float) override {}
+        void SetPan(int) override {}
+        float GetLength() override { return 1.0f; }
         bool Play(bool looping, bool autoRelease) override
         {
             m_owner.played.push_back({m_id, looping, autoRelease});
             return true;
         }
-        void Release() override {}
+        void Stop() override {}
+        void Pause() override { m_owner.played.push_back({m_id, false, false}); }
+        bool IsPlaying() override { return true; }
+        bool CheckReleased() override { return false; }
+        float GetVolume() override { return 1.0f; }
+        void UpdateFade(float) override {}
+        void SetFadeOutStep(float) override {}
 
     private:
         RecordingSounds& m_owner;
         int m_id;
     };
-    void SetMasterVolume(float) override {}
-    void SetVolume(float) override {}
-    std::shared_ptr<Nimbo::SoundInstance> CreateInstance(int id) override
+    std::shared_ptr<Nimbo::SoundInstance> GetSoundInstance(int id) override
     {
         return std::make_shared<Instance>(*this, id);
     }
-    void Update(float) override {}
     std::vector<PlayedSound> played;
 };
 
@@ -417,6 +425,13 @@ TEST(PfxParticleSystemTest, StartAndEndSoundsPlayByIdAtTheirTimes)
     EXPECT_EQ(system.GetAge(), -2.0f);
     system.Update(10 * kStep);
     EXPECT_EQ(sounds->played.size(), 2u) << "each sound once";
+
+    system.SetPaused(true);
+    system.SetPaused(false);
+    ASSERT_EQ(sounds->played.size(), 4u) << "pausing pauses the start sound, resuming plays it on";
+    EXPECT_EQ(sounds->played[2].id, 4);
+    EXPECT_FALSE(sounds->played[2].release) << "the pause";
+    EXPECT_TRUE(sounds->played[3].looped);
 }
 
 TEST(PfxParticleSystemTest, FailedLoadsReportNotLoaded)
