@@ -32,8 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!read || size < 20)
         return 0;
     const int height = ReadSide(data + 12), width = ReadSide(data + 16);
-    if (!Nimbo::IsAcceptableImageSize(width, height) ||
-        Nimbo::DxtSurfaceBytes(type, width, height) != bytes.size())
+    if (!Nimbo::IsAcceptableImageSize(width, height) || Nimbo::DxtSurfaceBytes(type, width, height) != bytes.size())
         return 0;
     const int w4 = (width + 3) & ~3, h4 = (height + 3) & ~3;
     std::vector<uint32_t> pixels(size_t(w4) * size_t(h4));
