@@ -25,6 +25,15 @@ public:
     void Write(const std::string&) override {}
 };
 
+// Log records would go to standard error at every run; NIMBO_FUZZ_LOG=1 keeps them for debugging. Set before
+// any target runs (the support is linked whole into every target).
+[[maybe_unused]] const bool g_quiet = [] {
+    static DiscardStream discard;
+    if (!std::getenv("NIMBO_FUZZ_LOG"))
+        Nimbo::Platform::SetSystemConsoleStream(&discard);
+    return true;
+}();
+
 struct Scratch
 {
     std::string folder;
@@ -37,10 +46,6 @@ struct Scratch
             std::abort();
         }
         folder = pattern;
-        // Log records would go to standard error at every run; NIMBO_FUZZ_LOG=1 keeps them for debugging.
-        static DiscardStream discard;
-        if (!std::getenv("NIMBO_FUZZ_LOG"))
-            Nimbo::Platform::SetSystemConsoleStream(&discard);
         if (!Nimbo::PakFileSystemInit("nimbo_fuzz") || !Nimbo::PakMount(folder, nullptr, false)) {
             std::fprintf(stderr, "nimbo fuzz: the file layer did not start\n");
             std::abort();
