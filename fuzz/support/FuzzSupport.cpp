@@ -40,7 +40,12 @@ struct Scratch
 
     Scratch()
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "nimbo-fuzz-XXXXXX").string();
+        // Every run writes its input as a file: memory-backed /dev/shm keeps that cheap.
+        std::error_code ec;
+        const bool shm = !std::getenv("TMPDIR") && std::filesystem::is_directory("/dev/shm", ec);
+        const std::filesystem::path base =
+            shm ? std::filesystem::path("/dev/shm") : std::filesystem::temp_directory_path();
+        std::string pattern = (base / "nimbo-fuzz-XXXXXX").string();
         if (!mkdtemp(pattern.data())) {
             std::perror("nimbo fuzz: no scratch folder");
             std::abort();
