@@ -348,6 +348,29 @@ TEST_F(ProfileManagerTest, DamagedSettingsAreKeptAsideAndDefaultsUsed)
     }
 }
 
+// Boost's archive reads its closing tag when it is destroyed; a file cut anywhere must still take the unreadable
+// path, for the settings and for every listed profile slot, and never end the program.
+TEST_F(ProfileManagerTest, FilesCutAtAnyOffsetAreUnreadableNotFatal)
+{
+    const std::string whole = Fixture("Profile_v5.xml");
+    const std::size_t end = whole.find_last_not_of("\r\n") + 1;
+    for (std::size_t cut = 0; cut <= whole.size(); ++cut) {
+        const std::string bytes = whole.substr(0, cut);
+        const bool complete = cut >= end;
+        WriteBytes("globalcfg.xml", bytes);
+        std::filesystem::remove(folder / "globalcfg.xml.unreadable");
+        WriteBytes("Profile_01.xml", bytes);
+        Use(std::make_shared<ProfileManager>(1));
+        manager->LoadGlobalConfig();
+        ASSERT_TRUE(manager->GetGlobalProfile()) << cut;
+        EXPECT_EQ(manager->GetGlobalProfile()->GetVars().empty(), !complete) << cut;
+        EXPECT_EQ(Exists("globalcfg.xml.unreadable"), !complete) << cut;
+        std::shared_ptr<PlayerProfile> profile;
+        EXPECT_EQ(manager->LoadProfileFile(profile, "Profile_01"), complete) << cut;
+        EXPECT_TRUE(Exists("Profile_01.xml")) << cut;
+    }
+}
+
 TEST_F(ProfileManagerTest, NamesAndSlots)
 {
     EXPECT_EQ(ProfileManager::MakeProfileBaseName(0), "Profile_01");
