@@ -1,6 +1,7 @@
 #pragma once
 // Files and folders over POSIX. Paths are UTF-8; both "/" and "\" reach here already as "/".
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -12,13 +13,16 @@ bool MakeFolder(const std::string& path);
 bool RemoveFile(const std::string& path);
 // fopen with the same modes, except that a file it creates is readable and writable by the user only.
 std::FILE* OpenFile(const std::string& path, const char* mode);
+// The last-write time of an existing regular file, in 100-nanosecond units since 1601 as Windows counts file
+// times. False (and 0) when the file cannot be read.
+bool GetFileWriteTime(const std::string& path, std::uint64_t& fileTime);
 bool SetCurrentFolder(const std::string& path);
 // Empty when the current folder cannot be read.
 std::string CurrentFolder();
 // The full path of the running executable, whatever its length; empty when it cannot be read.
 std::string ExecutablePath();
-// Names (not paths) of the regular files in a folder that match a shell pattern, in the order the folder
-// listing gives them.
+// Names (not paths) of the regular files in a folder that match a shell pattern, sorted by their bytes so that
+// every machine lists them alike (a folder listing's own order differs between file systems).
 std::vector<std::string> FindFiles(const std::string& folder, const std::string& pattern);
 
 } // namespace Nimbo::Platform

@@ -113,6 +113,17 @@ TEST_F(XMLParserTest, TokenSequences)
         {"<a/ >", "<a></a>"},
         {"</>", "</>"},
         {"<a\tb='1'>", "<a b=1>"},
+        // Names, values and texts longer than the scanner's sixteen-byte blocks, with their ends on either side of
+        // a block's edge.
+        {"<averyveryverylongelementname attributenumberone='a value longer than sixteen bytes' b='x'>Text that runs "
+         "well past sixteen bytes &amp; on</averyveryverylongelementname>",
+         "<averyveryverylongelementname attributenumberone=a value longer than sixteen bytes b=x>[Text that runs well "
+         "past sixteen bytes & on]</averyveryverylongelementname>"},
+        {"<abcdefghijklmno/><abcdefghijklmnop q='0123456789abcde'/>",
+         "<abcdefghijklmno></abcdefghijklmno><abcdefghijklmnop q=0123456789abcde></abcdefghijklmnop>"},
+        {"<a>0123456789abcdefgh\xC3\xA9z</a>", "<a>[0123456789abcdefgh\\u00E9z]</a>"},
+        {"<a>&#x000000000000000000000000000000000041;</a>", "<a>[A]</a>"},
+        {"<a b='a value whose quote never comes back", "!"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.xml);
@@ -192,6 +203,13 @@ TEST_F(XMLParserTest, SkipElementAndLines)
     EXPECT_EQ(Tokens(parser), "</s><t></t></r>");
     EXPECT_FALSE(parser.SkipElement("r"));
     EXPECT_FALSE(parser.HasFailed());
+
+    // Line feeds that end a tag name or an attribute name are cut to zero bytes and still count.
+    XMLParser cutFeeds;
+    ASSERT_TRUE(
+        cutFeeds.OpenFile(Put("<averyveryverylongname\nattributename\n='1'>x</averyveryverylongname>").c_str()));
+    ASSERT_TRUE(cutFeeds.NextToken(token));
+    EXPECT_EQ(cutFeeds.GetCurrentLine(), 3);
 }
 
 TEST_F(XMLParserTest, OpenFailuresAndReopen)
@@ -237,6 +255,31 @@ TEST_F(XMLParserTest, AttributeLookups)
     ASSERT_TRUE(again.NextToken(exact));
     EXPECT_FALSE(exact.GetAttribute("NAME", value));
     EXPECT_EQ(Show(exact), "<a Name=n name=m>");
+}
+
+// Past a few dozen attributes duplicates are found through an index; the first value still wins there, with or
+// without regard to case.
+TEST_F(XMLParserTest, ManyAttributesKeepTheFirstOfEachName)
+{
+    std::string doc = "<a";
+    for (int i = 0; i < 200; ++i)
+        doc += " n" + std::to_string(i) + "='" + std::to_string(i) + "'";
+    doc += " N5='late' n150='late' n199='late' n200='200'/>";
+    const std::string file = Put(doc);
+    for (bool ignoreCase : {true, false}) {
+        XMLParser parser;
+        ASSERT_TRUE(parser.OpenFile(file.c_str()));
+        XMLToken token(ignoreCase);
+        ASSERT_TRUE(parser.NextToken(token));
+        EXPECT_EQ(token.GetAttributes().size(), ignoreCase ? 201u : 202u);
+        const char* value = nullptr;
+        for (const char* name : {"n5", "n150", "n199", "n200", "n0"}) {
+            ASSERT_TRUE(token.GetAttribute(name, value)) << name;
+            EXPECT_STREQ(value, name + 1) << name;
+        }
+        ASSERT_EQ(token.GetAttribute("N5", value), true) << ignoreCase;
+        EXPECT_STREQ(value, ignoreCase ? "5" : "late");
+    }
 }
 
 } // namespace
