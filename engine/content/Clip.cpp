@@ -157,10 +157,8 @@ std::shared_ptr<Clip> Clip::FindChildByNames(const std::vector<std::string>& nam
     return FindChildByNames(names.data(), static_cast<int>(names.size()));
 }
 
-std::shared_ptr<Clip> Clip::FindChild(const std::string& path) const
+std::vector<std::string> Clip::SplitPath(const std::string& path)
 {
-    if (path.empty())
-        return nullptr;
     // Split per call into a list of its own: look-ups may nest (a content looking up clips while it is found).
     std::vector<std::string> names;
     std::string name;
@@ -174,7 +172,21 @@ std::shared_ptr<Clip> Clip::FindChild(const std::string& path) const
     }
     if (!name.empty())
         names.push_back(name);
-    return FindChildByNames(names);
+    return names;
+}
+
+std::shared_ptr<Clip> Clip::FindChild(const std::string& path) const
+{
+    if (path.empty())
+        return nullptr;
+    return FindChildByNames(SplitPath(path));
+}
+
+void Clip::SetSceneOfTree(const std::weak_ptr<Scene>& scene)
+{
+    m_scene = scene;
+    for (const auto& child : m_children)
+        child->SetSceneOfTree(scene);
 }
 
 std::shared_ptr<TRenderable> Clip::GetRenderable() const

@@ -1,0 +1,424 @@
+#include "engine/content/Clip.h"
+#include "engine/content/ClipContent.h"
+#include "engine/content/Graph.h"
+#include "engine/content/Scene.h"
+#include "engine/content/SceneAttributes.h"
+#include "engine/content/SceneReader.h"
+#include "engine/core/Log.h"
+#include "engine/core/NimboAppBase.h"
+#include "engine/core/PakFileSystem.h"
+#include "engine/core/PathUtils.h"
+#include "engine/core/System.h"
+#include "engine/core/TextUtils.h"
+#include "engine/core/XMLParser.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace Nimbo {
+
+namespace {
+
+// The files being read, outermost first, in a form that compares equal however the data spells them.
+std::vector<std::string>& FileStack()
+{
+    static std::vector<std::string> stack;
+    return stack;
+}
+
+std::string FileKey(std::string path)
+{
+    std::replace(path.begin(), path.end(), '\\', '/');
+    NormalizePath(path);
+    std::transform(path.begin(), path.end(), path.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return path;
+}
+
+std::string Normalized(std::string path)
+{
+    NormalizePath(path);
+    return path;
+}
+
+} // namespace
+
+// ---- Scene ----
+
+Scene::xSceneException::xSceneException(const char* message)
+{
+    std::size_t length = message ? std::strlen(message) : 0;
+    if (length > sizeof m_message - 1)
+        length = sizeof m_message - 1;
+    if (length > 0)
+        std::memcpy(m_message, message, length);
+    m_message[length] = '\0';
+}
+
+void Scene::Fail(const char* format, ...)
+{
+    char buffer[1024];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(buffer, sizeof buffer, format, args);
+    va_end(args);
+    throw xSceneException(buffer);
+}
+
+Scene::~Scene() = default;
+
+void Scene::GetVirtualScreenSize(int& width, int& height)
+{
+    width = 1024;
+    height = 768;
+    if (auto application = System::GetApplication()) {
+        if (application->GetWidth() > 0 && application->GetHeight() > 0) {
+            width = application->GetWidth();
+            height = application->GetHeight();
+        }
+    }
+}
+
+bool Scene::Load(const std::string& path)
+{
+    m_root = Clip::Create("_root", m_self);
+    m_library = Clip::Create("_library", m_self);
+    m_loaded = false;
+    m_loadMessage.clear();
+    const std::string file = Normalized(path);
+    SceneReader reader(*this);
+
+    SceneFileGuard guard(file);
+    if (!guard.Entered()) {
+        // A file that is already being read further up loads like a missing one.
+        m_loadMessage = FormatText("Nie mogę otworzyć pliku %s", path.c_str());
+        return false;
+    }
+    m_reader = std::make_shared<XMLParser>();
+    try {
+        if (!m_reader->OpenFile(file.c_str(), UTFReader::kSingleByte, true))
+            Fail("Nie mogę otworzyć pliku %s", path.c_str());
+        XMLToken token;
+        if (m_reader->HasFailed() || !m_reader->NextToken(token)) {
+            NIMBO_LOG(LogWarning, "Scene %s is empty or not XML (line %d)", path.c_str(), m_reader->GetCurrentLine());
+            m_reader.reset();
+            return false;
+        }
+        if (token.GetKind() == XMLToken::kStart) {
+            if (!token.NameIs("scene"))
+                Fail("Oczekiwalem sekcji 'scene'a dostalem '%s'", token.GetName());
+            reader.ReadSections();
+        } else {
+            Fail("Nieoczekiwana sekcja '%s'", token.GetName());
+        }
+    } catch (const xSceneException& error) {
+        reader.Report(error.what());
+        m_loadMessage = error.what();
+        m_root = Clip::Create("_root", m_self);
+        m_sectionState = kIdle;
+        m_reader.reset();
+        return false;
+    } catch (const std::exception& error) {
+        reader.Report(error.what());
+        m_loadMessage = error.what();
+        m_library = Clip::Create("_library", m_self);
+        m_sectionState = kIdle;
+        m_reader.reset();
+        return false;
+    }
+    m_reader.reset();
+    m_loaded = true;
+    return true;
+}
+
+std::shared_ptr<Clip> Scene::FindClipByNames(const std::string* names, int count) const
+{
+    if (!names || count <= 0)
+        return nullptr;
+    std::shared_ptr<Clip> top;
+    if (names[0] == "_root")
+        top = m_root;
+    else if (names[0] == "_library")
+        top = m_library;
+    if (!top || count == 1)
+        return top;
+    return top->FindChildByNames(names + 1, count - 1);
+}
+
+std::shared_ptr<Clip> Scene::FindClip(const std::string& path) const
+{
+    const std::vector<std::string> names = Clip::SplitPath(path);
+    return FindClipByNames(names.data(), static_cast<int>(names.size()));
+}
+
+std::shared_ptr<TClipContent> Scene::FindClipContent(const std::string& path) const
+{
+    std::shared_ptr<Clip> clip = FindClip(path);
+    return clip ? clip->GetContent() : nullptr;
+}
+
+std::shared_ptr<TGraph> Scene::FindGraph(const std::string& name) const
+{
+    for (const auto& graph : m_graphs) {
+        if (graph->GetName() == name)
+            return graph;
+    }
+    return nullptr;
+}
+
+void Scene::Update(float seconds)
+{
+    if (m_root)
+        m_root->Update(seconds);
+}
+
+void Scene::Draw(Graphics& graphics)
+{
+    if (m_root)
+        m_root->DrawAt(graphics, 0.0f, 0.0f);
+}
+
+// ---- File guard ----
+
+SceneFileGuard::SceneFileGuard(const std::string& path)
+{
+    std::vector<std::string>& stack = FileStack();
+    const std::string key = FileKey(path);
+    if (std::find(stack.begin(), stack.end(), key) != stack.end()) {
+        NIMBO_LOG(LogWarning, "Scene file %s is read again from inside itself; it is left out", path.c_str());
+        return;
+    }
+    if (static_cast<int>(stack.size()) >= SceneReader::kMaxFileDepth) {
+        NIMBO_LOG(LogWarning, "Scene files nest deeper than %d at %s; it is left out", SceneReader::kMaxFileDepth,
+                  path.c_str());
+        return;
+    }
+    stack.push_back(key);
+    m_entered = true;
+}
+
+SceneFileGuard::~SceneFileGuard()
+{
+    if (m_entered)
+        FileStack().pop_back();
+}
+
+// ---- Sections and composition ----
+
+void SceneReader::Report(const std::string& message)
+{
+    if (m_scene.m_reader)
+        NIMBO_LOG(LogWarning, "Scene %s, line %d: %s", Parser().GetFileName().c_str(), Parser().GetCurrentLine(),
+                  message.c_str());
+    else
+        NIMBO_LOG(LogWarning, "Scene: %s", message.c_str());
+}
+
+void SceneReader::NoteUnknown(const char* name)
+{
+    if (m_noted.insert(std::string("?") + name).second)
+        Report(FormatText("unknown element '%s' is passed over; its end tag ends the body around it", name));
+}
+
+void SceneReader::NoteNotBuilt(const char* kind)
+{
+    if (m_noted.insert(std::string("!") + kind).second)
+        Report(FormatText("'%s' elements are not built yet", kind));
+}
+
+void SceneReader::ExpectEnd()
+{
+    XMLToken token;
+    if (!Parser().NextToken(token) || token.GetKind() != XMLToken::kEnd)
+        Scene::Fail("Brak zamkniecia elementu");
+}
+
+void SceneReader::SkipElement()
+{
+    // Counted without recursion, so a deeply nested element cannot exhaust the stack.
+    XMLToken token;
+    int depth = 1;
+    while (depth > 0) {
+        if (!Parser().NextToken(token))
+            Scene::Fail("Brak zamkniecia elementu");
+        if (token.GetKind() == XMLToken::kStart)
+            ++depth;
+        else if (token.GetKind() == XMLToken::kEnd)
+            --depth;
+    }
+}
+
+void SceneReader::ReadSections()
+{
+    bool libraryRead = false;
+    bool rootRead = false;
+    bool rootBuilt = false;
+    XMLToken token;
+    while (Parser().NextToken(token)) {
+        const int kind = token.GetKind();
+        if (kind == XMLToken::kEnd)
+            break;
+        if (kind == XMLToken::kStart && token.NameIs("library") && !libraryRead) {
+            libraryRead = true;
+            m_scene.m_sectionState = Scene::kReadingLibrary;
+            m_scene.m_library = Clip::Create("_library", Self());
+            ReadElements(m_scene.m_library);
+        } else if (kind == XMLToken::kStart && token.NameIs("root") && !rootRead) {
+            rootRead = true;
+            m_scene.m_sectionState = Scene::kReadingRoot;
+            rootBuilt = ReadClipElement(token, nullptr, true) != nullptr;
+            if (!rootBuilt)
+                SkipElement();
+        } else if (kind == XMLToken::kStart && token.NameIs("variables")) {
+            m_scene.m_sectionState = Scene::kReadingVariables;
+            ReadVariablesSection();
+        } else if (kind == XMLToken::kStart && token.NameIs("properties")) {
+            if (!Parser().SkipElement("properties"))
+                break;
+        } else {
+            Scene::Fail("Nieoczekiwana sekcja '%s' ", token.GetName());
+        }
+    }
+    if (Parser().HasFailed())
+        Report("syntax error; the scene keeps what was read up to here");
+    if (!rootBuilt)
+        Scene::Fail("Brak sekcji 'root' w scenie !");
+    m_scene.m_sectionState = Scene::kIdle;
+}
+
+void SceneReader::ReadVariablesSection()
+{
+    NoteNotBuilt("variables");
+    XMLToken token;
+    int depth = 1;
+    while (depth > 0 && Parser().NextToken(token))
+        depth += token.GetKind() == XMLToken::kStart ? 1 : token.GetKind() == XMLToken::kEnd ? -1 : 0;
+}
+
+bool SceneReader::ReadLibraryFile(const std::string& path)
+{
+    SceneFileGuard guard(path);
+    if (!guard.Entered())
+        return false;
+    std::shared_ptr<XMLParser> previous = m_scene.m_reader;
+    m_scene.m_reader = std::make_shared<XMLParser>();
+    try {
+        if (!Parser().OpenFile(path.c_str(), UTFReader::kSingleByte, true))
+            Scene::Fail("Nie mogę otworzyć pliku %s", path.c_str());
+        XMLToken token;
+        if (Parser().HasFailed() || !Parser().NextToken(token)) {
+            Report("library file is empty or not XML");
+            m_scene.m_reader = previous;
+            return false;
+        }
+        if (token.GetKind() != XMLToken::kStart)
+            Scene::Fail("Nieoczekiwana sekcja '%s'", token.GetName());
+        if (!token.NameIs("library"))
+            Scene::Fail("Oczekiwalem sekcji 'library'a dostalem '%s'", token.GetName());
+        ReadElements(m_scene.m_library);
+        if (Parser().HasFailed())
+            Report("syntax error; the library keeps what was read up to here");
+    } catch (const Scene::xSceneException& error) {
+        Report(error.what());
+        m_scene.m_reader = previous;
+        return false;
+    }
+    m_scene.m_reader = previous;
+    return true;
+}
+
+void SceneReader::ReadInclude(const XMLToken& token)
+{
+    if (m_scene.m_sectionState == Scene::kReadingLibrary) {
+        CommonAttributes common;
+        ReadCommonAttributes(token, common);
+        if (common.OnThisPlatform())
+            ReadLibraryFile(Normalized(common.name));
+    }
+    ExpectEnd();
+}
+
+void SceneReader::ReadImport(const XMLToken& token, const std::shared_ptr<Clip>& parent)
+{
+    CommonAttributes common;
+    ReadCommonAttributes(token, common);
+    if (common.OnThisPlatform() && !common.id.empty()) {
+        if (std::shared_ptr<Clip> source = m_scene.FindClip("_library." + common.id)) {
+            std::shared_ptr<Clip> copy = source->Clone();
+            copy->SetName(common.name);
+            copy->SetDrawCenter(common.drawCenter, common.centerColor);
+            copy->SetVisible(common.visible);
+            copy->SetVariantMask(common.group);
+            ApplyCommonTransform(*copy, common);
+            parent->AddChild(copy);
+        }
+    }
+    ExpectEnd();
+}
+
+void SceneReader::ReadMerge(const XMLToken& token, const std::shared_ptr<Clip>& parent)
+{
+    std::string path;
+    if (ReadStringAttribute(token, "scene", path, std::string()) && PakFileExists(Normalized(path).c_str())) {
+        std::shared_ptr<Scene> other = Scene::Create();
+        other->SetParticleManager(m_scene.m_particleManager);
+        if (other->Load(path)) {
+            std::shared_ptr<Clip> source =
+                m_scene.m_sectionState == Scene::kReadingRoot ? other->GetRoot() : other->GetLibrary();
+            const Clip::Children children = source->GetChildren();
+            for (const auto& child : children) {
+                if (parent->FindChild(child->GetName()))
+                    continue;
+                source->RemoveChild(child);
+                // Moved clips belong to this scene now: the other one ends with this merge, and without a scene
+                // the variant mask and pivot look-ups would miss them.
+                child->SetSceneOfTree(Self());
+                parent->AddChild(child);
+            }
+            parent->OnTransformChanged();
+        }
+    }
+    ExpectEnd();
+}
+
+void SceneReader::ReadGraph(const XMLToken& token)
+{
+    std::string name;
+    ReadStringAttribute(token, "name", name, std::string());
+    auto graph = std::make_shared<TGraph>(name);
+    XMLToken element;
+    while (Parser().NextToken(element)) {
+        if (element.GetKind() == XMLToken::kEnd)
+            break;
+        if (element.GetKind() != XMLToken::kStart)
+            continue;
+        auto node = std::make_shared<TGraphNode>();
+        ReadStringAttribute(element, "name", node->name, std::string());
+        ReadStringAttribute(element, "id", node->id, std::string());
+        ReadFloatAttribute(element, "transx", node->x, 0.0f);
+        ReadFloatAttribute(element, "transy", node->y, 0.0f);
+        node->groupMask = ReadBitMaskAttribute(element, "group");
+        XMLToken inner;
+        while (Parser().NextToken(inner)) {
+            if (inner.GetKind() == XMLToken::kEnd && inner.NameIs("node"))
+                break;
+            if (inner.GetKind() != XMLToken::kStart || !inner.NameIs("neighbour"))
+                continue;
+            auto link = std::make_shared<TGraphNeighbour>();
+            if (!ReadStringAttribute(inner, "name", link->name, std::string()))
+                continue;
+            ReadFloatAttribute(inner, "weight", link->weight, 0.0f);
+            link->groupMask = ReadBitMaskAttribute(inner, "group");
+            node->neighbours.push_back(link);
+        }
+        graph->AddNode(node);
+    }
+    graph->LinkNeighbours();
+    m_scene.m_graphs.push_back(graph);
+}
+
+} // namespace Nimbo

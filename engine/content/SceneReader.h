@@ -1,0 +1,87 @@
+#pragma once
+// The scene file reader behind Scene::Load: the sections, the element dispatcher of clip bodies and the elements
+// that compose scenes from other files. One reader serves one Load; included library files swap the scene's XML
+// reader while they are read.
+
+#include "engine/content/Scene.h"
+
+#include <memory>
+#include <set>
+#include <string>
+
+namespace Nimbo {
+
+class Clip;
+class XMLToken;
+struct CommonAttributes;
+struct ContentAttributes;
+
+class SceneReader
+{
+public:
+    // Element bodies nest at most this deep; deeper bodies are skipped (the reader recurses per level).
+    static constexpr int kMaxNesting = 200;
+    // Scene and library files open inside one another at most this deep.
+    static constexpr int kMaxFileDepth = 16;
+
+    explicit SceneReader(Scene& scene) : m_scene(scene) {}
+
+    void ReadSections();
+    void ReadElements(const std::shared_ptr<Clip>& parent);
+    std::shared_ptr<Clip> ReadClipElement(const XMLToken& token, const std::shared_ptr<Clip>& parent, bool isRoot);
+    bool ReadLibraryFile(const std::string& path);
+
+    // Reads the next token; fails unless it ends an element.
+    void ExpectEnd();
+    // Skips the element whose start was just read, nested elements included.
+    void SkipElement();
+
+    // Logs a message with the file and line being read.
+    void Report(const std::string& message);
+    // Logs once per load that elements of this name are passed over.
+    void NoteUnknown(const char* name);
+    // Logs once per load that elements of this kind cannot be built by this build.
+    void NoteNotBuilt(const char* kind);
+
+private:
+    XMLParser& Parser() { return *m_scene.m_reader; }
+    std::weak_ptr<Scene> Self() const { return m_scene.m_self; }
+
+    void ReadModifier(const XMLToken& token, const std::shared_ptr<Clip>& parent);
+    void ReadText(const XMLToken& token, const std::shared_ptr<Clip>& parent);
+    void ReadImage(const XMLToken& token, const std::shared_ptr<Clip>& parent);
+    void ReadRectOrFrame(const XMLToken& token, const std::shared_ptr<Clip>& parent, bool frame);
+    void ReadValue(const XMLToken& token, const std::shared_ptr<Clip>& parent);
+    void ReadParticle(const XMLToken& token, const std::shared_ptr<Clip>& parent);
+    void ReadAnimation(const XMLToken& token, const std::shared_ptr<Clip>& parent);
+    void ReadTimelines(const XMLToken& token, const std::shared_ptr<Clip>& parent);
+    void ReadSound(const XMLToken& token, const std::shared_ptr<Clip>& parent);
+    void ReadInclude(const XMLToken& token);
+    void ReadImport(const XMLToken& token, const std::shared_ptr<Clip>& parent);
+    void ReadMerge(const XMLToken& token, const std::shared_ptr<Clip>& parent);
+    void ReadGraph(const XMLToken& token);
+    void ReadVariablesSection();
+
+    Scene& m_scene;
+    int m_nesting = 0;
+    std::set<std::string> m_noted;
+};
+
+// Marks a scene or library file as being read for as long as the guard lives. A file that is already being read
+// further up, or one that would nest deeper than SceneReader::kMaxFileDepth, is refused (and logged): files that
+// include or merge each other would otherwise load without end. Main thread only, like scene loading.
+class SceneFileGuard
+{
+public:
+    explicit SceneFileGuard(const std::string& path);
+    ~SceneFileGuard();
+    SceneFileGuard(const SceneFileGuard&) = delete;
+    SceneFileGuard& operator=(const SceneFileGuard&) = delete;
+
+    bool Entered() const { return m_entered; }
+
+private:
+    bool m_entered = false;
+};
+
+} // namespace Nimbo
