@@ -519,3 +519,47 @@ TEST_F(SceneTest, PropertiesAreSkippedAndSecondLoadsReplaceTheTrees)
     EXPECT_TRUE(scene->Load("second.xml"));
     EXPECT_EQ(scene->GetGraphs().size(), 2u); // graphs of earlier loads stay
 }
+
+TEST(SceneDemoTest, TheDemoSceneLoadsWithItsLibraryAndMergedScene)
+{
+    ASSERT_TRUE(PakFileSystemInit(nullptr));
+    ASSERT_TRUE(PakMount(std::string(NIMBO_SOURCE_DIR) + "/data", nullptr, false));
+    auto scene = Scene::Create();
+    ASSERT_TRUE(scene->Load("properties\\scenes\\demo.xml")) << scene->GetLoadMessage();
+
+    for (const char* path :
+         {"_root.Panel", "_root.Tinted", "_root.BadgeA", "_root.Spinner", "_root.Wave.Pulse", "_root.DesktopOnly",
+          "_root.Intro.PIVOT_Ball", "_library.Badge.Label", "_library.Marker", "_root.BadgeB.Label"})
+        EXPECT_TRUE(scene->FindClip(path)) << path;
+    EXPECT_FALSE(scene->FindClip("_root.MacOnly"));
+    EXPECT_EQ(scene->FindClip("_root.Stage1")->GetVariantMask(), 2u);
+
+    auto corner = scene->FindClip("_root.Corner");
+    EXPECT_FLOAT_EQ(corner->GetPosition().x, 1024.0f - 40.0f);
+    EXPECT_FLOAT_EQ(corner->GetPosition().y, 768.0f - 40.0f);
+    auto centre = scene->FindClip("_root.Centre");
+    EXPECT_FLOAT_EQ(centre->GetPosition().x, 512.0f);
+    EXPECT_FLOAT_EQ(centre->GetScale().x, 2.0f);
+    EXPECT_FLOAT_EQ(centre->GetScale().y, -1.0f);
+    auto badge = scene->FindClip("_root.BadgeB");
+    EXPECT_FLOAT_EQ(badge->GetPosition().x, 700.0f);
+    EXPECT_FLOAT_EQ(badge->GetScale().x, 2.0f);
+
+    auto merged = scene->FindClip("_root.Merged");
+    EXPECT_EQ(Names(merged), (std::vector<std::string>{"Strip", "Strip2"}));
+    EXPECT_EQ(scene->FindClip("_root.Merged.Strip")->GetScene(), scene);
+    EXPECT_FLOAT_EQ(scene->FindClip("_root.Merged.Strip2")->GetWorldPosition().y, 400.0f);
+
+    auto hall = scene->FindGraph("Hall");
+    ASSERT_TRUE(hall);
+    EXPECT_EQ(hall->GetNodes().size(), 3u);
+    std::vector<std::shared_ptr<TGraphNode>> path;
+    hall->FindPath(path, hall->FindNode("Door"), hall->FindNode("Stairs"), 0xFFFFFFFFu);
+    ASSERT_EQ(path.size(), 3u);
+    EXPECT_EQ(path[1]->name, "Desk");
+    path.clear();
+    // The last link is only open to group bit 1.
+    hall->FindPath(path, hall->FindNode("Door"), hall->FindNode("Stairs"), 1u);
+    EXPECT_TRUE(path.empty());
+    PakFileSystemShutdown();
+}
