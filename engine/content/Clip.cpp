@@ -549,6 +549,11 @@ void Clip::SetColorArgb(uint32_t argb)
     SetColor(Color::ColorFromArgb(argb));
 }
 
+void Clip::SetOwnColorArgb(uint32_t argb)
+{
+    m_ownColor = Color::ColorFromArgb(argb);
+}
+
 void Clip::SetColor(const Color& color)
 {
     m_ownColor = color;

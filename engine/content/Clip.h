@@ -139,6 +139,9 @@ public:
     virtual void RemoveAllChildren();
 
     virtual void SetColorArgb(uint32_t argb);
+    // Stores the own colour without handing it down; a loader that builds a whole tree hands colours down once
+    // at the end (SetColor on the top clip) instead of once per level.
+    void SetOwnColorArgb(uint32_t argb);
     // Stores the own colour and hands the effective colour to every child, then to the content.
     virtual void SetColor(const Color& color);
     virtual void SetDrawAbsolute(bool on) { m_drawAbsolute = on; }

@@ -99,6 +99,8 @@ protected:
 private:
     friend class SceneReader;
 
+    void HandDownColours();
+
     std::vector<std::shared_ptr<TGraph>> m_graphs;
     std::shared_ptr<Clip> m_root;
     std::shared_ptr<Clip> m_library;

@@ -170,11 +170,13 @@ std::shared_ptr<Clip> SceneReader::ReadClipElement(const XMLToken& token, const 
     clip->SetAbsoluteSize(common.absoluteSize);
     if (isRoot)
         m_scene.m_root = clip;
-    ReadElements(clip);
-    clip->SetColorArgb(common.color);
-    clip->SetVariantMask(common.group);
+    // Attached before its body is read, so that every clip gets its parent's matrix once as it arrives instead of
+    // a whole subtree getting it again at every level. The tree comes out the same.
     if (parent)
         parent->AddChild(clip);
+    ReadElements(clip);
+    clip->SetOwnColorArgb(common.color);
+    clip->SetVariantMask(common.group);
     return clip;
 }
 
@@ -230,12 +232,12 @@ void SceneReader::ReadModifier(const XMLToken& token, const std::shared_ptr<Clip
     std::shared_ptr<Clip> clip = Clip::Create(common.name, Self());
     clip->SetVariantMask(common.group);
     ApplyCommonTransform(*clip, common);
+    parent->AddChild(clip);
     ReadElements(clip);
-    clip->SetColorArgb(common.color);
+    clip->SetOwnColorArgb(common.color);
     clip->SetTransModifier(modifier);
     clip->SetDrawCenter(common.drawCenter, common.centerColor);
     clip->SetVisible(common.visible);
-    parent->AddChild(clip);
 }
 
 void SceneReader::ReadText(const XMLToken& token, const std::shared_ptr<Clip>& parent)
@@ -403,7 +405,7 @@ void SceneReader::ReadAnimation(const XMLToken& token, const std::shared_ptr<Cli
     clip->SetDrawCenter(common.drawCenter, common.centerColor);
     clip->SetVisible(common.visible);
     clip->SetDrawAbsolute(common.drawAbsolute);
-    clip->SetColorArgb(common.color);
+    clip->SetOwnColorArgb(common.color);
     clip->SetVariantMask(common.group);
     parent->AddChild(clip);
     if (std::shared_ptr<TClipContent> animation = MakeAnimationContent(*this, clip, jumpTo))
@@ -432,7 +434,7 @@ void SceneReader::ReadSound(const XMLToken& token, const std::shared_ptr<Clip>& 
             clip->SetDrawCenter(common.drawCenter, common.centerColor);
             clip->SetVisible(false);
             clip->SetDrawAbsolute(common.drawAbsolute);
-            clip->SetColorArgb(common.color);
+            clip->SetOwnColorArgb(common.color);
             clip->SetVariantMask(common.group);
             clip->SetContentRef(sound);
             parent->AddChild(clip);

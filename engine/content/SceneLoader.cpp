@@ -121,6 +121,7 @@ bool Scene::Load(const std::string& path)
         m_root = Clip::Create("_root", m_self);
         m_sectionState = kIdle;
         m_reader.reset();
+        HandDownColours();
         return false;
     } catch (const std::exception& error) {
         reader.Report(error.what());
@@ -128,11 +129,22 @@ bool Scene::Load(const std::string& path)
         m_library = Clip::Create("_library", m_self);
         m_sectionState = kIdle;
         m_reader.reset();
+        HandDownColours();
         return false;
     }
     m_reader.reset();
+    HandDownColours();
     m_loaded = true;
     return true;
+}
+
+void Scene::HandDownColours()
+{
+    // The loader stores element colours without handing them down; each clip now gets its ancestors' product.
+    for (const auto& top : {m_root, m_library}) {
+        if (top)
+            top->SetColor(top->GetOwnColor());
+    }
 }
 
 std::shared_ptr<Clip> Scene::FindClipByNames(const std::string* names, int count) const
