@@ -48,6 +48,11 @@ public:
     void DeclareGroup(const std::string& name);
     // The one handle of a known group, made on first use; empty for an unknown group.
     virtual std::shared_ptr<cResInstance> AcquireGroup(const std::string& name);
+    // Prefixes of atlas texture files and of atlas description files; "/" is appended to a name that is not empty.
+    void SetAtlasImageFolder(const std::string& folder) { m_atlasImageFolder = WithSlash(folder); }
+    void SetAtlasFolder(const std::string& folder) { m_atlasFolder = WithSlash(folder); }
+    const std::string& GetAtlasImageFolder() const { return m_atlasImageFolder; }
+    const std::string& GetAtlasFolder() const { return m_atlasFolder; }
     // Reads the atlas descriptions of that name; true when any was read.
     virtual bool LoadAtlases(const std::string& name);
     // The font with id "FONT_DEFAULT", else the first font, else none.
@@ -86,8 +91,12 @@ private:
     // Loaded on first use; a font that failed is not tried again every frame.
     std::unique_ptr<Font> m_defaultFont;
     bool m_defaultFontTried = false;
+    static std::string WithSlash(const std::string& folder) { return folder.empty() ? folder : folder + "/"; }
+
     std::string m_lastError;
     bool m_hadError = false;
+    std::string m_atlasImageFolder;
+    std::string m_atlasFolder;
     std::map<std::string, std::shared_ptr<cResGroup>> m_groups;
     std::set<std::string> m_declaredGroups;
     std::map<std::string, std::weak_ptr<cResInstance>> m_instances;

@@ -18,6 +18,7 @@
 #include "engine/core/Matrix4x4.h"
 #include "engine/core/OSFunctions.h"
 #include "engine/core/OSServices.h"
+#include "engine/core/PakFileSystem.h"
 #include "engine/core/PathUtils.h"
 #include "engine/core/Random.h"
 #include "engine/core/System.h"
@@ -314,12 +315,37 @@ void NimboAppBase::ClearRequestedScenes()
 
 // Start-up and shutdown.
 
+void NimboAppBase::MountPaks()
+{
+    auto os = Nimbo::System::GetOSServices();
+    Nimbo::PakMountRequest request;
+    request.pakLanguages = os ? os->ListPakLanguages() : std::vector<std::string>{"en"};
+    request.languageCode = m_languageCode;
+    request.dataFolder = GetDataFolderName();
+    GetGamesFolderName(request.gamesFolder);
+    const Nimbo::PakMountResult result = Nimbo::PakMountGame(request);
+    // The game's text loader reads the chosen language from the OS services.
+    if (result.releaseLayout && os)
+        os->SetStoredText(result.language);
+}
+
 void NimboAppBase::PrepareData()
 {
+    MountPaks();
+    LoadLocalization();
     std::wstring title;
     GetWindowTitle(title);
     if (!title.empty())
         m_title = title;
+    NIMBO_LOG(Nimbo::LogInfo, "Window title \"%s\"", Nimbo::WideToUtf8(m_title).c_str());
+    if (auto manager = m_resourceManager ? m_resourceManager : Nimbo::System::GetResourceManager()) {
+        std::string folder;
+        GetAtlasTextureFolder(folder);
+        manager->SetAtlasImageFolder(folder);
+        folder.clear();
+        GetAtlasFolder(folder);
+        manager->SetAtlasFolder(folder);
+    }
 }
 
 namespace {
@@ -924,6 +950,8 @@ void NimboAppBase::ReadSettings()
     int customCursors = 1;
     config->GetInt("CustomCursors", customCursors, 1);
     m_customCursors = customCursors != 0;
+    if (auto cursors = Nimbo::System::GetCursorManager())
+        cursors->SetCustomCursors(m_customCursors);
     config->SetInt("InProgress", 1);
     if (!config->Save())
         NIMBO_LOG(Nimbo::LogWarning, "the settings could not be saved");
@@ -938,6 +966,10 @@ void NimboAppBase::WriteSettings()
     config->SetInt("MusicVolume", PercentOf(m_musicVolume));
     config->SetInt("SfxVolume", PercentOf(m_sfxVolume));
     config->SetInt("Muted", m_muteCount - m_autoMuteCount > 0 ? 1 : 0);
+    // The player's choice as the cursor manager holds it; touch input only hides the game cursors for a while and
+    // does not change what is stored.
+    if (auto cursors = Nimbo::System::GetCursorManager())
+        m_customCursors = cursors->GetCustomCursors();
     config->SetInt("CustomCursors", m_customCursors ? 1 : 0);
     config->SetInt("InProgress", 0);
     if (!config->Save())

@@ -62,8 +62,11 @@ public:
     bool Init() override;
     virtual void StartUpCore();
     void Shutdown() override;
-    // The window title becomes the game's own.
+    // Before the window exists: mounts the data, loads the texts, takes the game's title and hands the atlas
+    // folders to the resource manager.
     void PrepareData() override;
+    // Game.pak with one language pak, or the development folders when there is no Game.pak.
+    virtual void MountPaks();
     // Parses one manifest into the resource manager; a failure is logged and ends the start-up.
     bool LoadResourceManifest(const std::string& path);
     virtual void LoadStartupResources();
