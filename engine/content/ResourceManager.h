@@ -10,6 +10,10 @@
 #include <string>
 #include <vector>
 
+namespace Pfx {
+class pfxParticleSystem;
+}
+
 namespace Nimbo {
 
 class Font;
@@ -59,6 +63,12 @@ public:
     // renderer. Empty for an empty name, a path it cannot provide or a failed load.
     std::shared_ptr<Image> GetImage(const std::string& name, bool allowLoad);
 
+    // Particle systems: the description at a pak path is loaded once as the template of the id ("Particle file
+    // not found" when it cannot be read); users get copies, whose texture is resolved when the template has none.
+    bool AddParticleSystem(const std::string& id, const std::string& path);
+    // Empty for an id without a loaded template.
+    virtual std::shared_ptr<Pfx::pfxParticleSystem> CreateParticleSystem(const std::string& id);
+
     // Used by the group handles.
     virtual bool QueueGroupLoad(const std::shared_ptr<cResGroup>& group);
     virtual void LoadGroupNow(cResGroup& group);
@@ -92,6 +102,8 @@ private:
     std::map<std::string, std::weak_ptr<cResInstance>> m_instances;
     std::mutex m_imageLock; // the loader thread asks for images too
     std::map<std::string, std::shared_ptr<Image>> m_images;
+    std::mutex m_particleLock; // templates may be added by the loader thread
+    std::map<std::string, std::shared_ptr<Pfx::pfxParticleSystem>> m_particleSystems;
 };
 
 // Starts loading the queued groups of the platform object's resource manager, when there are any.

@@ -3,6 +3,8 @@
 // the file's way-finding graphs. What clips ask of it is the variant mask: a clip is updated and drawn only while
 // its own mask shares a bit with the scene's.
 
+#include "engine/content/Variable.h"
+
 #include <cstdint>
 #include <exception>
 #include <memory>
@@ -76,6 +78,8 @@ public:
 
     std::shared_ptr<Pfx::pfxParticleManager> GetParticleManager() const { return m_particleManager; }
     void SetParticleManager(const std::shared_ptr<Pfx::pfxParticleManager>& manager) { m_particleManager = manager; }
+    // Formats the message (printf style) and throws it as an xSceneException.
+    [[noreturn]] static void Fail(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
     uint32_t GetVariantMask() const { return m_variantMask; }
     void SetVariantMask(uint32_t mask) { m_variantMask = mask; }
@@ -85,11 +89,16 @@ public:
     void Update(float seconds);
     void Draw(Graphics& graphics);
 
-    // Formats the message (printf style) and throws it as an xSceneException.
-    [[noreturn]] static void Fail(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
     // The virtual-screen size "ScreenAlign" and "ScreenVAlign" refer to: the application's, else 1024 x 768.
     static void GetVirtualScreenSize(int& width, int& height);
+
+    // One variable per name, the first definition wins.
+    const VariableMap& GetVariables() const { return m_variables; }
+    // Every variable in reading order, repeated names and merged ones included.
+    const VariableList& GetAllVariables() const { return m_allVariables; }
+    // Appends the variable to the list and enters it under the name unless the name is known already.
+    void AddVariable(const std::string& name, const std::shared_ptr<Variable>& variable);
 
 protected:
     Scene() = default;
@@ -106,6 +115,8 @@ private:
     std::shared_ptr<Clip> m_library;
     std::shared_ptr<Pfx::pfxParticleManager> m_particleManager;
     std::shared_ptr<XMLParser> m_reader;
+    VariableMap m_variables;
+    VariableList m_allVariables;
     uint32_t m_variantMask = 0xFFFFFFFFu;
     int m_sectionState = kIdle;
     bool m_loaded = false;

@@ -1,4 +1,6 @@
 #include "engine/content/Clip.h"
+#include "engine/content/ClipVar.h"
+#include "engine/content/SoundXAudio.h"
 #include "engine/content/Rotator.h"
 #include "engine/content/Scaler.h"
 #include "engine/content/Scene.h"
@@ -57,10 +59,9 @@ std::shared_ptr<TClipContent> MakeFrameContent(SceneReader& reader, const Conten
     return nullptr;
 }
 
-template <class T> std::shared_ptr<TClipContent> MakeValueContent(SceneReader& reader, const T&)
+template <class T> std::shared_ptr<TClipContent> MakeValueContent(SceneReader&, const T& value)
 {
-    reader.NoteNotBuilt("value");
-    return nullptr;
+    return std::make_shared<TClipVar>(value);
 }
 
 // The particle system of the resource "Path", fired and set up, in its controller.
@@ -80,10 +81,11 @@ std::shared_ptr<TClipContent> MakeAnimationContent(SceneReader& reader, const st
     return nullptr;
 }
 
-std::shared_ptr<TClipContent> MakeSoundContent(SceneReader& reader, const std::string&, float)
+std::shared_ptr<TClipContent> MakeSoundContent(SceneReader&, const std::string& path, float volume)
 {
-    reader.NoteNotBuilt("SoundXAudio");
-    return nullptr;
+    auto sound = std::make_shared<TSoundXAudio>(path);
+    sound->SetVolume(volume);
+    return sound;
 }
 
 bool Is(const XMLToken& token, const char* a, const char* b = nullptr)

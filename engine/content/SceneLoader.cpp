@@ -4,6 +4,7 @@
 #include "engine/content/Scene.h"
 #include "engine/content/SceneAttributes.h"
 #include "engine/content/SceneReader.h"
+#include "engine/content/SceneVariables.h"
 #include "engine/core/Log.h"
 #include "engine/core/NimboAppBase.h"
 #include "engine/core/PakFileSystem.h"
@@ -12,32 +13,11 @@
 #include "engine/core/TextUtils.h"
 #include "engine/core/XMLParser.h"
 
-#include <algorithm>
-#include <cctype>
-#include <cstdarg>
-#include <cstdio>
-#include <cstring>
 #include <vector>
 
 namespace Nimbo {
 
 namespace {
-
-// The files being read, outermost first, in a form that compares equal however the data spells them.
-std::vector<std::string>& FileStack()
-{
-    static std::vector<std::string> stack;
-    return stack;
-}
-
-std::string FileKey(std::string path)
-{
-    std::replace(path.begin(), path.end(), '\\', '/');
-    NormalizePath(path);
-    std::transform(path.begin(), path.end(), path.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return path;
-}
 
 std::string Normalized(std::string path)
 {
@@ -48,26 +28,6 @@ std::string Normalized(std::string path)
 } // namespace
 
 // ---- Scene ----
-
-Scene::xSceneException::xSceneException(const char* message)
-{
-    std::size_t length = message ? std::strlen(message) : 0;
-    if (length > sizeof m_message - 1)
-        length = sizeof m_message - 1;
-    if (length > 0)
-        std::memcpy(m_message, message, length);
-    m_message[length] = '\0';
-}
-
-void Scene::Fail(const char* format, ...)
-{
-    char buffer[1024];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(buffer, sizeof buffer, format, args);
-    va_end(args);
-    throw xSceneException(buffer);
-}
 
 Scene::~Scene() = default;
 
@@ -92,7 +52,7 @@ bool Scene::Load(const std::string& path)
     const std::string file = Normalized(path);
     SceneReader reader(*this);
 
-    SceneFileGuard guard(file);
+    SceneMergeGuard guard(file, SceneMergeGuard::kReads);
     if (!guard.Entered()) {
         // A file that is already being read further up loads like a missing one.
         m_loadMessage = FormatText("Nie mogę otworzyć pliku %s", path.c_str());
@@ -194,31 +154,6 @@ void Scene::Draw(Graphics& graphics)
         m_root->DrawAt(graphics, 0.0f, 0.0f);
 }
 
-// ---- File guard ----
-
-SceneFileGuard::SceneFileGuard(const std::string& path)
-{
-    std::vector<std::string>& stack = FileStack();
-    const std::string key = FileKey(path);
-    if (std::find(stack.begin(), stack.end(), key) != stack.end()) {
-        NIMBO_LOG(LogWarning, "Scene file %s is read again from inside itself; it is left out", path.c_str());
-        return;
-    }
-    if (static_cast<int>(stack.size()) >= SceneReader::kMaxFileDepth) {
-        NIMBO_LOG(LogWarning, "Scene files nest deeper than %d at %s; it is left out", SceneReader::kMaxFileDepth,
-                  path.c_str());
-        return;
-    }
-    stack.push_back(key);
-    m_entered = true;
-}
-
-SceneFileGuard::~SceneFileGuard()
-{
-    if (m_entered)
-        FileStack().pop_back();
-}
-
 // ---- Sections and composition ----
 
 void SceneReader::Report(const std::string& message)
@@ -304,16 +239,17 @@ void SceneReader::ReadSections()
 
 void SceneReader::ReadVariablesSection()
 {
-    NoteNotBuilt("variables");
-    XMLToken token;
-    int depth = 1;
-    while (depth > 0 && Parser().NextToken(token))
-        depth += token.GetKind() == XMLToken::kStart ? 1 : token.GetKind() == XMLToken::kEnd ? -1 : 0;
+    std::shared_ptr<Pfx::pfxParticleManager> particles = m_scene.GetParticleManager();
+    ReadVariables(Parser(), m_scene, [particles](const std::string& path) -> std::shared_ptr<Scene> {
+        std::shared_ptr<Scene> other = Scene::Create();
+        other->SetParticleManager(particles);
+        return other->Load(path) ? other : nullptr;
+    });
 }
 
 bool SceneReader::ReadLibraryFile(const std::string& path)
 {
-    SceneFileGuard guard(path);
+    SceneMergeGuard guard(path, SceneMergeGuard::kReads);
     if (!guard.Entered())
         return false;
     std::shared_ptr<XMLParser> previous = m_scene.m_reader;

@@ -21,8 +21,6 @@ class SceneReader
 public:
     // Element bodies nest at most this deep; deeper bodies are skipped (the reader recurses per level).
     static constexpr int kMaxNesting = 200;
-    // Scene and library files open inside one another at most this deep.
-    static constexpr int kMaxFileDepth = 16;
 
     explicit SceneReader(Scene& scene) : m_scene(scene) {}
 
@@ -65,23 +63,6 @@ private:
     Scene& m_scene;
     int m_nesting = 0;
     std::set<std::string> m_noted;
-};
-
-// Marks a scene or library file as being read for as long as the guard lives. A file that is already being read
-// further up, or one that would nest deeper than SceneReader::kMaxFileDepth, is refused (and logged): files that
-// include or merge each other would otherwise load without end. Main thread only, like scene loading.
-class SceneFileGuard
-{
-public:
-    explicit SceneFileGuard(const std::string& path);
-    ~SceneFileGuard();
-    SceneFileGuard(const SceneFileGuard&) = delete;
-    SceneFileGuard& operator=(const SceneFileGuard&) = delete;
-
-    bool Entered() const { return m_entered; }
-
-private:
-    bool m_entered = false;
 };
 
 } // namespace Nimbo

@@ -26,6 +26,7 @@
 #include "engine/ui/CursorManager.h"
 #include "engine/ui/InputManager.h"
 #include "engine/ui/NimboAppInputListener.h"
+#include "engine/ui/TapEffect.h"
 #include "engine/ui/WidgManInputListener.h"
 #include "engine/ui/Widget.h"
 #include "engine/ui/WidgetManager.h"
@@ -124,6 +125,9 @@ bool NimboAppBase::SetUp(const std::shared_ptr<NimboAppBase>& self)
     m_testScreenNumber = 0;
     m_mainThreadId = std::thread::id();
     m_appFlag = m_useBackRenderTarget = true;
+    // Taps show a particle burst, on machines with touch input only.
+    if (auto input = Nimbo::System::GetInputManager(); input && input->HasTouch())
+        m_tapEffect = std::make_shared<Nimbo::TapEffect>();
     m_resourceManager = Nimbo::System::GetResourceManager();
     g_resourceManager = m_resourceManager;
     m_localizedTexts.SetPlatformLookup([](const std::string& key, std::wstring& text) {
@@ -430,6 +434,8 @@ void NimboAppBase::StartUpCore()
         m_appListener = std::make_shared<Nimbo::NimboAppInputListener>(this, [this] { SaveScreenshot(); });
         input->AddListener(m_widgetListener);
         input->AddListener(m_appListener);
+        if (m_tapEffect)
+            input->AddListener(m_tapEffect);
     }
     m_widgetManager->SetScreenArea(area, area);
 }
@@ -567,6 +573,8 @@ void NimboAppBase::UpdateScreens(float frameTime)
         m_widgetManager->UpdateFrame();
         m_widgetManager->UpdateFrameTimed(frameTime);
     }
+    if (m_tapEffect)
+        m_tapEffect->Update(frameTime);
     if (auto music = Nimbo::System::GetMusicInterface())
         music->Update(frameTime);
     if (auto sound = Nimbo::System::GetSoundManager())
@@ -649,6 +657,8 @@ void NimboAppBase::RenderFrame()
     auto cursor = Nimbo::System::GetCursorManager();
     if (input && cursor && input->IsPointerInWindow())
         cursor->Draw(graphics);
+    if (m_tapEffect)
+        m_tapEffect->Draw(graphics);
     if (m_showOverlay)
         DrawOverlay(graphics);
     if (direct && renderer->IsFullScreen())

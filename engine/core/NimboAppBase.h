@@ -134,6 +134,8 @@ public:
     std::shared_ptr<Nimbo::IZoomManager> CreateZoomManager() override { return {}; }
     Nimbo::IconResource GetIconResource() override { return {}; }
     std::shared_ptr<Nimbo::WidgetManager> GetWidgetManager() const override { return m_widgetManager; }
+    // Present only on machines with touch input.
+    std::shared_ptr<Nimbo::TapEffect> GetTapEffect() const { return m_tapEffect; }
     virtual void UserHook(bool /*fullScreen*/) {}
     virtual std::shared_ptr<Nimbo::cResGroup> AcquireResourceGroup(const std::string& name);
     virtual void ShowMessage(const std::string& text);

@@ -1,5 +1,6 @@
 #include "engine/content/Scene.h"
 #include "engine/content/Clip.h"
+#include "engine/content/ClipVar.h"
 #include "engine/content/Graph.h"
 #include "engine/content/Rotator.h"
 #include "engine/content/Scaler.h"
@@ -550,6 +551,12 @@ TEST(SceneDemoTest, TheDemoSceneLoadsWithItsLibraryAndMergedScene)
     EXPECT_EQ(scene->FindClip("_root.Merged.Strip")->GetScene(), scene);
     EXPECT_FLOAT_EQ(scene->FindClip("_root.Merged.Strip2")->GetWorldPosition().y, 400.0f);
 
+    EXPECT_EQ(scene->GetVariables().at("Title")->value, "L#COMMON_TITLE");
+    EXPECT_EQ(scene->GetVariables().at("MergedOnly")->value, "7");
+    auto lives = std::dynamic_pointer_cast<TClipVar>(scene->FindClipContent("_root.Lives"));
+    ASSERT_TRUE(lives);
+    EXPECT_EQ(lives->integer, 3);
+
     auto hall = scene->FindGraph("Hall");
     ASSERT_TRUE(hall);
     EXPECT_EQ(hall->GetNodes().size(), 3u);
@@ -562,4 +569,50 @@ TEST(SceneDemoTest, TheDemoSceneLoadsWithItsLibraryAndMergedScene)
     hall->FindPath(path, hall->FindNode("Door"), hall->FindNode("Stairs"), 1u);
     EXPECT_TRUE(path.empty());
     PakFileSystemShutdown();
+}
+
+TEST_F(SceneTest, ValueElementsAndVariablesSectionsFillTheScene)
+{
+    Put("vars.xml", "<scene><variables><var name=\"speed\" value=\"9\"/><var name=\"extra\" value=\"x\"/>"
+                    "</variables><root/></scene>");
+    auto scene = LoadText(SceneText("", R"(<int name="i" value="0x10" group="1"/><int name="letters" value="abc"/>
+        <float name="f" value="2.75"/><float name="neg" value="-2.75"/><bool name="b" value="T"/>
+        <bool name="yes" value="yes"/><string name="s" value="L#KEEP"/><string name="empty"/>)") +
+                          R"(<!-- sections in any order -->)");
+    struct Case
+    {
+        const char* path;
+        const char* text;
+        int32_t integer;
+        float real;
+    } cases[] = {{"_root.i", "16", 16, 16.0f},      {"_root.letters", "0", 0, 0.0f},
+                 {"_root.f", "2.750000", 2, 2.75f}, {"_root.neg", "-2.750000", -2, -2.75f},
+                 {"_root.b", "true", 1, 1.0f},      {"_root.yes", "false", 0, 0.0f},
+                 {"_root.s", "L#KEEP", 0, 0.0f},    {"_root.empty", "", 0, 0.0f}};
+    for (const auto& c : cases) {
+        auto clip = scene->FindClip(c.path);
+        ASSERT_TRUE(clip) << c.path;
+        EXPECT_FALSE(clip->IsVisible()) << c.path;
+        auto value = std::dynamic_pointer_cast<TClipVar>(clip->GetContent());
+        ASSERT_TRUE(value) << c.path;
+        EXPECT_EQ(value->text, c.text) << c.path;
+        EXPECT_EQ(value->integer, c.integer) << c.path;
+        EXPECT_FLOAT_EQ(value->real, c.real) << c.path;
+    }
+    EXPECT_EQ(scene->FindClip("_root.i")->GetVariantMask(), 1u);
+
+    auto withVariables = LoadText(R"(<scene><variables><var name="speed" value="1"/></variables><root/>
+        <variables><var name="speed" value="2"/><merge scene="vars.xml"/><struct name="Cfg" Zeta="1" alpha="L#TITLE"/>
+        </variables></scene>)");
+    const auto& variables = withVariables->GetVariables();
+    ASSERT_EQ(variables.count("speed"), 1u);
+    EXPECT_EQ(variables.at("speed")->value, "1");
+    EXPECT_EQ(variables.at("extra")->value, "x");
+    EXPECT_EQ(withVariables->GetAllVariables().size(), 5u);
+    std::string field;
+    EXPECT_TRUE(variables.at("Cfg")->GetString("alpha", field, ""));
+    EXPECT_EQ(field, "TITLE");
+
+    // Broken variables fail the whole load.
+    LoadText("<scene><root/><variables><clip/></variables></scene>", false);
 }
