@@ -2,6 +2,7 @@
 
 #include "engine/content/Scene.h"
 #include "engine/content/Transform.h"
+#include "engine/core/MathF.h"
 #include "engine/core/TextUtils.h"
 #include "engine/core/XMLToken.h"
 
@@ -31,9 +32,8 @@ SceneAlign ReadAlign(const XMLToken& token, const char* name, const char* start,
     return SceneAlign::kCentre;
 }
 
-float ScreenOffset(const XMLToken& token, const char* name, const char* far, int size)
+float ScreenOffset(const char* value, const char* far, int size)
 {
-    const char* value = Value(token, name);
     if (!value)
         return 0.0f;
     if (std::strcmp(value, "center") == 0)
@@ -181,11 +181,15 @@ void ReadCommonAttributes(const XMLToken& token, CommonAttributes& out)
     ReadBoolAttribute(token, "absoluteSize", out.absoluteSize, false);
     out.platform = ParsePlatformMask(Value(token, "platform"));
     out.group = ReadBitMaskAttribute(token, "group");
-    int width = 1024;
-    int height = 768;
-    Scene::GetVirtualScreenSize(width, height);
-    out.screenOffsetX = ScreenOffset(token, "ScreenAlign", "right", width);
-    out.screenOffsetY = ScreenOffset(token, "ScreenVAlign", "bottom", height);
+    const char* align = Value(token, "ScreenAlign");
+    const char* valign = Value(token, "ScreenVAlign");
+    if (align || valign) {
+        int width = 1024;
+        int height = 768;
+        Scene::GetVirtualScreenSize(width, height);
+        out.screenOffsetX = ScreenOffset(align, "right", width);
+        out.screenOffsetY = ScreenOffset(valign, "bottom", height);
+    }
     ReadStringAttribute(token, "id", out.id, std::string());
     ReadStringAttribute(token, "name", out.name, std::string());
 }
@@ -218,10 +222,18 @@ void ReadContentAttributes(const XMLToken& token, ContentAttributes& out, float 
 
 void ApplyCommonTransform(TTransform& transform, const CommonAttributes& common)
 {
-    transform.ScaleBy({common.flipH ? -1.0f : 1.0f, common.flipV ? -1.0f : 1.0f});
-    transform.ScaleBy({common.scaleX, common.scaleY});
-    transform.RotateByDegrees(common.rotate);
-    transform.MoveBy(common.transX + common.screenOffsetX, common.transY + common.screenOffsetY);
+    // Steps that would change nothing are left out: each step rebuilds the matrix and tells the clip's subtree.
+    const float scaleX = (common.flipH ? -1.0f : 1.0f) * common.scaleX;
+    const float scaleY = (common.flipV ? -1.0f : 1.0f) * common.scaleY;
+    if (scaleX != 1.0f || scaleY != 1.0f)
+        transform.ScaleBy({scaleX, scaleY});
+    const float rotation = transform.GetRotation();
+    if (common.rotate != 0.0f || rotation < 0.0f || rotation >= kTwoPi)
+        transform.RotateByDegrees(common.rotate);
+    const float dx = common.transX + common.screenOffsetX;
+    const float dy = common.transY + common.screenOffsetY;
+    if (dx != 0.0f || dy != 0.0f)
+        transform.MoveBy(dx, dy);
 }
 
 void AlignmentOffset(const ContentAttributes& content, const CommonAttributes& common, float width, float height,
