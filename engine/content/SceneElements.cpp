@@ -1,11 +1,11 @@
 #include "engine/content/Clip.h"
 #include "engine/content/ClipVar.h"
-#include "engine/content/SoundXAudio.h"
 #include "engine/content/Rotator.h"
 #include "engine/content/Scaler.h"
 #include "engine/content/Scene.h"
 #include "engine/content/SceneAttributes.h"
 #include "engine/content/SceneReader.h"
+#include "engine/content/SoundXAudio.h"
 #include "engine/content/Waver.h"
 #include "engine/core/TextUtils.h"
 #include "engine/core/XMLParser.h"
@@ -155,6 +155,33 @@ void SceneReader::ReadElements(const std::shared_ptr<Clip>& parent)
     }
 }
 
+std::shared_ptr<Clip> SceneReader::NewClip(const std::string& name)
+{
+    CountClips(1);
+    return Clip::Create(name, Self());
+}
+
+void SceneReader::CountClips(std::size_t count)
+{
+    m_clips += count;
+    if (m_clips > kMaxClips)
+        Scene::Fail("Scene holds more than %zu clips", kMaxClips);
+}
+
+void SceneReader::ReadOpenBody(const std::shared_ptr<Clip>& clip)
+{
+    struct Open
+    {
+        std::vector<std::shared_ptr<Clip>>& open;
+        Open(std::vector<std::shared_ptr<Clip>>& o, const std::shared_ptr<Clip>& clip) : open(o)
+        {
+            open.push_back(clip);
+        }
+        ~Open() { open.pop_back(); }
+    } mark(m_open, clip);
+    ReadElements(clip);
+}
+
 std::shared_ptr<Clip> SceneReader::ReadClipElement(const XMLToken& token, const std::shared_ptr<Clip>& parent,
                                                    bool isRoot)
 {
@@ -164,7 +191,7 @@ std::shared_ptr<Clip> SceneReader::ReadClipElement(const XMLToken& token, const 
         common.name = "_root";
     if (!common.OnThisPlatform())
         return nullptr;
-    std::shared_ptr<Clip> clip = Clip::Create(common.name, Self());
+    std::shared_ptr<Clip> clip = NewClip(common.name);
     ApplyCommonTransform(*clip, common);
     clip->SetDrawCenter(common.drawCenter, common.centerColor);
     clip->SetVisible(common.visible);
@@ -176,7 +203,7 @@ std::shared_ptr<Clip> SceneReader::ReadClipElement(const XMLToken& token, const 
     // a whole subtree getting it again at every level. The tree comes out the same.
     if (parent)
         parent->AddChild(clip);
-    ReadElements(clip);
+    ReadOpenBody(clip);
     clip->SetOwnColorArgb(common.color);
     clip->SetVariantMask(common.group);
     return clip;
@@ -231,11 +258,11 @@ void SceneReader::ReadModifier(const XMLToken& token, const std::shared_ptr<Clip
         scaler->enabled = enabled;
         modifier = scaler;
     }
-    std::shared_ptr<Clip> clip = Clip::Create(common.name, Self());
+    std::shared_ptr<Clip> clip = NewClip(common.name);
     clip->SetVariantMask(common.group);
     ApplyCommonTransform(*clip, common);
     parent->AddChild(clip);
-    ReadElements(clip);
+    ReadOpenBody(clip);
     clip->SetOwnColorArgb(common.color);
     clip->SetTransModifier(modifier);
     clip->SetDrawCenter(common.drawCenter, common.centerColor);
@@ -269,7 +296,7 @@ void SceneReader::ReadText(const XMLToken& token, const std::shared_ptr<Clip>& p
     }
     if (common.OnThisPlatform()) {
         if (std::shared_ptr<TClipContent> text = MakeTextContent(*this, spec)) {
-            std::shared_ptr<Clip> clip = Clip::Create(common.name, Self());
+            std::shared_ptr<Clip> clip = NewClip(common.name);
             clip->SetVariantMask(common.group);
             ApplyCommonTransform(*clip, common);
             clip->SetContent(text);
@@ -291,7 +318,7 @@ void SceneReader::ReadImage(const XMLToken& token, const std::shared_ptr<Clip>& 
         SkipElement();
         return;
     }
-    std::shared_ptr<Clip> clip = Clip::Create(common.name, Self());
+    std::shared_ptr<Clip> clip = NewClip(common.name);
     clip->SetVariantMask(common.group);
     float celWidth = 0.0f;
     float celHeight = 0.0f;
@@ -322,7 +349,7 @@ void SceneReader::ReadRectOrFrame(const XMLToken& token, const std::shared_ptr<C
         std::shared_ptr<TClipContent> shape =
             frame ? MakeFrameContent(*this, content, common) : MakeRectContent(*this, content, common);
         if (shape) {
-            std::shared_ptr<Clip> clip = Clip::Create(common.name, Self());
+            std::shared_ptr<Clip> clip = NewClip(common.name);
             ApplyCommonTransform(*clip, common);
             float dx = 0.0f;
             float dy = 0.0f;
@@ -360,7 +387,7 @@ void SceneReader::ReadValue(const XMLToken& token, const std::shared_ptr<Clip>& 
             value = MakeValueContent(*this, text);
         }
         if (value) {
-            std::shared_ptr<Clip> clip = Clip::Create(common.name, Self());
+            std::shared_ptr<Clip> clip = NewClip(common.name);
             clip->SetVariantMask(common.group);
             clip->SetVisible(false);
             clip->SetContentRef(value);
@@ -379,7 +406,7 @@ void SceneReader::ReadParticle(const XMLToken& token, const std::shared_ptr<Clip
         ReadContentAttributes(token, content, 0.0f);
         if (common.OnThisPlatform()) {
             if (std::shared_ptr<TClipContent> controller = MakeParticleContent(*this, m_scene, content, common)) {
-                std::shared_ptr<Clip> clip = Clip::Create(common.name, Self());
+                std::shared_ptr<Clip> clip = NewClip(common.name);
                 clip->SetVariantMask(common.group);
                 clip->SetContentRef(controller);
                 clip->SetDrawCenter(common.drawCenter, common.centerColor);
@@ -402,7 +429,7 @@ void SceneReader::ReadAnimation(const XMLToken& token, const std::shared_ptr<Cli
         SkipElement();
         return;
     }
-    std::shared_ptr<Clip> clip = Clip::Create(common.name, Self());
+    std::shared_ptr<Clip> clip = NewClip(common.name);
     ApplyCommonTransform(*clip, common);
     clip->SetDrawCenter(common.drawCenter, common.centerColor);
     clip->SetVisible(common.visible);
@@ -431,7 +458,7 @@ void SceneReader::ReadSound(const XMLToken& token, const std::shared_ptr<Clip>& 
         float volume = 1.0f;
         ReadFloatAttribute(token, "volume", volume, 1.0f);
         if (std::shared_ptr<TClipContent> sound = MakeSoundContent(*this, path, volume)) {
-            std::shared_ptr<Clip> clip = Clip::Create(common.name, Self());
+            std::shared_ptr<Clip> clip = NewClip(common.name);
             ApplyCommonTransform(*clip, common);
             clip->SetDrawCenter(common.drawCenter, common.centerColor);
             clip->SetVisible(false);

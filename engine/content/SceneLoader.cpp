@@ -13,11 +13,30 @@
 #include "engine/core/TextUtils.h"
 #include "engine/core/XMLParser.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace Nimbo {
 
 namespace {
+
+// Counts the clips of a tree and its depth without recursing; false once either passes the limit.
+bool MeasureTree(const Clip& top, std::size_t& count, int& depth, std::size_t limit)
+{
+    std::vector<std::pair<const Clip*, int>> pending{{&top, 1}};
+    count = 0;
+    depth = 0;
+    while (!pending.empty()) {
+        const auto [clip, level] = pending.back();
+        pending.pop_back();
+        if (++count > limit || level > SceneReader::kMaxNesting)
+            return false;
+        depth = std::max(depth, level);
+        for (const auto& child : clip->GetChildren())
+            pending.emplace_back(child.get(), level + 1);
+    }
+    return true;
+}
 
 std::string Normalized(std::string path)
 {
@@ -295,7 +314,22 @@ void SceneReader::ReadImport(const XMLToken& token, const std::shared_ptr<Clip>&
     CommonAttributes common;
     ReadCommonAttributes(token, common);
     if (common.OnThisPlatform() && !common.id.empty()) {
-        if (std::shared_ptr<Clip> source = m_scene.FindClip("_library." + common.id)) {
+        std::shared_ptr<Clip> source = m_scene.FindClip("_library." + common.id);
+        for (const auto& open : m_open) {
+            if (source && source->IsSelfOrDescendantOf(open))
+                source = nullptr;
+        }
+        std::size_t count = 0;
+        int depth = 0;
+        if (source && !MeasureTree(*source, count, depth, kMaxClips)) {
+            Report("import of a template deeper or larger than a scene may be is left out");
+            source = nullptr;
+        } else if (source && m_nesting + depth > kMaxNesting) {
+            Report("import that would nest clips too deep is left out");
+            source = nullptr;
+        }
+        if (source) {
+            CountClips(count);
             std::shared_ptr<Clip> copy = source->Clone();
             copy->SetName(common.name);
             copy->SetDrawCenter(common.drawCenter, common.centerColor);

@@ -8,6 +8,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace Nimbo {
 
@@ -21,6 +22,9 @@ class SceneReader
 public:
     // Element bodies nest at most this deep; deeper bodies are skipped (the reader recurses per level).
     static constexpr int kMaxNesting = 200;
+    // A load builds at most this many clips (imports of imports grow a file's clips exponentially); a file that
+    // asks for more fails to load.
+    static constexpr std::size_t kMaxClips = 250000;
 
     explicit SceneReader(Scene& scene) : m_scene(scene) {}
 
@@ -60,7 +64,16 @@ private:
     void ReadGraph(const XMLToken& token);
     void ReadVariablesSection();
 
+    // A new clip of this scene, counted against kMaxClips.
+    std::shared_ptr<Clip> NewClip(const std::string& name);
+    // Reads the body of a clip that is already attached. Until its end the clip counts as not yet built, so
+    // imports do not find it or anything below it.
+    void ReadOpenBody(const std::shared_ptr<Clip>& clip);
+    void CountClips(std::size_t count);
+
     Scene& m_scene;
+    std::vector<std::shared_ptr<Clip>> m_open;
+    std::size_t m_clips = 0;
     int m_nesting = 0;
     std::set<std::string> m_noted;
 };

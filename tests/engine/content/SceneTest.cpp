@@ -475,6 +475,21 @@ TEST_F(SceneTest, ImportsCopyTemplatesIndependently)
     EXPECT_EQ(Names(templ), std::vector<std::string>{"Label"});
     EXPECT_EQ(Names(two), std::vector<std::string>{"Label"});
     EXPECT_FLOAT_EQ(templ->GetPosition().x, 100.0f);
+
+    // A template is found only once it is complete: it cannot import itself or its own parts.
+    auto self = LoadText(SceneText(R"(<clip name="A"><clip name="B"/><import id="A.B" name="b2"/>
+                                        <import id="A" name="a2"/></clip>)",
+                                   R"(<import id="A" name="copy"/>)"));
+    EXPECT_EQ(Names(self->FindClip("_library.A")), std::vector<std::string>{"B"});
+    EXPECT_EQ(Names(self->FindClip("_root.copy")), std::vector<std::string>{"B"});
+
+    // Templates that each import the one before twice double at every step; past a bound the load fails.
+    std::string doubling = "<clip name=\"T0\"/>";
+    for (int i = 1; i <= 40; ++i)
+        doubling += "<clip name=\"T" + std::to_string(i) + "\"><import id=\"T" + std::to_string(i - 1) +
+                    "\" name=\"a\"/><import id=\"T" + std::to_string(i - 1) + "\" name=\"b\"/></clip>";
+    auto huge = LoadText(SceneText(doubling, ""), false);
+    EXPECT_EQ(huge->GetLoadMessage(), "Scene holds more than 250000 clips");
 }
 
 TEST_F(SceneTest, MergesBringInClipsThatKeepThisScene)
