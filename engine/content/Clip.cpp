@@ -13,7 +13,12 @@ namespace Nimbo {
 
 std::shared_ptr<Clip> Clip::Create(const std::string& name, const std::weak_ptr<Scene>& scene)
 {
-    std::shared_ptr<Clip> clip(new Clip(name, scene));
+    // One allocation for the clip and its count: scenes make thousands of clips at a time.
+    struct Made : Clip
+    {
+        Made(const std::string& name, const std::weak_ptr<Scene>& scene) : Clip(name, scene) {}
+    };
+    std::shared_ptr<Clip> clip = std::make_shared<Made>(name, scene);
     clip->m_self = clip;
     return clip;
 }
