@@ -54,7 +54,7 @@ public:
     virtual void GetGameResourceGroups(std::vector<std::string>& groups, std::vector<std::string>& atlases) = 0;
     virtual const std::vector<std::shared_ptr<Widget>>& GetScreens() const { return m_screens; }
 
-    bool Init();
+    bool Init() override;
     GroupHandles& GetKeptGroups() { return m_keptGroups; }
     GroupHandles& GetStartupGroups() { return m_startupGroups; }
     bool IsFirstLoad() const { return m_firstLoad; }
@@ -72,7 +72,8 @@ private:
 
     std::vector<std::shared_ptr<Widget>> m_screens;
     std::list<std::function<void()>> m_pending;
-    bool m_releasing = false;
+    // Read by the resource loader thread while it waits to allocate.
+    std::atomic<bool> m_releasing{false};
     GroupHandles m_keptGroups;
     bool m_firstLoad = true;
     GroupHandles m_startupGroups;

@@ -289,6 +289,31 @@ TEST_F(ProfileManagerTest, FailedWriteKeepsTheOldFileReadable)
     EXPECT_EQ(ReadBytes("Profile_01.xml"), before);
 }
 
+TEST_F(ProfileManagerTest, StartUpRemovesWhatInterruptedSavesLeft)
+{
+    manager->LoadGlobalConfig();
+    ASSERT_TRUE(manager->CreateProfile(L"Ann"));
+    ASSERT_TRUE(manager->Save());
+    const std::string profile = ReadBytes("Profile_01.xml");
+    // A crash between creating the temporary file and renaming it leaves the temporary file behind.
+    const char* const leftovers[] = {"globalcfg.xml.tmp-a1B2c3", "Profile_01.xml.tmp-Zz9900",
+                                     "Profile_10.xml.tmp-abcdef"};
+    const char* const others[] = {"notes.txt.tmp-a1B2c3", "Profile_11.xml.tmp-abcdef", "log.txt"};
+    for (const char* name : leftovers)
+        WriteBytes(name, "<?xml half");
+    for (const char* name : others)
+        WriteBytes(name, "theirs");
+
+    Use(std::make_shared<ProfileManager>(1));
+    manager->LoadGlobalConfig();
+    for (const char* name : leftovers)
+        EXPECT_FALSE(Exists(name)) << name;
+    for (const char* name : others)
+        EXPECT_TRUE(Exists(name)) << name;
+    EXPECT_EQ(ReadBytes("Profile_01.xml"), profile);
+    EXPECT_EQ(manager->GetProfileCount(), 1);
+}
+
 TEST_F(ProfileManagerTest, DamagedSettingsAreKeptAsideAndDefaultsUsed)
 {
     struct Case
