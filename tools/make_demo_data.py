@@ -5,7 +5,8 @@ Deterministic: the same fonts and Pillow give the same files byte for byte, and 
 the locale or the order of a directory listing.
 
 For now: bitmap fonts rendered from DejaVu into font description files, each with its one glyph image, and the
-font manifest that names them.
+font manifest that names them; the particle texture (the particle descriptions beside it are written by
+tools/pfx/make_particles, which uses the Boost serialization library).
 """
 
 import argparse
@@ -162,6 +163,19 @@ def make_fonts(out):
     write_if_changed(os.path.join(out, "properties", "ResourceManifest_fonts.xml"), "\n".join(manifest).encode())
 
 
+def make_particle_textures(out):
+    """A soft white dot: alpha falls from the middle to the rim, so additive particles glow."""
+    os.makedirs(os.path.join(out, "particles"), exist_ok=True)
+    side = 32
+    dot = Image.new("RGBA", (side, side))
+    for y in range(side):
+        for x in range(side):
+            d = (((x - 15.5) ** 2 + (y - 15.5) ** 2) ** 0.5) / 16.0
+            alpha = 0 if d >= 1.0 else int(round(255 * (1.0 - d) ** 1.5))
+            dot.putpixel((x, y), (255, 255, 255, alpha))
+    write_if_changed(os.path.join(out, "particles", "spark.png"), png_bytes(dot))
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--out", required=True, help="folder that receives the generated data")
@@ -170,6 +184,7 @@ def main():
         if not os.path.isfile(os.path.join(FONT_FOLDER, face)):
             sys.exit("make_demo_data: missing %s (install fonts-dejavu-core and fonts-dejavu-extra)" % face)
     make_fonts(args.out)
+    make_particle_textures(args.out)
 
 
 if __name__ == "__main__":
