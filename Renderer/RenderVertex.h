@@ -23,6 +23,19 @@ struct RenderVertex
 };
 static_assert(sizeof(RenderVertex) == 28, "devices read vertices 28 bytes apart");
 
+// The compact vertex of quad batches: four per quad, drawn through a shared index list. Its layout is Direct3D's
+// position, diffuse colour and one texture-coordinate pair, so either device reads it as written.
+struct QuadVertex
+{
+    float x = 0.0f;
+    float y = 0.0f;
+    float z = 0.0f;
+    uint32_t colour = 0; // as the device takes it: 0xAARRGGBB for Direct3D, red-first bytes for OpenGL
+    float u = 0.0f;
+    float v = 0.0f;
+};
+static_assert(sizeof(QuadVertex) == 24, "devices read quad vertices 24 bytes apart");
+
 struct LineVertex
 {
     float x = 0.0f;

@@ -6,6 +6,7 @@
 #include "engine/core/NimboAppBase.h"
 #include "engine/core/System.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -46,9 +47,21 @@ ClipLine::ClipLine(const Vector2f& from, const Vector2f& to) : p0(from), p1(to),
     c = -normal.Dot(p0);
 }
 
-RendererCommon::RendererCommon() : m_batch(kBatchCapacity)
+RendererCommon::RendererCommon()
+    : m_batch(kBatchCapacity), m_quadBatch(size_t(kQuadBatchCapacity) * 4),
+      m_quadIndices(size_t(kQuadBatchCapacity) * 6)
 {
     m_defaultCorners.SetRect(0.0f, 0.0f, 1.0f, 1.0f);
+    for (int q = 0; q < kQuadBatchCapacity; ++q) {
+        const uint16_t first = uint16_t(q * 4);
+        const uint16_t pattern[6] = {first,
+                                     uint16_t(first + 1),
+                                     uint16_t(first + 3),
+                                     uint16_t(first + 1),
+                                     uint16_t(first + 2),
+                                     uint16_t(first + 3)};
+        std::copy(pattern, pattern + 6, m_quadIndices.begin() + q * 6);
+    }
 }
 
 RendererCommon::~RendererCommon() = default;
@@ -196,6 +209,85 @@ void RendererCommon::DrawImageQuads(Image* image, const ImageQuad* quads, int co
         count = 0;
     PrepareImageDraw(image, true);
     AddImageQuads(image->GetTextureCorners(), quads, count < 0 ? 0 : count);
+}
+
+void RendererCommon::AddImageQuads(const Quad& corners, const ImageQuad* quads, int count)
+{
+    if (m_clipping) {
+        RunQuadList(
+            count,
+            [&](RenderVertex* d, int i) {
+                const ImageQuad& q = quads[i];
+                Quad mapped;
+                MapSourceRect(corners, q.u, q.v, q.uWidth, q.vHeight, mapped);
+                WriteQuad(d, q.x, q.y, q.width, q.height, q.colour, mapped);
+            },
+            [&](RenderVertex* v, int n) { SubmitTriangles(v, n); });
+        return;
+    }
+    // The arithmetic is that of MapSourceRect, WriteQuad and the back end's placement, in the same order, so the
+    // vertices come out bit for bit as the six-vertex path makes them.
+    const QuadPlacement p = GetQuadPlacement();
+    const Vector2f c0 = corners.corners[0];
+    const Vector2f across = corners.corners[1] - c0, down = corners.corners[3] - c0;
+    RunQuadBatches(count, p.deviceColours, [&](QuadVertex* d, int i) {
+        const ImageQuad& q = quads[i];
+        const float u0 = q.u, u1 = q.u + q.uWidth, v0 = q.v, v1 = q.v + q.vHeight;
+        const float x0 = q.x * p.scaleX + p.offsetX, x1 = (q.x + q.width) * p.scaleX + p.offsetX;
+        const float y0 = q.y * p.scaleY + p.offsetY, y1 = (q.y + q.height) * p.scaleY + p.offsetY;
+        d[0].x = x0;
+        d[0].y = y0;
+        d[1].x = x1;
+        d[1].y = y0;
+        d[2].x = x1;
+        d[2].y = y1;
+        d[3].x = x0;
+        d[3].y = y1;
+        d[0].u = c0.x + across.x * u0 + down.x * v0;
+        d[0].v = c0.y + across.y * u0 + down.y * v0;
+        d[1].u = c0.x + across.x * u1 + down.x * v0;
+        d[1].v = c0.y + across.y * u1 + down.y * v0;
+        d[2].u = c0.x + across.x * u1 + down.x * v1;
+        d[2].v = c0.y + across.y * u1 + down.y * v1;
+        d[3].u = c0.x + across.x * u0 + down.x * v1;
+        d[3].v = c0.y + across.y * u0 + down.y * v1;
+        return q.colour;
+    });
+}
+
+void RendererCommon::AddImageQuadsTransformed(const Quad& corners, const TransformedImageQuad* quads, int count)
+{
+    if (m_clipping) {
+        RunQuadList(
+            count,
+            [&](RenderVertex* d, int i) {
+                const TransformedImageQuad& q = quads[i];
+                Quad mapped;
+                MapSourceRect(corners, q.u, q.v, q.uWidth, q.vHeight, mapped);
+                WriteQuadTransformed(d, q.transform, q.width, q.height, q.colour, mapped);
+            },
+            [&](RenderVertex* v, int n) { SubmitTriangles(v, n); });
+        return;
+    }
+    const QuadPlacement p = GetQuadPlacement();
+    const Vector2f c0 = corners.corners[0];
+    const Vector2f across = corners.corners[1] - c0, down = corners.corners[3] - c0;
+    RunQuadBatches(count, p.deviceColours, [&](QuadVertex* d, int i) {
+        const TransformedImageQuad& q = quads[i];
+        const float left = -q.width / 2, top = -q.height / 2;
+        const Vector2f local[4] = {
+            {left, top}, {left + q.width, top}, {left + q.width, top + q.height}, {left, top + q.height}};
+        const float u0 = q.u, u1 = q.u + q.uWidth, v0 = q.v, v1 = q.v + q.vHeight;
+        const float us[4] = {u0, u1, u1, u0}, vs[4] = {v0, v0, v1, v1};
+        for (int k = 0; k < 4; ++k) {
+            const Vector2f at = q.transform.TransformPoint(local[k]);
+            d[k].x = at.x * p.scaleX + p.offsetX;
+            d[k].y = at.y * p.scaleY + p.offsetY;
+            d[k].u = c0.x + across.x * us[k] + down.x * vs[k];
+            d[k].v = c0.y + across.y * us[k] + down.y * vs[k];
+        }
+        return q.colour;
+    });
 }
 
 void RendererCommon::DrawImageTransformed(Image* image, const Matrix3x3& transform, uint32_t colour)
@@ -379,6 +471,35 @@ void RendererCommon::MapSourceRect(const Quad& corners, float x, float y, float 
 {
     const Quad rect(x, y, w, h);
     corners.MapQuad(out, rect);
+}
+
+void RendererCommon::WriteQuad(RenderVertex* d, float x, float y, float width, float height, uint32_t colour,
+                               const Quad& corners)
+{
+    const float xs[6] = {x, x + width, x, x + width, x + width, x};
+    const float ys[6] = {y, y, y + height, y, y + height, y + height};
+    const int corner[6] = {0, 1, 3, 1, 2, 3};
+    const uint32_t device = ToDeviceColor(colour);
+    for (int i = 0; i < 6; ++i) {
+        d[i].x = xs[i];
+        d[i].y = ys[i];
+        d[i].z = 0.0f;
+        d[i].colour = colour;
+        d[i].u = corners.corners[corner[i]].x;
+        d[i].v = corners.corners[corner[i]].y;
+        d[i].deviceColour = device;
+    }
+}
+
+void RendererCommon::WriteQuadTransformed(RenderVertex* d, const Matrix3x3& transform, float width, float height,
+                                          uint32_t colour, const Quad& corners)
+{
+    WriteQuad(d, -width / 2, -height / 2, width, height, colour, corners);
+    for (int i = 0; i < 6; ++i) {
+        const Vector2f p = transform.TransformPoint({d[i].x, d[i].y});
+        d[i].x = p.x;
+        d[i].y = p.y;
+    }
 }
 
 bool RendererCommon::ClipPolygon(const RenderVertex* vertices, int triangleCount, std::vector<RenderVertex>& out)

@@ -22,12 +22,34 @@ struct ClipLine
     float c = 0.0f;
 };
 
+// How a back end takes the compact quad batch: each position becomes position * scale + offset, and colours are
+// turned into red-first bytes when deviceColours is set (else they stay 0xAARRGGBB words).
+struct QuadPlacement
+{
+    float scaleX = 1.0f, scaleY = 1.0f, offsetX = 0.0f, offsetY = 0.0f;
+    bool deviceColours = false;
+};
+
+// Quads in the compact batch, four vertices each (top left, top right, bottom right, bottom left), drawn as
+// indexed triangles with the shared index list: 0-1-3 and 1-2-3 per quad, the triangles of the six-vertex quad.
+struct QuadBatch
+{
+    const QuadVertex* vertices = nullptr;
+    const uint16_t* indices = nullptr;
+    int quads = 0;
+    // Every vertex carries this colour (as written into the vertices), so a device may set it once.
+    bool oneColour = false;
+    uint32_t colour = 0;
+};
+
 // What the device back ends share: every drawing operation that reduces to other renderer operations, the
 // vertex buffers, software clipping against the clip rectangle, projection presets and frame statistics.
 class RendererCommon : public Renderer
 {
 public:
     static constexpr int kBatchCapacity = 1152;
+    // Quads per compact batch: 16-bit indices reach 65536 vertices.
+    static constexpr int kQuadBatchCapacity = 16384;
     static constexpr int kLineScratch = 512;
 
     RendererCommon();
@@ -67,8 +89,10 @@ public:
                               const Quad& corners) = 0;
     virtual void AddImageQuadTransformed(Image* image, const Matrix3x3& transform, float width, float height,
                                          uint32_t colour, const Quad& corners) = 0;
-    virtual void AddImageQuadsTransformed(const Quad& corners, const TransformedImageQuad* quads, int count) = 0;
-    virtual void AddImageQuads(const Quad& corners, const ImageQuad* quads, int count) = 0;
+    // Quad lists: compact indexed batches through DrawQuadBatch, or, while clipping, six-vertex quads through the
+    // clipping path in batches of the triangle buffer.
+    virtual void AddImageQuadsTransformed(const Quad& corners, const TransformedImageQuad* quads, int count);
+    virtual void AddImageQuads(const Quad& corners, const ImageQuad* quads, int count);
     virtual void AddMaterialQuad(float x, float y, float width, float height, uint32_t colour, const Quad& corners,
                                  int stageCount) = 0;
     virtual void AddMaterialQuadTransformed(const Matrix3x3& transform, float width, float height, uint32_t colour,
@@ -80,6 +104,13 @@ public:
     bool BuildOrthoProjection(int width, int height);
     bool BuildPerspectiveProjection(float fieldOfView, int width, int height);
     static void MapSourceRect(const Quad& corners, float x, float y, float w, float h, Quad& out);
+    // The quad writer of the six-vertex path: triangles top left, top right, bottom left and top right, bottom
+    // right, bottom left; both colour words are filled.
+    static void WriteQuad(RenderVertex* destination, float x, float y, float width, float height, uint32_t colour,
+                          const Quad& corners);
+    // The same quad centred on the origin and transformed.
+    static void WriteQuadTransformed(RenderVertex* destination, const Matrix3x3& transform, float width, float height,
+                                     uint32_t colour, const Quad& corners);
     // Clips a triangle list against the clip rectangle into out; false when nothing had to be cut.
     bool ClipPolygon(const RenderVertex* vertices, int triangleCount, std::vector<RenderVertex>& out);
 
@@ -92,6 +123,39 @@ public:
     void CountTextureUse(int& lastFrame, int byteSize, bool shared);
 
 protected:
+    // The back end's placement of compact quads, its drawing of a compact batch and its triangle submission.
+    virtual QuadPlacement GetQuadPlacement() { return {}; }
+    virtual void DrawQuadBatch(const QuadBatch&) {}
+    virtual void SubmitTriangles(RenderVertex*, int) {}
+
+    // Writes count quads into the compact batch and draws it whenever it fills and after the last quad; nothing
+    // for no quads. write(vertices, i) fills positions and texture coordinates of quad i and returns its colour.
+    template <class Write> void RunQuadBatches(int count, bool deviceColours, Write write)
+    {
+        QuadVertex* vertices = m_quadBatch.data();
+        for (int first = 0; first < count; first += kQuadBatchCapacity) {
+            const int n = count - first < kQuadBatchCapacity ? count - first : kQuadBatchCapacity;
+            uint32_t firstColour = 0;
+            bool oneColour = true;
+            for (int k = 0; k < n; ++k) {
+                QuadVertex* d = vertices + 4 * k;
+                const uint32_t colour = write(d, first + k);
+                if (k == 0)
+                    firstColour = colour;
+                oneColour = oneColour && colour == firstColour;
+                const uint32_t written = deviceColours ? ToDeviceColor(colour) : colour;
+                d[0].colour = d[1].colour = d[2].colour = d[3].colour = written;
+            }
+            QuadBatch batch;
+            batch.vertices = vertices;
+            batch.indices = m_quadIndices.data();
+            batch.quads = n;
+            batch.oneColour = oneColour;
+            batch.colour = deviceColours ? ToDeviceColor(firstColour) : firstColour;
+            DrawQuadBatch(batch);
+        }
+    }
+
     // The common submission rule around a back end's own draw, called as draw(vertices, count, clipped).
     template <class Draw> void SubmitClipped(RenderVertex* vertices, int count, Draw draw)
     {
@@ -146,6 +210,8 @@ protected:
     RenderVertex m_scratchQuad[6];
     LineVertex m_lineScratch[kLineScratch];
     std::vector<RenderVertex> m_batch;
+    std::vector<QuadVertex> m_quadBatch;
+    std::vector<uint16_t> m_quadIndices;
 
 private:
     void PrepareImageDraw(Image* image, bool blend);

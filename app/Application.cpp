@@ -1,5 +1,7 @@
 #include "app/Application.h"
 
+#include "Common/TrophyManager.h"
+#include "app/ProfileManager.h"
 #include "engine/content/ResourceManager.h"
 #include "engine/core/GameDescriptor.h"
 #include "engine/core/GameRegistry.h"
@@ -21,6 +23,7 @@ bool TApplication::Setup(const std::shared_ptr<TApplication>& self)
 {
     if (!NimboAppBase::SetUp(self))
         return false;
+    m_self = self;
     const GameDescriptor* descriptor = GameRegistry::Current();
     if (!descriptor) {
         NIMBO_LOG(Nimbo::LogError, "no game package is selected");
@@ -28,7 +31,28 @@ bool TApplication::Setup(const std::shared_ptr<TApplication>& self)
     }
     m_companyName = "Tessmark";
     m_productName = descriptor->displayTitle;
+    m_level = 0;
+    m_endless = false;
     return true;
+}
+
+TApplication::~TApplication() = default;
+
+bool TApplication::Init()
+{
+    const GameDescriptor* descriptor = GameRegistry::Current();
+    m_profileManager = TProfileManager::Create(descriptor ? descriptor->profileFactory : ProfileFactory(), m_self);
+    m_profileManager->LoadProfiles();
+    return NimboAppBase::Init();
+}
+
+void TApplication::Shutdown()
+{
+    NimboAppBase::Shutdown();
+    if (m_profileManager)
+        m_profileManager->CloseCurrentProfile();
+    m_profileManager.reset();
+    m_trophyManager.reset();
 }
 
 std::string TApplication::GetProductName()

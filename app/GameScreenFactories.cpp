@@ -2,7 +2,7 @@
 
 #include "engine/core/Log.h"
 
-// The game screens and profiles are not part of this build yet: the factories answer with nothing, which the
+// The game screens are not part of this build yet: the factories answer with nothing, which the
 // menus treat as a screen that cannot open.
 std::shared_ptr<Nimbo::Widget> CreateHotelGameScreen(const std::shared_ptr<NimboAppBase>&, const std::string&)
 {
@@ -13,11 +13,5 @@ std::shared_ptr<Nimbo::Widget> CreateHotelGameScreen(const std::shared_ptr<Nimbo
 std::shared_ptr<Nimbo::Widget> CreateBoardingHouseGameScreen(const std::shared_ptr<NimboAppBase>&, const std::string&)
 {
     NIMBO_LOG(Nimbo::LogWarning, "the boarding-house game screen is not available");
-    return {};
-}
-
-std::shared_ptr<TProfile> CreateGameProfile()
-{
-    NIMBO_LOG(Nimbo::LogWarning, "game profiles are not available");
     return {};
 }

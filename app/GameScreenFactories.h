@@ -1,11 +1,10 @@
 #pragma once
-// The factories the hotel package stores for its two game modes and its player profiles.
+// The factories the hotel package stores for its two game modes.
 
 #include <memory>
 #include <string>
 
 class NimboAppBase;
-class TProfile;
 namespace Nimbo {
 class Widget;
 }
@@ -14,4 +13,3 @@ std::shared_ptr<Nimbo::Widget> CreateHotelGameScreen(const std::shared_ptr<Nimbo
                                                      const std::string& layout);
 std::shared_ptr<Nimbo::Widget> CreateBoardingHouseGameScreen(const std::shared_ptr<NimboAppBase>& app,
                                                              const std::string& layout);
-std::shared_ptr<TProfile> CreateGameProfile();

@@ -1,5 +1,6 @@
 #include "app/HotelPackage.h"
 
+#include "app/GameProfile.h"
 #include "app/GameScreenFactories.h"
 #include "engine/core/GameDescriptor.h"
 #include "engine/core/GameRegistry.h"
@@ -23,7 +24,7 @@ GameDescriptor& HotelPackageDescriptor()
         d.mainGameScreen = 0x10001;
         d.profileNameLength = 8;
         d.unnamedFlag1 = true;
-        d.profileFactory = &CreateGameProfile;
+        d.profileFactory = &TGameProfile::Create;
         d.escapeEnabled = true;
         d.confirmExit = true;
         d.iconPath = "../Games/data/hotel/Icon/Icon.ico";

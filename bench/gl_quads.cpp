@@ -1,22 +1,34 @@
-// N textured, alpha-blended 64 x 64 quads moving every frame in a 1024 x 768 window, drawn through the engine's
-// OpenGL back end (one quad list per frame, and one image draw per quad) and through SDL2's own renderer on its
-// OpenGL driver. Each iteration is one presented frame; the summary prints frames per second and the ratios.
-// Frames per second count wall time: the software rasteriser draws on threads of its own.
-// Run under a display, e.g. xvfb-run -a -s "-screen 0 1280x1024x24" ./bench_gl_quads
+// Textured, alpha-blended quads of 8 x 8 and 64 x 64 pixels in a 1024 x 768 window, 1k to 100k per frame, drawn
+// as one quad list per frame through the engine's OpenGL, Direct3D 9 and Direct3D 8 back ends, through SDL2's own
+// renderer on its OpenGL driver (one copy per quad, its batching on), and by a raw OpenGL loop that draws the
+// same quads from one prebuilt array with one call per frame (the limit of the driver). The quads of every way but
+// the raw loop move each frame. Each measurement is a run of presented frames; the ways take turns within each
+// round, so a busy machine weighs on all of them alike, and the summary gives the medians of the rounds:
+// frames per second (wall time: the software rasteriser draws on threads of its own) and the main thread's CPU
+// time per frame (CLOCK_THREAD_CPUTIME_ID), which a busy machine disturbs far less.
+// Run under a display, e.g. xvfb-run -a -s "-screen 0 1280x1024x24" ./bench_gl_quads [rounds]
 
+#include "Renderer/Image.h"
 #include "Renderer/ImageQuad.h"
-#include "Renderer/Renderer/OpenGl/GlImage.h"
+#include "Renderer/Renderer/DirectX/D3D8Renderer.h"
+#include "Renderer/Renderer/DirectX/D3D9Renderer.h"
 #include "Renderer/Renderer/OpenGl/GlWinRenderer.h"
+#include "Renderer/RendererChoice.h"
 #include "engine/core/OsData.h"
 #include "engine/core/System.h"
 #include "platform/SdlWindowService.h"
 
+#include <GL/gl.h>
 #include <SDL.h>
-#include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,7 +36,6 @@ namespace {
 
 constexpr int kWidth = 1024;
 constexpr int kHeight = 768;
-constexpr int kSide = 64;
 
 class BenchSystem : public Nimbo::System
 {
@@ -33,232 +44,349 @@ public:
     void SetRenderer(std::shared_ptr<Nimbo::Renderer> renderer) { m_renderer = std::move(renderer); }
 };
 
-// A 64 x 64 ball: opaque in the middle, fading to transparent at the rim; 0xAARRGGBB words.
-std::vector<uint32_t> BallPixels()
+// A ball: opaque in the middle, fading to transparent at the rim; 0xAARRGGBB words.
+std::vector<uint32_t> BallPixels(int side)
 {
-    std::vector<uint32_t> pixels(kSide * kSide);
-    for (int y = 0; y < kSide; ++y)
-        for (int x = 0; x < kSide; ++x) {
-            const float dx = x - 31.5f, dy = y - 31.5f;
-            const float d = std::sqrt(dx * dx + dy * dy) / 32.0f;
+    std::vector<uint32_t> pixels(size_t(side) * side);
+    const float centre = (side - 1) / 2.0f, radius = side / 2.0f;
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            const float dx = x - centre, dy = y - centre;
+            const float d = std::sqrt(dx * dx + dy * dy) / radius;
             const uint32_t alpha = d >= 1.0f ? 0 : uint32_t(255 * (1.0f - d * d));
-            pixels[y * kSide + x] = alpha << 24 | uint32_t(x * 4) << 16 | uint32_t(y * 4) << 8 | 0xC0u;
+            pixels[size_t(y) * side + x] =
+                alpha << 24 | uint32_t(x * 255 / side) << 16 | uint32_t(y * 255 / side) << 8 | 0xC0u;
         }
     return pixels;
 }
 
 // Where quad i stands in frame f: each one bounces along its own line.
-void Position(int i, int f, float& x, float& y)
+void Position(int i, int f, int side, float& x, float& y)
 {
-    const float px = float((i * 7919 + f * (1 + i % 5)) % (2 * (kWidth - kSide)));
-    const float py = float((i * 104729 + f * (1 + i % 3)) % (2 * (kHeight - kSide)));
-    x = px < kWidth - kSide ? px : 2 * (kWidth - kSide) - px;
-    y = py < kHeight - kSide ? py : 2 * (kHeight - kSide) - py;
+    const int w = kWidth - side, h = kHeight - side;
+    const float px = float((i * 7919 + f * (1 + i % 5)) % (2 * w));
+    const float py = float((i * 104729 + f * (1 + i % 3)) % (2 * h));
+    x = px < w ? px : 2 * w - px;
+    y = py < h ? py : 2 * h - py;
 }
 
-struct EngineScene
+double ThreadSeconds()
 {
-    BenchSystem system;
-    Nimbo::Platform::SdlWindowService windows;
-    Nimbo::Platform::WindowId window = 0;
-    std::shared_ptr<Nimbo::GlWinRenderer> renderer;
-    std::shared_ptr<Nimbo::Image> ball;
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
 
-    bool Open()
-    {
-        window = windows.Create(L"engine", 0, 0, kWidth, kHeight, Nimbo::Platform::WindowStyle::Borderless);
-        if (!window)
-            return false;
-        windows.Show(window, 5);
-        renderer = std::make_shared<Nimbo::GlWinRenderer>();
-        system.SetRenderer(renderer);
-        Nimbo::OsWinData data(window);
-        if (!renderer->Init(&data, kWidth, kHeight))
-            return false;
-        renderer->SetViewport(0, 0, kWidth, kHeight);
-        renderer->SetVSync(false);
-        ball = renderer->CreateImage();
-        const std::vector<uint32_t> pixels = BallPixels();
-        if (!ball->CreateFromPixels(kSide, kSide, pixels.data()))
-            return false;
-        ball->UpdateTextureCorners();
-        return true;
-    }
-    ~EngineScene()
-    {
-        ball.reset();
-        if (renderer)
-            renderer->Shutdown();
-        system.SetRenderer(nullptr);
-        renderer.reset();
-        if (window)
-            windows.Destroy(window);
-    }
+double WallSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// One way of drawing: opens its window, draws frames, closes on destruction.
+class Scene
+{
+public:
+    virtual ~Scene() = default;
+    virtual bool Open(int side, int count) = 0;
+    virtual void Frame(int frame) = 0;
 };
 
-struct SdlScene
+class EngineScene : public Scene
 {
-    SDL_Window* window = nullptr;
-    SDL_Renderer* renderer = nullptr;
-    SDL_Texture* ball = nullptr;
-
-    bool Open()
+public:
+    explicit EngineScene(std::function<std::shared_ptr<Nimbo::Renderer>()> make) : m_make(std::move(make)) {}
+    ~EngineScene() override
     {
+        m_ball.reset();
+        if (m_renderer)
+            m_renderer->Shutdown();
+        m_system.SetRenderer(nullptr);
+        m_renderer.reset();
+        Nimbo::FreeRendererLibrary();
+        if (m_window)
+            m_windows.Destroy(m_window);
+    }
+    bool Open(int side, int count) override
+    {
+        m_side = side;
+        m_window = m_windows.Create(L"engine", 0, 0, kWidth, kHeight, Nimbo::Platform::WindowStyle::Borderless);
+        if (!m_window)
+            return false;
+        m_windows.Show(m_window, 5);
+        m_renderer = m_make();
+        if (!m_renderer)
+            return false;
+        m_system.SetRenderer(m_renderer);
+        Nimbo::OsWinData data(m_window);
+        if (!m_renderer->Init(&data, kWidth, kHeight))
+            return false;
+        m_renderer->SetViewport(0, 0, kWidth, kHeight);
+        m_renderer->SetVSync(false);
+        m_ball = m_renderer->CreateImage();
+        const std::vector<uint32_t> pixels = BallPixels(side);
+        if (!m_ball->CreateFromPixels(side, side, pixels.data()))
+            return false;
+        m_ball->FinishLoad("", "");
+        m_quads.assign(size_t(count), Nimbo::ImageQuad());
+        for (Nimbo::ImageQuad& q : m_quads) {
+            q.width = q.height = float(side);
+            q.uWidth = q.vHeight = 1.0f;
+            q.colour = 0xFFFFFFFFu;
+        }
+        return true;
+    }
+    void Frame(int frame) override
+    {
+        for (size_t i = 0; i < m_quads.size(); ++i)
+            Position(int(i), frame, m_side, m_quads[i].x, m_quads[i].y);
+        m_renderer->BeginFrame();
+        m_renderer->ClearColorBuffer();
+        m_renderer->DrawImageQuads(m_ball.get(), m_quads.data(), int(m_quads.size()));
+        m_renderer->EndFrame();
+    }
+
+private:
+    std::function<std::shared_ptr<Nimbo::Renderer>()> m_make;
+    BenchSystem m_system;
+    Nimbo::Platform::SdlWindowService m_windows;
+    Nimbo::Platform::WindowId m_window = 0;
+    std::shared_ptr<Nimbo::Renderer> m_renderer;
+    std::shared_ptr<Nimbo::Image> m_ball;
+    std::vector<Nimbo::ImageQuad> m_quads;
+    int m_side = 0;
+};
+
+class SdlScene : public Scene
+{
+public:
+    ~SdlScene() override
+    {
+        if (m_ball)
+            SDL_DestroyTexture(m_ball);
+        if (m_renderer)
+            SDL_DestroyRenderer(m_renderer);
+        if (m_window)
+            SDL_DestroyWindow(m_window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+    bool Open(int side, int count) override
+    {
+        m_side = side;
+        m_count = count;
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
             return false;
         SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
         SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
-        window = SDL_CreateWindow("sdl", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_BORDERLESS);
-        if (!window)
+        SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+        m_window = SDL_CreateWindow("sdl", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_BORDERLESS);
+        if (!m_window)
             return false;
-        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
-        if (!renderer)
+        m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_ACCELERATED);
+        if (!m_renderer)
             return false;
         SDL_RendererInfo info;
-        if (SDL_GetRendererInfo(renderer, &info) != 0 || std::string(info.name) != "opengl")
+        if (SDL_GetRendererInfo(m_renderer, &info) != 0 || std::string(info.name) != "opengl")
             return false;
-        ball = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, kSide, kSide);
-        const std::vector<uint32_t> pixels = BallPixels();
-        SDL_UpdateTexture(ball, nullptr, pixels.data(), kSide * 4);
-        SDL_SetTextureBlendMode(ball, SDL_BLENDMODE_BLEND);
+        m_ball = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, side, side);
+        const std::vector<uint32_t> pixels = BallPixels(side);
+        SDL_UpdateTexture(m_ball, nullptr, pixels.data(), side * 4);
+        SDL_SetTextureBlendMode(m_ball, SDL_BLENDMODE_BLEND);
         return true;
     }
-    ~SdlScene()
+    void Frame(int frame) override
     {
-        if (ball)
-            SDL_DestroyTexture(ball);
-        if (renderer)
-            SDL_DestroyRenderer(renderer);
-        if (window)
-            SDL_DestroyWindow(window);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
+        SDL_RenderClear(m_renderer);
+        for (int i = 0; i < m_count; ++i) {
+            SDL_FRect r{0, 0, float(m_side), float(m_side)};
+            Position(i, frame, m_side, r.x, r.y);
+            SDL_RenderCopyF(m_renderer, m_ball, nullptr, &r);
+        }
+        SDL_RenderPresent(m_renderer);
     }
+
+private:
+    SDL_Window* m_window = nullptr;
+    SDL_Renderer* m_renderer = nullptr;
+    SDL_Texture* m_ball = nullptr;
+    int m_side = 0, m_count = 0;
 };
 
-void SetFrameCounter(benchmark::State& state)
-{
-    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
-}
-
-void EngineQuadList(benchmark::State& state)
-{
-    EngineScene scene;
-    if (!scene.Open()) {
-        state.SkipWithError("no OpenGL window");
-        return;
-    }
-    const int n = int(state.range(0));
-    std::vector<Nimbo::ImageQuad> quads(n);
-    for (Nimbo::ImageQuad& q : quads) {
-        q.width = q.height = kSide;
-        q.uWidth = q.vHeight = 1.0f;
-        q.colour = 0xFFFFFFFFu;
-    }
-    int frame = 0;
-    for (auto _ : state) {
-        for (int i = 0; i < n; ++i)
-            Position(i, frame, quads[i].x, quads[i].y);
-        scene.renderer->BeginFrame();
-        scene.renderer->DrawImageQuads(scene.ball.get(), quads.data(), n);
-        scene.renderer->EndFrame();
-        ++frame;
-    }
-    SetFrameCounter(state);
-}
-
-void EngineImageDraws(benchmark::State& state)
-{
-    EngineScene scene;
-    if (!scene.Open()) {
-        state.SkipWithError("no OpenGL window");
-        return;
-    }
-    const int n = int(state.range(0));
-    int frame = 0;
-    for (auto _ : state) {
-        scene.renderer->BeginFrame();
-        for (int i = 0; i < n; ++i) {
-            float x, y;
-            Position(i, frame, x, y);
-            scene.renderer->DrawImageAt(scene.ball.get(), x, y, 0xFFFFFFFFu);
-        }
-        scene.renderer->EndFrame();
-        ++frame;
-    }
-    SetFrameCounter(state);
-}
-
-void SdlRenderer(benchmark::State& state)
-{
-    SdlScene scene;
-    if (!scene.Open()) {
-        state.SkipWithError("no SDL OpenGL renderer");
-        return;
-    }
-    const int n = int(state.range(0));
-    int frame = 0;
-    for (auto _ : state) {
-        SDL_SetRenderDrawColor(scene.renderer, 0, 0, 0, 255);
-        SDL_RenderClear(scene.renderer);
-        for (int i = 0; i < n; ++i) {
-            SDL_FRect r{0, 0, float(kSide), float(kSide)};
-            Position(i, frame, r.x, r.y);
-            SDL_RenderCopyF(scene.renderer, scene.ball, nullptr, &r);
-        }
-        SDL_RenderPresent(scene.renderer);
-        ++frame;
-    }
-    SetFrameCounter(state);
-}
-
-// Keeps the median frames per second of each case for the closing table.
-class FpsReporter : public benchmark::ConsoleReporter
+// The limit: the quads of frame 0 in one prebuilt array of positions and texture coordinates, one colour set
+// once, one indexed draw per frame.
+class RawGlScene : public Scene
 {
 public:
-    void ReportRuns(const std::vector<Run>& runs) override
+    ~RawGlScene() override
     {
-        for (const Run& run : runs) {
-            auto it = run.counters.find("fps");
-            if (it != run.counters.end() && run.aggregate_name == "median")
-                fps[run.run_name.function_name + "/" + run.run_name.args] = it->second.value;
-        }
-        ConsoleReporter::ReportRuns(runs);
+        if (m_texture)
+            glDeleteTextures(1, &m_texture);
+        if (m_context)
+            SDL_GL_DeleteContext(m_context);
+        if (m_window)
+            SDL_DestroyWindow(m_window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
-    std::map<std::string, double> fps;
+    bool Open(int side, int count) override
+    {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+            return false;
+        m_window = SDL_CreateWindow("raw", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_BORDERLESS);
+        if (!m_window)
+            return false;
+        m_context = SDL_GL_CreateContext(m_window);
+        if (!m_context || SDL_GL_MakeCurrent(m_window, m_context) != 0)
+            return false;
+        SDL_GL_SetSwapInterval(0);
+        glViewport(0, 0, kWidth, kHeight);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(0, kWidth, kHeight, 0, -1, 1);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glGenTextures(1, &m_texture);
+        glBindTexture(GL_TEXTURE_2D, m_texture);
+        const std::vector<uint32_t> pixels = BallPixels(side);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, side, side, 0, GL_BGRA, GL_UNSIGNED_BYTE, pixels.data());
+        glEnable(GL_TEXTURE_2D);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+        glColor4ub(255, 255, 255, 255);
+        m_vertices.resize(size_t(count) * 16);
+        m_indices.resize(size_t(count) * 6);
+        for (int i = 0; i < count; ++i) {
+            float x, y;
+            Position(i, 0, side, x, y);
+            const float s = float(side);
+            const float v[16] = {x, y, 0, 0, x + s, y, 1, 0, x + s, y + s, 1, 1, x, y + s, 0, 1};
+            std::copy(v, v + 16, m_vertices.begin() + size_t(i) * 16);
+            const GLuint first = GLuint(i) * 4;
+            const GLuint index[6] = {first, first + 1, first + 3, first + 1, first + 2, first + 3};
+            std::copy(index, index + 6, m_indices.begin() + size_t(i) * 6);
+        }
+        glEnableClientState(GL_VERTEX_ARRAY);
+        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+        glVertexPointer(2, GL_FLOAT, 16, m_vertices.data());
+        glTexCoordPointer(2, GL_FLOAT, 16, m_vertices.data() + 2);
+        glClearColor(0, 0, 0, 1);
+        return true;
+    }
+    void Frame(int) override
+    {
+        glClear(GL_COLOR_BUFFER_BIT);
+        glDrawElements(GL_TRIANGLES, GLsizei(m_indices.size()), GL_UNSIGNED_INT, m_indices.data());
+        SDL_GL_SwapWindow(m_window);
+    }
+
+private:
+    SDL_Window* m_window = nullptr;
+    SDL_GLContext m_context = nullptr;
+    GLuint m_texture = 0;
+    std::vector<float> m_vertices;
+    std::vector<GLuint> m_indices;
 };
 
-const int kCounts[] = {1000, 5000, 20000};
+struct Way
+{
+    const char* name;
+    std::function<std::unique_ptr<Scene>()> make;
+};
+
+struct Sample
+{
+    double fps = 0, cpuMs = 0;
+};
+
+// Opens the scene, draws two frames to settle, then times a run of frames.
+bool Measure(const Way& way, int side, int count, int frames, Sample& out)
+{
+    std::unique_ptr<Scene> scene = way.make();
+    if (!scene->Open(side, count))
+        return false;
+    scene->Frame(0);
+    scene->Frame(1);
+    const double wall = WallSeconds(), cpu = ThreadSeconds();
+    for (int f = 0; f < frames; ++f)
+        scene->Frame(2 + f);
+    const double wallSpent = WallSeconds() - wall, cpuSpent = ThreadSeconds() - cpu;
+    out.fps = frames / wallSpent;
+    out.cpuMs = cpuSpent * 1000.0 / frames;
+    return true;
+}
+
+double Median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0.0;
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    // The three ways take turns at each size, so a busy machine weighs on all of them alike.
-    for (int n : kCounts) {
-        for (auto [name, function] :
-             {std::make_pair("EngineQuadList", &EngineQuadList), std::make_pair("EngineImageDraws", &EngineImageDraws),
-              std::make_pair("SdlRenderer", &SdlRenderer)})
-            benchmark::RegisterBenchmark(name, function)
-                ->Arg(n)
-                ->Unit(benchmark::kMillisecond)
-                ->MinTime(2.0)
-                ->UseRealTime()
-                ->Repetitions(3)
-                ->ReportAggregatesOnly(true);
-    }
-    FpsReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\n%8s %14s %14s %14s %10s %10s\n", "N", "quad list fps", "per-image fps", "SDL fps", "list/SDL",
-                "image/SDL");
-    for (int n : kCounts) {
-        const std::string suffix = "/" + std::to_string(n);
-        const double list = reporter.fps["EngineQuadList" + suffix];
-        const double single = reporter.fps["EngineImageDraws" + suffix];
-        const double sdl = reporter.fps["SdlRenderer" + suffix];
-        std::printf("%8d %14.1f %14.1f %14.1f %10.2f %10.2f\n", n, list, single, sdl, sdl > 0 ? list / sdl : 0.0,
-                    sdl > 0 ? single / sdl : 0.0);
-    }
-    benchmark::Shutdown();
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+    const Way ways[] = {
+        {"OpenGL", [] { return std::make_unique<EngineScene>([] { return Nimbo::CreateGlRenderer(); }); }},
+        {"Direct3D 9", [] { return std::make_unique<EngineScene>([] { return Nimbo::CreateD3D9Renderer(); }); }},
+        {"Direct3D 8", [] { return std::make_unique<EngineScene>([] { return Nimbo::CreateD3D8Renderer(); }); }},
+        {"SDL", [] { return std::make_unique<SdlScene>(); }},
+        {"raw GL", [] { return std::make_unique<RawGlScene>(); }}};
+    Nimbo::RegisterGlRendererBackend();
+    Nimbo::RegisterD3D9RendererBackend();
+    Nimbo::RegisterD3D8RendererBackend();
+    const int sides[] = {8, 64};
+    const int counts[] = {1000, 5000, 20000, 100000};
+    std::map<std::string, std::vector<double>> fps, cpu;
+    auto key = [](const char* way, int side, int count) {
+        return std::string(way) + "/" + std::to_string(side) + "/" + std::to_string(count);
+    };
+    for (int side : sides)
+        for (int count : counts) {
+            // Roughly a second of frames for each way at the larger counts.
+            const int frames = std::clamp(2000000 / (count * (side > 8 ? 4 : 1)), 8, 200);
+            for (int round = 0; round < rounds; ++round)
+                for (const Way& way : ways) {
+                    Sample s;
+                    if (!Measure(way, side, count, frames, s)) {
+                        std::fprintf(stderr, "%s could not draw\n", way.name);
+                        continue;
+                    }
+                    fps[key(way.name, side, count)].push_back(s.fps);
+                    cpu[key(way.name, side, count)].push_back(s.cpuMs);
+                    std::printf("%-10s %2dx%-2d %6d quads, round %d: %8.1f fps %9.3f ms CPU per frame\n", way.name,
+                                side, side, count, round + 1, s.fps, s.cpuMs);
+                    std::fflush(stdout);
+                }
+        }
+
+    std::printf("\nMedians of %d rounds. fps: frames per second; cpu: main-thread CPU ms per frame.\n", rounds);
+    std::printf("%-7s %7s | %8s %8s %8s %8s %8s | %7s %7s %7s %7s %7s | %6s %6s %6s | %6s %6s %6s\n", "size", "quads",
+                "GL fps", "D3D9 fps", "D3D8 fps", "SDL fps", "raw fps", "GL cpu", "D9 cpu", "D8 cpu", "SDL cpu",
+                "raw cpu", "GL/SDL", "D9/SDL", "D8/SDL", "GL/raw", "D9/raw", "D8/raw");
+    for (int side : sides)
+        for (int count : counts) {
+            double f[5], c[5];
+            for (int w = 0; w < 5; ++w) {
+                f[w] = Median(fps[key(ways[w].name, side, count)]);
+                c[w] = Median(cpu[key(ways[w].name, side, count)]);
+            }
+            auto ratio = [](double a, double b) { return b > 0 ? a / b : 0.0; };
+            const std::string size = std::to_string(side) + "x" + std::to_string(side);
+            std::printf(
+                "%-7s %7d | %8.1f %8.1f %8.1f %8.1f %8.1f | %7.2f %7.2f %7.2f %7.2f %7.2f | %6.2f %6.2f %6.2f | "
+                "%6.2f %6.2f %6.2f\n",
+                size.c_str(), count, f[0], f[1], f[2], f[3], f[4], c[0], c[1], c[2], c[3], c[4], ratio(c[0], c[3]),
+                ratio(c[1], c[3]), ratio(c[2], c[3]), ratio(f[0], f[4]), ratio(f[1], f[4]), ratio(f[2], f[4]));
+        }
+    std::printf("cpu ratios are main-thread CPU time against SDL's (lower is better); fps ratios are frame rates "
+                "against the raw loop (higher is better).\n");
     return 0;
 }

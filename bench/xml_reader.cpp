@@ -1,4 +1,6 @@
-// The engine's XML reader against pugixml on the same generated scene-like file, as MB/s and their ratio.
+// The engine's XML reader against pugixml on the same generated scene-like file, as MB/s and their ratios: against
+// pugixml's parse alone, and against pugixml doing the same work, that is its parse plus widening every element
+// text to a wide string as our reader's text tokens hand them out.
 #include "engine/core/PakFileSystem.h"
 #include "engine/core/XMLParser.h"
 
@@ -82,8 +84,45 @@ void BM_Pugixml(benchmark::State& state)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * g_bytes));
 }
 
-BENCHMARK(BM_NimboXMLParser)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Pugixml)->Unit(benchmark::kMillisecond);
+// Our reader widens every text it hands out; pugixml keeps its texts as UTF-8 in the tree. Walking the tree and
+// widening each text gives the same result as ours.
+void WidenTexts(const pugi::xml_node& node, std::size_t& characters)
+{
+    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
+        if (child.type() == pugi::node_pcdata) {
+            const std::wstring text = pugi::as_wide(child.value());
+            characters += text.size();
+        } else if (child.type() == pugi::node_element) {
+            WidenTexts(child, characters);
+        }
+    }
+}
+
+void BM_PugixmlWidened(benchmark::State& state)
+{
+    const std::string path = (g_folder / kSceneName).string();
+    std::size_t characters = 0;
+    for (auto _ : state) {
+        pugi::xml_document doc;
+        if (!doc.load_file(path.c_str())) {
+            state.SkipWithError("load failed");
+            return;
+        }
+        WidenTexts(doc, characters);
+    }
+    benchmark::DoNotOptimize(characters);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * g_bytes));
+}
+
+// Each benchmark runs as several repetitions; the three take turns so a busy machine weighs on each alike.
+void Register()
+{
+    for (int round = 0; round < 5; ++round) {
+        benchmark::RegisterBenchmark("BM_NimboXMLParser", BM_NimboXMLParser)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("BM_Pugixml", BM_Pugixml)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("BM_PugixmlWidened", BM_PugixmlWidened)->Unit(benchmark::kMillisecond);
+    }
+}
 
 // Prints as usual and keeps each benchmark's throughputs, so the closing ratio uses their medians.
 class RatioReporter : public benchmark::ConsoleReporter
@@ -139,13 +178,18 @@ int main(int argc, char** argv)
     Nimbo::PakFileSystemInit(argv[0]);
     Nimbo::PakMount(g_folder.string(), nullptr, false);
 
+    Register();
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
     const double ours = reporter.Median("BM_NimboXMLParser");
-    const double theirs = reporter.Median("BM_Pugixml");
-    std::printf("\nscene file: %.2f MB\nXMLParser: %.1f MB/s\npugixml:   %.1f MB/s\nratio XMLParser/pugixml: %.2f\n",
-                g_bytes / 1e6, ours, theirs, theirs > 0 ? ours / theirs : 0.0);
+    const double plain = reporter.Median("BM_Pugixml");
+    const double widened = reporter.Median("BM_PugixmlWidened");
+    std::printf(
+        "\nscene file: %.2f MB (medians of the rounds)\nXMLParser:          %.1f MB/s\npugixml parse:      %.1f "
+        "MB/s\npugixml + widening: %.1f MB/s\nratio XMLParser/pugixml parse: %.2f\nratio XMLParser/(pugixml + "
+        "widening): %.2f\n",
+        g_bytes / 1e6, ours, plain, widened, plain > 0 ? ours / plain : 0.0, widened > 0 ? ours / widened : 0.0);
 
     Nimbo::PakFileSystemShutdown();
     std::error_code ec;

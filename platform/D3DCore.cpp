@@ -7,7 +7,9 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
+#include <limits>
 
 namespace Nimbo::Platform {
 
@@ -30,6 +32,22 @@ namespace {
 template <class F> void Fetch(IGlContext& context, const char* name, F& out)
 {
     out = reinterpret_cast<F>(context.GetProcAddress(name));
+}
+
+// Whether the current context's extension list holds the name as a whole word.
+bool HasGlExtension(const char* name)
+{
+    const char* list = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+    if (!list)
+        return false;
+    const std::size_t length = std::strlen(name);
+    for (const char* at = std::strstr(list, name); at; at = std::strstr(at + length, name)) {
+        const bool starts = at == list || at[-1] == ' ';
+        const bool ends = at[length] == ' ' || at[length] == '\0';
+        if (starts && ends)
+            return true;
+    }
+    return false;
 }
 
 GLenum GlBlend(unsigned blend)
@@ -264,6 +282,8 @@ HRESULT D3DCore::Create(const D3DPRESENT_PARAMETERS& params)
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_COLOR_ARRAY);
+    m_colourArray = true;
+    m_bgraArrays = HasGlExtension("GL_ARB_vertex_array_bgra") || HasGlExtension("GL_EXT_vertex_array_bgra");
     for (int unit = 0; unit < m_glUnits; ++unit) {
         ActiveTexture(unit);
         glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
@@ -734,64 +754,126 @@ void D3DCore::ApplyStages()
     ActiveTexture(0);
 }
 
-HRESULT D3DCore::DrawPrimitiveUP(unsigned type, unsigned count, const void* vertices, unsigned stride)
+bool D3DCore::BindVertices(const void* vertices, unsigned stride, std::size_t first, std::size_t count)
 {
-    if (!OnOwnThread() || !vertices || !(m_fvf & D3D::FVF_XYZ))
-        return D3D::ERR_INVALIDCALL;
-    unsigned perPrimitive = 0;
-    GLenum mode = GL_TRIANGLES;
-    if (type == D3D::PT_TRIANGLELIST) {
-        perPrimitive = 3;
-    } else if (type == D3D::PT_LINELIST) {
-        perPrimitive = 2;
-        mode = GL_LINES;
-    } else {
-        return D3D::ERR_INVALIDCALL;
-    }
-    const size_t n = size_t(count) * perPrimitive;
     const bool diffuse = (m_fvf & D3D::FVF_DIFFUSE) != 0;
     const bool texCoords = (m_fvf & D3D::FVF_TEX1) != 0;
-    const size_t need = 12 + (diffuse ? 4 : 0) + (texCoords ? 8 : 0);
-    if (n == 0)
-        return D3D::OK;
+    const std::size_t need = 12 + (diffuse ? 4 : 0) + (texCoords ? 8 : 0);
     if (stride < need)
-        return D3D::ERR_INVALIDCALL;
-    // Direct3D colours are 0xAARRGGBB words; OpenGL 1.x reads red, green, blue, alpha bytes.
-    m_positions.resize(n * 3);
-    m_colours.assign(n * 4, 0xFF);
-    m_texCoords.resize(texCoords ? n * 2 : 0);
+        return false;
     const auto* base = static_cast<const std::uint8_t*>(vertices);
-    for (size_t i = 0; i < n; ++i) {
-        const std::uint8_t* v = base + i * stride;
-        std::memcpy(&m_positions[i * 3], v, 12);
-        size_t offset = 12;
-        if (diffuse) {
+    // The arrays read the caller's vertices where they lie, with the caller's stride.
+    glVertexPointer(3, GL_FLOAT, GLsizei(stride), base);
+    // Direct3D colours are 0xAARRGGBB words, in memory blue, green, red, alpha: BGRA arrays read them as they
+    // are. A draw whose vertices share one colour sets it once; no colour at all means opaque white.
+    bool oneColour = true;
+    std::uint32_t colour = 0xFFFFFFFFu;
+    if (diffuse) {
+        std::memcpy(&colour, base + first * stride + 12, 4);
+        for (std::size_t i = first + 1; i < first + count && oneColour; ++i) {
             std::uint32_t c;
-            std::memcpy(&c, v + offset, 4);
-            m_colours[i * 4 + 0] = std::uint8_t(c >> 16);
-            m_colours[i * 4 + 1] = std::uint8_t(c >> 8);
-            m_colours[i * 4 + 2] = std::uint8_t(c);
-            m_colours[i * 4 + 3] = std::uint8_t(c >> 24);
-            offset += 4;
+            std::memcpy(&c, base + i * stride + 12, 4);
+            oneColour = c == colour;
         }
-        if (texCoords)
-            std::memcpy(&m_texCoords[i * 2], v + offset, 8);
+    }
+    if (oneColour) {
+        if (m_colourArray) {
+            glDisableClientState(GL_COLOR_ARRAY);
+            m_colourArray = false;
+        }
+        glColor4ub(GLubyte(colour >> 16), GLubyte(colour >> 8), GLubyte(colour), GLubyte(colour >> 24));
+    } else {
+        if (!m_colourArray) {
+            glEnableClientState(GL_COLOR_ARRAY);
+            m_colourArray = true;
+        }
+        if (m_bgraArrays) {
+            glColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, GLsizei(stride), base + 12);
+        } else {
+            // Without BGRA arrays only the colours are copied, into red-first bytes at the vertices' indices.
+            m_colours.resize((first + count) * 4);
+            for (std::size_t i = first; i < first + count; ++i) {
+                std::uint32_t c;
+                std::memcpy(&c, base + i * stride + 12, 4);
+                m_colours[i * 4 + 0] = std::uint8_t(c >> 16);
+                m_colours[i * 4 + 1] = std::uint8_t(c >> 8);
+                m_colours[i * 4 + 2] = std::uint8_t(c);
+                m_colours[i * 4 + 3] = std::uint8_t(c >> 24);
+            }
+            glColorPointer(4, GL_UNSIGNED_BYTE, 0, m_colours.data());
+        }
     }
     ApplyTransforms();
     ApplyStages();
-    glVertexPointer(3, GL_FLOAT, 0, m_positions.data());
-    glColorPointer(4, GL_UNSIGNED_BYTE, 0, m_colours.data());
+    const std::uint8_t* uv = base + 12 + (diffuse ? 4 : 0);
     for (int unit = 0; unit < m_glUnits; ++unit) {
         ClientActiveTexture(unit);
         if (texCoords && m_applied[unit].enabled) {
             glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-            glTexCoordPointer(2, GL_FLOAT, 0, m_texCoords.data());
+            glTexCoordPointer(2, GL_FLOAT, GLsizei(stride), uv);
         } else {
             glDisableClientState(GL_TEXTURE_COORD_ARRAY);
         }
     }
     ClientActiveTexture(0);
+    return true;
+}
+
+namespace {
+
+// OpenGL's primitive and the vertices per primitive of a Direct3D list type; no vertices for other types.
+unsigned ListPrimitive(unsigned type, GLenum& mode)
+{
+    if (type == D3D::PT_TRIANGLELIST) {
+        mode = GL_TRIANGLES;
+        return 3;
+    }
+    if (type == D3D::PT_LINELIST) {
+        mode = GL_LINES;
+        return 2;
+    }
+    return 0;
+}
+
+} // namespace
+
+HRESULT D3DCore::DrawPrimitiveUP(unsigned type, unsigned count, const void* vertices, unsigned stride)
+{
+    if (!OnOwnThread() || !vertices || !(m_fvf & D3D::FVF_XYZ))
+        return D3D::ERR_INVALIDCALL;
+    GLenum mode = GL_TRIANGLES;
+    const unsigned perPrimitive = ListPrimitive(type, mode);
+    if (perPrimitive == 0)
+        return D3D::ERR_INVALIDCALL;
+    const std::size_t n = std::size_t(count) * perPrimitive;
+    if (n == 0)
+        return D3D::OK;
+    if (!BindVertices(vertices, stride, 0, n))
+        return D3D::ERR_INVALIDCALL;
     glDrawArrays(mode, 0, GLsizei(n));
+    return D3D::OK;
+}
+
+HRESULT D3DCore::DrawIndexedPrimitiveUP(unsigned type, unsigned minIndex, unsigned vertexCount, unsigned count,
+                                        const void* indices, unsigned indexFormat, const void* vertices,
+                                        unsigned stride)
+{
+    if (!OnOwnThread() || !vertices || !indices || !(m_fvf & D3D::FVF_XYZ))
+        return D3D::ERR_INVALIDCALL;
+    GLenum mode = GL_TRIANGLES;
+    const unsigned perPrimitive = ListPrimitive(type, mode);
+    if (perPrimitive == 0 || (indexFormat != D3D::FMT_INDEX16 && indexFormat != D3D::FMT_INDEX32))
+        return D3D::ERR_INVALIDCALL;
+    const std::size_t n = std::size_t(count) * perPrimitive;
+    if (n == 0 || vertexCount == 0)
+        return D3D::OK;
+    if (n > std::size_t(std::numeric_limits<GLsizei>::max()) ||
+        std::size_t(minIndex) + vertexCount - 1 > std::numeric_limits<GLuint>::max())
+        return D3D::ERR_INVALIDCALL;
+    if (!BindVertices(vertices, stride, minIndex, vertexCount))
+        return D3D::ERR_INVALIDCALL;
+    glDrawRangeElements(mode, minIndex, GLuint(minIndex + vertexCount - 1), GLsizei(n),
+                        indexFormat == D3D::FMT_INDEX16 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT, indices);
     return D3D::OK;
 }
 

@@ -91,6 +91,8 @@ public:
     HRESULT SetTexture(unsigned stage, std::shared_ptr<CoreTexture> texture);
     HRESULT SetFVF(unsigned fvf);
     HRESULT DrawPrimitiveUP(unsigned type, unsigned count, const void* vertices, unsigned stride);
+    HRESULT DrawIndexedPrimitiveUP(unsigned type, unsigned minIndex, unsigned vertexCount, unsigned count,
+                                   const void* indices, unsigned indexFormat, const void* vertices, unsigned stride);
     void GetCaps(D3DCAPS9& caps) const;
 
     std::shared_ptr<CoreTexture> NewTexture(unsigned width, unsigned height, unsigned usage, unsigned format,
@@ -131,6 +133,9 @@ private:
     void ApplyTransforms();
     void ApplyStages();
     void ApplyStageEnvironment(int unit, const Stage& stage);
+    // Points the arrays at vertices [first, first + count) of the caller's memory and applies the states;
+    // false when the stride is too small for the vertex format.
+    bool BindVertices(const void* vertices, unsigned stride, std::size_t first, std::size_t count);
     void ApplyBlend();
     void CollectGarbage();
     void ActiveTexture(int unit);
@@ -155,7 +160,8 @@ private:
     unsigned m_alphaRef = 0, m_alphaFunc = D3D::CMP_ALWAYS, m_fillMode = D3D::FILL_SOLID;
     D3DCOLOR m_blendFactor = 0xFFFFFFFFu;
     unsigned m_fvf = 0;
-    std::vector<float> m_positions, m_texCoords;
+    bool m_bgraArrays = false;
+    bool m_colourArray = false;
     std::vector<std::uint8_t> m_colours;
     std::thread::id m_thread;
 };

@@ -70,6 +70,9 @@ public:
     // Takes a flexible vertex format code.
     virtual HRESULT SetVertexShader(unsigned handle) = 0;
     virtual HRESULT DrawPrimitiveUP(unsigned type, unsigned primitiveCount, const void* vertices, unsigned stride) = 0;
+    virtual HRESULT DrawIndexedPrimitiveUP(unsigned type, unsigned minIndex, unsigned vertexCount,
+                                           unsigned primitiveCount, const void* indices, unsigned indexFormat,
+                                           const void* vertices, unsigned stride) = 0;
     virtual HRESULT GetDeviceCaps(D3DCAPS8* caps) = 0;
     virtual HRESULT CreateTexture(unsigned width, unsigned height, unsigned levels, unsigned usage, unsigned format,
                                   unsigned pool, std::shared_ptr<IDirect3DTexture8>* texture) = 0;

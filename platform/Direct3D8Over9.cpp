@@ -74,6 +74,13 @@ public:
     {
         return m_nine->DrawPrimitiveUP(type, count, vertices, stride);
     }
+    HRESULT DrawIndexedPrimitiveUP(unsigned type, unsigned minIndex, unsigned vertexCount, unsigned primitiveCount,
+                                   const void* indices, unsigned indexFormat, const void* vertices,
+                                   unsigned stride) override
+    {
+        return m_nine->DrawIndexedPrimitiveUP(type, minIndex, vertexCount, primitiveCount, indices, indexFormat,
+                                              vertices, stride);
+    }
     HRESULT GetDeviceCaps(D3DCAPS8* caps) override { return m_nine->GetDeviceCaps(caps); }
     HRESULT CreateTexture(unsigned width, unsigned height, unsigned levels, unsigned usage, unsigned format,
                           unsigned pool, std::shared_ptr<IDirect3DTexture8>* texture) override

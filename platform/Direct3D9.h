@@ -138,6 +138,8 @@ enum Format : unsigned
     FMT_X8R8G8B8 = 22,
     FMT_D24S8 = 75,
     FMT_D16 = 80,
+    FMT_INDEX16 = 101,
+    FMT_INDEX32 = 102,
     FMT_DXT5 = 0x35545844 // "DXT5"
 };
 enum Pool : unsigned
@@ -283,6 +285,10 @@ public:
     virtual HRESULT SetTexture(unsigned stage, IDirect3DTexture9* texture) = 0;
     virtual HRESULT SetFVF(unsigned fvf) = 0;
     virtual HRESULT DrawPrimitiveUP(unsigned type, unsigned primitiveCount, const void* vertices, unsigned stride) = 0;
+    // Primitives whose vertices the indices pick; every index lies in [minIndex, minIndex + vertexCount).
+    virtual HRESULT DrawIndexedPrimitiveUP(unsigned type, unsigned minIndex, unsigned vertexCount,
+                                           unsigned primitiveCount, const void* indices, unsigned indexFormat,
+                                           const void* vertices, unsigned stride) = 0;
     virtual HRESULT GetDeviceCaps(D3DCAPS9* caps) = 0;
     virtual HRESULT CreateTexture(unsigned width, unsigned height, unsigned levels, unsigned usage, unsigned format,
                                   unsigned pool, std::shared_ptr<IDirect3DTexture9>* texture) = 0;

@@ -132,6 +132,14 @@ public:
         m_script->Log(Call("DrawPrimitiveUP", {type, count, stride}));
         return vertices ? D3D::OK : D3D::ERR_INVALIDCALL;
     }
+    HRESULT DrawIndexedPrimitiveUP(unsigned type, unsigned minIndex, unsigned vertexCount, unsigned primitiveCount,
+                                   const void* indices, unsigned indexFormat, const void* vertices,
+                                   unsigned stride) override
+    {
+        m_script->Log(
+            Call("DrawIndexedPrimitiveUP", {type, minIndex, vertexCount, primitiveCount, indexFormat, stride}));
+        return vertices && indices ? D3D::OK : D3D::ERR_INVALIDCALL;
+    }
     HRESULT GetDeviceCaps(D3DCAPS9* caps) override
     {
         if (!caps)

@@ -20,6 +20,24 @@ bool RemoveFile(const std::string& path)
     return !path.empty() && ::unlink(path.c_str()) == 0;
 }
 
+bool GetFileWriteTime(const std::string& path, std::uint64_t& fileTime)
+{
+    fileTime = 0;
+    struct stat info
+    {
+    };
+    if (path.empty() || ::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return false;
+    // Seconds between 1601-01-01 and 1970-01-01.
+    constexpr std::int64_t kEpochDifference = 11644473600;
+    const std::int64_t seconds = static_cast<std::int64_t>(info.st_mtim.tv_sec) + kEpochDifference;
+    if (seconds < 0)
+        return false;
+    fileTime =
+        static_cast<std::uint64_t>(seconds) * 10000000u + static_cast<std::uint64_t>(info.st_mtim.tv_nsec) / 100u;
+    return true;
+}
+
 std::FILE* OpenFile(const std::string& path, const char* mode)
 {
     if (path.empty() || !mode || !*mode)

@@ -1,6 +1,7 @@
 #pragma once
 // Files and folders over POSIX. Paths are UTF-8; both "/" and "\" reach here already as "/".
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -12,6 +13,9 @@ bool MakeFolder(const std::string& path);
 bool RemoveFile(const std::string& path);
 // fopen with the same modes, except that a file it creates is readable and writable by the user only.
 std::FILE* OpenFile(const std::string& path, const char* mode);
+// The last-write time of an existing regular file, in 100-nanosecond units since 1601 as Windows counts file
+// times. False (and 0) when the file cannot be read.
+bool GetFileWriteTime(const std::string& path, std::uint64_t& fileTime);
 bool SetCurrentFolder(const std::string& path);
 // Empty when the current folder cannot be read.
 std::string CurrentFolder();

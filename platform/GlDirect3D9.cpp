@@ -67,6 +67,13 @@ public:
     {
         return m_core.DrawPrimitiveUP(type, count, vertices, stride);
     }
+    HRESULT DrawIndexedPrimitiveUP(unsigned type, unsigned minIndex, unsigned vertexCount, unsigned primitiveCount,
+                                   const void* indices, unsigned indexFormat, const void* vertices,
+                                   unsigned stride) override
+    {
+        return m_core.DrawIndexedPrimitiveUP(type, minIndex, vertexCount, primitiveCount, indices, indexFormat,
+                                             vertices, stride);
+    }
     HRESULT GetDeviceCaps(D3DCAPS9* caps) override
     {
         if (!caps)

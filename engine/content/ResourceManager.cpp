@@ -593,10 +593,11 @@ Font* ResourceManager::GetDefaultFont()
 bool ResourceManager::LoadSound(SoundRes& record)
 {
     auto sounds = System::GetSoundManager();
-    const int id = sounds ? sounds->GetFreeSoundId() : -1;
-    if (id < 0)
+    // The free id is found and filled in one step: the loader thread may load sounds at the same time.
+    int id = -1;
+    if (!sounds || !sounds->LoadSoundIntoFreeId(record.path, id))
         return false;
-    if (sounds->LoadSound(id, record.path)) {
+    if (id >= 0) {
         record.soundId = id;
     } else {
         Fail(FormatText("Failed to load sound: %s", record.path.c_str()));

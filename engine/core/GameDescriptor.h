@@ -8,6 +8,7 @@
 #include <vector>
 
 class NimboAppBase;
+class TApplication;
 class TProfile;
 namespace Nimbo {
 class Widget;
@@ -22,7 +23,9 @@ struct TextGroup
 
 using ScreenFactory =
     std::function<std::shared_ptr<Nimbo::Widget>(const std::shared_ptr<NimboAppBase>& app, const std::string& layout)>;
-using ProfileFactory = std::function<std::shared_ptr<TProfile>()>;
+// Makes the game's profile object for the store entry of that id.
+using ProfileFactory =
+    std::function<std::shared_ptr<TProfile>(const std::weak_ptr<TApplication>& application, const std::wstring& id)>;
 
 struct GameMode
 {

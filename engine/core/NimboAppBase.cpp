@@ -68,7 +68,7 @@ std::shared_ptr<Nimbo::SoundInstance> StartSound(int id, std::optional<int> pan,
     auto sound = Nimbo::System::GetSoundManager();
     if (!sound)
         return {};
-    auto instance = sound->CreateInstance(id);
+    auto instance = sound->GetSoundInstance(id);
     if (instance) {
         if (pan)
             instance->SetPan(*pan);
@@ -552,7 +552,7 @@ void NimboAppBase::UpdateScreens(float frameTime)
     if (auto music = Nimbo::System::GetMusicInterface())
         music->Update(frameTime);
     if (auto sound = Nimbo::System::GetSoundManager())
-        sound->Update(frameTime);
+        sound->UpdateFades(frameTime);
 }
 
 void NimboAppBase::Draw()

@@ -27,6 +27,24 @@ std::wstring AsciiToWide(const char* begin, const char* end)
     return std::wstring(begin, end);
 }
 
+// A leading "+" is accepted as the standard lexical conversion accepts it; nothing else may surround the number.
+template <class Number> bool ParseNumber(const std::wstring* stored, Number& value)
+{
+    std::string text;
+    if (!stored || !ToAscii(*stored, text))
+        return false;
+    const char* begin = text.data();
+    const char* end = begin + text.size();
+    if (begin != end && *begin == '+' && end - begin > 1 && begin[1] != '-')
+        ++begin;
+    Number parsed{};
+    auto result = std::from_chars(begin, end, parsed);
+    if (begin == end || result.ec != std::errc() || result.ptr != end)
+        return false;
+    value = parsed;
+    return true;
+}
+
 } // namespace
 
 PlayerProfile::PlayerProfile() : m_name(L"Player") {}
@@ -63,6 +81,13 @@ void PlayerProfile::SetWideString(const std::string& key, const std::wstring& va
 void PlayerProfile::SetInt(const std::string& key, int value)
 {
     char text[16];
+    auto end = std::to_chars(text, text + sizeof text, value).ptr;
+    m_vars[MakeKey(key)] = AsciiToWide(text, end);
+}
+
+void PlayerProfile::SetInt64(const std::string& key, std::int64_t value)
+{
+    char text[24];
     auto end = std::to_chars(text, text + sizeof text, value).ptr;
     m_vars[MakeKey(key)] = AsciiToWide(text, end);
 }
@@ -119,20 +144,23 @@ std::string PlayerProfile::GetStringOr(const std::string& key, const std::string
 bool PlayerProfile::GetInt(const std::string& key, int& value, int defaultValue) const
 {
     value = defaultValue;
-    const std::wstring* stored = Find(key);
-    std::string text;
-    if (!stored || !ToAscii(*stored, text))
-        return false;
-    const char* begin = text.data();
-    const char* end = begin + text.size();
-    if (begin != end && *begin == '+' && end - begin > 1 && begin[1] != '-')
-        ++begin;
     std::int32_t parsed = 0;
-    auto result = std::from_chars(begin, end, parsed);
-    if (begin == end || result.ec != std::errc() || result.ptr != end)
+    if (!ParseNumber(Find(key), parsed))
         return false;
     value = parsed;
     return true;
+}
+
+bool PlayerProfile::GetInt64(const std::string& key, std::int64_t& value, std::int64_t defaultValue) const
+{
+    value = defaultValue;
+    return ParseNumber(Find(key), value);
+}
+
+bool PlayerProfile::GetFloat(const std::string& key, float& value, float defaultValue) const
+{
+    value = defaultValue;
+    return ParseNumber(Find(key), value);
 }
 
 bool PlayerProfile::GetBool(const std::string& key, bool& value, bool defaultValue) const

@@ -2,6 +2,7 @@
 // One stored profile: a display name and named values kept as wide text. Used for the global settings
 // ("globalcfg") and for every player profile file.
 
+#include <cstdint>
 #include <map>
 #include <string>
 
@@ -30,6 +31,7 @@ public:
     void SetString(const std::string& key, const std::string& value);
     void SetWideString(const std::string& key, const std::wstring& value);
     void SetInt(const std::string& key, int value);
+    void SetInt64(const std::string& key, std::int64_t value);
     void SetBool(const std::string& key, bool value);
     // Nine significant digits, so the float reads back exactly: 0.7f is stored as "0.699999988".
     void SetFloat(const std::string& key, float value);
@@ -42,7 +44,10 @@ public:
     bool GetString(const std::string& key, std::string& value, const std::string& defaultValue) const;
     bool GetWideString(const std::string& key, std::wstring& value, const std::wstring& defaultValue) const;
     std::string GetStringOr(const std::string& key, const std::string& defaultValue) const;
+    // The whole text must be a decimal number, in the C locale whatever the user's locale.
     bool GetInt(const std::string& key, int& value, int defaultValue) const;
+    bool GetInt64(const std::string& key, std::int64_t& value, std::int64_t defaultValue) const;
+    bool GetFloat(const std::string& key, float& value, float defaultValue) const;
     // Only "1" and "0" are booleans.
     bool GetBool(const std::string& key, bool& value, bool defaultValue) const;
 

@@ -1,6 +1,7 @@
 #include "engine/core/SystemMainLoopServices.h"
 
 #include "Renderer/Renderer.h"
+#include "engine/audio/SoundManager.h"
 #include "engine/core/IConfiguration.h"
 #include "engine/core/Log.h"
 #include "engine/core/NimboAppBase.h"
@@ -110,6 +111,13 @@ void SystemMainLoopServices::CursorTick(float seconds)
 {
     if (auto cursors = System::GetCursorManager())
         cursors->Tick(seconds);
+}
+
+void SystemMainLoopServices::SoundInit()
+{
+    // The result only says whether the output opened; the game runs silent without it.
+    if (auto sound = System::GetSoundManager())
+        sound->Initialize();
 }
 
 void SystemMainLoopServices::SleepMs(unsigned ms)

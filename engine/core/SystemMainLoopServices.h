@@ -53,7 +53,7 @@ public:
     void InputResetState() override;
     void InputEndSuspend() override;
     void CursorTick(float seconds) override;
-    void SoundInit() override {}
+    void SoundInit() override;
     void RefreshTopScreen() override {}
 
 private:

@@ -6,6 +6,10 @@
 #include <cstring>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace Nimbo {
 namespace {
 
@@ -15,9 +19,7 @@ constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 enum : std::uint8_t
 {
     kBlank = 1,
-    kTagNameEnd = 2,
-    kAttributeNameEnd = 4,
-    kAttributeGap = 8
+    kAttributeGap = 2
 };
 
 struct ByteClasses
@@ -26,12 +28,7 @@ struct ByteClasses
     constexpr ByteClasses()
     {
         for (unsigned char c : {' ', '\n', '\t', '\r'})
-            of[c] |= kBlank | kTagNameEnd;
-        of[static_cast<unsigned char>('/')] |= kTagNameEnd;
-        of[static_cast<unsigned char>('>')] |= kTagNameEnd;
-        // A tab does not end an attribute name, as in the files this reader was made for.
-        for (unsigned char c : {'=', ' ', '\r', '\n'})
-            of[c] |= kAttributeNameEnd;
+            of[c] |= kBlank;
         for (unsigned char c : {' ', '\r', '\n'})
             of[c] |= kAttributeGap;
     }
@@ -41,14 +38,6 @@ constexpr ByteClasses kClasses;
 inline bool IsBlank(std::uint8_t b)
 {
     return kClasses.of[b] & kBlank;
-}
-inline bool EndsTagName(std::uint8_t b)
-{
-    return kClasses.of[b] & kTagNameEnd;
-}
-inline bool EndsAttributeName(std::uint8_t b)
-{
-    return kClasses.of[b] & kAttributeNameEnd;
 }
 inline bool IsAttributeGap(std::uint8_t b)
 {
@@ -61,6 +50,68 @@ inline void AppendUnit(std::wstring& text, std::uint32_t unit)
     if (unit == 0 || (unit >= 0xD800 && unit <= 0xDFFF))
         unit = 0xFFFD;
     text += static_cast<wchar_t>(unit);
+}
+
+// The first position at or after from, below size, holding one of the stop bytes (or, with highBit, any byte from
+// 0x80 up); size when there is none. Sixteen bytes are tested at a time while sixteen remain, never reading past
+// size; the tail goes byte by byte.
+template <bool HighBit, std::uint8_t... Stops>
+std::size_t ScanTo(const std::uint8_t* data, std::size_t from, std::size_t size)
+{
+    std::size_t i = from;
+#if defined(__SSE2__)
+    const std::size_t blocksEnd = size >= 16 ? size - 15 : 0;
+    while (i < blocksEnd) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+        __m128i hits = _mm_setzero_si128();
+        ((hits = _mm_or_si128(hits, _mm_cmpeq_epi8(block, _mm_set1_epi8(static_cast<char>(Stops))))), ...);
+        unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hits));
+        if (HighBit)
+            mask |= static_cast<unsigned>(_mm_movemask_epi8(block));
+        if (mask)
+            return i + static_cast<std::size_t>(__builtin_ctz(mask));
+        i += 16;
+    }
+#endif
+    for (; i < size; ++i) {
+        const std::uint8_t b = data[i];
+        if ((HighBit && b >= 0x80) || ((b == Stops) || ...))
+            return i;
+    }
+    return size;
+}
+
+// The first position at or after from, below size, holding the byte; size when there is none.
+inline std::size_t FindByte(const std::uint8_t* data, std::size_t from, std::size_t size, std::uint8_t byte)
+{
+    if (from >= size)
+        return size;
+#if defined(__SSE2__)
+    // Most searches end within a few bytes (a short value, the blanks before the next tag): one block test
+    // settles them; longer runs go to the library call.
+    if (size - from >= 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + from));
+        const unsigned mask =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8(static_cast<char>(byte)))));
+        if (mask)
+            return from + static_cast<std::size_t>(__builtin_ctz(mask));
+        from += 16;
+    }
+#endif
+    const void* hit = std::memchr(data + from, byte, size - from);
+    return hit ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(hit) - data) : size;
+}
+
+// Appends bytes below 0x80 as wide characters of the same value.
+void AppendAscii(std::wstring& text, const std::uint8_t* from, std::size_t count)
+{
+    if (count == 0)
+        return;
+    const std::size_t old = text.size();
+    text.resize(old + count);
+    wchar_t* out = &text[old];
+    for (std::size_t i = 0; i < count; ++i)
+        out[i] = static_cast<wchar_t>(from[i]);
 }
 
 } // namespace
@@ -127,17 +178,8 @@ void XMLParser::Cut(std::size_t position)
 std::size_t XMLParser::Find(std::uint8_t byte, std::size_t from) const
 {
     const std::size_t size = m_reader.m_size;
-    const std::uint8_t* data = m_reader.Image();
-    // Most searches end within a few bytes (a short value, the blanks before the next tag), where a plain loop
-    // beats the library call.
-    const std::size_t near = std::min(size, from + 16);
-    for (std::size_t i = from; i < near; ++i)
-        if (data[i] == byte)
-            return i;
-    if (near >= size)
-        return kNone;
-    const void* hit = std::memchr(data + near, byte, size - near);
-    return hit ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(hit) - data) : kNone;
+    const std::size_t at = FindByte(m_reader.Image(), from, size, byte);
+    return at < size ? at : kNone;
 }
 
 bool XMLParser::NextToken(XMLToken& token)
@@ -209,32 +251,41 @@ bool XMLParser::ReadTag(XMLToken& token)
 
 bool XMLParser::ReadStartTag(XMLToken& token)
 {
-    std::uint8_t* data = m_reader.Image();
+    // The cursor lives in locals until the tag is read: the zero bytes stored into the image could alias any
+    // member, so members would be read again after every cut.
+    std::uint8_t* const data = m_reader.Image();
     const std::size_t size = m_reader.m_size;
-    std::size_t& pos = m_reader.m_position;
+    std::size_t pos = m_reader.m_position;
+    std::size_t cutLineFeeds = 0;
+    auto leave = [&](bool read) {
+        m_reader.m_position = pos;
+        m_cutLineFeeds += cutLineFeeds;
+        if (!read)
+            m_failed = true;
+        return read;
+    };
 
     const std::size_t start = pos;
-    std::size_t end = start;
-    while (end < size && !EndsTagName(data[end]))
-        ++end;
+    const std::size_t end = ScanTo<false, ' ', '\n', '\t', '\r', '/', '>'>(data, start, size);
     if (end >= size) {
         pos = size;
-        return Fail();
+        return leave(false);
     }
     const std::uint8_t ender = data[end];
-    Cut(end);
+    cutLineFeeds += ender == '\n';
+    data[end] = 0;
     pos = end + 1;
     token.m_kind = XMLToken::kStart;
     token.m_name = reinterpret_cast<const char*>(data + start);
 
     auto open = [&]() {
         m_state = State::ExpectText;
-        return true;
+        return leave(true);
     };
     auto selfClosed = [&]() {
         m_pendingName = token.m_name;
         m_state = State::CloseSelfClosed;
-        return true;
+        return leave(true);
     };
     if (ender == '>')
         return open();
@@ -244,12 +295,10 @@ bool XMLParser::ReadStartTag(XMLToken& token)
     if (m_skipAttributes) {
         // Quotes are not respected here: the first ">" ends the tag.
         for (;;) {
-            std::size_t i = pos;
-            while (i < size && data[i] != '/' && data[i] != '>')
-                ++i;
+            const std::size_t i = ScanTo<false, '/', '>'>(data, pos, size);
             if (i >= size) {
                 pos = size;
-                return Fail();
+                return leave(false);
             }
             if (data[i] == '>') {
                 pos = i + 1;
@@ -265,7 +314,7 @@ bool XMLParser::ReadStartTag(XMLToken& token)
         while (pos < size && IsBlank(data[pos]))
             ++pos;
         if (pos >= size)
-            return Fail();
+            return leave(false);
         if (data[pos] == '>') {
             ++pos;
             return open();
@@ -274,47 +323,38 @@ bool XMLParser::ReadStartTag(XMLToken& token)
             ++pos;
             return selfClosed();
         }
-        if (!ReadAttribute(token))
-            return Fail();
-    }
-}
-
-bool XMLParser::ReadAttribute(XMLToken& token)
-{
-    std::uint8_t* data = m_reader.Image();
-    const std::size_t size = m_reader.m_size;
-    std::size_t& pos = m_reader.m_position;
-
-    const std::size_t nameStart = pos;
-    while (pos < size && !EndsAttributeName(data[pos]))
-        ++pos;
-    if (pos >= size)
-        return false;
-    const std::uint8_t ender = data[pos];
-    Cut(pos++);
-    if (ender != '=') {
+        // An attribute: the name, "=" with gaps around it, and a quoted value, each end cut with a zero byte.
+        const std::size_t nameStart = pos;
+        // A tab does not end an attribute name, as in the files this reader was made for.
+        pos = ScanTo<false, '=', ' ', '\r', '\n'>(data, pos, size);
+        if (pos >= size)
+            return leave(false);
+        const std::uint8_t nameEnder = data[pos];
+        cutLineFeeds += nameEnder == '\n';
+        data[pos++] = 0;
+        if (nameEnder != '=') {
+            while (pos < size && IsAttributeGap(data[pos]))
+                ++pos;
+            if (pos >= size || data[pos] != '=')
+                return leave(false);
+            ++pos;
+        }
         while (pos < size && IsAttributeGap(data[pos]))
             ++pos;
-        if (pos >= size || data[pos] != '=')
-            return false;
-        ++pos;
+        if (pos >= size || (data[pos] != '"' && data[pos] != '\''))
+            return leave(false);
+        const std::uint8_t quote = data[pos++];
+        const std::size_t valueStart = pos;
+        const std::size_t close = FindByte(data, pos, size, quote);
+        if (close >= size) {
+            pos = size;
+            return leave(false);
+        }
+        data[close] = 0; // the quote
+        pos = close + 1;
+        token.m_attributes.Insert(reinterpret_cast<const char*>(data + nameStart),
+                                  reinterpret_cast<const char*>(data + valueStart));
     }
-    while (pos < size && IsAttributeGap(data[pos]))
-        ++pos;
-    if (pos >= size || (data[pos] != '"' && data[pos] != '\''))
-        return false;
-    const std::uint8_t quote = data[pos++];
-    const std::size_t valueStart = pos;
-    const std::size_t close = Find(quote, pos);
-    if (close == kNone) {
-        pos = size;
-        return false;
-    }
-    Cut(close);
-    pos = close + 1;
-    token.m_attributes.Insert(reinterpret_cast<const char*>(data + nameStart),
-                              reinterpret_cast<const char*>(data + valueStart));
-    return true;
 }
 
 bool XMLParser::ReadClose(XMLToken& token)
@@ -363,47 +403,48 @@ bool XMLParser::ReadText(XMLToken& token)
 
 bool XMLParser::ReadTextBytes(XMLToken& token)
 {
-    std::uint8_t* data = m_reader.Image();
+    // A local cursor, as for start tags: the cuts and the text's growth would otherwise reload it.
+    std::uint8_t* const data = m_reader.Image();
     const std::size_t size = m_reader.m_size;
-    std::size_t& pos = m_reader.m_position;
+    std::size_t pos = m_reader.m_position;
+    std::size_t cutLineFeeds = 0;
     std::wstring& text = token.m_text;
     const bool utf8 = m_reader.GetEncoding() != UTFReader::kSingleByte;
 
+    auto leave = [&](bool read) {
+        m_reader.m_position = pos;
+        m_cutLineFeeds += cutLineFeeds;
+        return read;
+    };
     auto finish = [&]() {
         token.m_kind = XMLToken::kText;
         m_state = State::ExpectTag;
-        return true;
+        return leave(true);
     };
     auto dropped = [&]() {
         text.clear();
         pos = size;
-        return false;
+        return leave(false);
     };
     for (;;) {
         const std::size_t runStart = pos;
-        while (pos < size) {
-            const std::uint8_t b = data[pos];
-            if (b == '<' || b == '&' || b >= 0x80 || b == 0)
-                break;
-            ++pos;
-        }
-        text.append(data + runStart, data + pos);
+        pos = ScanTo<true, '<', '&', 0>(data, pos, size);
+        AppendAscii(text, data + runStart, pos - runStart);
         if (pos >= size)
             return dropped();
         const std::uint8_t b = data[pos];
         if (b == '<')
             return finish();
         if (b == '&') {
-            std::size_t end = pos + 1;
-            while (end < size && data[end] != ';' && data[end] != '<')
-                ++end;
+            const std::size_t end = ScanTo<false, ';', '<'>(data, pos + 1, size);
             if (end >= size)
                 return dropped();
             if (data[end] == '<') {
                 pos = end;
                 return finish();
             }
-            Cut(end);
+            cutLineFeeds += data[end] == '\n';
+            data[end] = 0;
             AppendEntity(reinterpret_cast<const char*>(data + pos + 1), end - pos - 1, text);
             pos = end + 1;
             continue;
@@ -491,8 +532,16 @@ void XMLParser::AppendEntity(const char* name, std::size_t length, std::wstring&
         std::int32_t code = 0;
         bool read = false;
         if (length > 2 && (name[1] == 'x' || name[1] == 'X')) {
-            const std::string hex = "0" + std::string(name + 1, length - 1);
-            read = ParseInt(hex.c_str(), hex.size(), code);
+            // "#x41" reads as the number "0x41"; short names are put together on the stack.
+            char buffer[32];
+            if (length < sizeof buffer) {
+                buffer[0] = '0';
+                std::memcpy(buffer + 1, name + 1, length - 1);
+                read = ParseInt(buffer, length, code);
+            } else {
+                const std::string hex = "0" + std::string(name + 1, length - 1);
+                read = ParseInt(hex.c_str(), hex.size(), code);
+            }
         } else {
             read = ParseInt(name + 1, length - 1, code);
         }

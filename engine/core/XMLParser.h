@@ -43,7 +43,6 @@ private:
     bool ReadTag(XMLToken& token);
     bool ReadStartTag(XMLToken& token);
     bool ReadClose(XMLToken& token);
-    bool ReadAttribute(XMLToken& token);
     bool ReadText(XMLToken& token);
     bool ReadTextBytes(XMLToken& token);
     bool ReadTextUtf16(XMLToken& token);

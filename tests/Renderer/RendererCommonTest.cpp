@@ -25,7 +25,13 @@ public:
     }
 
     std::vector<std::string> calls;
-    std::vector<int> submissions; // vertex counts of list submissions
+    std::vector<int> submissions;        // vertex counts of triangle submissions
+    std::vector<RenderVertex> triangles; // the last triangle submission
+    std::vector<int> batches;            // quad counts of compact batches
+    std::vector<bool> oneColour;
+    std::vector<QuadVertex> compact; // the last compact batch
+    std::vector<uint16_t> indices;
+    QuadPlacement placement;
     Quad lastCorners;
     float lastWidth = 0, lastHeight = 0;
 
@@ -106,15 +112,19 @@ public:
     {
         calls.push_back("image quad");
     }
-    void AddImageQuadsTransformed(const Quad&, const TransformedImageQuad*, int count) override
+    // Quad lists take the common path: compact batches, or six-vertex triangles while clipping.
+    QuadPlacement GetQuadPlacement() override { return placement; }
+    void DrawQuadBatch(const QuadBatch& batch) override
     {
-        RunQuadList(
-            count, [](RenderVertex*, int) {}, [this](RenderVertex*, int n) { submissions.push_back(n); });
+        batches.push_back(batch.quads);
+        oneColour.push_back(batch.oneColour);
+        compact.assign(batch.vertices, batch.vertices + size_t(batch.quads) * 4);
+        indices.assign(batch.indices, batch.indices + size_t(batch.quads) * 6);
     }
-    void AddImageQuads(const Quad&, const ImageQuad*, int count) override
+    void SubmitTriangles(RenderVertex* v, int n) override
     {
-        RunQuadList(
-            count, [](RenderVertex*, int) {}, [this](RenderVertex*, int n) { submissions.push_back(n); });
+        submissions.push_back(n);
+        triangles.assign(v, v + n);
     }
     void AddMaterialQuad(float, float, float, float, uint32_t, const Quad&, int) override {}
     void AddMaterialQuadTransformed(const Matrix3x3&, float, float, uint32_t, const Quad&, int) override {}
@@ -215,16 +225,94 @@ TEST(RendererCommon, ClipRectangleCoveringTheApplicationLeavesClippingOff)
     EXPECT_EQ(r.GetClipRect().width, 1024.0f);
 }
 
-TEST(RendererCommon, QuadListsGoOutInBatchesOf191)
+TEST(RendererCommon, QuadListsGoOutInCompactBatchesOrThroughTheClippingPath)
 {
     RecordingRenderer r;
     NullImage image;
-    std::vector<ImageQuad> quads(400);
+    std::vector<ImageQuad> quads(40000);
+    quads[7].colour = 0xFF000001u;
+    r.DrawImageQuads(&image, quads.data(), 40000);
+    EXPECT_EQ(r.batches, (std::vector<int>{16384, 16384, 7232}));
+    EXPECT_EQ(r.oneColour, (std::vector<bool>{false, true, true}));
+    EXPECT_TRUE(r.submissions.empty());
+    r.batches.clear();
+    r.DrawImageQuads(&image, quads.data(), 0);
+    EXPECT_TRUE(r.batches.empty()) << "no quads, no batch";
+
+    // While clipping, quads go as triangles through the clipping path, 191 quads at a time.
+    r.SetClipRect(10, 10, 100, 100);
     r.DrawImageQuads(&image, quads.data(), 400);
     EXPECT_EQ(r.submissions, (std::vector<int>{191 * 6, 191 * 6, 18 * 6}));
     r.submissions.clear();
     r.DrawImageQuads(&image, quads.data(), 0);
     EXPECT_EQ(r.submissions, (std::vector<int>{0}));
+    EXPECT_TRUE(r.batches.empty());
+}
+
+// A compact quad, its four vertices read through the index list, is the six-vertex quad of the clipping path
+// bit for bit once the back end's placement is applied: the frames stay the same whichever path draws them.
+TEST(RendererCommon, CompactQuadsMatchTheSixVertexWriterExactly)
+{
+    Quad turnedCorners;
+    turnedCorners.SetRect(0.25f, 0.125f, 0.5f, 0.375f);
+    turnedCorners.RotateCorners();
+    Matrix3x3 spin;
+    spin.MakeRotation(0.7f);
+    spin.Translate(301.3f, 77.9f);
+    const struct
+    {
+        const char* name;
+        QuadPlacement placement;
+        Quad corners;
+    } cases[] = {{"OpenGL at scale 1", {1.0f, 1.0f, 0.0f, 0.0f, true}, Quad(0.0f, 0.0f, 1.0f, 1.0f)},
+                 {"Direct3D at scale 0.75", {0.75f, 0.75f, -0.5f, -0.5f, false}, Quad(0.1f, 0.3f, 0.33f, 0.6f)},
+                 {"turned atlas corners", {1.3f, 0.9f, -0.5f, -0.5f, true}, turnedCorners}};
+    std::vector<ImageQuad> quads(3);
+    quads[0] = {10.1f, 20.7f, 33.3f, 17.9f, 0.1f, 0.2f, 0.3f, 0.7f, 0x80C0FFEEu};
+    quads[1] = {-5.5f, 700.25f, 1e-3f, 250.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0xFF102030u};
+    quads[2] = {1023.9f, 0.3f, 64.0f, 64.0f, 0.875f, 0.125f, 0.1f, 0.9f, 0x00FFFFFFu};
+    std::vector<TransformedImageQuad> turned(2);
+    turned[0].transform = spin;
+    turned[0].width = 40.5f;
+    turned[0].height = 19.25f;
+    turned[0].u = 0.2f;
+    turned[0].v = 0.4f;
+    turned[0].uWidth = 0.6f;
+    turned[0].vHeight = 0.3f;
+    turned[0].colour = 0xFFAABBCCu;
+    turned[1] = turned[0];
+    turned[1].transform.Translate(-100.0f, 33.0f);
+
+    auto check = [](const RecordingRenderer& r, const std::vector<RenderVertex>& six, int quadCount) {
+        ASSERT_EQ(int(six.size()), quadCount * 6);
+        ASSERT_EQ(int(r.indices.size()), quadCount * 6);
+        for (int i = 0; i < quadCount * 6; ++i) {
+            const RenderVertex& want = six[i];
+            const QuadVertex& got = r.compact[r.indices[i]];
+            const uint32_t colour = r.placement.deviceColours ? want.deviceColour : want.colour;
+            EXPECT_EQ(got.x, want.x * r.placement.scaleX + r.placement.offsetX) << i;
+            EXPECT_EQ(got.y, want.y * r.placement.scaleY + r.placement.offsetY) << i;
+            EXPECT_EQ(got.u, want.u) << i;
+            EXPECT_EQ(got.v, want.v) << i;
+            EXPECT_EQ(got.z, 0.0f) << i;
+            EXPECT_EQ(got.colour, colour) << i;
+        }
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingRenderer r;
+        r.placement = c.placement;
+        r.AddImageQuads(c.corners, quads.data(), int(quads.size()));
+        r.SetClipRect(-1e6f, -1e6f, 2e6f, 2e6f); // clips nothing, but takes the six-vertex path
+        r.AddImageQuads(c.corners, quads.data(), int(quads.size()));
+        check(r, r.triangles, int(quads.size()));
+
+        r.ResetClipRect();
+        r.AddImageQuadsTransformed(c.corners, turned.data(), int(turned.size()));
+        r.SetClipRect(-1e6f, -1e6f, 2e6f, 2e6f);
+        r.AddImageQuadsTransformed(c.corners, turned.data(), int(turned.size()));
+        check(r, r.triangles, int(turned.size()));
+    }
 }
 
 TEST(RendererCommon, HiddenOrMissingImagesDrawNothing)

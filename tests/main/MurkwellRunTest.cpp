@@ -263,3 +263,29 @@ TEST_F(MurkwellRun, AMissingManifestIsReportedAndTheGameRunsOn)
     EXPECT_EQ(m_errors.find(kCorrupted), std::string::npos) << m_errors;
     EXPECT_NE(Settings().find("<first>1.InProgress</first>\n\t\t\t<second>0</second>"), std::string::npos);
 }
+
+// A player's older profile is taken over and reopened at start and saved at the end; a broken profile file beside
+// it is reported and left as it was.
+TEST_F(MurkwellRun, PlayerProfilesAreOpenedAtStartAndSavedAtTheEnd)
+{
+    WriteIni("Murkwell");
+    fs::create_directories(DataFolder());
+    fs::copy_file(fs::path(NIMBO_FIXTURES_DIR) / "config" / "Profile_v5.xml", DataFolder() / "Profile_01.xml");
+    std::ofstream(DataFolder() / "Profile_02.xml") << "not a profile";
+    ASSERT_EQ(RunUntilStarted({"-null_renderer"}), 0) << m_errors;
+
+    const auto read = [](const fs::path& path) {
+        std::ifstream in(path);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    const std::string profile = read(DataFolder() / "Profile_01.xml");
+    for (const char* entry : {"<first>1.ProfileKind</first>\n\t\t\t<second>0</second>",
+                              "<first>1.Name</first>\n\t\t\t<second>Zoë &amp; Kit</second>",
+                              "<first>1.PlayingTime</first>", "<first>1.CreationTime</first>"})
+        EXPECT_NE(profile.find(entry), std::string::npos) << entry << "\n" << profile;
+    EXPECT_NE(Settings().find("<first>1.CurrentProfilePath</first>\n\t\t\t<second>Profile_01</second>"),
+              std::string::npos);
+    EXPECT_EQ(read(DataFolder() / "Profile_02.xml"), "not a profile");
+    EXPECT_NE(read(DataFolder() / "log.txt").find("Profiles: 1 listed, 1 unreadable, current: Zoë & Kit"),
+              std::string::npos);
+}

@@ -77,6 +77,13 @@ public:
     {
         return m_eight->DrawPrimitiveUP(type, count, vertices, stride);
     }
+    HRESULT DrawIndexedPrimitiveUP(unsigned type, unsigned minIndex, unsigned vertexCount, unsigned primitiveCount,
+                                   const void* indices, unsigned indexFormat, const void* vertices,
+                                   unsigned stride) override
+    {
+        return m_eight->DrawIndexedPrimitiveUP(type, minIndex, vertexCount, primitiveCount, indices, indexFormat,
+                                               vertices, stride);
+    }
     HRESULT GetDeviceCaps(D3DCAPS9* caps) override { return m_eight->GetDeviceCaps(caps); }
     HRESULT CreateTexture(unsigned width, unsigned height, unsigned levels, unsigned usage, unsigned format,
                           unsigned pool, std::shared_ptr<IDirect3DTexture9>* texture) override

@@ -722,35 +722,6 @@ void D3D9Renderer::DrawLineList3D(const LineVertex* vertices, int count)
     m_device->DrawPrimitiveUP(D3D::PT_LINELIST, unsigned(count / 2), vertices, sizeof(LineVertex));
 }
 
-void D3D9Renderer::WriteQuad(RenderVertex* d, float x, float y, float width, float height, uint32_t colour,
-                             const Quad& corners)
-{
-    const float xs[6] = {x, x + width, x, x + width, x + width, x};
-    const float ys[6] = {y, y, y + height, y, y + height, y + height};
-    const int corner[6] = {0, 1, 3, 1, 2, 3};
-    const uint32_t device = ToDeviceColor(colour);
-    for (int i = 0; i < 6; ++i) {
-        d[i].x = xs[i];
-        d[i].y = ys[i];
-        d[i].z = 0.0f;
-        d[i].colour = colour;
-        d[i].u = corners.corners[corner[i]].x;
-        d[i].v = corners.corners[corner[i]].y;
-        d[i].deviceColour = device;
-    }
-}
-
-void D3D9Renderer::WriteQuadTransformed(RenderVertex* d, const Matrix3x3& m, float width, float height, uint32_t colour,
-                                        const Quad& corners)
-{
-    WriteQuad(d, -width / 2, -height / 2, width, height, colour, corners);
-    for (int i = 0; i < 6; ++i) {
-        const Vector2f p = m.TransformPoint({d[i].x, d[i].y});
-        d[i].x = p.x;
-        d[i].y = p.y;
-    }
-}
-
 void D3D9Renderer::AddQuad(float x, float y, float width, float height, uint32_t colour)
 {
     WriteQuad(m_scratchQuad, x, y, width, height, colour, m_defaultCorners);
@@ -781,30 +752,36 @@ void D3D9Renderer::AddImageQuads(const Quad& corners, const ImageQuad* quads, in
 {
     if (!Usable())
         return;
-    RunQuadList(
-        count,
-        [&](RenderVertex* d, int i) {
-            const ImageQuad& q = quads[i];
-            Quad mapped;
-            MapSourceRect(corners, q.u, q.v, q.uWidth, q.vHeight, mapped);
-            WriteQuad(d, q.x, q.y, q.width, q.height, q.colour, mapped);
-        },
-        [&](RenderVertex* v, int n) { SubmitTriangles(v, n); });
+    RendererCommon::AddImageQuads(corners, quads, count);
 }
 
 void D3D9Renderer::AddImageQuadsTransformed(const Quad& corners, const TransformedImageQuad* quads, int count)
 {
     if (!Usable())
         return;
-    RunQuadList(
-        count,
-        [&](RenderVertex* d, int i) {
-            const TransformedImageQuad& q = quads[i];
-            Quad mapped;
-            MapSourceRect(corners, q.u, q.v, q.uWidth, q.vHeight, mapped);
-            WriteQuadTransformed(d, q.transform, q.width, q.height, q.colour, mapped);
-        },
-        [&](RenderVertex* v, int n) { SubmitTriangles(v, n); });
+    RendererCommon::AddImageQuadsTransformed(corners, quads, count);
+}
+
+QuadPlacement D3D9Renderer::GetQuadPlacement()
+{
+    // Direct3D 9 samples pixel centres at whole coordinates: half a pixel back, as for every batched vertex.
+    QuadPlacement placement;
+    placement.scaleX = m_coordScale.x;
+    placement.scaleY = m_coordScale.y;
+    placement.offsetX = placement.offsetY = -0.5f;
+    return placement;
+}
+
+void D3D9Renderer::DrawQuadBatch(const QuadBatch& batch)
+{
+    if (!Usable() || batch.quads <= 0)
+        return;
+    if (m_vertexFormat != kTriangleFormat) {
+        m_vertexFormat = kTriangleFormat;
+        m_device->SetFVF(kTriangleFormat);
+    }
+    m_device->DrawIndexedPrimitiveUP(D3D::PT_TRIANGLELIST, 0, unsigned(batch.quads * 4), unsigned(batch.quads * 2),
+                                     batch.indices, D3D::FMT_INDEX16, batch.vertices, sizeof(QuadVertex));
 }
 
 void D3D9Renderer::AddMaterialQuad(float x, float y, float width, float height, uint32_t colour, const Quad& corners,

@@ -146,18 +146,15 @@ private:
     };
 
     void ResetStateCache();
-    void SubmitTriangles(RenderVertex* vertices, int count);
+    QuadPlacement GetQuadPlacement() override;
+    void DrawQuadBatch(const QuadBatch& batch) override;
+    void SubmitTriangles(RenderVertex* vertices, int count) override;
     void DrawTriangles(RenderVertex* vertices, int count);
     void SetStageSampler(unsigned state, int value, int StageCache::*field, int tableBase, int count);
     void SetStageOperation(unsigned state, int value, int StageCache::*field);
     void SendWorld();
     void SendProjection();
     void ApplyViewport(int width, int height);
-    static void WriteQuad(RenderVertex* out, float x, float y, float width, float height, uint32_t colour,
-                          const Quad& corners);
-    static void WriteQuadTransformed(RenderVertex* out, const Matrix3x3& m, float width, float height, uint32_t colour,
-                                     const Quad& corners);
-
     NimboVector2 m_coordScale{1.0f, 1.0f};
     std::shared_ptr<Platform::IDirect3D9> m_direct3D;
     std::shared_ptr<Platform::IDirect3DDevice9> m_device;

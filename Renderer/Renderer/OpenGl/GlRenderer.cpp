@@ -673,34 +673,6 @@ std::shared_ptr<ImageTexture> GlRenderer::CreateTexture()
     return texture;
 }
 
-void GlRenderer::WriteQuad(RenderVertex* d, float x, float y, float width, float height, uint32_t colour,
-                           const Quad& corners)
-{
-    const uint32_t device = ToDeviceColor(colour);
-    const float xs[6] = {x, x + width, x, x + width, x + width, x};
-    const float ys[6] = {y, y, y + height, y, y + height, y + height};
-    const int corner[6] = {0, 1, 3, 1, 2, 3};
-    for (int i = 0; i < 6; ++i) {
-        d[i].x = xs[i];
-        d[i].y = ys[i];
-        d[i].z = 0.0f;
-        d[i].u = corners.corners[corner[i]].x;
-        d[i].v = corners.corners[corner[i]].y;
-        d[i].deviceColour = device;
-    }
-}
-
-void GlRenderer::WriteQuadTransformed(RenderVertex* d, const Matrix3x3& transform, float width, float height,
-                                      uint32_t colour, const Quad& corners)
-{
-    WriteQuad(d, -width / 2, -height / 2, width, height, colour, corners);
-    for (int i = 0; i < 6; ++i) {
-        const Vector2f p = transform.TransformPoint({d[i].x, d[i].y});
-        d[i].x = p.x;
-        d[i].y = p.y;
-    }
-}
-
 void GlRenderer::AddQuad(float x, float y, float width, float height, uint32_t colour)
 {
     m_snapPending = false;
@@ -734,29 +706,44 @@ void GlRenderer::AddImageQuadTransformed(Image* image, const Matrix3x3& transfor
 void GlRenderer::AddImageQuads(const Quad& corners, const ImageQuad* quads, int count)
 {
     m_snapPending = false;
-    RunQuadList(
-        count,
-        [&](RenderVertex* d, int i) {
-            const ImageQuad& q = quads[i];
-            Quad mapped;
-            MapSourceRect(corners, q.u, q.v, q.uWidth, q.vHeight, mapped);
-            WriteQuad(d, q.x, q.y, q.width, q.height, q.colour, mapped);
-        },
-        [&](RenderVertex* v, int n) { SubmitTriangles(v, n); });
+    RendererCommon::AddImageQuads(corners, quads, count);
 }
 
 void GlRenderer::AddImageQuadsTransformed(const Quad& corners, const TransformedImageQuad* quads, int count)
 {
     m_snapPending = false;
-    RunQuadList(
-        count,
-        [&](RenderVertex* d, int i) {
-            const TransformedImageQuad& q = quads[i];
-            Quad mapped;
-            MapSourceRect(corners, q.u, q.v, q.uWidth, q.vHeight, mapped);
-            WriteQuadTransformed(d, q.transform, q.width, q.height, q.colour, mapped);
-        },
-        [&](RenderVertex* v, int n) { SubmitTriangles(v, n); });
+    RendererCommon::AddImageQuadsTransformed(corners, quads, count);
+}
+
+QuadPlacement GlRenderer::GetQuadPlacement()
+{
+    QuadPlacement placement;
+    if (m_scaleNotOne) {
+        placement.scaleX = m_coordScale.x;
+        placement.scaleY = m_coordScale.y;
+    }
+    placement.deviceColours = true;
+    return placement;
+}
+
+void GlRenderer::DrawQuadBatch(const QuadBatch& batch)
+{
+    if (batch.quads <= 0)
+        return;
+    const QuadVertex* v = batch.vertices;
+    // One colour for the whole batch goes in as the current colour: no colour array to read per vertex.
+    EnableClientArrays(true, !batch.oneColour, true);
+    if (batch.oneColour) {
+        uint8_t rgba[4];
+        std::memcpy(rgba, &batch.colour, 4);
+        glColor4ubv(rgba);
+    } else {
+        SetColourPointer(&v->colour, sizeof(QuadVertex));
+    }
+    SetVertexPointer(&v->x, sizeof(QuadVertex), 2);
+    SetTexCoordArray(&v->u, sizeof(QuadVertex), 0);
+    glDrawRangeElements(GL_TRIANGLES, 0, GLuint(batch.quads * 4 - 1), GLsizei(batch.quads * 6), GL_UNSIGNED_SHORT,
+                        batch.indices);
 }
 
 void GlRenderer::AddMaterialQuad(float x, float y, float width, float height, uint32_t colour, const Quad& corners,

@@ -188,7 +188,9 @@ protected:
     void UpdateModelView();
     void PrepareSnap(Image* image, float x, float y, float width, float height);
     void PrepareSnapTransformed(Image* image, const Matrix3x3& transform, float width, float height);
-    void SubmitTriangles(RenderVertex* vertices, int count);
+    QuadPlacement GetQuadPlacement() override;
+    void DrawQuadBatch(const QuadBatch& batch) override;
+    void SubmitTriangles(RenderVertex* vertices, int count) override;
     void DrawTriangles(RenderVertex* vertices, int count);
     void DrawMaterialQuad(int stageCount);
     void SetTexCoordArray(const void* pointer, int stride, int stage);
@@ -200,10 +202,6 @@ protected:
     bool BindTextureName(unsigned name);
     void ApplyStageOp(bool alpha, int operation);
     std::shared_ptr<GlTexture> TextureForMaterial(Material* material);
-    void WriteQuad(RenderVertex* destination, float x, float y, float width, float height, uint32_t colour,
-                   const Quad& corners);
-    void WriteQuadTransformed(RenderVertex* destination, const Matrix3x3& transform, float width, float height,
-                              uint32_t colour, const Quad& corners);
     // Positions scaled to device pixels in a copy; the caller's vertices stay as they are.
     const LineVertex* ScaledLines(const LineVertex* vertices, int count);
 

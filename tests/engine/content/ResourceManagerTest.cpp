@@ -1,7 +1,6 @@
 #include "tests/engine/content/ContentTestSupport.h"
 
 #include "Renderer/Image.h"
-#include "engine/audio/SoundManager.h"
 
 #include <gtest/gtest.h>
 
@@ -18,25 +17,21 @@ namespace {
 using ResourceManagerTest = ContentTest;
 
 // Holds sounds in the lowest free ids; files whose name holds "broken" do not load.
-class SlotSounds : public Nimbo::SoundManager
+class SlotSounds : public RecordingSoundManager
 {
 public:
-    void SetMasterVolume(float) override {}
-    void SetVolume(float) override {}
-    std::shared_ptr<Nimbo::SoundInstance> CreateInstance(int) override { return {}; }
-    void Update(float) override {}
-    int GetFreeSoundId() override
+    bool LoadSoundIntoFreeId(const std::string& path, int& id) override
     {
-        for (int id = 0; id < capacity; ++id)
-            if (!slots.count(id))
-                return id;
-        return -1;
-    }
-    bool LoadSound(int id, const std::string& path) override
-    {
-        if (path.find("broken") != std::string::npos)
+        id = -1;
+        for (int free = 0; free < capacity && id < 0; ++free)
+            if (!slots.count(free))
+                id = free;
+        if (id < 0)
             return false;
-        slots[id] = path;
+        if (path.find("broken") != std::string::npos)
+            id = -1;
+        else
+            slots[id] = path;
         return true;
     }
     void UnloadSound(int id) override { slots.erase(id); }

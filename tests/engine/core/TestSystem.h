@@ -78,14 +78,25 @@ public:
 class RecordingSoundInstance : public Nimbo::SoundInstance
 {
 public:
-    void SetPan(int value) override { calls.push_back("pan " + std::to_string(value)); }
+    void Release() override { calls.push_back("release"); }
+    void SetBaseVolume(float) override {}
+    void SetBasePan(int) override {}
+    void AdjustPitch(float) override {}
     void SetVolume(float value) override { calls.push_back("volume " + std::to_string(value).substr(0, 4)); }
+    void SetPan(int value) override { calls.push_back("pan " + std::to_string(value)); }
+    float GetLength() override { return 0.0f; }
     bool Play(bool looping, bool autoRelease) override
     {
         calls.push_back(std::string("play") + (looping ? " looping" : "") + (autoRelease ? " auto" : ""));
         return true;
     }
-    void Release() override { calls.push_back("release"); }
+    void Stop() override {}
+    void Pause() override {}
+    bool IsPlaying() override { return false; }
+    bool CheckReleased() override { return false; }
+    float GetVolume() override { return 1.0f; }
+    void UpdateFade(float) override {}
+    void SetFadeOutStep(float) override {}
 
     std::vector<std::string> calls;
 };
@@ -94,19 +105,40 @@ public:
 class RecordingSoundManager : public Nimbo::SoundManager
 {
 public:
-    void SetMasterVolume(float volume) override { master = volume; }
+    bool Initialize() override { return true; }
+    bool HasDevice() override { return false; }
+    int LoadSoundAuto(const std::string&) override { return -1; }
+    bool LoadSound(int, const std::string&) override { return false; }
+    void UnloadSound(int) override {}
     void SetVolume(float volume) override { sfx = volume; }
+    bool SetBaseVolume(int, float) override { return false; }
+    bool SetBasePan(int, int) override { return false; }
     // Ids below `playable` have a sound.
-    std::shared_ptr<Nimbo::SoundInstance> CreateInstance(int id) override
+    std::shared_ptr<Nimbo::SoundInstance> GetSoundInstance(int id) override
     {
         ++created;
         return id < playable ? std::make_shared<RecordingSoundInstance>() : nullptr;
     }
-    void Update(float) override {}
+    float GetSoundLength(int) override { return 0.0f; }
+    void UnloadAllSounds() override {}
+    void ReleaseAllInstances() override {}
+    float GetMasterVolume() override { return master; }
+    void SetMasterVolume(float volume) override { master = volume; }
+    void StopAllInstances() override {}
+    int GetFreeSoundId() override { return -1; }
+    int CountLoadedSounds() override { return 0; }
+    void SetMuted(bool) override {}
+    void UpdateFades(float) override { ++fadeUpdates; }
+    bool LoadSoundIntoFreeId(const std::string&, int& id) override
+    {
+        id = -1;
+        return false;
+    }
 
     float master = -1.0f, sfx = -1.0f;
     int created = 0;
     int playable = 0;
+    int fadeUpdates = 0;
 };
 
 class RecordingMusic : public Nimbo::MusicInterface

@@ -113,6 +113,17 @@ TEST_F(XMLParserTest, TokenSequences)
         {"<a/ >", "<a></a>"},
         {"</>", "</>"},
         {"<a\tb='1'>", "<a b=1>"},
+        // Names, values and texts longer than the scanner's sixteen-byte blocks, with their ends on either side of
+        // a block's edge.
+        {"<averyveryverylongelementname attributenumberone='a value longer than sixteen bytes' b='x'>Text that runs "
+         "well past sixteen bytes &amp; on</averyveryverylongelementname>",
+         "<averyveryverylongelementname attributenumberone=a value longer than sixteen bytes b=x>[Text that runs well "
+         "past sixteen bytes & on]</averyveryverylongelementname>"},
+        {"<abcdefghijklmno/><abcdefghijklmnop q='0123456789abcde'/>",
+         "<abcdefghijklmno></abcdefghijklmno><abcdefghijklmnop q=0123456789abcde></abcdefghijklmnop>"},
+        {"<a>0123456789abcdefgh\xC3\xA9z</a>", "<a>[0123456789abcdefgh\\u00E9z]</a>"},
+        {"<a>&#x000000000000000000000000000000000041;</a>", "<a>[A]</a>"},
+        {"<a b='a value whose quote never comes back", "!"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.xml);
@@ -192,6 +203,13 @@ TEST_F(XMLParserTest, SkipElementAndLines)
     EXPECT_EQ(Tokens(parser), "</s><t></t></r>");
     EXPECT_FALSE(parser.SkipElement("r"));
     EXPECT_FALSE(parser.HasFailed());
+
+    // Line feeds that end a tag name or an attribute name are cut to zero bytes and still count.
+    XMLParser cutFeeds;
+    ASSERT_TRUE(
+        cutFeeds.OpenFile(Put("<averyveryverylongname\nattributename\n='1'>x</averyveryverylongname>").c_str()));
+    ASSERT_TRUE(cutFeeds.NextToken(token));
+    EXPECT_EQ(cutFeeds.GetCurrentLine(), 3);
 }
 
 TEST_F(XMLParserTest, OpenFailuresAndReopen)

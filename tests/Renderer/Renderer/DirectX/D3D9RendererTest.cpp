@@ -1,4 +1,5 @@
 #include "Renderer/Renderer/DirectX/D3D9Renderer.h"
+#include "Renderer/ImageQuad.h"
 #include "Renderer/ImageTestTools.h"
 #include "Renderer/Renderer/DirectX/D3D9Combiner.h"
 #include "Renderer/Renderer/DirectX/D3D9Image.h"
@@ -281,6 +282,31 @@ TEST_F(D3D9RendererFakeTest, BindingAnImageChoosesWrapOnlyForTileablePictures)
     script_->Clear();
     renderer_->SetTexture(other.get());
     EXPECT_TRUE(script_->calls.empty()) << "the same texture again";
+}
+
+TEST_F(D3D9RendererFakeTest, QuadListsDrawIndexedCompactBatchesFromUserMemory)
+{
+    const std::vector<uint32_t> four(4, 0xFFFFFFFFu);
+    auto image = NewImage();
+    ASSERT_TRUE(image->CreateFromPixels(2, 2, four.data()));
+    image->FinishLoad("", "");
+    std::vector<ImageQuad> quads(20000);
+    ASSERT_TRUE(renderer_->BeginFrame());
+    script_->Clear();
+    renderer_->DrawImageQuads(image.get(), quads.data(), int(quads.size()));
+    // Four 24-byte vertices and two triangles a quad, 16-bit indices, 16384 quads a call at most.
+    EXPECT_EQ(script_->Find("DrawIndexedPrimitiveUP"),
+              (std::vector<std::string>{"DrawIndexedPrimitiveUP(4,0,65536,32768,101,24)",
+                                        "DrawIndexedPrimitiveUP(4,0,14464,7232,101,24)"}));
+    EXPECT_EQ(Count("DrawPrimitiveUP"), 0u);
+    script_->Clear();
+    for (int i = 0; i < 2; ++i)
+        quads[i] = {10.0f + 30.0f * float(i), 10.0f, 20.0f, 20.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0xFFFFFFFFu};
+    renderer_->SetClipRect(0, 0, 100, 100);
+    renderer_->DrawImageQuads(image.get(), quads.data(), 2);
+    EXPECT_EQ(Count("DrawIndexedPrimitiveUP"), 0u) << "clipping takes the six-vertex path";
+    EXPECT_EQ(Count("DrawPrimitiveUP(4,4,28)"), 1u);
+    ASSERT_TRUE(renderer_->EndFrame());
 }
 
 TEST_F(D3D9RendererFakeTest, CombinerPutsItsOperationOnTheSecondStage)

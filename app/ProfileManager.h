@@ -1,0 +1,67 @@
+#pragma once
+// The players' profiles of the game package: lists the engine store's entries of the current profile kind with
+// their summaries, keeps one open as the current profile, and keeps the store's current entry in step with it.
+// Never deletes a file the player did not ask to delete.
+
+#include "engine/core/GameDescriptor.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class TApplication;
+class TProfile;
+class TProfileInfo;
+
+class TProfileManager
+{
+public:
+    using SignInCallback = std::function<void(bool success, const std::shared_ptr<TProfile>& profile)>;
+
+    static std::shared_ptr<TProfileManager> Create(const ProfileFactory& factory,
+                                                   const std::weak_ptr<TApplication>& application);
+    virtual ~TProfileManager();
+    virtual void Init(const std::weak_ptr<TProfileManager>& self, const std::weak_ptr<TApplication>& application,
+                      const ProfileFactory& factory);
+
+    int GetProfileCount() const { return static_cast<int>(m_summaries.size()); }
+    std::shared_ptr<TProfileInfo> GetProfileInfo(int index) const;
+    std::shared_ptr<TProfile> GetCurrentProfile() const { return m_current; }
+    ProfileFactory GetProfileFactory() const { return m_factory; }
+    // 1 while touch input is active, else 0; only profiles made under the current kind are listed.
+    static int GetProfileKind();
+    std::shared_ptr<TProfileInfo> FindProfileInfoByName(const std::wstring& id) const;
+    // Store entries left out of the last list because they could not be read; their files are kept.
+    const std::vector<std::wstring>& GetUnreadableNames() const { return m_unreadable; }
+
+    // The list, then the last used profile (else the first listed one) opened.
+    void LoadProfiles();
+    void LoadProfileList();
+    std::shared_ptr<TProfile> OpenProfile(const std::wstring& id);
+    std::shared_ptr<TProfile> SelectProfile(const std::wstring& id) { return OpenProfile(id); }
+    std::shared_ptr<TProfile> CreateProfileWithId(const std::wstring& id);
+    std::shared_ptr<TProfile> CreateUnnamedProfile();
+    std::shared_ptr<TProfile> CreateProfile(const std::wstring& displayName);
+    void DeleteProfile(const std::shared_ptr<TProfile>& profile);
+    void DeleteCurrentProfile();
+    void WriteCurrentProfile();
+    void SaveCurrentProfile() { WriteCurrentProfile(); }
+    void CloseCurrentProfile();
+    // This platform offers no account sign-in.
+    bool SignIn(const SignInCallback&) { return false; }
+
+private:
+    std::shared_ptr<TProfile> MakeProfile(const std::wstring& id) const;
+    // Ends the current profile's session and saves it without its save hook; no entry is current afterwards.
+    void LeaveCurrentProfile();
+    // Creates and lists the profile of the store's current entry; false when it is left out.
+    bool ListCurrentEntry(const std::wstring& name, int kind);
+
+    std::weak_ptr<TProfileManager> m_self;
+    std::weak_ptr<TApplication> m_application;
+    ProfileFactory m_factory;
+    std::vector<std::shared_ptr<TProfileInfo>> m_summaries;
+    std::shared_ptr<TProfile> m_current;
+    std::vector<std::wstring> m_unreadable;
+};
