@@ -4,6 +4,7 @@
 
 #include <csetjmp>
 #include <cstdio>
+#include <cstring>
 #include <new>
 #include <png.h>
 
@@ -75,10 +76,42 @@ bool PngReadPixels(PngRead& r)
     return true;
 }
 
+// Walks the chunk headers from the signature on: every chunk must fit in the bytes left of the file. libpng
+// allocates and clears a buffer of the declared length before it reads a text or profile chunk, so a few bytes
+// declaring 2 GiB would cost that much memory before failing. The source is put back where it was.
+bool ChunksFitTheFile(ImageSource& source)
+{
+    const int64_t start = source.Tell();
+    const int64_t end = source.Length();
+    if (start < 0 || end < 0)
+        return true;
+    bool fits = true;
+    for (int64_t at = start + 8; at + 8 <= end;) {
+        uint8_t header[8];
+        if (!source.Seek(at) || !source.ReadExact(header, sizeof header))
+            break;
+        const uint32_t length =
+            uint32_t(header[0]) << 24 | uint32_t(header[1]) << 16 | uint32_t(header[2]) << 8 | uint32_t(header[3]);
+        // Length, type and checksum take 12 bytes around the data.
+        if (int64_t(length) > end - at - 12) {
+            fits = false;
+            break;
+        }
+        at += 12 + int64_t(length);
+        if (std::memcmp(header + 4, "IEND", 4) == 0)
+            break;
+    }
+    return source.Seek(start) && fits;
+}
+
 } // namespace
 
 DecodedImage DecodePng(ImageSource& source)
 {
+    if (!ChunksFitTheFile(source)) {
+        NIMBO_LOG(LogWarning, "PNG: a chunk is longer than the rest of the file");
+        return nullptr;
+    }
     PngRead r;
     r.source = &source;
     r.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &r, PngError, PngWarning);

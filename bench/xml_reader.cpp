@@ -124,6 +124,30 @@ void Register()
     }
 }
 
+// One damaged element with n distinct attributes: the duplicate check must keep the cost linear in n.
+void BM_ManyAttributes(benchmark::State& state)
+{
+    const std::string name = "attributes_" + std::to_string(state.range(0)) + ".xml";
+    {
+        std::ofstream out(g_folder / name, std::ios::binary);
+        out << "<a";
+        for (std::int64_t i = 0; i < state.range(0); ++i)
+            out << " a" << i << "='" << i << "'";
+        out << "/>";
+    }
+    for (auto _ : state) {
+        Nimbo::XMLParser parser;
+        Nimbo::XMLToken token;
+        if (!parser.OpenFile(name.c_str()) || !parser.NextToken(token)) {
+            state.SkipWithError("read failed");
+            return;
+        }
+        benchmark::DoNotOptimize(token.GetAttributes().size());
+    }
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_ManyAttributes)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMillisecond)->Complexity();
+
 // Prints as usual and keeps each benchmark's throughputs, so the closing ratio uses their medians.
 class RatioReporter : public benchmark::ConsoleReporter
 {

@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace Nimbo::Platform {
 
@@ -29,6 +31,25 @@ std::string FolderOf(const std::string& path)
     if (slash == std::string::npos)
         return ".";
     return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// What mkstemp puts in place of "XXXXXX" after the target's name.
+const char kTemporaryInfix[] = ".tmp-";
+constexpr std::size_t kTemporarySuffixLength = 6;
+
+std::string NameOf(const std::string& path)
+{
+    auto slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool IsTemporaryOf(const std::string& entry, const std::string& prefix)
+{
+    if (entry.size() != prefix.size() + kTemporarySuffixLength || entry.compare(0, prefix.size(), prefix) != 0)
+        return false;
+    return std::all_of(entry.begin() + prefix.size(), entry.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    });
 }
 
 ServiceSlot<FileStore> g_slot;
@@ -73,7 +94,7 @@ FileReadResult PosixFileStore::ReadFile(const std::string& path, std::size_t max
 
 bool PosixFileStore::ReplaceFile(const std::string& path, const std::string& bytes)
 {
-    std::string temp = path + ".tmp-XXXXXX";
+    std::string temp = path + kTemporaryInfix + std::string(kTemporarySuffixLength, 'X');
     int fd = ::mkstemp(&temp[0]);
     if (fd < 0)
         return false;
@@ -113,6 +134,29 @@ bool PosixFileStore::FileExists(const std::string& path)
 bool PosixFileStore::MoveFile(const std::string& from, const std::string& to)
 {
     return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+int PosixFileStore::RemoveLeftoverTemporaries(const std::string& path)
+{
+    const std::string folder = FolderOf(path);
+    const std::string prefix = NameOf(path) + kTemporaryInfix;
+    DIR* listing = ::opendir(folder.c_str());
+    if (!listing)
+        return 0;
+    std::vector<std::string> found;
+    while (const dirent* entry = ::readdir(listing))
+        if (IsTemporaryOf(entry->d_name, prefix))
+            found.push_back(entry->d_name);
+    ::closedir(listing);
+    int removed = 0;
+    for (const std::string& name : found) {
+        const std::string full = folder + "/" + name;
+        struct stat info;
+        // Only plain files: a folder or link of a fitting name is not ours.
+        if (::lstat(full.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::unlink(full.c_str()) == 0)
+            ++removed;
+    }
+    return removed;
 }
 
 long PosixFileStore::WriteSome(int fd, const char* data, std::size_t size)

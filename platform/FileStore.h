@@ -28,6 +28,9 @@ public:
     virtual bool FileExists(const std::string& path) = 0;
     // Renames within one file system, replacing the target.
     virtual bool MoveFile(const std::string& from, const std::string& to) = 0;
+    // Removes the temporary files that a replacement of path interrupted by a crash left beside it; returns how
+    // many were removed. Only for a time when nothing else is replacing that file (start-up).
+    virtual int RemoveLeftoverTemporaries(const std::string& path) = 0;
 };
 
 class PosixFileStore : public FileStore
@@ -37,6 +40,7 @@ public:
     bool ReplaceFile(const std::string& path, const std::string& bytes) override;
     bool FileExists(const std::string& path) override;
     bool MoveFile(const std::string& from, const std::string& to) override;
+    int RemoveLeftoverTemporaries(const std::string& path) override;
 
 protected:
     // One write call on the temporary file; returns the bytes written or -1. Tests override it to fail midway.

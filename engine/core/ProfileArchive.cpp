@@ -11,8 +11,10 @@
 #include <boost/serialization/utility.hpp>
 
 #include <exception>
+#include <iterator>
 #include <memory>
 #include <sstream>
+#include <string_view>
 
 namespace boost::serialization {
 
@@ -56,8 +58,19 @@ bool ProfileArchive::Write(const PlayerProfile& profile, std::wstring& xml)
 
 namespace {
 
+const std::wstring_view kClosingTag = L"</boost_serialization>";
+
+bool HasClosingTag(std::wistringstream& stream)
+{
+    stream.clear();
+    const std::wstring tail{std::istreambuf_iterator<wchar_t>(stream), std::istreambuf_iterator<wchar_t>()};
+    const size_t start = tail.find_first_not_of(L" \t\r\n");
+    return start != std::wstring::npos && std::wstring_view(tail).substr(start, kClosingTag.size()) == kClosingTag;
+}
+
 // Opens the archive (its header) and hands it to read; the two steps fail apart.
-template <class Body> ProfileArchive::ReadResult ReadArchive(const std::wstring& xml, Body read)
+// wholeFile asks for the closing tag after what was read.
+template <class Body> ProfileArchive::ReadResult ReadArchive(const std::wstring& xml, bool wholeFile, Body read)
 {
     std::wistringstream stream(xml);
     std::unique_ptr<boost::archive::xml_wiarchive> archive;
@@ -66,12 +79,20 @@ template <class Body> ProfileArchive::ReadResult ReadArchive(const std::wstring&
     } catch (const std::exception&) {
         return ProfileArchive::ReadResult::BadHeader;
     }
+    auto result = ProfileArchive::ReadResult::BadContent;
     try {
         read(*archive);
-        return ProfileArchive::ReadResult::Ok;
+        result = ProfileArchive::ReadResult::Ok;
     } catch (const std::exception&) {
-        return ProfileArchive::ReadResult::BadContent;
     }
+    // The archive's destructor reads the closing tag and a failure there cannot leave a destructor (the program
+    // would end), so the tail is checked here and the stream is handed a well-formed ending before it goes.
+    if (result == ProfileArchive::ReadResult::Ok && wholeFile && !HasClosingTag(stream))
+        result = ProfileArchive::ReadResult::BadContent;
+    stream.clear();
+    stream.str(std::wstring(kClosingTag) + L"\n");
+    archive.reset();
+    return result;
 }
 
 } // namespace
@@ -79,7 +100,8 @@ template <class Body> ProfileArchive::ReadResult ReadArchive(const std::wstring&
 ProfileArchive::ReadResult ProfileArchive::ReadName(const std::wstring& xml, std::wstring& name)
 {
     std::wstring read;
-    auto result = ReadArchive(xml, [&](auto& archive) { archive >> boost::serialization::make_nvp("name", read); });
+    auto result =
+        ReadArchive(xml, false, [&](auto& archive) { archive >> boost::serialization::make_nvp("name", read); });
     if (result == ReadResult::Ok)
         name = read;
     return result;
@@ -88,7 +110,7 @@ ProfileArchive::ReadResult ProfileArchive::ReadName(const std::wstring& xml, std
 ProfileArchive::ReadResult ProfileArchive::Read(const std::wstring& xml, PlayerProfile& profile)
 {
     PlayerProfile read;
-    auto result = ReadArchive(xml, [&](auto& archive) {
+    auto result = ReadArchive(xml, true, [&](auto& archive) {
         std::wstring ignoredName;
         archive >> boost::serialization::make_nvp("name", ignoredName);
         archive >> boost::serialization::make_nvp("profile", read);

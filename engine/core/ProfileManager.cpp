@@ -110,8 +110,18 @@ void ProfileManager::SetBool(const std::string& key, bool value)
         m_global->SetBool(key, value);
 }
 
+void ProfileManager::RemoveLeftoverTemporaries() const
+{
+    int removed = Platform::SystemFileStore().RemoveLeftoverTemporaries(MakePath(AddXmlExtension(kGlobalBaseName)));
+    for (int s = 0; s < kSlotCount; ++s)
+        removed += Platform::SystemFileStore().RemoveLeftoverTemporaries(MakePath(MakeProfileFileName(s)));
+    if (removed > 0)
+        NIMBO_LOG(LogInfo, "Removed %d temporary files of interrupted saves", removed);
+}
+
 void ProfileManager::LoadGlobalConfig()
 {
+    RemoveLeftoverTemporaries();
     RefreshProfileList();
     if (LoadProfileFile(m_global, kGlobalBaseName))
         return;

@@ -41,9 +41,11 @@ public:
     void SetInt(const std::string& key, int value) override;
     void SetBool(const std::string& key, bool value) override;
 
-    // Refreshes the list, then loads "globalcfg"; a missing or unreadable file gives a new empty profile that the
-    // next save writes.
+    // Removes what interrupted saves left, refreshes the list, then loads "globalcfg"; a missing or unreadable
+    // file gives a new empty profile that the next save writes.
     void LoadGlobalConfig();
+    // Temporary files of saves that a crash cut short, beside the settings and the ten profile files.
+    void RemoveLeftoverTemporaries() const;
     std::shared_ptr<PlayerProfile> GetGlobalProfile() const { return m_global; }
 
     int GetProfileCount() const { return static_cast<int>(m_profiles.size()); }

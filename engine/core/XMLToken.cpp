@@ -31,6 +31,19 @@ int XMLAttributes::Compare(const char* a, const char* b) const
     return m_ignoreCase ? CompareNoCase(a, b) : std::strcmp(a, b);
 }
 
+std::size_t XMLAttributes::NameHash::operator()(const char* name) const
+{
+    std::size_t hash = 14695981039346656037ull;
+    for (; *name; ++name)
+        hash = (hash ^ static_cast<unsigned char>(ignoreCase ? FoldAscii(*name) : *name)) * 1099511628211ull;
+    return hash;
+}
+
+bool XMLAttributes::NameEqual::operator()(const char* a, const char* b) const
+{
+    return (ignoreCase ? CompareNoCase(a, b) : std::strcmp(a, b)) == 0;
+}
+
 XMLAttributes::value_type* XMLAttributes::Lookup(const char* name) const
 {
     if (!name)
@@ -58,10 +71,17 @@ bool XMLAttributes::Insert(const char* name, const char* value)
 {
     if (!name)
         return false;
-    // A name whose first byte no present name starts with cannot be a duplicate: most inserts skip the scan.
     const std::uint64_t bit = FirstByteBit(name);
-    if ((m_firstBytes & bit) && Lookup(name))
+    if (m_items.size() >= kIndexFrom) {
+        if (m_names.empty())
+            for (const value_type& item : m_items)
+                m_names.insert(item.first);
+        if (!m_names.insert(name).second)
+            return false;
+    } else if ((m_firstBytes & bit) && Lookup(name)) {
+        // A name whose first byte no present name starts with cannot be a duplicate: most inserts skip the scan.
         return false;
+    }
     m_firstBytes |= bit;
     m_items.emplace_back(name, value ? value : "");
     m_sorted = m_items.size() < 2;

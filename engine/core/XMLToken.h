@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -17,7 +18,10 @@ public:
     using value_type = std::pair<const char*, const char*>;
     using const_iterator = std::vector<value_type>::const_iterator;
 
-    explicit XMLAttributes(bool ignoreCase = true) : m_ignoreCase(ignoreCase) {}
+    explicit XMLAttributes(bool ignoreCase = true)
+        : m_ignoreCase(ignoreCase), m_names(0, NameHash{ignoreCase}, NameEqual{ignoreCase})
+    {
+    }
 
     // Adds the pair unless the name is present (the first value is kept); false when it was present.
     bool Insert(const char* name, const char* value);
@@ -43,10 +47,25 @@ public:
         m_items.clear();
         m_sorted = true;
         m_firstBytes = 0;
+        m_names.clear();
     }
     bool IgnoresCase() const { return m_ignoreCase; }
 
 private:
+    // From this many attributes on, duplicates are found through a hash set of the names, so that a damaged
+    // element with a huge number of them still reads in linear time.
+    static constexpr std::size_t kIndexFrom = 32;
+    struct NameHash
+    {
+        bool ignoreCase;
+        std::size_t operator()(const char* name) const;
+    };
+    struct NameEqual
+    {
+        bool ignoreCase;
+        bool operator()(const char* a, const char* b) const;
+    };
+
     int Compare(const char* a, const char* b) const;
     value_type* Lookup(const char* name) const;
     void Sort() const;
@@ -56,6 +75,7 @@ private:
     mutable std::vector<value_type> m_items;
     mutable bool m_sorted = true;
     std::uint64_t m_firstBytes = 0;
+    std::unordered_set<const char*, NameHash, NameEqual> m_names; // empty below kIndexFrom
 };
 
 // One token of the XML reader: the start or end of an element, or a text.

@@ -54,7 +54,7 @@ public:
     virtual void GetGameResourceGroups(std::vector<std::string>& groups, std::vector<std::string>& atlases) = 0;
     virtual const std::vector<std::shared_ptr<Widget>>& GetScreens() const { return m_screens; }
 
-    bool Init();
+    bool Init() override;
     GroupHandles& GetKeptGroups() { return m_keptGroups; }
     GroupHandles& GetStartupGroups() { return m_startupGroups; }
     bool IsFirstLoad() const { return m_firstLoad; }

@@ -227,6 +227,43 @@ INSTANTIATE_TEST_SUITE_P(
                       kGif, false}),
     [](const testing::TestParamInfo<MalformedCase>& info) { return std::string(info.param.name); });
 
+// Remembers the largest read the decoder asked for: a buffer that size was allocated for it.
+class LargestReadSource : public MemoryImageSource
+{
+public:
+    using MemoryImageSource::MemoryImageSource;
+    size_t Read(void* buffer, size_t size) override
+    {
+        largest = std::max(largest, size);
+        return MemoryImageSource::Read(buffer, size);
+    }
+    size_t largest = 0;
+};
+
+// The signature and header chunk of a real PNG followed by one chunk that declares almost 2 GiB: 41 bytes.
+TEST(MalformedImage, PngChunkLongerThanTheFileIsRefusedUnread)
+{
+    const Bytes real = Make({"rose:"}, "PNG24:a.png");
+    ASSERT_GT(real.size(), 33u);
+    for (const char* type : {"tEXt", "zTXt", "iCCP", "prVt"}) {
+        Bytes b(real.begin(), real.begin() + 33);
+        b.resize(41);
+        Put32Be(b, 33, 0x7FFFFFF0u);
+        std::copy(type, type + 4, b.begin() + 37);
+        LargestReadSource source(b);
+        EXPECT_FALSE(DecodePng(source)) << type;
+        EXPECT_LE(source.largest, b.size()) << type;
+    }
+    // A comment that unpacks to far more than the file still lets the picture load.
+    const Bytes commented = Make({"rose:", "-set", "comment", std::string(100000, 'a')}, "PNG24:a.png");
+    ASSERT_GT(commented.size(), 0u);
+    ASSERT_LT(commented.size(), 100000u);
+    MemoryImageSource source(commented);
+    DecodedImage image = DecodePng(source);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->width, 70);
+}
+
 TEST(MalformedImage, DamagedGifKeepsWhatDecodedAndZeroesTheRest)
 {
     const Bytes whole = Gif();

@@ -115,3 +115,27 @@ TEST_F(FileStoreTest, ExistsAndMove)
     EXPECT_EQ(Read(Path("b")), "x");
     EXPECT_FALSE(store.MoveFile(Path("a"), Path("c")));
 }
+
+TEST_F(FileStoreTest, LeftoverTemporariesOfOneFileAreRemoved)
+{
+    ASSERT_TRUE(store.ReplaceFile(Path("a.xml"), "kept"));
+    struct Entry
+    {
+        const char* name;
+        bool removed;
+    } entries[] = {
+        {"a.xml.tmp-Ab12Z9", true},   {"a.xml.tmp-000000", true},  {"a.xml.tmp-Ab12Z", false},
+        {"a.xml.tmp-Ab12Z99", false}, {"a.xml.tmp-Ab.2Z9", false}, {"b.xml.tmp-Ab12Z9", false},
+        {"xa.xml.tmp-Ab12Z9", false}, {"a.xml.unreadable", false},
+    };
+    for (const Entry& e : entries)
+        std::ofstream(dir / e.name) << "partial";
+    fs::create_directory(dir / "a.xml.tmp-folder");
+
+    EXPECT_EQ(store.RemoveLeftoverTemporaries(Path("a.xml")), 2);
+    for (const Entry& e : entries)
+        EXPECT_EQ(fs::exists(dir / e.name), !e.removed) << e.name;
+    EXPECT_TRUE(fs::is_directory(dir / "a.xml.tmp-folder"));
+    EXPECT_EQ(Read(Path("a.xml")), "kept");
+    EXPECT_EQ(store.RemoveLeftoverTemporaries(Path("missing-folder/a.xml")), 0);
+}

@@ -289,6 +289,31 @@ TEST_F(ProfileManagerTest, FailedWriteKeepsTheOldFileReadable)
     EXPECT_EQ(ReadBytes("Profile_01.xml"), before);
 }
 
+TEST_F(ProfileManagerTest, StartUpRemovesWhatInterruptedSavesLeft)
+{
+    manager->LoadGlobalConfig();
+    ASSERT_TRUE(manager->CreateProfile(L"Ann"));
+    ASSERT_TRUE(manager->Save());
+    const std::string profile = ReadBytes("Profile_01.xml");
+    // A crash between creating the temporary file and renaming it leaves the temporary file behind.
+    const char* const leftovers[] = {"globalcfg.xml.tmp-a1B2c3", "Profile_01.xml.tmp-Zz9900",
+                                     "Profile_10.xml.tmp-abcdef"};
+    const char* const others[] = {"notes.txt.tmp-a1B2c3", "Profile_11.xml.tmp-abcdef", "log.txt"};
+    for (const char* name : leftovers)
+        WriteBytes(name, "<?xml half");
+    for (const char* name : others)
+        WriteBytes(name, "theirs");
+
+    Use(std::make_shared<ProfileManager>(1));
+    manager->LoadGlobalConfig();
+    for (const char* name : leftovers)
+        EXPECT_FALSE(Exists(name)) << name;
+    for (const char* name : others)
+        EXPECT_TRUE(Exists(name)) << name;
+    EXPECT_EQ(ReadBytes("Profile_01.xml"), profile);
+    EXPECT_EQ(manager->GetProfileCount(), 1);
+}
+
 TEST_F(ProfileManagerTest, DamagedSettingsAreKeptAsideAndDefaultsUsed)
 {
     struct Case
@@ -320,6 +345,29 @@ TEST_F(ProfileManagerTest, DamagedSettingsAreKeptAsideAndDefaultsUsed)
         EXPECT_TRUE(manager->GetGlobalProfile()->GetVars().empty()) << c.what;
         EXPECT_EQ(ReadBytes("globalcfg.xml.unreadable"), c.bytes) << c.what;
         EXPECT_TRUE(manager->Save());
+    }
+}
+
+// Boost's archive reads its closing tag when it is destroyed; a file cut anywhere must still take the unreadable
+// path, for the settings and for every listed profile slot, and never end the program.
+TEST_F(ProfileManagerTest, FilesCutAtAnyOffsetAreUnreadableNotFatal)
+{
+    const std::string whole = Fixture("Profile_v5.xml");
+    const std::size_t end = whole.find_last_not_of("\r\n") + 1;
+    for (std::size_t cut = 0; cut <= whole.size(); ++cut) {
+        const std::string bytes = whole.substr(0, cut);
+        const bool complete = cut >= end;
+        WriteBytes("globalcfg.xml", bytes);
+        std::filesystem::remove(folder / "globalcfg.xml.unreadable");
+        WriteBytes("Profile_01.xml", bytes);
+        Use(std::make_shared<ProfileManager>(1));
+        manager->LoadGlobalConfig();
+        ASSERT_TRUE(manager->GetGlobalProfile()) << cut;
+        EXPECT_EQ(manager->GetGlobalProfile()->GetVars().empty(), !complete) << cut;
+        EXPECT_EQ(Exists("globalcfg.xml.unreadable"), !complete) << cut;
+        std::shared_ptr<PlayerProfile> profile;
+        EXPECT_EQ(manager->LoadProfileFile(profile, "Profile_01"), complete) << cut;
+        EXPECT_TRUE(Exists("Profile_01.xml")) << cut;
     }
 }
 

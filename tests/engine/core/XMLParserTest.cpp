@@ -257,4 +257,29 @@ TEST_F(XMLParserTest, AttributeLookups)
     EXPECT_EQ(Show(exact), "<a Name=n name=m>");
 }
 
+// Past a few dozen attributes duplicates are found through an index; the first value still wins there, with or
+// without regard to case.
+TEST_F(XMLParserTest, ManyAttributesKeepTheFirstOfEachName)
+{
+    std::string doc = "<a";
+    for (int i = 0; i < 200; ++i)
+        doc += " n" + std::to_string(i) + "='" + std::to_string(i) + "'";
+    doc += " N5='late' n150='late' n199='late' n200='200'/>";
+    const std::string file = Put(doc);
+    for (bool ignoreCase : {true, false}) {
+        XMLParser parser;
+        ASSERT_TRUE(parser.OpenFile(file.c_str()));
+        XMLToken token(ignoreCase);
+        ASSERT_TRUE(parser.NextToken(token));
+        EXPECT_EQ(token.GetAttributes().size(), ignoreCase ? 201u : 202u);
+        const char* value = nullptr;
+        for (const char* name : {"n5", "n150", "n199", "n200", "n0"}) {
+            ASSERT_TRUE(token.GetAttribute(name, value)) << name;
+            EXPECT_STREQ(value, name + 1) << name;
+        }
+        ASSERT_EQ(token.GetAttribute("N5", value), true) << ignoreCase;
+        EXPECT_STREQ(value, ignoreCase ? "5" : "late");
+    }
+}
+
 } // namespace

@@ -1,0 +1,552 @@
+#include "engine/content/Clip.h"
+
+#include "Renderer/GuiGraphics.h"
+#include "engine/content/RenderModifer.h"
+#include "engine/content/Scene.h"
+#include "engine/content/TransModifer.h"
+#include "engine/core/System.h"
+#include "engine/ui/ZoomManager.h"
+
+#include <algorithm>
+
+namespace Nimbo {
+
+std::shared_ptr<Clip> Clip::Create(const std::string& name, const std::weak_ptr<Scene>& scene)
+{
+    std::shared_ptr<Clip> clip(new Clip(name, scene));
+    clip->m_self = clip;
+    return clip;
+}
+
+std::shared_ptr<Clip> Clip::CreateDetached(const std::string& name)
+{
+    return Create(name, std::weak_ptr<Scene>());
+}
+
+Clip::Clip(const std::string& name, const std::weak_ptr<Scene>& scene) : m_name(name), m_scene(scene) {}
+
+Clip::Clip(const Clip& other, int)
+    : TTransform(other), m_name(other.m_name), m_inheritedColor(other.m_inheritedColor), m_ownColor(other.m_ownColor),
+      m_scene(other.m_scene), m_visible(other.m_visible), m_drawCenter(other.m_drawCenter),
+      m_centerColor(other.m_centerColor), m_variantMask(other.m_variantMask), m_drawAbsolute(other.m_drawAbsolute),
+      m_absoluteSize(other.m_absoluteSize)
+{
+}
+
+Clip::~Clip()
+{
+    RemoveAllChildren();
+}
+
+std::shared_ptr<TClipContent> Clip::Clone() const
+{
+    return nullptr;
+}
+
+void Clip::Draw(Graphics&, const Matrix3&) {}
+
+void Clip::SetTransform(const Matrix3&) {}
+
+void Clip::SetInheritedColor(const Color& color)
+{
+    m_inheritedColor = color;
+    SetColor(m_ownColor);
+}
+
+bool Clip::MeetsSceneMask() const
+{
+    std::shared_ptr<Scene> scene = m_scene.lock();
+    return !scene || (scene->GetVariantMask() & m_variantMask) != 0;
+}
+
+void Clip::Update(float seconds)
+{
+    if (!MeetsSceneMask())
+        return;
+    if (std::shared_ptr<TClipContent> content = m_content)
+        content->Update(seconds);
+    // By index with a held pointer: an update may add or remove children of this clip.
+    for (size_t i = 0; i < m_children.size(); ++i) {
+        std::shared_ptr<Clip> child = m_children[i];
+        child->Update(seconds);
+    }
+    if (std::shared_ptr<TTransModifer> modifier = m_transModifier)
+        modifier->Update(seconds);
+    if (m_absoluteSize) {
+        if (std::shared_ptr<IZoomManager> zoom = System::GetZoomManager()) {
+            const float scale = zoom->GetViewTransform().GetScale().x;
+            SetScale(scale, scale);
+        }
+    }
+}
+
+void Clip::OnTransformChanged()
+{
+    const Matrix3 world = GetWorldMatrix();
+    if (std::shared_ptr<TClipContent> content = m_content)
+        content->SetTransform(world);
+    for (size_t i = 0; i < m_children.size(); ++i) {
+        std::shared_ptr<Clip> child = m_children[i];
+        child->SetParentMatrix(world);
+    }
+}
+
+void Clip::DrawWithParent(Graphics& graphics, const Matrix3& offset)
+{
+    if (!m_visible || !MeetsSceneMask())
+        return;
+
+    Matrix3 world;
+    if (std::shared_ptr<TTransModifer> modifier = m_transModifier) {
+        // The content and children take the modified matrices; they keep them until the next transform change.
+        const Matrix3 saved = GetLocalMatrix();
+        Matrix3 modified;
+        modifier->GetMatrix().Multiply(modified, saved);
+        SetLocalMatrix(modified);
+        world = GetWorldMatrix();
+        RestoreLocalMatrix(saved);
+    } else {
+        world = GetWorldMatrix();
+    }
+    Matrix3 final;
+    world.Multiply(final, offset);
+
+    Graphics* context = &graphics;
+    if (m_drawAbsolute) {
+        if (GuiGraphics* gui = GetGuiGraphics(graphics))
+            context = gui;
+    }
+    std::shared_ptr<TRenderModifer> renderModifier = m_renderModifier;
+    if (renderModifier)
+        renderModifier->Before(*this, *context);
+    if (std::shared_ptr<TClipContent> content = m_content)
+        content->Draw(*context, final);
+    for (size_t i = 0; i < m_children.size(); ++i) {
+        std::shared_ptr<Clip> child = m_children[i];
+        child->DrawWithParent(*context, offset);
+    }
+    if (renderModifier)
+        renderModifier->After(*this, *context);
+}
+
+void Clip::DrawAt(Graphics& graphics, float x, float y)
+{
+    Matrix3 offset;
+    offset.MakeTranslation(x, y);
+    DrawWithParent(graphics, offset);
+}
+
+void Clip::Draw(Graphics& graphics)
+{
+    DrawAt(graphics, 0.0f, 0.0f);
+}
+
+std::shared_ptr<Clip> Clip::FindChildByNames(const std::string* names, int count) const
+{
+    if (!names || count <= 0)
+        return nullptr;
+    const int index = IndexOfName(names[0]);
+    if (index < 0)
+        return nullptr;
+    const std::shared_ptr<Clip>& child = m_children[static_cast<size_t>(index)];
+    return count == 1 ? child : child->FindChildByNames(names + 1, count - 1);
+}
+
+std::shared_ptr<Clip> Clip::FindChildByNames(const std::vector<std::string>& names) const
+{
+    return FindChildByNames(names.data(), static_cast<int>(names.size()));
+}
+
+std::shared_ptr<Clip> Clip::FindChild(const std::string& path) const
+{
+    if (path.empty())
+        return nullptr;
+    // Split per call into a list of its own: look-ups may nest (a content looking up clips while it is found).
+    std::vector<std::string> names;
+    std::string name;
+    for (char c : path) {
+        if (c == '.') {
+            names.push_back(name);
+            name.clear();
+        } else {
+            name += c;
+        }
+    }
+    if (!name.empty())
+        names.push_back(name);
+    return FindChildByNames(names);
+}
+
+std::shared_ptr<TRenderable> Clip::GetRenderable() const
+{
+    return std::dynamic_pointer_cast<TRenderable>(m_content);
+}
+
+std::shared_ptr<TTransform> Clip::GetTransform() const
+{
+    if (std::shared_ptr<Clip> self = m_self.lock())
+        return self;
+    return std::make_shared<TTransform>();
+}
+
+std::shared_ptr<Clip> Clip::GetChild(int index) const
+{
+    if (index < 0 || index >= GetChildCount())
+        return nullptr;
+    return m_children[static_cast<size_t>(index)];
+}
+
+std::string Clip::GetFullPath() const
+{
+    if (std::shared_ptr<Clip> parent = m_parent.lock())
+        return parent->GetFullPath() + "." + m_name;
+    return m_name;
+}
+
+std::shared_ptr<Clip> Clip::Clone()
+{
+    std::shared_ptr<Clip> copy(new Clip(*this, 0));
+    copy->m_self = copy;
+    if (m_transModifier)
+        copy->m_transModifier = m_transModifier->Clone();
+    if (m_renderModifier)
+        copy->m_renderModifier = m_renderModifier->Clone();
+    if (m_content)
+        copy->SetContentRef(m_content->Clone());
+    copy->m_children.reserve(m_children.size());
+    for (const std::shared_ptr<Clip>& child : m_children) {
+        std::shared_ptr<Clip> childCopy = child->Clone();
+        childCopy->m_parent = copy;
+        copy->m_children.push_back(childCopy);
+    }
+    return copy;
+}
+
+Color Clip::GetColor() const
+{
+    return ColorMultiply(m_ownColor, m_inheritedColor);
+}
+
+bool Clip::HitTestContent(float x, float y) const
+{
+    std::shared_ptr<TClipContent> content = m_content;
+    return content && content->HitTestContent(x, y);
+}
+
+bool Clip::HitTest(float x, float y) const
+{
+    Matrix3 inverse = GetWorldMatrix();
+    inverse.Invert();
+    const NimboVector2 local = inverse.TransformPoint({x, y});
+    return HitTestContent(local.x, local.y);
+}
+
+std::shared_ptr<Clip> Clip::FindClipAtParent(float x, float y)
+{
+    const NimboVector2 world = GetWorldMatrix().TransformPoint({x, y});
+    return FindClipAt(world.x, world.y);
+}
+
+std::shared_ptr<Clip> Clip::FindClipAt(float x, float y)
+{
+    if (HitTest(x, y))
+        return m_self.lock();
+    for (size_t i = 0; i < m_children.size(); ++i) {
+        std::shared_ptr<Clip> child = m_children[i];
+        if (std::shared_ptr<Clip> found = child->FindClipAt(x, y))
+            return found;
+    }
+    return nullptr;
+}
+
+void Clip::SetContentRef(const std::shared_ptr<TClipContent>& content)
+{
+    m_content = content;
+    if (content) {
+        content->SetOwner(m_self);
+        content->SetTransform(GetWorldMatrix());
+    }
+}
+
+void Clip::SetDrawCenter(bool drawCenter, uint32_t centerColor)
+{
+    m_drawCenter = drawCenter;
+    m_centerColor = centerColor;
+}
+
+void Clip::ApplyTransModifier()
+{
+    if (!m_transModifier)
+        return;
+    Matrix3 applied;
+    GetLocalMatrix().Multiply(applied, m_transModifier->GetMatrix());
+    SetLocalMatrix(applied);
+}
+
+bool Clip::HasChildNamed(const std::string& name) const
+{
+    return IndexOfName(name) >= 0;
+}
+
+int Clip::IndexOf(const Clip* child) const
+{
+    for (size_t i = 0; i < m_children.size(); ++i)
+        if (m_children[i].get() == child)
+            return static_cast<int>(i);
+    return -1;
+}
+
+int Clip::IndexOfName(const std::string& name) const
+{
+    for (size_t i = 0; i < m_children.size(); ++i)
+        if (m_children[i]->m_name == name)
+            return static_cast<int>(i);
+    return -1;
+}
+
+void Clip::Attach(const std::shared_ptr<Clip>& clip, size_t index)
+{
+    clip->m_parent = m_self;
+    clip->SetParentMatrix(GetWorldMatrix());
+    m_children.insert(m_children.begin() + static_cast<std::ptrdiff_t>(std::min(index, m_children.size())), clip);
+}
+
+void Clip::DetachAt(size_t index)
+{
+    // Held until erased: the child may have no other owner.
+    std::shared_ptr<Clip> child = m_children[index];
+    child->m_parent.reset();
+    m_children.erase(m_children.begin() + static_cast<std::ptrdiff_t>(index));
+}
+
+std::shared_ptr<Clip> Clip::CreateChild(const std::shared_ptr<TClipContent>& content, const std::string& name)
+{
+    if (!name.empty() && HasChildNamed(name))
+        return nullptr;
+    std::shared_ptr<Clip> clip = Create(name, m_scene);
+    Attach(clip, m_children.size());
+    clip->SetContentRef(content);
+    return clip;
+}
+
+std::shared_ptr<Clip> Clip::CreateChildByValue(std::shared_ptr<TClipContent> content, const std::string& name)
+{
+    return CreateChild(content, name);
+}
+
+std::shared_ptr<Clip> Clip::CreateChildAfter(const std::shared_ptr<Clip>& after,
+                                             const std::shared_ptr<TClipContent>& content, const std::string& name)
+{
+    if (!name.empty() && HasChildNamed(name))
+        return nullptr;
+    const int index = IndexOf(after.get());
+    std::shared_ptr<Clip> clip = Create(name, m_scene);
+    Attach(clip, index < 0 ? m_children.size() : static_cast<size_t>(index) + 1);
+    clip->SetContentRef(content);
+    return clip;
+}
+
+std::shared_ptr<Clip> Clip::AddCopyOf(const std::shared_ptr<Clip>& source)
+{
+    return AddCopyAfter(nullptr, source);
+}
+
+std::shared_ptr<Clip> Clip::AddCopyAfter(const std::shared_ptr<Clip>& after, const std::shared_ptr<Clip>& source)
+{
+    if (!source || (!source->m_name.empty() && HasChildNamed(source->m_name)))
+        return nullptr;
+    const int index = after ? IndexOf(after.get()) : -1;
+    std::shared_ptr<Clip> copy = source->Clone();
+    Attach(copy, index < 0 ? m_children.size() : static_cast<size_t>(index) + 1);
+    return copy;
+}
+
+std::shared_ptr<Clip> Clip::ReplaceChildAt(size_t index, const std::shared_ptr<Clip>& clip, const std::string& name,
+                                           bool keepTransform)
+{
+    const std::shared_ptr<Clip> replaced = m_children[index];
+    clip->m_parent = m_self;
+    clip->m_name = name;
+    clip->SetParentMatrix(GetWorldMatrix());
+    if (keepTransform)
+        clip->AssignTransformFrom(*replaced);
+    clip->OnTransformChanged();
+    replaced->m_parent.reset();
+    m_children[index] = clip;
+    return clip;
+}
+
+std::shared_ptr<Clip> Clip::ReplaceChildWithCopy(const std::shared_ptr<Clip>& source, const std::string& name,
+                                                 bool keepTransform)
+{
+    if (!source || source->m_name.empty())
+        return nullptr;
+    const int index = IndexOfName(name);
+    if (index < 0)
+        return nullptr;
+    return ReplaceChildAt(static_cast<size_t>(index), source->Clone(), name, keepTransform);
+}
+
+std::shared_ptr<Clip> Clip::ReplaceChildWithNew(std::shared_ptr<TClipContent> content, const std::string& name,
+                                                bool keepTransform)
+{
+    if (name.empty())
+        return nullptr;
+    const int index = IndexOfName(name);
+    if (index < 0)
+        return nullptr;
+    std::shared_ptr<Clip> clip = ReplaceChildAt(static_cast<size_t>(index), Create(name, m_scene), name, keepTransform);
+    clip->SetContent(std::move(content));
+    return clip;
+}
+
+bool Clip::IsSelfOrDescendantOf(const Clip* clip) const
+{
+    if (!clip)
+        return false;
+    if (this == clip)
+        return true;
+    for (std::shared_ptr<Clip> ancestor = m_parent.lock(); ancestor; ancestor = ancestor->m_parent.lock())
+        if (ancestor.get() == clip)
+            return true;
+    return false;
+}
+
+bool Clip::IsSelfOrDescendantOf(const std::shared_ptr<Clip>& clip) const
+{
+    return IsSelfOrDescendantOf(clip.get());
+}
+
+void Clip::SetParent(const std::shared_ptr<Clip>& parent)
+{
+    if (parent && parent->IsSelfOrDescendantOf(this))
+        return;
+    m_parent = parent;
+}
+
+void Clip::BringToFront(const std::shared_ptr<Clip>& child)
+{
+    const int index = IndexOf(child.get());
+    if (index < 0)
+        return;
+    m_children.erase(m_children.begin() + index);
+    m_children.push_back(child);
+}
+
+void Clip::SendToBack(const std::shared_ptr<Clip>& child)
+{
+    const int index = IndexOf(child.get());
+    if (index < 0)
+        return;
+    m_children.erase(m_children.begin() + index);
+    m_children.insert(m_children.begin(), child);
+}
+
+void Clip::MoveAbove(const std::shared_ptr<Clip>& child, const std::shared_ptr<Clip>& reference)
+{
+    const int index = IndexOf(child.get());
+    if (index < 0)
+        return;
+    m_children.erase(m_children.begin() + index);
+    const int referenceIndex = IndexOf(reference.get());
+    m_children.insert(referenceIndex < 0 ? m_children.end() : m_children.begin() + referenceIndex + 1, child);
+}
+
+bool Clip::AddChild(const std::shared_ptr<Clip>& clip)
+{
+    // A clip that is this one or one of its ancestors would close a loop in the tree.
+    if (!clip || IsSelfOrDescendantOf(clip.get()))
+        return false;
+    if (!clip->m_name.empty() && HasChildNamed(clip->m_name))
+        return false;
+    if (std::shared_ptr<Clip> oldParent = clip->m_parent.lock())
+        oldParent->RemoveChild(clip);
+    Attach(clip, m_children.size());
+    return true;
+}
+
+bool Clip::InsertAt(const std::shared_ptr<Clip>& reference, const std::shared_ptr<Clip>& clip, bool after)
+{
+    if (!clip || !reference || IsSelfOrDescendantOf(clip.get()))
+        return false;
+    if (IndexOf(reference.get()) < 0 || HasChildNamed(clip->m_name))
+        return false;
+    if (std::shared_ptr<Clip> oldParent = clip->m_parent.lock())
+        oldParent->RemoveChild(clip);
+    // Looked up again: leaving the old parent may have moved the reference when that parent was this clip.
+    const int index = IndexOf(reference.get());
+    Attach(clip, static_cast<size_t>(index) + (after ? 1 : 0));
+    return true;
+}
+
+bool Clip::InsertBefore(const std::shared_ptr<Clip>& reference, const std::shared_ptr<Clip>& clip)
+{
+    return InsertAt(reference, clip, false);
+}
+
+bool Clip::InsertAfter(const std::shared_ptr<Clip>& reference, const std::shared_ptr<Clip>& clip)
+{
+    return InsertAt(reference, clip, true);
+}
+
+bool Clip::RemoveChildByRenderable(const std::shared_ptr<TRenderable>& renderable)
+{
+    // No renderable names no child: an empty pointer would otherwise match the first clip without content.
+    if (!renderable)
+        return false;
+    for (size_t i = 0; i < m_children.size(); ++i)
+        if (m_children[i]->GetRenderable() == renderable) {
+            DetachAt(i);
+            return true;
+        }
+    return false;
+}
+
+bool Clip::RemoveChildByName(const std::string& name)
+{
+    if (name.empty())
+        return false;
+    const int index = IndexOfName(name);
+    if (index < 0)
+        return false;
+    DetachAt(static_cast<size_t>(index));
+    return true;
+}
+
+bool Clip::RemoveChild(const std::shared_ptr<Clip>& clip)
+{
+    const int index = IndexOf(clip.get());
+    if (index < 0)
+        return false;
+    DetachAt(static_cast<size_t>(index));
+    return true;
+}
+
+void Clip::RemoveAllChildren()
+{
+    Children children;
+    children.swap(m_children);
+    for (const std::shared_ptr<Clip>& child : children)
+        child->m_parent.reset();
+    children.clear();
+    m_content.reset();
+}
+
+void Clip::SetColorArgb(uint32_t argb)
+{
+    SetColor(Color::ColorFromArgb(argb));
+}
+
+void Clip::SetColor(const Color& color)
+{
+    m_ownColor = color;
+    const Color effective = ColorMultiply(m_ownColor, m_inheritedColor);
+    for (size_t i = 0; i < m_children.size(); ++i) {
+        std::shared_ptr<Clip> child = m_children[i];
+        child->SetInheritedColor(effective);
+    }
+    if (std::shared_ptr<TClipContent> content = m_content)
+        content->SetInheritedColor(effective);
+}
+
+} // namespace Nimbo

@@ -1,0 +1,185 @@
+#pragma once
+// A named node of a scene's clip tree: its own transform, an optional content and modifiers, two colours that
+// multiply down the tree, visibility, a variant mask and an ordered list of children (later children draw over
+// earlier ones). Children are owned by shared pointers; parents, the scene and a clip's own self are weak.
+// Clips are made only through Create, CreateDetached or a deep Clone, so they always know their own pointer.
+
+#include "Renderer/Color.h"
+#include "engine/content/Transform.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Nimbo {
+
+class Graphics;
+class Scene;
+class TRenderModifer;
+class TTransModifer;
+
+class Clip : public TTransform
+{
+public:
+    using Children = std::vector<std::shared_ptr<Clip>>;
+
+    static std::shared_ptr<Clip> Create(const std::string& name, const std::weak_ptr<Scene>& scene);
+    static std::shared_ptr<Clip> CreateDetached(const std::string& name);
+    ~Clip() override;
+    Clip(const Clip&) = delete;
+    Clip& operator=(const Clip&) = delete;
+
+    // The content side of a clip does nothing: clips draw, update and copy through their own operations below.
+    std::shared_ptr<TClipContent> Clone() const override;
+    void Draw(Graphics& graphics, const Matrix3& matrix) override;
+    void SetInheritedColor(const Color& color) override;
+    // The update traversal: content, children, transform modifier, then the absolute size.
+    void Update(float seconds) override;
+    void SetTransform(const Matrix3& matrix) override;
+    // The content's hit test at a point in this clip's space; false without content.
+    bool HitTestContent(float x, float y) const override;
+    // Hands the world matrix to the content and, as their parent matrix, to every child.
+    void OnTransformChanged() override;
+
+    // The draw traversal; the offset is applied after each clip's final matrix.
+    virtual void DrawWithParent(Graphics& graphics, const Matrix3& offset);
+    virtual void DrawAt(Graphics& graphics, float x, float y);
+    virtual void Draw(Graphics& graphics);
+
+    virtual void SetVisible(bool visible) { m_visible = visible; }
+    virtual void SetShown(bool shown) { SetVisible(shown); }
+    virtual bool IsVisible() const { return m_visible; }
+
+    // The first child named names[0], then below it names[1], and so on; empty when any is missing.
+    virtual std::shared_ptr<Clip> FindChildByNames(const std::string* names, int count) const;
+    std::shared_ptr<Clip> FindChildByNames(const std::vector<std::string>& names) const;
+    // "a.b" finds the child a, then its child b. "a..b" looks for a child with an empty name between them; a
+    // trailing "." adds no name; an empty path finds nothing.
+    virtual std::shared_ptr<Clip> FindChild(const std::string& path) const;
+
+    virtual std::shared_ptr<TRenderable> GetRenderable() const;
+    virtual std::shared_ptr<TClipContent> GetContent() const { return m_content; }
+    virtual const std::string& GetName() const { return m_name; }
+    // This clip itself; a fresh identity transform if the clip somehow has no self reference.
+    virtual std::shared_ptr<TTransform> GetTransform() const;
+    virtual std::shared_ptr<Scene> GetScene() const { return m_scene.lock(); }
+    virtual int GetChildCount() const { return static_cast<int>(m_children.size()); }
+    virtual const Children& GetChildren() const { return m_children; }
+    virtual std::shared_ptr<Clip> GetChild(int index) const;
+    virtual std::shared_ptr<TTransModifer> GetTransModifier() const { return m_transModifier; }
+    std::shared_ptr<TRenderModifer> GetRenderModifier() const { return m_renderModifier; }
+    // The dotted path from the top of the tree ("_root.a.b" for a scene's clip).
+    virtual std::string GetFullPath() const;
+    // A deep copy, attached nowhere: modifiers and content copied where their kinds allow, children copied in order.
+    virtual std::shared_ptr<Clip> Clone();
+    // The effective colour: own colour times the inherited one.
+    virtual Color GetColor() const;
+    const Color& GetOwnColor() const { return m_ownColor; }
+    const Color& GetInheritedColor() const { return m_inheritedColor; }
+    virtual void SetVariantMask(uint32_t mask) { m_variantMask = mask; }
+    virtual uint32_t GetVariantMask() const { return m_variantMask; }
+
+    // A point in world space: converted into this clip's space, then tested against the content.
+    virtual bool HitTest(float x, float y) const;
+    // A point in this clip's own space, converted to world space, then FindClipAt.
+    virtual std::shared_ptr<Clip> FindClipAtParent(float x, float y);
+    // The first clip whose content is hit, this clip before its children; visibility and masks do not matter.
+    virtual std::shared_ptr<Clip> FindClipAt(float x, float y);
+
+    virtual void SetContent(std::shared_ptr<TClipContent> content) { SetContentRef(content); }
+    // Makes this clip the content's owner and hands it the world matrix.
+    virtual void SetContentRef(const std::shared_ptr<TClipContent>& content);
+    virtual void SetDrawCenter(bool drawCenter, uint32_t centerColor);
+    bool GetDrawCenter() const { return m_drawCenter; }
+    uint32_t GetCenterColor() const { return m_centerColor; }
+    // Bakes the modifier's current matrix into the local matrix for good.
+    virtual void ApplyTransModifier();
+
+    // Child creation and copies. Each refuses a non-empty name that a child already has.
+    virtual std::shared_ptr<Clip> CreateChild(const std::shared_ptr<TClipContent>& content, const std::string& name);
+    virtual std::shared_ptr<Clip> AddCopyOf(const std::shared_ptr<Clip>& source);
+    virtual std::shared_ptr<Clip> CreateChildByValue(std::shared_ptr<TClipContent> content, const std::string& name);
+    virtual std::shared_ptr<Clip> AddCopyAfter(const std::shared_ptr<Clip>& after, const std::shared_ptr<Clip>& source);
+    virtual std::shared_ptr<Clip> CreateChildAfter(const std::shared_ptr<Clip>& after,
+                                                   const std::shared_ptr<TClipContent>& content,
+                                                   const std::string& name);
+    // The named child is replaced in its place by a copy of the source (or a new clip) of that name; with the flag
+    // the new clip takes over the replaced child's transform.
+    virtual std::shared_ptr<Clip> ReplaceChildWithCopy(const std::shared_ptr<Clip>& source, const std::string& name,
+                                                       bool keepTransform);
+    virtual std::shared_ptr<Clip> ReplaceChildWithNew(std::shared_ptr<TClipContent> content, const std::string& name,
+                                                      bool keepTransform);
+
+    // Refused when the new parent is this clip or lies below it. Touches no list of children.
+    virtual void SetParent(const std::shared_ptr<Clip>& parent);
+    virtual std::shared_ptr<Clip> GetParent() const { return m_parent.lock(); }
+    virtual void SetTransModifier(std::shared_ptr<TTransModifer> modifier) { m_transModifier = std::move(modifier); }
+    virtual void SetRenderModifier(std::shared_ptr<TRenderModifer> modifier) { m_renderModifier = std::move(modifier); }
+
+    // Drawing order; a clip that is not a child is left alone.
+    virtual void BringToFront(const std::shared_ptr<Clip>& child);
+    // Puts the child directly after the reference child, or at the end when the reference is not a child.
+    virtual void MoveAbove(const std::shared_ptr<Clip>& child, const std::shared_ptr<Clip>& reference);
+    virtual void SendToBack(const std::shared_ptr<Clip>& child);
+
+    // Moving a clip in: it leaves its old parent. Refused for a clip that would become its own ancestor.
+    virtual bool AddChild(const std::shared_ptr<Clip>& clip);
+    // These also refuse a second empty name.
+    virtual bool InsertBefore(const std::shared_ptr<Clip>& reference, const std::shared_ptr<Clip>& clip);
+    virtual bool InsertAfter(const std::shared_ptr<Clip>& reference, const std::shared_ptr<Clip>& clip);
+    virtual bool RemoveChildByRenderable(const std::shared_ptr<TRenderable>& renderable);
+    virtual bool RemoveChildByName(const std::string& name);
+    virtual bool RemoveChild(const std::shared_ptr<Clip>& clip);
+    // Detaches every child and releases the content as well.
+    virtual void RemoveAllChildren();
+
+    virtual void SetColorArgb(uint32_t argb);
+    // Stores the own colour and hands the effective colour to every child, then to the content.
+    virtual void SetColor(const Color& color);
+    virtual void SetDrawAbsolute(bool on) { m_drawAbsolute = on; }
+    virtual bool IsDrawAbsolute() const { return m_drawAbsolute; }
+    // The clip's scale follows the zoom's view scale on every update, so it keeps its size on screen.
+    virtual void SetAbsoluteSize(bool on) { m_absoluteSize = on; }
+    virtual bool IsAbsoluteSize() const { return m_absoluteSize; }
+    virtual bool IsSelfOrDescendantOf(const std::shared_ptr<Clip>& clip) const;
+    virtual void SetName(const std::string& name) { m_name = name; }
+
+protected:
+    Clip(const std::string& name, const std::weak_ptr<Scene>& scene);
+    // The member-wise part of a deep copy: no parent, children, content or modifiers.
+    Clip(const Clip& other, int);
+
+    // False when the clip belongs to a scene whose variant mask it misses.
+    bool MeetsSceneMask() const;
+    bool IsSelfOrDescendantOf(const Clip* clip) const;
+    bool HasChildNamed(const std::string& name) const;
+    // Index of a child by pointer, -1 when it is none.
+    int IndexOf(const Clip* child) const;
+    int IndexOfName(const std::string& name) const;
+    void Attach(const std::shared_ptr<Clip>& clip, size_t index);
+    void DetachAt(size_t index);
+    std::shared_ptr<Clip> ReplaceChildAt(size_t index, const std::shared_ptr<Clip>& clip, const std::string& name,
+                                         bool keepTransform);
+    bool InsertAt(const std::shared_ptr<Clip>& reference, const std::shared_ptr<Clip>& clip, bool after);
+
+private:
+    std::string m_name;
+    std::shared_ptr<TClipContent> m_content;
+    std::shared_ptr<TTransModifer> m_transModifier;
+    std::shared_ptr<TRenderModifer> m_renderModifier;
+    Color m_inheritedColor{255, 255, 255, 255};
+    Color m_ownColor{255, 255, 255, 255};
+    std::weak_ptr<Clip> m_parent;
+    std::weak_ptr<Scene> m_scene;
+    std::weak_ptr<Clip> m_self;
+    Children m_children;
+    bool m_visible = true;
+    bool m_drawCenter = false;
+    uint32_t m_centerColor = 0xFF000000u;
+    uint32_t m_variantMask = 0xFFFFFFFFu;
+    bool m_drawAbsolute = false;
+    bool m_absoluteSize = false;
+};
+
+} // namespace Nimbo

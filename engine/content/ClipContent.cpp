@@ -1,0 +1,23 @@
+#include "engine/content/ClipContent.h"
+
+namespace Nimbo {
+
+std::ptrdiff_t TClipContent::AddressDistance(const void* from, const void* to) const
+{
+    return static_cast<const char*>(to) - static_cast<const char*>(from);
+}
+
+void TClipContent::Draw(Graphics&, const Matrix3&) {}
+
+void TClipContent::SetInheritedColor(const Color&) {}
+
+void TClipContent::Update(float) {}
+
+void TClipContent::SetTransform(const Matrix3&) {}
+
+bool TClipContent::HitTestContent(float, float) const
+{
+    return false;
+}
+
+} // namespace Nimbo

@@ -1,0 +1,59 @@
+#pragma once
+// What a clip can carry: the abstract content base and the interface levels that let a content be tested for
+// its kind. Contents are drawn centred on their clip's origin through the final matrix the clip hands them.
+
+#include <cstddef>
+#include <memory>
+
+namespace Nimbo {
+
+class Clip;
+class Color;
+class Graphics;
+class Matrix3;
+
+class TClipContent
+{
+public:
+    TClipContent() = default;
+    TClipContent(const TClipContent&) = default;
+    TClipContent& operator=(const TClipContent&) = default;
+    virtual ~TClipContent() = default;
+
+    // Kept for the slot order of the content interface; nothing calls it.
+    virtual std::ptrdiff_t AddressDistance(const void* from, const void* to) const;
+    // A new content of the same kind and state, or none when the kind cannot be copied.
+    virtual std::shared_ptr<TClipContent> Clone() const = 0;
+    // Kept for the slot order of the content interface; no kind does anything in it.
+    virtual void Reserved() {}
+    virtual void Draw(Graphics& graphics, const Matrix3& matrix);
+    // The colour the owning clip hands down (its own colour times everything above it).
+    virtual void SetInheritedColor(const Color& color);
+    virtual void Update(float seconds);
+    // The owning clip's world matrix, sent whenever it changes.
+    virtual void SetTransform(const Matrix3& matrix);
+    // The hit test in the owning clip's space. Only the image content answers; every other kind misses.
+    virtual bool HitTestContent(float x, float y) const;
+
+    void SetOwner(const std::weak_ptr<Clip>& owner) { m_owner = owner; }
+    std::shared_ptr<Clip> GetOwner() const { return m_owner.lock(); }
+
+private:
+    std::weak_ptr<Clip> m_owner;
+};
+
+// Interface levels without operations of their own.
+class TTimeUpdatable : public TClipContent
+{
+};
+
+class TRenderable : public TTimeUpdatable
+{
+};
+
+// The level of the contents that change over time (images, particles, animations, widgets).
+class TUpdatable : public TRenderable
+{
+};
+
+} // namespace Nimbo

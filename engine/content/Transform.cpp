@@ -1,0 +1,102 @@
+#include "engine/content/Transform.h"
+
+#include "engine/core/MathF.h"
+
+#include <cmath>
+
+namespace Nimbo {
+
+std::shared_ptr<TClipContent> TTransform::Clone() const
+{
+    return nullptr;
+}
+
+void TTransform::SetParentMatrix(const Matrix3& matrix)
+{
+    m_parentMatrix = matrix;
+    OnTransformChanged();
+}
+
+void TTransform::SetLocalMatrix(const Matrix3& matrix)
+{
+    m_localMatrix = matrix;
+    OnTransformChanged();
+}
+
+Matrix3 TTransform::GetWorldMatrix() const
+{
+    Matrix3 world;
+    m_localMatrix.Multiply(world, m_parentMatrix);
+    return world;
+}
+
+void TTransform::SetPosition(float x, float y)
+{
+    m_translationX = x;
+    m_translationY = y;
+    Rebuild();
+}
+
+void TTransform::SetWorldPosition(float x, float y)
+{
+    const NimboVector2 parent = m_parentMatrix.GetTranslation();
+    SetPosition(x - parent.x, y - parent.y);
+}
+
+void TTransform::MoveBy(float dx, float dy)
+{
+    SetPosition(m_translationX + dx, m_translationY + dy);
+}
+
+void TTransform::RotateBy(float radians)
+{
+    float angle = std::fmod(m_rotation + radians, kTwoPi);
+    if (angle < 0.0f)
+        angle += kTwoPi;
+    m_rotation = angle;
+    Rebuild();
+}
+
+void TTransform::RotateByDegrees(float degrees)
+{
+    RotateBy(DegreesToRadians(degrees));
+}
+
+void TTransform::SetRotation(float radians)
+{
+    m_rotation = radians;
+    Rebuild();
+}
+
+void TTransform::SetScale(float x, float y)
+{
+    m_scaleX = x;
+    m_scaleY = y;
+    Rebuild();
+}
+
+void TTransform::Rebuild()
+{
+    Matrix3 local;
+    if (m_rotation != 0.0f)
+        local.MakeRotation(m_rotation);
+    if (m_scaleX != 1.0f || m_scaleY != 1.0f)
+        local.Scale(m_scaleX, m_scaleY);
+    if (m_translationX != 0.0f || m_translationY != 0.0f)
+        local.Translate(m_translationX, m_translationY);
+    m_localMatrix = local;
+    OnTransformChanged();
+}
+
+void TTransform::AssignTransformFrom(const TTransform& other)
+{
+    m_parentMatrix = other.m_parentMatrix;
+    m_localMatrix = other.m_localMatrix;
+    m_scaleX = other.m_scaleX;
+    m_scaleY = other.m_scaleY;
+    m_rotation = other.m_rotation;
+    m_translationX = other.m_translationX;
+    m_translationY = other.m_translationY;
+}
+
+} // namespace Nimbo

@@ -1,0 +1,67 @@
+#pragma once
+// The transform every clip is: a parent matrix (the parent clip's world matrix) and a local matrix rebuilt from
+// rotation, scale and translation. A point is rotated first, then scaled along the parent's axes, then
+// translated; the world matrix applies the local matrix first, then the parent matrix.
+
+#include "engine/content/ClipContent.h"
+#include "engine/core/Matrix3.h"
+#include "engine/core/NimboVector2.h"
+
+namespace Nimbo {
+
+class TTransform : public TRenderable
+{
+public:
+    TTransform() = default;
+    TTransform(const TTransform&) = default;
+    TTransform& operator=(const TTransform&) = default;
+
+    // A bare transform cannot be copied through the content interface.
+    std::shared_ptr<TClipContent> Clone() const override;
+    // Called after every change of the parent or local matrix.
+    virtual void OnTransformChanged() {}
+
+    void SetParentMatrix(const Matrix3& matrix);
+    // Stores the matrix as given; the rotation, scale and translation numbers stay as they were.
+    void SetLocalMatrix(const Matrix3& matrix);
+    NimboVector2 GetPosition() const { return {m_translationX, m_translationY}; }
+    float GetRotation() const { return m_rotation; }
+    NimboVector2 GetScale() const { return {m_scaleX, m_scaleY}; }
+    Matrix3 GetWorldMatrix() const;
+    Matrix3 GetLocalMatrix() const { return m_localMatrix; }
+    const Matrix3& GetParentMatrix() const { return m_parentMatrix; }
+    NimboVector2 GetWorldPosition() const { return GetWorldMatrix().GetTranslation(); }
+
+    void SetPosition(float x, float y);
+    // Places the clip by the parent's translation only: the parent's rotation and scale are not undone.
+    void SetWorldPosition(float x, float y);
+    void MoveBy(float dx, float dy);
+    // Wraps the sum into [0, 2 pi).
+    void RotateBy(float radians);
+    void RotateByDegrees(float degrees);
+    // Stores the angle as given, without wrapping.
+    void SetRotation(float radians);
+    void SetScale(float x, float y);
+    void SetScaleVector(const NimboVector2& scale) { SetScale(scale.x, scale.y); }
+    void SetScaleUniform(float scale) { SetScale(scale, scale); }
+    void ScaleBy(const NimboVector2& factors) { SetScale(m_scaleX * factors.x, m_scaleY * factors.y); }
+
+protected:
+    // Rebuilds the local matrix from the five numbers and announces the change.
+    void Rebuild();
+    // Copies both matrices and the five numbers, not the owner.
+    void AssignTransformFrom(const TTransform& other);
+    // Puts a local matrix back without announcing it (the draw traversal's temporary modifier matrix).
+    void RestoreLocalMatrix(const Matrix3& matrix) { m_localMatrix = matrix; }
+
+private:
+    Matrix3 m_parentMatrix;
+    Matrix3 m_localMatrix;
+    float m_scaleX = 1.0f;
+    float m_scaleY = 1.0f;
+    float m_rotation = 0.0f;
+    float m_translationX = 0.0f;
+    float m_translationY = 0.0f;
+};
+
+} // namespace Nimbo

@@ -1,0 +1,11 @@
+// A sound file of the ".ogg" form, read through the file layer and decoded whole as the sound manager loads it.
+#include "FuzzSupport.h"
+
+#include "engine/audio/SoundFiles.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    NimboFuzz::PutFile("sound.ogg", data, size);
+    Nimbo::DecodeOggFile("sound.ogg");
+    return 0;
+}

@@ -1,0 +1,614 @@
+#include "engine/content/Clip.h"
+
+#include "ClipTestSupport.h"
+#include "Renderer/GuiGraphics.h"
+#include "engine/content/RenderModifer.h"
+#include "engine/content/Rotator.h"
+#include "engine/content/Scene.h"
+#include "engine/core/TestSystem.h"
+#include "engine/ui/ZoomManager.h"
+
+#include <gtest/gtest.h>
+
+using Nimbo::Clip;
+using Nimbo::Color;
+
+namespace {
+
+constexpr float kQuarterTurn = 1.5707964f;
+
+std::shared_ptr<ProbeContent> Probe(const std::string& label, RecordingGraphics& graphics, float width = 20,
+                                    float height = 10)
+{
+    return std::make_shared<ProbeContent>(label, &graphics, width, height);
+}
+
+void ExpectAt(const DrawCall& call, float x, float y)
+{
+    EXPECT_NEAR(call.matrix.m[6], x, 1e-3) << call.label;
+    EXPECT_NEAR(call.matrix.m[7], y, 1e-3) << call.label;
+}
+
+std::vector<std::string> Names(const Clip& parent)
+{
+    std::vector<std::string> names;
+    for (const auto& child : parent.GetChildren())
+        names.push_back(child->GetName());
+    return names;
+}
+
+// Records its calls around the clip's own drawing.
+class LoggingRenderModifier : public Nimbo::TRenderModifer
+{
+public:
+    explicit LoggingRenderModifier(std::vector<std::string>* log_) : log(log_) {}
+    void Before(Clip& clip, Nimbo::Graphics&) override { log->push_back("before " + clip.GetName()); }
+    void After(Clip& clip, Nimbo::Graphics&) override { log->push_back("after " + clip.GetName()); }
+    std::shared_ptr<Nimbo::TRenderModifer> Clone() const override
+    {
+        return std::make_shared<LoggingRenderModifier>(*this);
+    }
+    std::vector<std::string>* log;
+};
+
+} // namespace
+
+TEST(Clip, ContentsAreDrawnThroughTheWorldMatricesOfTheirAncestors)
+{
+    RecordingGraphics graphics;
+    auto root = Clip::CreateDetached("_root");
+    auto parent = root->CreateChild(Probe("parent", graphics), "parent");
+    auto child = parent->CreateChild(Probe("child", graphics), "child");
+    auto sibling = root->CreateChild(Probe("sibling", graphics), "sibling");
+    parent->SetPosition(100, 50);
+    parent->SetRotation(kQuarterTurn);
+    parent->SetScale(2, 3);
+    child->SetPosition(10, 0);
+    sibling->SetPosition(-4, 8);
+
+    root->DrawAt(graphics, 5, 5);
+
+    ASSERT_EQ(graphics.Labels(), (std::vector<std::string>{"parent", "child", "sibling"}));
+    // The parent turns first, then scales along the scene's axes: its x axis ends up along -y, three times long.
+    const DrawCall& drawnParent = graphics.calls[0];
+    ExpectAt(drawnParent, 105, 55);
+    EXPECT_NEAR(drawnParent.matrix.m[0], 0, 1e-5);
+    EXPECT_NEAR(drawnParent.matrix.m[1], -3, 1e-5);
+    EXPECT_NEAR(drawnParent.matrix.m[3], 2, 1e-5);
+    EXPECT_NEAR(drawnParent.matrix.m[4], 0, 1e-5);
+    // The child's (10, 0) turns to (0, -10), scales to (0, -30) and moves with the parent.
+    ExpectAt(graphics.calls[1], 105, 25);
+    ExpectAt(graphics.calls[2], 1, 13);
+    EXPECT_NEAR(child->GetWorldPosition().x, 100, 1e-3);
+    EXPECT_NEAR(child->GetWorldPosition().y, 20, 1e-3);
+    for (const DrawCall& call : graphics.calls) {
+        EXPECT_EQ(call.source[2], 20) << call.label;
+        EXPECT_EQ(call.source[3], 10) << call.label;
+    }
+
+    // The content hears the world matrix (without the drawing offset) whenever an ancestor moves.
+    auto childContent = std::static_pointer_cast<ProbeContent>(child->GetContent());
+    root->MoveBy(1, 2);
+    EXPECT_NEAR(childContent->world.m[6], 101, 1e-3);
+    EXPECT_NEAR(childContent->world.m[7], 22, 1e-3);
+}
+
+TEST(Clip, TransformSettersKeepTheirNumbersAndWrapOnlyWhereTheyShould)
+{
+    auto parent = Clip::CreateDetached("p");
+    auto child = Clip::CreateDetached("c");
+    ASSERT_TRUE(parent->AddChild(child));
+    parent->SetPosition(30, 40);
+    parent->SetRotation(kQuarterTurn);
+
+    // Only the parent's translation is taken off, as if it were not turned.
+    child->SetWorldPosition(50, 50);
+    EXPECT_FLOAT_EQ(child->GetPosition().x, 20);
+    EXPECT_FLOAT_EQ(child->GetPosition().y, 10);
+
+    child->RotateByDegrees(-90);
+    EXPECT_NEAR(child->GetRotation(), 3 * kQuarterTurn, 1e-5);
+    child->SetRotation(-1);
+    EXPECT_FLOAT_EQ(child->GetRotation(), -1);
+    child->SetScaleUniform(2);
+    child->ScaleBy({1.5f, 0.5f});
+    EXPECT_FLOAT_EQ(child->GetScale().x, 3);
+    EXPECT_FLOAT_EQ(child->GetScale().y, 1);
+
+    // A local matrix set directly is kept as given until the next setter rebuilds it from the numbers.
+    Nimbo::Matrix3 moved;
+    moved.MakeTranslation(7, 9);
+    child->SetLocalMatrix(moved);
+    EXPECT_FLOAT_EQ(child->GetLocalMatrix().m[6], 7);
+    EXPECT_FLOAT_EQ(child->GetPosition().x, 20);
+    child->MoveBy(1, 0);
+    EXPECT_FLOAT_EQ(child->GetLocalMatrix().m[6], 21);
+}
+
+TEST(Clip, ColoursMultiplyDownTheTree)
+{
+    RecordingGraphics graphics;
+    auto root = Clip::CreateDetached("root");
+    auto parent = root->CreateChild(Probe("parent", graphics), "parent");
+    auto child = parent->CreateChild(Probe("child", graphics), "child");
+
+    parent->SetColor(Color(255, 128, 255, 128));
+    child->SetColorArgb(0x80FF80FF); // alpha 128, red 255, green 128, blue 255
+    root->Draw(graphics);
+
+    ASSERT_EQ(graphics.calls.size(), 2u);
+    EXPECT_EQ(graphics.calls[0].colour, 0x80FF80FFu);
+    // 128 * 128 / 255 truncated is 64, full channels stay full.
+    EXPECT_EQ(graphics.calls[1].colour, 0x40FF40FFu);
+    EXPECT_EQ(child->GetColor().ToArgb(), 0x40FF40FFu);
+    EXPECT_EQ(child->GetOwnColor().ToArgb(), 0x80FF80FFu);
+
+    // A colour set higher up reaches every clip below, keeping their own tints.
+    root->SetColor(Color(0, 255, 255, 255));
+    graphics.calls.clear();
+    root->Draw(graphics);
+    EXPECT_EQ(graphics.calls[1].colour, 0x400040FFu);
+}
+
+TEST(Clip, HiddenClipsUpdateButDoNotDrawAndStayHittable)
+{
+    RecordingGraphics graphics;
+    auto root = Clip::CreateDetached("root");
+    auto hidden = root->CreateChild(Probe("hidden", graphics), "hidden");
+    auto below = hidden->CreateChild(Probe("below", graphics), "below");
+    root->CreateChild(Probe("shown", graphics), "shown");
+    hidden->SetShown(false);
+
+    root->Update(0.25f);
+    root->Draw(graphics);
+
+    EXPECT_EQ(graphics.Labels(), std::vector<std::string>{"shown"});
+    EXPECT_FLOAT_EQ(std::static_pointer_cast<ProbeContent>(below->GetContent())->updated, 0.25f);
+    EXPECT_EQ(root->FindClipAt(0, 0), hidden);
+}
+
+TEST(Clip, ClipsMissingTheSceneVariantMaskAreNeitherUpdatedNorDrawn)
+{
+    RecordingGraphics graphics;
+    auto scene = Nimbo::Scene::Create();
+    scene->SetVariantMask(1u << 2);
+    auto root = Clip::Create("_root", scene);
+    auto always = root->CreateChild(Probe("always", graphics), "always");
+    auto stage2 = root->CreateChild(Probe("stage2", graphics), "stage2");
+    auto stage3 = root->CreateChild(Probe("stage3", graphics), "stage3");
+    auto underStage3 = stage3->CreateChild(Probe("under3", graphics), "under");
+    stage2->SetVariantMask((1u << 2) | (1u << 5));
+    stage3->SetVariantMask(1u << 3);
+    // Made without a scene: no mask can filter it, even below a filtered clip.
+    auto detached = Clip::CreateDetached("detached");
+    detached->SetContent(Probe("detached", graphics));
+    detached->SetVariantMask(0);
+    ASSERT_TRUE(stage3->AddChild(detached));
+
+    root->Update(1);
+    root->Draw(graphics);
+    EXPECT_EQ(graphics.Labels(), (std::vector<std::string>{"always", "stage2"}));
+    EXPECT_FLOAT_EQ(std::static_pointer_cast<ProbeContent>(underStage3->GetContent())->updated, 0);
+
+    graphics.calls.clear();
+    detached->Update(1);
+    detached->Draw(graphics);
+    EXPECT_EQ(graphics.Labels(), std::vector<std::string>{"detached"});
+
+    scene->SetVariantMask(1u << 3);
+    graphics.calls.clear();
+    root->Draw(graphics);
+    EXPECT_EQ(graphics.Labels(), (std::vector<std::string>{"always", "stage3", "under3", "detached"}));
+}
+
+TEST(Clip, UpdateRunsContentThenChildrenThenModifier)
+{
+    RecordingGraphics graphics;
+    std::vector<std::string> log;
+    auto root = Clip::CreateDetached("root");
+    auto rootContent = Probe("root", graphics);
+    rootContent->log = &log;
+    root->SetContent(rootContent);
+    auto first = Probe("first", graphics);
+    first->log = &log;
+    root->CreateChild(first, "first");
+    auto rotator = std::make_shared<Nimbo::TRotator>();
+    rotator->speed = 90;
+    root->SetTransModifier(rotator);
+
+    root->Update(0.5f);
+    EXPECT_EQ(log, (std::vector<std::string>{"root", "first"}));
+    EXPECT_FLOAT_EQ(rotator->angle, 45);
+}
+
+TEST(Clip, AbsoluteSizeClipsFollowTheZoomScale)
+{
+    TestSystem system;
+    auto zoom = std::make_shared<Nimbo::WinZoomManager>();
+    system.m_zoomManager = zoom;
+    // A wide window filled by an expanded view: the virtual screen is drawn four thirds as large.
+    zoom->SetVirtualSize(1024, 768);
+    zoom->SetViewCenter(512, 384);
+    zoom->SetZoom(0);
+    zoom->Init();
+    zoom->SetWindowSize(1920, 1080, true);
+    zoom->Recompute();
+    const float viewScale = zoom->GetViewTransform().GetScale().x;
+    ASSERT_NEAR(viewScale, 4.0f / 3.0f, 1e-3);
+
+    RecordingGraphics graphics;
+    auto root = Clip::CreateDetached("root");
+    auto badge = root->CreateChild(Probe("badge", graphics), "badge");
+    auto plain = root->CreateChild(Probe("plain", graphics), "plain");
+    badge->SetAbsoluteSize(true);
+    badge->SetScale(3, 0.5f); // as a scale animation would: overridden by the next update
+    plain->SetScale(3, 0.5f);
+
+    root->Update(0.016f);
+    root->Draw(graphics);
+
+    EXPECT_FLOAT_EQ(badge->GetScale().x, viewScale);
+    EXPECT_FLOAT_EQ(badge->GetScale().y, viewScale);
+    EXPECT_NEAR(graphics.calls[0].matrix.m[0], viewScale, 1e-5);
+    EXPECT_NEAR(graphics.calls[0].matrix.m[4], viewScale, 1e-5);
+    EXPECT_NEAR(graphics.calls[1].matrix.m[0], 3, 1e-5);
+}
+
+TEST(Clip, DrawAbsoluteSubtreesGoToTheDeferredContext)
+{
+    RecordingGraphics graphics;
+    Nimbo::GuiGraphics* gui = Nimbo::GetGuiGraphics(graphics);
+    gui->ClearCommands();
+    auto root = Clip::CreateDetached("root");
+    auto overlay = root->CreateChild(Probe("overlay", graphics), "overlay");
+    overlay->CreateChild(Probe("overlayChild", graphics), "child")->SetPosition(3, 4);
+    root->CreateChild(Probe("scene", graphics), "scene");
+    overlay->SetDrawAbsolute(true);
+
+    root->Draw(graphics);
+
+    EXPECT_EQ(graphics.Labels(), std::vector<std::string>{"scene"});
+    ASSERT_EQ(gui->Commands().size(), 2u);
+    EXPECT_FLOAT_EQ(gui->Commands().back().matrix.m[6], 3);
+    gui->ClearCommands();
+}
+
+TEST(Clip, RenderModifierWrapsTheClipsContentAndChildren)
+{
+    RecordingGraphics graphics;
+    std::vector<std::string> log;
+    auto root = Clip::CreateDetached("root");
+    auto wrapped = root->CreateChild(Probe("content", graphics), "wrapped");
+    wrapped->CreateChild(nullptr, "inner")->SetRenderModifier(std::make_shared<LoggingRenderModifier>(&log));
+    wrapped->SetRenderModifier(std::make_shared<LoggingRenderModifier>(&log));
+
+    root->Draw(graphics);
+    EXPECT_EQ(log, (std::vector<std::string>{"before wrapped", "before inner", "after inner", "after wrapped"}));
+    EXPECT_EQ(graphics.calls.size(), 1u);
+}
+
+TEST(Clip, HitTestsWorkInTheClipsOwnSpace)
+{
+    RecordingGraphics graphics;
+    auto root = Clip::CreateDetached("root");
+    auto panel = root->CreateChild(Probe("panel", graphics, 200, 100), "panel");
+    auto button = panel->CreateChild(Probe("button", graphics, 20, 10), "button");
+    auto empty = root->CreateChild(nullptr, "empty");
+    panel->SetPosition(500, 300);
+    panel->SetScale(2, 2);
+    button->SetPosition(150, 0); // outside the panel's picture, at x = 800 in the scene
+
+    struct Case
+    {
+        float x, y;
+        std::shared_ptr<Clip> found;
+    };
+    const Case cases[] = {
+        {500, 300, panel},  {699, 300, panel},   {701, 300, nullptr}, {800, 300, button},
+        {819, 309, button}, {821, 300, nullptr}, {500, 401, nullptr}, {-1000, 0, nullptr},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(root->FindClipAt(c.x, c.y), c.found) << c.x << ", " << c.y;
+
+    EXPECT_TRUE(button->HitTest(800, 300));
+    EXPECT_FALSE(empty->HitTest(0, 0));
+    // The panel's own point (150, 0) is the button's origin in the scene.
+    EXPECT_EQ(panel->FindClipAtParent(150, 0), button);
+    // The content is tested before the children, though the children draw over it.
+    button->SetPosition(0, 0);
+    EXPECT_EQ(root->FindClipAt(500, 300), panel);
+}
+
+TEST(Clip, DottedPathsFindChildrenBelowTheClip)
+{
+    auto root = Clip::CreateDetached("_root");
+    auto a = root->CreateChild(nullptr, "a");
+    auto b = a->CreateChild(nullptr, "b");
+    auto unnamed = a->CreateChild(nullptr, "");
+    auto underUnnamed = unnamed->CreateChild(nullptr, "b");
+    auto secondA = Clip::CreateDetached("x");
+    ASSERT_TRUE(root->AddChild(secondA));
+    secondA->SetName("a"); // names can repeat through SetName; the first in drawing order wins
+
+    struct Case
+    {
+        const char* path;
+        std::shared_ptr<Clip> found;
+    };
+    const Case cases[] = {
+        {"", nullptr}, {"a", a},         {"a.b", b},     {"a.b.", b},      {"a..b", underUnnamed},
+        {"a.", a},     {"a.c", nullptr}, {"b", nullptr}, {"A.b", nullptr}, {"a.b.c", nullptr},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(root->FindChild(c.path), c.found) << '"' << c.path << '"';
+    EXPECT_EQ(root->FindChildByNames(std::vector<std::string>{"a", "", "b"}), underUnnamed);
+    EXPECT_EQ(root->FindChildByNames(std::vector<std::string>{}), nullptr);
+    EXPECT_EQ(underUnnamed->GetFullPath(), "_root.a..b");
+    EXPECT_EQ(root->GetFullPath(), "_root");
+}
+
+TEST(Clip, LongPathsAreNotCutAtAFixedNumberOfNames)
+{
+    auto root = Clip::CreateDetached("root");
+    auto deepest = root;
+    std::string path;
+    for (int i = 0; i < 150; ++i) {
+        deepest = deepest->CreateChild(nullptr, "n" + std::to_string(i));
+        path += (i ? "." : "") + deepest->GetName();
+    }
+    EXPECT_EQ(root->FindChild(path), deepest);
+    EXPECT_EQ(root->FindChild(path + ".missing"), nullptr);
+    EXPECT_EQ(deepest->GetFullPath(), "root." + path);
+}
+
+TEST(Clip, AddingMovesAClipAndRefusesDuplicateNames)
+{
+    auto first = Clip::CreateDetached("first");
+    auto second = Clip::CreateDetached("second");
+    auto item = first->CreateChild(nullptr, "item");
+    first->SetPosition(10, 0);
+    second->SetPosition(0, 20);
+
+    ASSERT_TRUE(second->AddChild(item));
+    EXPECT_EQ(first->GetChildCount(), 0);
+    EXPECT_EQ(item->GetParent(), second);
+    EXPECT_FLOAT_EQ(item->GetWorldPosition().y, 20);
+    EXPECT_FLOAT_EQ(item->GetWorldPosition().x, 0);
+
+    EXPECT_FALSE(second->AddChild(Clip::CreateDetached("item")));
+    EXPECT_EQ(second->CreateChild(nullptr, "item"), nullptr);
+    EXPECT_EQ(second->AddCopyOf(item), nullptr);
+    // Empty names may repeat, except for the two insert operations.
+    EXPECT_TRUE(second->AddChild(Clip::CreateDetached("")));
+    EXPECT_TRUE(second->AddChild(Clip::CreateDetached("")));
+    EXPECT_FALSE(second->InsertBefore(item, Clip::CreateDetached("")));
+    EXPECT_FALSE(second->InsertAfter(Clip::CreateDetached("stranger"), Clip::CreateDetached("new")));
+    EXPECT_EQ(second->GetChildCount(), 3);
+    EXPECT_FALSE(second->AddChild(nullptr));
+}
+
+TEST(Clip, NoOperationCanMakeAClipItsOwnAncestor)
+{
+    auto root = Clip::CreateDetached("root");
+    auto middle = root->CreateChild(nullptr, "middle");
+    auto leaf = middle->CreateChild(nullptr, "leaf");
+    auto other = middle->CreateChild(nullptr, "other");
+
+    EXPECT_FALSE(leaf->AddChild(root));
+    EXPECT_FALSE(leaf->AddChild(leaf));
+    EXPECT_FALSE(middle->InsertBefore(other, root));
+    EXPECT_FALSE(middle->InsertAfter(other, root));
+    EXPECT_FALSE(middle->InsertAfter(other, middle));
+    leaf->SetParent(leaf);
+    middle->SetParent(leaf);
+
+    EXPECT_EQ(root->GetParent(), nullptr);
+    EXPECT_EQ(middle->GetParent(), root);
+    EXPECT_EQ(leaf->GetParent(), middle);
+    EXPECT_EQ(Names(*middle), (std::vector<std::string>{"leaf", "other"}));
+    EXPECT_TRUE(leaf->IsSelfOrDescendantOf(root));
+    EXPECT_FALSE(root->IsSelfOrDescendantOf(leaf));
+    // The tree still draws and updates without recursing for ever.
+    RecordingGraphics graphics;
+    root->Update(0.1f);
+    root->Draw(graphics);
+}
+
+TEST(Clip, InsertingAndReorderingPlaceChildrenInDrawingOrder)
+{
+    auto root = Clip::CreateDetached("root");
+    auto a = root->CreateChild(nullptr, "a");
+    auto b = root->CreateChild(nullptr, "b");
+    auto c = root->CreateChild(nullptr, "c");
+    auto elsewhere = Clip::CreateDetached("elsewhere");
+    auto moved = elsewhere->CreateChild(nullptr, "moved");
+
+    EXPECT_TRUE(root->InsertBefore(b, moved));
+    EXPECT_EQ(elsewhere->GetChildCount(), 0);
+    EXPECT_EQ(Names(*root), (std::vector<std::string>{"a", "moved", "b", "c"}));
+    EXPECT_TRUE(root->InsertAfter(c, Clip::CreateDetached("d")));
+    EXPECT_NE(root->CreateChildAfter(a, nullptr, "a2"), nullptr);
+    EXPECT_NE(root->CreateChildAfter(elsewhere, nullptr, "last"), nullptr);
+    EXPECT_EQ(Names(*root), (std::vector<std::string>{"a", "a2", "moved", "b", "c", "d", "last"}));
+
+    root->BringToFront(a);
+    root->SendToBack(c);
+    root->MoveAbove(b, moved);
+    root->BringToFront(elsewhere); // not a child: nothing happens
+    EXPECT_EQ(Names(*root), (std::vector<std::string>{"c", "a2", "moved", "b", "d", "last", "a"}));
+    root->MoveAbove(c, elsewhere);
+    EXPECT_EQ(root->GetChild(6), c);
+    EXPECT_EQ(root->GetChild(7), nullptr);
+    EXPECT_EQ(root->GetChild(-1), nullptr);
+}
+
+TEST(Clip, ReplacingAChildKeepsItsPlace)
+{
+    RecordingGraphics graphics;
+    auto root = Clip::CreateDetached("root");
+    root->SetPosition(100, 0);
+    root->CreateChild(nullptr, "before");
+    auto old = root->CreateChild(nullptr, "slot");
+    root->CreateChild(nullptr, "after");
+    old->SetPosition(5, 6);
+    auto source = Clip::CreateDetached("template");
+    source->SetPosition(50, 50);
+    source->CreateChild(Probe("inside", graphics), "inside");
+
+    auto copy = root->ReplaceChildWithCopy(source, "slot", true);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(Names(*root), (std::vector<std::string>{"before", "slot", "after"}));
+    EXPECT_EQ(root->GetChild(1), copy);
+    EXPECT_EQ(old->GetParent(), nullptr);
+    EXPECT_EQ(copy->GetParent(), root);
+    EXPECT_FLOAT_EQ(copy->GetWorldPosition().x, 105);
+    EXPECT_FLOAT_EQ(copy->FindChild("inside")->GetWorldPosition().y, 6);
+
+    // Without the flag the copy keeps the source's placement, under its new parent.
+    auto again = root->ReplaceChildWithCopy(source, "slot", false);
+    EXPECT_FLOAT_EQ(again->GetWorldPosition().x, 150);
+    auto fresh = root->ReplaceChildWithNew(Probe("fresh", graphics), "slot", false);
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(std::static_pointer_cast<ProbeContent>(fresh->GetContent())->GetOwner(), fresh);
+    EXPECT_EQ(root->GetChild(1), fresh);
+    EXPECT_FLOAT_EQ(fresh->GetWorldPosition().x, 100);
+
+    EXPECT_EQ(root->ReplaceChildWithCopy(source, "missing", false), nullptr);
+    EXPECT_EQ(root->ReplaceChildWithCopy(Clip::CreateDetached(""), "slot", false), nullptr);
+    EXPECT_EQ(root->ReplaceChildWithNew(nullptr, "", false), nullptr);
+}
+
+TEST(Clip, RemovingChildrenDetachesThem)
+{
+    RecordingGraphics graphics;
+    auto root = Clip::CreateDetached("root");
+    auto content = Probe("root", graphics);
+    root->SetContent(content);
+    auto a = root->CreateChild(nullptr, "a");
+    auto withContent = Probe("b", graphics);
+    auto b = root->CreateChild(withContent, "b");
+    auto c = root->CreateChild(nullptr, "c");
+
+    EXPECT_FALSE(root->RemoveChildByName(""));
+    EXPECT_FALSE(root->RemoveChildByRenderable(nullptr));
+    EXPECT_TRUE(root->RemoveChildByRenderable(withContent));
+    EXPECT_TRUE(root->RemoveChildByName("a"));
+    EXPECT_FALSE(root->RemoveChild(a));
+    EXPECT_EQ(a->GetParent(), nullptr);
+    EXPECT_EQ(b->GetParent(), nullptr);
+    EXPECT_EQ(Names(*root), std::vector<std::string>{"c"});
+
+    root->RemoveAllChildren();
+    EXPECT_EQ(root->GetChildCount(), 0);
+    EXPECT_EQ(c->GetParent(), nullptr);
+    EXPECT_EQ(root->GetContent(), nullptr);
+
+    // A clip that goes away lets its children live on as roots of their own where they are held.
+    auto survivor = Clip::CreateDetached("holder")->CreateChild(nullptr, "survivor");
+    ASSERT_NE(survivor, nullptr);
+    EXPECT_EQ(survivor->GetParent(), nullptr);
+}
+
+TEST(Clip, ClonesAreIndependentDeepCopies)
+{
+    RecordingGraphics graphics;
+    auto scene = Nimbo::Scene::Create();
+    auto original = Clip::Create("door", scene);
+    original->SetContent(Probe("frame", graphics));
+    original->SetPosition(40, 0);
+    original->SetVariantMask(6);
+    original->SetDrawCenter(true, 0xFF00FF00u);
+    auto rotator = std::make_shared<Nimbo::TRotator>();
+    rotator->angle = 90;
+    original->SetTransModifier(rotator);
+    auto leaf = original->CreateChild(Probe("leaf", graphics), "leaf");
+    leaf->SetPosition(0, 10);
+    auto fixed = Probe("fixed", graphics);
+    fixed->copyable = false; // like a widget controller
+    original->CreateChild(fixed, "widget");
+    original->SetColorArgb(0x80FFFFFF);
+
+    auto copy = original->Clone();
+    ASSERT_NE(copy, original);
+    EXPECT_EQ(copy->GetParent(), nullptr);
+    EXPECT_EQ(copy->GetScene(), scene);
+    EXPECT_EQ(copy->GetVariantMask(), 6u);
+    EXPECT_TRUE(copy->GetDrawCenter());
+    EXPECT_EQ(copy->GetCenterColor(), 0xFF00FF00u);
+    EXPECT_EQ(copy->GetColor().ToArgb(), 0x80FFFFFFu);
+    ASSERT_NE(copy->GetTransModifier(), nullptr);
+    EXPECT_NE(copy->GetTransModifier(), original->GetTransModifier());
+    auto copiedContent = std::static_pointer_cast<ProbeContent>(copy->GetContent());
+    EXPECT_TRUE(copiedContent->cloned);
+    EXPECT_EQ(copiedContent->GetOwner(), copy);
+    ASSERT_EQ(copy->GetChildCount(), 2);
+    auto copiedLeaf = copy->GetChild(0);
+    EXPECT_NE(copiedLeaf, leaf);
+    EXPECT_EQ(copiedLeaf->GetParent(), copy);
+    EXPECT_EQ(copy->FindChild("widget")->GetContent(), nullptr);
+
+    // Moving and tinting the copy leaves the original as it was.
+    copy->SetPosition(0, 0);
+    copiedLeaf->SetPosition(0, 99);
+    copy->SetColor(Color(255, 255, 255, 255));
+    original->Draw(graphics);
+    ASSERT_EQ(graphics.calls.size(), 3u);
+    ExpectAt(graphics.calls[0], 40, 0);
+    ExpectAt(graphics.calls[1], 40, 10);
+    EXPECT_EQ(graphics.calls[1].colour, 0x80FFFFFFu);
+
+    graphics.calls.clear();
+    copy->Update(0); // the copied rotator computes its matrix; the original's stays still
+    copy->Draw(graphics);
+    ASSERT_EQ(graphics.Labels(), (std::vector<std::string>{"frame", "leaf"}));
+    // The copied rotator turns the copy's content and children about the copy's origin.
+    ExpectAt(graphics.calls[1], 99, 0);
+    EXPECT_EQ(graphics.calls[1].colour, 0xFFFFFFFFu);
+}
+
+TEST(Clip, TransformModifierTurnsContentAndChildrenForTheDrawOnly)
+{
+    RecordingGraphics graphics;
+    auto root = Clip::CreateDetached("root");
+    auto wheel = root->CreateChild(Probe("wheel", graphics), "wheel");
+    auto spoke = wheel->CreateChild(Probe("spoke", graphics), "spoke");
+    wheel->SetPosition(100, 100);
+    wheel->SetScale(2, 2);
+    spoke->SetPosition(10, 0);
+    auto rotator = std::make_shared<Nimbo::TRotator>();
+    rotator->speed = 90;
+    wheel->SetTransModifier(rotator);
+
+    root->Update(1);
+    root->Draw(graphics);
+
+    // Turned by 90 degrees about its own origin, then its own scale and place apply.
+    ASSERT_EQ(graphics.calls.size(), 2u);
+    ExpectAt(graphics.calls[0], 100, 100);
+    EXPECT_NEAR(graphics.calls[0].matrix.m[1], -2, 1e-5);
+    ExpectAt(graphics.calls[1], 100, 80);
+    // The stored transform is untouched.
+    EXPECT_FLOAT_EQ(wheel->GetRotation(), 0);
+    EXPECT_FLOAT_EQ(wheel->GetLocalMatrix().m[1], 0);
+
+    // Baking the modifier in applies it after the local matrix, about the parent's origin, for good.
+    wheel->ApplyTransModifier();
+    wheel->SetTransModifier(nullptr);
+    EXPECT_NEAR(spoke->GetWorldPosition().x, 100, 1e-3);
+    EXPECT_NEAR(spoke->GetWorldPosition().y, -120, 1e-3);
+}
+
+TEST(Clip, TransformAndCloneOfTheContentInterface)
+{
+    auto clip = Clip::CreateDetached("c");
+    EXPECT_EQ(clip->GetTransform(), clip);
+    EXPECT_EQ(static_cast<const Nimbo::TClipContent&>(*clip).Clone(), nullptr);
+    EXPECT_EQ(Nimbo::TTransform().Clone(), nullptr);
+    EXPECT_EQ(clip->GetRenderable(), nullptr);
+    // A bare transform is a renderable content of its own.
+    auto transform = std::make_shared<Nimbo::TTransform>();
+    clip->SetContent(transform);
+    EXPECT_EQ(clip->GetRenderable(), transform);
+    EXPECT_EQ(transform->GetOwner(), clip);
+    EXPECT_EQ(clip->GetScene(), nullptr);
+}
