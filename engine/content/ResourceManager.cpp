@@ -6,6 +6,7 @@
 #include "Renderer/Renderer.h"
 #include "Renderer/SimpleFont.h"
 #include "engine/audio/SoundManager.h"
+#include "engine/content/PfxParticleSystem.h"
 #include "engine/content/ResInstance.h"
 #include "engine/core/Log.h"
 #include "engine/core/NimboAppBase.h"
@@ -387,15 +388,30 @@ bool ResourceManager::ParseParticle(const XMLToken& element)
     return true;
 }
 
-bool ResourceManager::LoadParticleTemplate(ParticleRes&)
+bool ResourceManager::LoadParticleTemplate(ParticleRes& record)
 {
-    // Particle descriptions are not read yet: the record stays declared without a template.
-    return false;
+    auto system = std::make_shared<Pfx::pfxParticleSystem>();
+    system->SetName(record.id);
+    if (!system->LoadFromFile(record.path, false))
+        return false;
+    // An image already loaded under the texture's path serves at once; otherwise each copy resolves it.
+    std::string texturePath = system->GetFolder() + system->GetInfo().mTextureName;
+    NormalizePath(texturePath);
+    ImageRes* texture = FindImageRes(texturePath);
+    if (texture && texture->image && texture->image->IsLoaded())
+        system->SetTexture(texture->image);
+    record.system = system;
+    return true;
 }
 
-std::shared_ptr<Pfx::pfxParticleSystem> ResourceManager::CopyParticleTemplate(const ParticleRes&)
+std::shared_ptr<Pfx::pfxParticleSystem> ResourceManager::CopyParticleTemplate(const ParticleRes& record)
 {
-    return {};
+    if (!record.system)
+        return {};
+    auto copy = record.system->Clone();
+    if (!copy->HasTexture())
+        copy->ResolveTexture();
+    return copy;
 }
 
 bool ResourceManager::ParseSetDefaults(const XMLToken& element)

@@ -165,7 +165,7 @@ public:
     std::shared_ptr<Image> EnsureImageLoaded(ImageRes& record, bool noAlpha);
     bool LoadLooseImage(ImageRes& record, bool noAlpha);
     int RegisterAndLoadSound(const std::string& name);
-    int GetSoundId(const std::string& name);
+    virtual int GetSoundId(const std::string& name);
     Font* FindFont(const std::string& id);
     // The font of "FONT_DEFAULT" when it is loaded, else that of the lowest font id; null when not loaded.
     virtual Font* GetDefaultFont();

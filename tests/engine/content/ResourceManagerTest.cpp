@@ -1,6 +1,10 @@
 #include "tests/engine/content/ContentTestSupport.h"
 
+#include "tools/pfx/PfxArchiveWriter.h"
+
 #include "Renderer/Image.h"
+#include "engine/content/PfxParticleSystem.h"
+#include "engine/content/ResInstance.h"
 
 #include <gtest/gtest.h>
 
@@ -291,4 +295,48 @@ TEST_F(ResourceManagerTest, SoundsTakeFreeIdsAndGiveThemBackWhenTheirGroupUnload
     // With every id taken a sound stays unloaded without a report.
     sounds->capacity = 0;
     EXPECT_EQ(manager_->GetSoundId("sounds/late"), -1);
+}
+
+TEST_F(ResourceManagerTest, ParticleSystemsLoadWithTheManifestAndAreHandedOutAsCopies)
+{
+    Pfx::TPfxParticleSystemInfo info;
+    info.nEmission = 10.0f;
+    info.fLifetime = 1.0f;
+    info.mTextureName = "spark";
+    Write("fx/spark.xml", PfxTools::WriteArchive(info, 5, PfxTools::ArchiveKind::Xml));
+    ASSERT_NE(manager_->GetImage("fx/spark"), nullptr);
+    Manifest(R"(<Particle id="SPARK" path="fx/spark.xml"/><Particle id="GONE" path="fx/none.xml"/>)");
+    // The missing file is reported; the record stays declared without a template.
+    EXPECT_EQ(manager_->GetParticleTable().size(), 2u);
+
+    auto first = manager_->CreateParticleSystem("SPARK");
+    auto second = manager_->GetParticleSystem("SPARK");
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(first->GetName(), "SPARK");
+    EXPECT_TRUE(first->HasTexture());
+    EXPECT_EQ(manager_->CreateParticleSystem("GONE"), nullptr);
+    EXPECT_EQ(manager_->CreateParticleSystem("NONE"), nullptr);
+    EXPECT_THROW(manager_->GetParticleSystem("GONE"), Nimbo::ResourceManagerException);
+}
+
+TEST_F(ResourceManagerTest, AGroupHandleLoadsItsResourcesAndTheLastHolderUnloadsThem)
+{
+    Manifest(R"(<Image id="A" path="a"/><Image id="B" path="b"/>)");
+    EXPECT_EQ(manager_->AcquireGroup("unknown"), nullptr);
+    auto handle = manager_->AcquireGroup("G");
+    ASSERT_NE(handle, nullptr);
+    EXPECT_EQ(manager_->AcquireGroup("G"), handle);
+    EXPECT_EQ(manager_->CountLoadedResources("G"), 0);
+    handle->LoadNow();
+    EXPECT_TRUE(handle->IsLoaded());
+    EXPECT_EQ(manager_->CountLoadedResources("G"), 2);
+    EXPECT_EQ(manager_->GetGroupNames(), std::vector<std::string>{"G"});
+    auto held = ImageRecord("A")->image;
+    handle.reset();
+    EXPECT_EQ(manager_->CountLoadedResources("G"), 0);
+    EXPECT_EQ(ImageRecord("A")->image, nullptr);
+    // An image still held elsewhere no longer answers for the released record.
+    EXPECT_EQ(held->resource, nullptr);
 }
