@@ -167,6 +167,9 @@ std::shared_ptr<const Platform::PcmBuffer> DecodeOggFile(const std::string& file
         if (!other || other->channels != info->channels || other->rate != info->rate)
             return Refuse(fileName, "the channels or the rate change inside the stream");
     }
+    // After opening a linked stream vorbisfile stands at the last link; decoding starts from the first.
+    if (ov_streams(&decoder.file) > 1 && ov_pcm_seek(&decoder.file, 0) != 0)
+        return Refuse(fileName, "the stream cannot be rewound");
     if (info->channels < 1 || info->channels > 255 || info->rate <= 0 || info->rate > INT32_MAX)
         return Refuse(fileName, "unusable channel count or rate");
     Platform::PcmFormat format;
