@@ -187,21 +187,25 @@ bool LoadImageBits(const std::string& path, std::unique_ptr<uint32_t[]>& pixels,
 std::unique_ptr<uint32_t[]> LoadImageWithAlpha(const std::string& colourPath, const std::string& alphaPath, int& width,
                                                int& height, bool swapRedBlue)
 {
+    // Both pictures are read in their own byte order and the alpha is taken from the alpha picture's blue byte,
+    // as for the alpha pictures found beside a file; only then are red and blue exchanged for the back ends that
+    // want it, so every back end takes the same alpha from a picture that is not grey.
     std::unique_ptr<uint32_t[]> colour;
-    if (!LoadImageBits(colourPath, colour, width, height, swapRedBlue)) {
-        if (alphaPath.empty() || !LoadImageBits(alphaPath, colour, width, height, swapRedBlue))
+    if (!LoadImageBits(colourPath, colour, width, height, false)) {
+        if (alphaPath.empty() || !LoadImageBits(alphaPath, colour, width, height, false))
             return nullptr;
         // The alpha picture serves as colour and alpha at once.
-        MergeAlpha(colour.get(), colour.get(), size_t(width) * height);
-        return colour;
+        if (colour)
+            MergeAlpha(colour.get(), colour.get(), size_t(width) * height);
+    } else if (colour && !alphaPath.empty()) {
+        std::unique_ptr<uint32_t[]> alpha;
+        int alphaWidth = 0, alphaHeight = 0;
+        if (LoadImageBits(alphaPath, alpha, alphaWidth, alphaHeight, false) && alpha && alphaWidth == width &&
+            alphaHeight == height)
+            MergeAlpha(colour.get(), alpha.get(), size_t(width) * height);
     }
-    if (alphaPath.empty() || !colour)
-        return colour;
-    std::unique_ptr<uint32_t[]> alpha;
-    int alphaWidth = 0, alphaHeight = 0;
-    if (LoadImageBits(alphaPath, alpha, alphaWidth, alphaHeight, swapRedBlue) && alphaWidth == width &&
-        alphaHeight == height)
-        MergeAlpha(colour.get(), alpha.get(), size_t(width) * height);
+    if (colour && swapRedBlue)
+        SwapRedBlue(colour.get(), size_t(width) * height);
     return colour;
 }
 

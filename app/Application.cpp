@@ -6,10 +6,14 @@
 #include "engine/core/GameDescriptor.h"
 #include "engine/core/GameRegistry.h"
 #include "engine/core/Log.h"
+#include "engine/core/OSServices.h"
+#include "engine/core/PakFileSystem.h"
 #include "engine/core/System.h"
 #include "engine/core/TextUtils.h"
 #include "engine/ui/CursorManager.h"
 #include "engine/ui/Widget.h"
+
+#include <algorithm>
 
 std::shared_ptr<TApplication> TApplication::Create()
 {
@@ -95,12 +99,57 @@ void TApplication::GetStartupResourceGroups(std::vector<std::string>& groups, st
 
 void TApplication::GetWindowTitle(std::wstring& title) const
 {
-    title = Nimbo::Utf8ToWide(DisplayTitle());
+    // The localised title; the package's display title while no string table gives one, rather than the key.
+    // A lookup expands the text on first use, hence the cast.
+    title = const_cast<TApplication*>(this)->GetTextOr("COMMON_TITLE", DisplayTitle());
 }
 
 void CreateGameApplication(std::shared_ptr<NimboAppBase>& application)
 {
     application = TApplication::Create();
+}
+
+void TApplication::LoadLocalization()
+{
+    const GameDescriptor* descriptor = GameRegistry::Current();
+    if (!descriptor)
+        return;
+    std::string language;
+    if (auto os = Nimbo::System::GetOSServices()) {
+        language = os->GetStoredText();
+        if (language.empty())
+            language = os->GetPakLanguage();
+    }
+    std::string folder = descriptor->localisationFolder;
+    std::replace(folder.begin(), folder.end(), '\\', '/');
+    if (!folder.empty() && folder.back() != '/')
+        folder += '/';
+
+    // Flag bits of a group: 1 optional, 2 has files per language, 4 has a copy at the root of the data.
+    std::vector<std::pair<std::string, bool>> files;
+    for (const TextGroup& group : descriptor->textGroups) {
+        const bool required = (group.number & 1) == 0;
+        const bool perLanguage = !language.empty() && (group.number & 2);
+        const std::string languageFile = group.name + "_" + language + ".xml";
+        std::vector<std::string> candidates = {folder + group.name + ".xml"};
+        if (perLanguage)
+            candidates.push_back(folder + languageFile);
+        if (group.number & 4) {
+            candidates.push_back(group.name + ".xml");
+            if (perLanguage)
+                candidates.push_back(languageFile);
+        }
+        for (const std::string& candidate : candidates)
+            if (Nimbo::PakFileExists(candidate.c_str()))
+                files.emplace_back(candidate, required);
+    }
+    std::string names;
+    for (const auto& [path, required] : files) {
+        LoadProperties(path, required);
+        names += (names.empty() ? "" : ", ") + path;
+    }
+    NIMBO_LOG(Nimbo::LogInfo, "String tables (language \"%s\"): %s", language.c_str(),
+              names.empty() ? "none" : names.c_str());
 }
 
 void TApplication::LoadResourceManifests()

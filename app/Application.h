@@ -45,7 +45,8 @@ public:
     std::shared_ptr<Nimbo::Widget> BeginLoadingScreen(bool) override { return {}; }
     void GetStartupResourceGroups(std::vector<std::string>& groups, std::vector<std::string>& atlases) override;
     void GetGameResourceGroups(std::vector<std::string>&, std::vector<std::string>&) override {}
-    void LoadLocalization() override {}
+    // The string tables of the package's text groups, in the language that pak mounting chose.
+    void LoadLocalization() override;
     void LoadResourceManifests() override;
     void ShowFirstScreen() override;
     void GetGamesFolderName(std::string& name) const override { name = "Games"; }

@@ -153,7 +153,6 @@ bool TProfileManager::ListCurrentEntry(const std::wstring& name, int kind)
     auto profile = MakeProfile(name);
     if (!store || !profile)
         return false;
-    bool changed = false;
     const int stored = profile->GetInt(kProfileKind, -1);
     if (stored != kind) {
         if (stored != -1 || kind != 0) {
@@ -166,20 +165,16 @@ bool TProfileManager::ListCurrentEntry(const std::wstring& name, int kind)
             }
             return false;
         }
-        // An older profile without a kind is adopted under its store name.
+        // An older profile without a kind is adopted under its store name, and saved so that it keeps that name
+        // when it is opened from its file.
         profile->SetName(name);
         profile->SetInt(kProfileKind, 0);
-        changed = true;
-    }
-    if (!profile->HasKey(kCreationTime)) {
-        profile->InitNew();
-        changed = true;
-    }
-    profile->OnOpened();
-    // Saved at once so the profile reads the same when it is opened from its file.
-    if (changed)
         if (auto entry = Nimbo::GetCurrentProfile(); entry && !store->SaveProfile(*entry))
-            NIMBO_LOG(Nimbo::LogWarning, "Profile \"%s\" could not be saved after listing", Narrow(name).c_str());
+            NIMBO_LOG(Nimbo::LogWarning, "Profile \"%s\" could not be saved after adoption", Narrow(name).c_str());
+    }
+    if (!profile->HasKey(kCreationTime))
+        profile->InitNew();
+    profile->OnOpened();
     m_summaries.push_back(TProfileInfo::Create(m_self, profile));
     return true;
 }

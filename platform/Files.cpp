@@ -1,5 +1,6 @@
 #include "platform/Files.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
@@ -110,6 +111,7 @@ std::vector<std::string> FindFiles(const std::string& folder, const std::string&
             names.push_back(entry->d_name);
     }
     ::closedir(dir);
+    std::sort(names.begin(), names.end());
     return names;
 }
 

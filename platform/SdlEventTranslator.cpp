@@ -1,5 +1,7 @@
 #include "platform/SdlEventTranslator.h"
 
+#include <utility>
+
 #include <algorithm>
 #include <cmath>
 
@@ -284,6 +286,7 @@ void SdlEventTranslator::TranslateKey(const SDL_KeyboardEvent& k, std::vector<Wi
     out.push_back(Make(k.windowID, msg, static_cast<WPARAM>(vk), lParam));
     if (!down)
         return;
+    altShortcutChar_ = 0;
 
     // The characters SDL's text input leaves out: the control characters of the edit field and Alt combinations.
     // Alt alone makes system characters, which the input handler ignores; with Control too (AltGr) no control
@@ -305,15 +308,27 @@ void SdlEventTranslator::TranslateKey(const SDL_KeyboardEvent& k, std::vector<Wi
         ch = static_cast<WPARAM>(vk >= 'A' ? vk - 'A' + 'a' : vk);
     if (ch == 0)
         return;
-    out.push_back(Make(k.windowID, altHeld_ && !ctrlHeld_ ? WM_SYSCHAR : WM_CHAR, ch, lParam));
+    const bool system = altHeld_ && !ctrlHeld_;
+    if (system && ch >= '0')
+        altShortcutChar_ = static_cast<std::uint32_t>(ch);
+    out.push_back(Make(k.windowID, system ? WM_SYSCHAR : WM_CHAR, ch, lParam));
 }
 
 void SdlEventTranslator::TranslateText(const SDL_TextInputEvent& t, std::vector<WindowMessage>& out)
 {
-    // Alt combinations already went out as system characters from the key press.
-    if (altHeld_ && !ctrlHeld_)
-        return;
+    // Text is typed text, also while Alt is held: on Linux AltGr arrives as right Alt without Control, and it
+    // types "@", "{" or "ą". Only the echo of an Alt shortcut's own letter, already sent as a system character
+    // from the key press, is dropped.
+    const std::uint32_t shortcut = std::exchange(altShortcutChar_, 0);
     const std::size_t size = SDL_strlen(t.text);
+    if (shortcut && altHeld_ && !ctrlHeld_) {
+        std::size_t at = 0;
+        std::uint32_t cp = NextCodePoint(t.text, size, at);
+        if (cp >= 'A' && cp <= 'Z')
+            cp += 'a' - 'A';
+        if (at == size && cp == shortcut)
+            return;
+    }
     for (std::size_t i = 0; i < size;) {
         std::uint32_t cp = NextCodePoint(t.text, size, i);
         // Wide text holds one 16-bit unit per character.

@@ -39,6 +39,8 @@ private:
     WindowId lastWindow_ = 0;
     bool altHeld_ = false;
     bool ctrlHeld_ = false;
+    // The letter or digit an Alt shortcut just sent as a system character; SDL may echo it as typed text.
+    std::uint32_t altShortcutChar_ = 0;
     std::map<SDL_FingerID, std::uint32_t> fingerIds_;
     std::uint32_t nextTouchId_ = 1;
     Win::LPARAM nextHandle_ = 1;

@@ -9,6 +9,8 @@ What it writes:
 - placeholder pictures: an animated game cursor (four cels in a row) and a hand cursor, and a few interface
   pictures, each also as a file of its own;
 - the interface pictures packed into one atlas texture with its description (one of them turned by 90 degrees);
+- the particle texture (the particle descriptions beside it are written by tools/pfx/make_particles,
+  which uses the Boost serialization library);
 - the three resource manifests naming all of it.
 """
 
@@ -167,6 +169,19 @@ def make_fonts(out):
     write_if_changed(os.path.join(out, "properties", "ResourceManifest_fonts.xml"), "\n".join(manifest).encode())
 
 
+def make_particle_textures(out):
+    """A soft white dot: alpha falls from the middle to the rim, so additive particles glow."""
+    os.makedirs(os.path.join(out, "particles"), exist_ok=True)
+    side = 32
+    dot = Image.new("RGBA", (side, side))
+    for y in range(side):
+        for x in range(side):
+            d = (((x - 15.5) ** 2 + (y - 15.5) ** 2) ** 0.5) / 16.0
+            alpha = 0 if d >= 1.0 else int(round(255 * (1.0 - d) ** 1.5))
+            dot.putpixel((x, y), (255, 255, 255, alpha))
+    write_if_changed(os.path.join(out, "particles", "spark.png"), png_bytes(dot))
+
+
 # Pictures: (file under images/ without extension, id without the prefix, width, height, drawing function).
 def draw_frame(image, colour):
     from PIL import ImageDraw
@@ -257,8 +272,12 @@ def make_pictures(out):
     description = ['<?xml version="1.0" encoding="utf-8"?>', "<AtlasSet>",
                    '  <Atlas width="%d" height="%d">' % UI_ATLAS_SIZE] + places + ["  </Atlas>", "</AtlasSet>", ""]
     write_if_changed(os.path.join(atlas_folder, "ui.xml"), "\n".join(description).encode())
+    # The particle descriptions load with the manifest; their texture lies beside them.
+    particles = ['<SetDefaults path="particles" idprefix=""/>', '<Image path="spark"/>',
+                 '<Particle id="PARTICLE_COMMON_GUI_TAP" path="tap.xml"/>',
+                 '<Particle id="PARTICLE_SPARKLE" path="sparkle.xml"/>']
     write_manifest(out, "ResourceManifest.xml",
-                   [("Init", []), ("TitleScreen", declarations), ("TitleScreenLocalized", [])])
+                   [("Init", particles), ("TitleScreen", declarations), ("TitleScreenLocalized", [])])
 
     # The cursors belong to the platform: an animated game cursor and a hand, with their hot spots.
     write_if_changed(os.path.join(out, "images", "cursor_game.png"), png_bytes(cursor_cels()))
@@ -279,6 +298,7 @@ def main():
         if not os.path.isfile(os.path.join(FONT_FOLDER, face)):
             sys.exit("make_demo_data: missing %s (install fonts-dejavu-core and fonts-dejavu-extra)" % face)
     make_fonts(args.out)
+    make_particle_textures(args.out)
     make_pictures(args.out)
 
 

@@ -40,6 +40,8 @@ public:
     virtual bool GetPlatformFlag() = 0;
     virtual void ClearPlatformFlag() = 0;
     virtual void RefreshTopScreen() = 0;
+    // True when the main loop handles a rating request itself; the application then skips its own fall-back.
+    virtual bool RequestRating() { return false; }
     virtual bool IsMoreGamesEnabled() = 0;
     virtual int GetUsedMemory() = 0;
     virtual int GetFreeMemory() = 0;

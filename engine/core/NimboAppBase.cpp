@@ -18,6 +18,7 @@
 #include "engine/core/Matrix4x4.h"
 #include "engine/core/OSFunctions.h"
 #include "engine/core/OSServices.h"
+#include "engine/core/PakFileSystem.h"
 #include "engine/core/PathUtils.h"
 #include "engine/core/Random.h"
 #include "engine/core/System.h"
@@ -25,6 +26,7 @@
 #include "engine/ui/CursorManager.h"
 #include "engine/ui/InputManager.h"
 #include "engine/ui/NimboAppInputListener.h"
+#include "engine/ui/TapEffect.h"
 #include "engine/ui/WidgManInputListener.h"
 #include "engine/ui/Widget.h"
 #include "engine/ui/WidgetManager.h"
@@ -123,6 +125,9 @@ bool NimboAppBase::SetUp(const std::shared_ptr<NimboAppBase>& self)
     m_testScreenNumber = 0;
     m_mainThreadId = std::thread::id();
     m_appFlag = m_useBackRenderTarget = true;
+    // Taps show a particle burst, on machines with touch input only.
+    if (auto input = Nimbo::System::GetInputManager(); input && input->HasTouch())
+        m_tapEffect = std::make_shared<Nimbo::TapEffect>();
     m_resourceManager = Nimbo::System::GetResourceManager();
     g_resourceManager = m_resourceManager;
     m_localizedTexts.SetPlatformLookup([](const std::string& key, std::wstring& text) {
@@ -310,13 +315,30 @@ void NimboAppBase::ClearRequestedScenes()
 
 // Start-up and shutdown.
 
+void NimboAppBase::MountPaks()
+{
+    auto os = Nimbo::System::GetOSServices();
+    Nimbo::PakMountRequest request;
+    request.pakLanguages = os ? os->ListPakLanguages() : std::vector<std::string>{"en"};
+    request.languageCode = m_languageCode;
+    request.dataFolder = GetDataFolderName();
+    GetGamesFolderName(request.gamesFolder);
+    const Nimbo::PakMountResult result = Nimbo::PakMountGame(request);
+    // The game's text loader reads the chosen language from the OS services.
+    if (result.releaseLayout && os)
+        os->SetStoredText(result.language);
+}
+
 void NimboAppBase::PrepareData()
 {
+    MountPaks();
+    LoadLocalization();
     std::wstring title;
     GetWindowTitle(title);
     if (!title.empty())
         m_title = title;
-    if (auto manager = Nimbo::System::GetResourceManager()) {
+    NIMBO_LOG(Nimbo::LogInfo, "Window title \"%s\"", Nimbo::WideToUtf8(m_title).c_str());
+    if (auto manager = m_resourceManager ? m_resourceManager : Nimbo::System::GetResourceManager()) {
         std::string folder;
         GetAtlasTextureFolder(folder);
         manager->SetAtlasImageFolder(folder);
@@ -412,6 +434,8 @@ void NimboAppBase::StartUpCore()
         m_appListener = std::make_shared<Nimbo::NimboAppInputListener>(this, [this] { SaveScreenshot(); });
         input->AddListener(m_widgetListener);
         input->AddListener(m_appListener);
+        if (m_tapEffect)
+            input->AddListener(m_tapEffect);
     }
     m_widgetManager->SetScreenArea(area, area);
 }
@@ -549,6 +573,8 @@ void NimboAppBase::UpdateScreens(float frameTime)
         m_widgetManager->UpdateFrame();
         m_widgetManager->UpdateFrameTimed(frameTime);
     }
+    if (m_tapEffect)
+        m_tapEffect->Update(frameTime);
     if (auto music = Nimbo::System::GetMusicInterface())
         music->Update(frameTime);
     if (auto sound = Nimbo::System::GetSoundManager())
@@ -631,6 +657,8 @@ void NimboAppBase::RenderFrame()
     auto cursor = Nimbo::System::GetCursorManager();
     if (input && cursor && input->IsPointerInWindow())
         cursor->Draw(graphics);
+    if (m_tapEffect)
+        m_tapEffect->Draw(graphics);
     if (m_showOverlay)
         DrawOverlay(graphics);
     if (direct && renderer->IsFullScreen())
@@ -928,6 +956,8 @@ void NimboAppBase::ReadSettings()
     int customCursors = 1;
     config->GetInt("CustomCursors", customCursors, 1);
     m_customCursors = customCursors != 0;
+    if (auto cursors = Nimbo::System::GetCursorManager())
+        cursors->SetCustomCursors(m_customCursors);
     config->SetInt("InProgress", 1);
     if (!config->Save())
         NIMBO_LOG(Nimbo::LogWarning, "the settings could not be saved");
@@ -942,6 +972,10 @@ void NimboAppBase::WriteSettings()
     config->SetInt("MusicVolume", PercentOf(m_musicVolume));
     config->SetInt("SfxVolume", PercentOf(m_sfxVolume));
     config->SetInt("Muted", m_muteCount - m_autoMuteCount > 0 ? 1 : 0);
+    // The player's choice as the cursor manager holds it; touch input only hides the game cursors for a while and
+    // does not change what is stored.
+    if (auto cursors = Nimbo::System::GetCursorManager())
+        m_customCursors = cursors->GetCustomCursors();
     config->SetInt("CustomCursors", m_customCursors ? 1 : 0);
     config->SetInt("InProgress", 0);
     if (!config->Save())

@@ -62,8 +62,11 @@ public:
     bool Init() override;
     virtual void StartUpCore();
     void Shutdown() override;
-    // The window title becomes the game's own.
+    // Before the window exists: mounts the data, loads the texts, takes the game's title and hands the atlas
+    // folders to the resource manager.
     void PrepareData() override;
+    // Game.pak with one language pak, or the development folders when there is no Game.pak.
+    virtual void MountPaks();
     // Parses one manifest into the resource manager; a failure is logged and ends the start-up.
     bool LoadResourceManifest(const std::string& path);
     virtual void LoadStartupResources();
@@ -131,6 +134,8 @@ public:
     std::shared_ptr<Nimbo::IZoomManager> CreateZoomManager() override { return {}; }
     Nimbo::IconResource GetIconResource() override { return {}; }
     std::shared_ptr<Nimbo::WidgetManager> GetWidgetManager() const override { return m_widgetManager; }
+    // Present only on machines with touch input.
+    std::shared_ptr<Nimbo::TapEffect> GetTapEffect() const { return m_tapEffect; }
     virtual void UserHook(bool /*fullScreen*/) {}
     virtual std::shared_ptr<Nimbo::cResGroup> AcquireResourceGroup(const std::string& name);
     virtual void ShowMessage(const std::string& text);

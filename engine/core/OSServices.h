@@ -35,7 +35,8 @@ public:
     virtual int GetPlatformFlags() = 0;
     // When true, widgets would load their first-activation resource groups on every activation.
     virtual bool IsFirstTimeGroupsForbidden() = 0;
-    // The language code of the first "Game_*.pak" beside the program that is neither "en" nor "eng"; else "en".
+    // The language code of the first "Game_*.pak" beside the program (by name) that is neither "en" nor "eng";
+    // else "en".
     virtual std::string GetPakLanguage() = 0;
     virtual std::vector<std::string> ListPakLanguages() = 0;
     virtual std::string GetStoredText() = 0;

@@ -616,6 +616,11 @@ void WinMainLoop::SetSequelFlag()
     g_sequelFlag = true;
     RefreshTopScreen();
 }
+bool WinMainLoop::RequestRating()
+{
+    RefreshTopScreen();
+    return true;
+}
 bool WinMainLoop::GetSequelFlag()
 {
     return g_sequelFlag;

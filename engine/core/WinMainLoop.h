@@ -59,6 +59,8 @@ public:
     bool GetPlatformFlag() override;
     void ClearPlatformFlag() override;
     void RefreshTopScreen() override;
+    // Handled here: the top screen refreshes its active state.
+    bool RequestRating() override;
     bool IsMoreGamesEnabled() override { return true; }
     int GetUsedMemory() override { return 0; }
     int GetFreeMemory() override { return 0; }

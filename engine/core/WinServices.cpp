@@ -89,6 +89,7 @@ std::string WinServices::GetPakLanguage()
     std::lock_guard<std::mutex> hold(m_cacheLock);
     if (!m_pakLanguage.empty())
         return m_pakLanguage;
+    // The names come sorted, so with several language paks every machine picks the same one.
     for (const std::string& name : Platform::FindFiles(".", "Game_*.pak")) {
         size_t dot = name.rfind('.');
         if (dot == std::string::npos)

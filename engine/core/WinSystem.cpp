@@ -9,6 +9,7 @@
 #include "engine/audio/AudiereMusicInterface.h"
 #include "engine/audio/DSoundManager.h"
 #include "engine/core/Log.h"
+#include "engine/core/NimboAppBase.h"
 #include "engine/core/SystemMainLoopServices.h"
 #include "engine/core/WinServices.h"
 #include "engine/ui/Win32InputManager.h"
@@ -141,6 +142,19 @@ bool WinSystem::InitRenderer(OsData* data, int width, int height)
     return false;
 }
 
+namespace {
+WinSystem::InputDevicesMaker& InputDevicesMakerSlot()
+{
+    static WinSystem::InputDevicesMaker maker;
+    return maker;
+}
+} // namespace
+
+void WinSystem::SetInputDevicesMaker(InputDevicesMaker maker)
+{
+    InputDevicesMakerSlot() = std::move(maker);
+}
+
 void WinSystem::CreateServices()
 {
     // The renderer choice finds the back ends here: Direct3D 9 by default, Direct3D 8 with "-dx8" or when 9
@@ -148,10 +162,21 @@ void WinSystem::CreateServices()
     RegisterD3D9RendererBackend();
     RegisterD3D8RendererBackend();
     RegisterGlRendererBackend();
-    m_osServices = std::make_shared<WinServices>();
+    auto services = std::make_shared<WinServices>();
+    // Memory for loading waits while the screen stack releases resource groups.
+    services->SetReleasingGroupsQuery([] {
+        auto app = System::GetApplication();
+        return app && app->IsReleasingGroups();
+    });
+    m_osServices = services;
     // The input manager and the main loop share one window service, so both see the same windows.
     auto windows = std::make_shared<Platform::SdlWindowService>();
-    m_inputManager = Win32InputManager::Create(std::make_shared<Platform::SdlInputDevices>(windows));
+    auto& makeDevices = InputDevicesMakerSlot();
+    m_inputManager =
+        Win32InputManager::Create(makeDevices ? makeDevices() : std::make_shared<Platform::SdlInputDevices>(windows));
+    // A machine with touch and no mouse is driven by touch from the start.
+    if (m_inputManager && !m_inputManager->HasMouse() && m_inputManager->HasTouch())
+        m_inputManager->SetTouchMode(3);
     auto cursors = std::make_shared<WinCursorManager>(std::make_shared<Platform::SdlCursorService>());
     cursors->CreateBuiltinCursors();
     m_cursorManager = cursors;

@@ -20,6 +20,9 @@ RendererSwitch FindRendererSwitch(int argc, char** argv);
 
 class OsData;
 class Renderer;
+namespace Platform {
+class InputDevices;
+}
 
 // The back end a switch names, else the default chain; one that cannot be made here gives way to the next of
 // the default chain (Direct3D 9, Direct3D 8, null). `made` tells which one it was.
@@ -39,6 +42,9 @@ public:
     // How back ends are made; tests replace it to see the fallback without real back ends.
     using RendererMaker = std::function<std::shared_ptr<Renderer>(RendererSwitch)>;
     static void SetRendererMaker(RendererMaker maker);
+    // How the input devices are made (SDL's by default); tests give devices without a mouse or without touch.
+    using InputDevicesMaker = std::function<std::shared_ptr<Platform::InputDevices>()>;
+    static void SetInputDevicesMaker(InputDevicesMaker maker);
 
 private:
     RendererSwitch m_rendererKind = RendererSwitch::None;

@@ -246,17 +246,48 @@ float EditWidget::WidthBetween(int from, int to)
     return m_font->StringWidth(shown.substr(from, to - from));
 }
 
+namespace {
+
+// The first index in [low, high] where the condition fails, high + 1 when it holds throughout. The conditions here
+// hold up to some index and fail after it, because text only grows wider with more characters; searching in
+// halves keeps long pasted texts from being measured once per character.
+template <class Condition> int FirstFailing(int low, int high, Condition holds)
+{
+    while (low <= high) {
+        const int middle = low + (high - low) / 2;
+        if (holds(middle))
+            low = middle + 1;
+        else
+            high = middle - 1;
+    }
+    return low;
+}
+
+// Removes characters from the end while the font measures the text wider than the limit.
+void TrimToWidth(std::wstring& text, const Font& font, float limit)
+{
+    const int length = static_cast<int>(text.size());
+    if (length == 0 || font.StringWidth(text) <= limit)
+        return;
+    const int fits = FirstFailing(1, length - 1, [&](int count) {
+        return font.StringWidth(text.substr(0, static_cast<std::size_t>(count))) <= limit;
+    });
+    text.resize(static_cast<std::size_t>(fits - 1));
+}
+
+} // namespace
+
 int EditWidget::CharIndexAt(int x, int /*y*/)
 {
+    // The last character whose middle (plus 5 pixels) lies at or left of x, counted from the scroll position;
+    // 0 when there is none.
     const int length = Length(GetDisplayText());
-    int result = 0;
-    for (int i = m_scroll; i < length; ++i) {
+    const int after = FirstFailing(m_scroll, length - 1, [&](int i) {
         const float a = WidthBetween(m_scroll, i);
         const float b = WidthBetween(m_scroll, i + 1);
-        if ((a + b) / 2.0f + 5.0f <= static_cast<float>(x))
-            result = i + 1;
-    }
-    return result;
+        return (a + b) / 2.0f + 5.0f <= static_cast<float>(x);
+    });
+    return after == m_scroll ? 0 : after;
 }
 
 void EditWidget::ScrollToCaret(bool bigSteps)
@@ -268,15 +299,21 @@ void EditWidget::ScrollToCaret(bool bigSteps)
     }
     if (!m_font || GetWidth() < 9)
         return;
+    // The scroll goes forward by the step while the caret stands at or beyond the field's right margin, never
+    // beyond the last character (a glyph wider than the field can never fit). The step count is searched in
+    // halves, with the caret measured once.
     const int lastStart = std::max(0, Length(m_text) - 1);
-    while (WidthBetween(0, m_caret) - WidthBetween(0, m_scroll) >= static_cast<float>(GetWidth() - 8)) {
-        const int next = std::min(m_scroll + step, lastStart);
-        // A glyph wider than the field can never fit: stop once the scroll cannot advance.
-        if (next <= m_scroll)
-            break;
-        m_scroll = next;
-        MarkDirty();
-    }
+    const float caretX = WidthBetween(0, m_caret);
+    const float margin = static_cast<float>(GetWidth() - 8);
+    const auto pastMargin = [&](int scroll) { return caretX - WidthBetween(0, scroll) >= margin; };
+    if (m_scroll >= lastStart || !pastMargin(m_scroll))
+        return;
+    const int maxSteps = (lastStart - m_scroll + step - 1) / step;
+    const int steps = std::min(maxSteps, FirstFailing(1, maxSteps, [&](int k) {
+                                   return pastMargin(std::min(m_scroll + k * step, lastStart));
+                               }));
+    m_scroll = std::min(m_scroll + steps * step, lastStart);
+    MarkDirty();
 }
 
 void EditWidget::SelectWord()
@@ -299,16 +336,14 @@ void EditWidget::FitText()
     if (m_fitFonts.empty()) {
         if (!m_font)
             return;
-        while (!m_text.empty() && m_font->StringWidth(m_text) > static_cast<float>(m_maxWidth))
-            m_text.pop_back();
+        TrimToWidth(m_text, *m_font, static_cast<float>(m_maxWidth));
         return;
     }
     for (const auto& entry : m_fitFonts) {
         const int limit = entry.second > 0 ? entry.second : m_maxWidth;
         if (limit <= 0)
             continue;
-        while (!m_text.empty() && entry.first->StringWidth(m_text) > static_cast<float>(limit))
-            m_text.pop_back();
+        TrimToWidth(m_text, *entry.first, static_cast<float>(limit));
     }
 }
 

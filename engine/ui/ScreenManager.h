@@ -72,7 +72,8 @@ private:
 
     std::vector<std::shared_ptr<Widget>> m_screens;
     std::list<std::function<void()>> m_pending;
-    bool m_releasing = false;
+    // Read by the resource loader thread while it waits to allocate.
+    std::atomic<bool> m_releasing{false};
     GroupHandles m_keptGroups;
     bool m_firstLoad = true;
     GroupHandles m_startupGroups;

@@ -263,6 +263,13 @@ std::shared_ptr<Widget> Widget::GetSharedSelf() const
     return std::dynamic_pointer_cast<Widget>(m_self.lock());
 }
 
+std::shared_ptr<Widget> Widget::GetParentWidget() const
+{
+    if (!m_parent)
+        return nullptr;
+    return std::dynamic_pointer_cast<Widget>(m_parent->LockSelf());
+}
+
 void Widget::RequestOverlayPass(int priority)
 {
     if (m_manager)

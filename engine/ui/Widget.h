@@ -95,6 +95,8 @@ public:
 
     std::shared_ptr<Widget> GetSharedSelf() const;
     void RequestOverlayPass(int priority);
+    // The parent when it is a widget that is still alive; empty for a root, the manager or an unbound parent.
+    std::shared_ptr<Widget> GetParentWidget() const;
     void LoadResourceGroups();
     void ReleaseResourceGroups();
     // Drops every group handle; true when at least one of those groups was loaded.

@@ -48,6 +48,8 @@ public:
     WidgetContainer& operator=(const WidgetContainer&) = delete;
 
     virtual bool BindSelf(const std::shared_ptr<WidgetContainer>& self);
+    // The container's shared pointer from its bound weak self; empty when it was never bound or is going away.
+    std::shared_ptr<WidgetContainer> LockSelf() const { return m_self.lock(); }
     virtual void Load() {}
     virtual ~WidgetContainer();
     virtual WidgetRect GetRect() const;

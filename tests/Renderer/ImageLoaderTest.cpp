@@ -122,9 +122,12 @@ TEST_F(ImageLoader, SwapAndSeparateAlphaFile)
         {"g.png", "", false, 0xFF102030, true},
         {"g.png", "", true, 0xFF302010, true},
         {"g.png", "g_alpha.png", false, 0x80102030, true},
-        {"g.png", "g_alpha.png", true, 0x00302010, true}, // swapped, byte 0 of the alpha picture is its red
+        // The alpha comes from the alpha picture's blue byte whether or not red and blue are exchanged, so a
+        // picture that is not grey gives every back end the same alpha.
+        {"g.png", "g_alpha.png", true, 0x80302010, true},
         {"g.png", "g_wrong.png", false, 0xFF102030, true},
         {"missing.png", "g_alpha.png", false, 0x80000080, true},
+        {"missing.png", "g_alpha.png", true, 0x80800000, true},
         {"missing.png", "", false, 0, false},
         {"missing.png", "missing_too.png", false, 0, false},
     };

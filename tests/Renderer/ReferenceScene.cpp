@@ -1,6 +1,7 @@
 #include "Renderer/ReferenceScene.h"
 
 #include "Renderer/Image.h"
+#include "Renderer/ImageDrawParams.h"
 #include "Renderer/ImageTexture.h"
 #include "Renderer/Renderer.h"
 #include "engine/core/Matrix3x3.h"
@@ -71,6 +72,26 @@ void DrawAndCheck(const Backend& b)
     auto target = b.newImage();
     ASSERT_TRUE(target->CreateRenderTarget(30, 20, 0));
 
+    // A white picture whose separate alpha picture is not grey: the alpha comes from its blue byte (0xC0), not its
+    // red one (0x20), on every back end.
+    MakePicture(*b.dir, "white.png", {"-size", "8x8", "xc:#FFFFFF"});
+    MakePicture(*b.dir, "tint.png", {"-size", "8x8", "xc:#2040C0"});
+    auto tinted = b.newImage();
+    ASSERT_TRUE(tinted->LoadFile("white.png", "tint.png"));
+    // A file that does not decode still draws, as the same stand-in pattern everywhere.
+    ImageTestTools::WriteFile(*b.dir / "broken.png", std::vector<uint8_t>{0x89, 'P', 'N', 'G', 0, 1, 2, 3});
+    auto broken = b.newImage();
+    EXPECT_FALSE(broken->LoadFile("broken.png", ""));
+    // A render target that fills its whole texture, drawn twice its size with linear filtering: its edges clamp
+    // to its own pixels, with no border colour blended in.
+    auto filled = b.newImage();
+    ASSERT_TRUE(filled->CreateRenderTarget(32, 16, 0));
+    ASSERT_TRUE(r.SetRenderTarget(filled.get()));
+    ASSERT_TRUE(r.BeginFrame());
+    r.FillRect(0, 0, 32, 16, kYellow);
+    ASSERT_TRUE(r.EndFrame());
+    ASSERT_TRUE(r.SetRenderTarget(nullptr));
+
     // The render target: yellow left half over the clear colour.
     ASSERT_TRUE(r.SetRenderTarget(target.get()));
     ASSERT_TRUE(r.BeginFrame());
@@ -95,6 +116,16 @@ void DrawAndCheck(const Backend& b)
     r.FillRect(140, 50, 40, 40, kGreen);
     r.ResetClipRect();
     r.DrawImageAt(target.get(), 200, 90, kWhite);
+    r.DrawImageAt(tinted.get(), 160, 2, kWhite);
+    r.DrawImageAt(broken.get(), 122, 2, kWhite);
+    ImageDrawParams doubled;
+    doubled.flags = ImageDrawParams::Width | ImageDrawParams::Height | ImageDrawParams::Blend;
+    doubled.width = 64;
+    doubled.height = 32;
+    doubled.blend = false;
+    r.SetForceLinearFilter(true);
+    r.DrawImageAtEx(filled.get(), 160, 14, &doubled);
+    r.SetForceLinearFilter(false);
 
     EXPECT_COLOUR(b.pixel(20, 20), kRed, 0);
     EXPECT_COLOUR(b.pixel(65, 35), kBlue, 0);
@@ -122,6 +153,13 @@ void DrawAndCheck(const Backend& b)
     EXPECT_COLOUR(b.pixel(220, 95), kBlack, 0);
     EXPECT_COLOUR(b.pixel(235, 95), kBlack, 0) << "nothing beyond the target's 30 pixels";
 
+    EXPECT_COLOUR(b.pixel(163, 5), 0xFFC0C0C0u, 2) << "alpha from the alpha picture's blue byte";
+    EXPECT_COLOUR(b.pixel(122, 2), kRed, 0) << "stand-in pattern: red where x + y is even";
+    EXPECT_COLOUR(b.pixel(123, 2), kBlue, 0) << "stand-in pattern: blue where x + y is odd";
+    EXPECT_COLOUR(b.pixel(153, 33), kRed, 0);
+    for (const auto& [x, y] : {std::pair<int, int>{160, 14}, {223, 14}, {160, 45}, {223, 45}, {190, 30}})
+        EXPECT_COLOUR(b.pixel(x, y), kYellow, 0) << "scaled render target at " << x << ", " << y;
+
     EXPECT_EQ(r.GetFrameAtlasCount(), 1);
     EXPECT_GE(r.GetFrameTextureBytes(), 64 * 64 * 4);
     if (b.frameDrawn)
@@ -137,6 +175,12 @@ void DrawAndCheck(const Backend& b)
     ASSERT_TRUE(target->GetPixels(20, 5, 1, 1, rt + 1));
     EXPECT_COLOUR(rt[0], kYellow, 0);
     EXPECT_COLOUR(rt[1], kBlack, 0);
+    // The picture starts at the texture's first row on every back end, so all of it reads back.
+    std::vector<uint32_t> bits(30 * 20);
+    ASSERT_TRUE(target->GetBits(bits.data(), int(bits.size() * 4)));
+    for (int y = 0; y < 20; ++y)
+        for (int x : {0, 14, 15, 29})
+            EXPECT_COLOUR(bits[size_t(y) * 30 + x], x < 15 ? kYellow : kBlack, 0) << x << ", " << y;
 }
 
 } // namespace ReferenceScene

@@ -270,3 +270,20 @@ TEST_F(TProfileManagerTest, CreatingUnderAnExistingIdFailsAndReopensThePreviousP
     EXPECT_FALSE(profiles->CreateProfileWithId(L""));
     EXPECT_EQ(Current()->GetId(), ann->GetId());
 }
+
+TEST_F(TProfileManagerTest, ListingAgainWhileAProfileIsOpenKeepsItsUnsavedValuesAndItsEntry)
+{
+    profiles->CreateProfile(L"Ann");
+    auto bob = profiles->CreateProfile(L"Bob")->AsGameProfile();
+    bob->SetLevel(6);
+    profiles->LoadProfileList();
+
+    EXPECT_EQ(ListedNames(), (std::vector<std::wstring>{L"Ann", L"Bob"}));
+    EXPECT_EQ(profiles->GetCurrentProfile(), bob);
+    ASSERT_TRUE(bob->IsEntryCurrent());
+    EXPECT_EQ(bob->GetLevel(), 6);
+    bob->SetLevel(7);
+    Restart();
+    EXPECT_EQ(Current()->GetName(), L"Bob");
+    EXPECT_EQ(Current()->GetLevel(), 7);
+}

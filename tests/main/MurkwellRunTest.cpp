@@ -1,5 +1,7 @@
 // Starts the real executable the way a player would: from another folder, with game.ini beside it.
 
+#include "tests/engine/core/PakTestSupport.h"
+
 #include <algorithm>
 #include <gtest/gtest.h>
 
@@ -118,6 +120,12 @@ protected:
     }
 
     static constexpr const char* kInProgress1 = "<first>1.InProgress</first>\n\t\t\t<second>1</second>";
+
+    std::string LogText() const
+    {
+        std::ifstream in(DataFolder() / "log.txt");
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
 
     fs::path DataFolder() const { return m_root / "home" / ".local" / "share" / "Tessmark" / "Murkwell"; }
 
@@ -288,4 +296,51 @@ TEST_F(MurkwellRun, PlayerProfilesAreOpenedAtStartAndSavedAtTheEnd)
     EXPECT_EQ(read(DataFolder() / "Profile_02.xml"), "not a profile");
     EXPECT_NE(read(DataFolder() / "log.txt").find("Profiles: 1 listed, 1 unreadable, current: Zoë & Kit"),
               std::string::npos);
+}
+
+// A player's install: the data in Game.pak and the texts of one language in Game_de.pak, both made by zip, and no
+// loose data beside the program.
+TEST_F(MurkwellRun, GamePakAndLanguagePakAreMountedAndTheirTextsRead)
+{
+    if (!NimboTest::ZipAvailable())
+        GTEST_SKIP() << "zip is not installed";
+    WriteIni("Murkwell");
+    const fs::path common = m_root / "stage" / "common";
+    const fs::path german = m_root / "stage" / "de";
+    fs::create_directories(common);
+    for (const char* folder : {"properties", "fonts"})
+        fs::rename(m_root / "game" / folder, common / folder);
+    const auto table = [](const std::string& key, const std::string& text) {
+        return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Dataroot>\n<Row><Id>" + key + "</Id><String>" + text +
+               "</String></Row>\n</Dataroot>\n";
+    };
+    NimboTest::WriteFile(common / "properties" / "localized" / "Text.xml", table("COMMON_TITLE", "Murkwell Hotel"));
+    NimboTest::WriteFile(german / "properties" / "localized" / "Text.xml", table("COMMON_TITLE", "Murkwell Herberge"));
+    NimboTest::WriteFile(german / "properties" / "localized" / "Url_de.xml", table("URL_HOME", "https://example.de"));
+    ASSERT_TRUE(NimboTest::MakeZip(common, m_root / "game" / "Game.pak"));
+    ASSERT_TRUE(NimboTest::MakeZip(german, m_root / "game" / "Game_de.pak"));
+
+    const struct
+    {
+        std::vector<std::string> arguments;
+        bool germanPak;
+        std::vector<std::string> logged;
+    } cases[] = {
+        {{},
+         true,
+         {"Release layout, language \"de\"", "properties/localized/Url_de.xml", "Window title \"Murkwell Herberge\""}},
+        // A language without a pak falls back to the one that is there.
+        {{"-lang=fr"}, true, {"Release layout, language \"de\"", "Window title \"Murkwell Herberge\""}},
+        {{}, false, {"Release layout, language \"en\"", "Window title \"Murkwell Hotel\""}},
+    };
+    for (const auto& c : cases) {
+        const std::string label = ::testing::PrintToString(c.arguments) + (c.germanPak ? " de" : " no de");
+        if (!c.germanPak)
+            fs::remove(m_root / "game" / "Game_de.pak");
+        fs::remove_all(m_root / "home");
+        ASSERT_EQ(RunUntilStarted(c.arguments), 0) << label << "\n" << m_errors;
+        const std::string log = LogText();
+        for (const std::string& line : c.logged)
+            EXPECT_NE(log.find(line), std::string::npos) << label << ": " << line << "\n" << log;
+    }
 }

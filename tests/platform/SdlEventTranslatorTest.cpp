@@ -120,11 +120,40 @@ TEST(SdlEventTranslator, TextBecomesOneCharacterPerCodePoint)
     // "a", "é", "€", a character outside 16 bits (dropped), and a stray continuation byte (replaced).
     SDL_strlcpy(e.text.text, "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\x80", sizeof e.text.text);
     ExpectMessages(Translate(t, e), {{WM_CHAR, 'a'}, {WM_CHAR, 0xE9}, {WM_CHAR, 0x20AC}, {WM_CHAR, 0xFFFD}}, "text");
+}
 
-    // While Alt is held the key press already produced the system character.
-    Translate(t, Key(SDL_KEYDOWN, SDLK_LALT, KMOD_LALT));
-    SDL_strlcpy(e.text.text, "r", sizeof e.text.text);
-    EXPECT_TRUE(Translate(t, e).empty());
+// Linux reports AltGr as right Alt without Control: what it types arrives as text and is typed text. Only the echo
+// of an Alt shortcut's own letter, already sent as a system character, is dropped.
+TEST(SdlEventTranslator, TextTypedWhileAltIsHeldIsTypedUnlessItEchoesTheShortcut)
+{
+    const struct
+    {
+        const char* label;
+        SDL_Keycode alt;
+        Uint16 mod;
+        SDL_Keycode key;
+        const char* text;
+        std::vector<Expected> fromText;
+    } cases[] = {
+        {"Alt+R echo", SDLK_LALT, KMOD_LALT, SDLK_r, "r", {}},
+        {"Alt+Shift+R echo", SDLK_LALT, KMOD_LALT | KMOD_LSHIFT, SDLK_r, "R", {}},
+        {"German AltGr+Q", SDLK_RALT, KMOD_RALT, SDLK_q, "@", {{WM_CHAR, '@'}}},
+        {"German AltGr+E", SDLK_RALT, KMOD_RALT, SDLK_e, "\xE2\x82\xAC", {{WM_CHAR, 0x20AC}}},
+        {"German AltGr+7", SDLK_RALT, KMOD_RALT, SDLK_7, "{", {{WM_CHAR, '{'}}},
+        {"Polish AltGr+A", SDLK_RALT, KMOD_RALT, SDLK_a, "\xC4\x85", {{WM_CHAR, 0x105}}},
+        {"Polish AltGr+L", SDLK_RALT, KMOD_RALT, SDLK_l, "\xC5\x82", {{WM_CHAR, 0x142}}},
+        {"French AltGr+0", SDLK_RALT, KMOD_RALT, SDLK_0, "@", {{WM_CHAR, '@'}}},
+    };
+    for (const auto& c : cases) {
+        SdlEventTranslator t;
+        Translate(t, Key(SDL_KEYDOWN, c.alt, c.mod));
+        Translate(t, Key(SDL_KEYDOWN, c.key, c.mod));
+        SDL_Event e{};
+        e.type = SDL_TEXTINPUT;
+        e.text.windowID = 7;
+        SDL_strlcpy(e.text.text, c.text, sizeof e.text.text);
+        ExpectMessages(Translate(t, e), c.fromText, c.label);
+    }
 }
 
 TEST(SdlEventTranslator, MousePositionsStaySignedOutsideTheWindow)

@@ -20,14 +20,14 @@ int NextPowerOfTwo(int v)
     return p;
 }
 
-// The stand-in picture of a file that cannot be decoded.
+// The stand-in picture of a file that cannot be decoded: the common pattern, in this back end's byte order.
 std::unique_ptr<uint32_t[]> BrokenPattern(int& width, int& height)
 {
-    width = height = 32;
-    auto pixels = std::make_unique<uint32_t[]>(32 * 32);
-    for (int y = 0; y < 32; ++y)
-        for (int x = 0; x < 32; ++x)
-            pixels[y * 32 + x] = (x + y) % 2 ? 0xFF0000FFu : 0xFFFF0000u;
+    width = height = Image::kFallbackSide;
+    const std::vector<uint32_t> pattern = Image::FallbackPixels();
+    auto pixels = std::make_unique<uint32_t[]>(pattern.size());
+    for (size_t i = 0; i < pattern.size(); ++i)
+        pixels[i] = ToDeviceColor(pattern[i]);
     return pixels;
 }
 
@@ -175,14 +175,12 @@ bool GlImage::CreateRenderTarget(int targetWidth, int targetHeight, int)
         return false;
     const float sx = targetWidth <= maxSize ? float(targetWidth) / float(tw) : 1.0f;
     const float sy = targetHeight <= maxSize ? float(targetHeight) / float(th) : 1.0f;
-    // Frame buffer rows run bottom up, so the picture is flipped vertically.
-    textureCorners.corners[0].Set(0.0f, sy);
-    textureCorners.corners[1].Set(sx, sy);
-    textureCorners.corners[2].Set(sx, 0.0f);
-    textureCorners.corners[3].Set(0.0f, 0.0f);
+    // The renderer draws into targets upside down, so the picture's top row is the texture's first row and the
+    // padding lies beyond its right and bottom edges, as on the Direct3D back ends.
+    textureCorners.SetRect(0.0f, 0.0f, sx, sy);
     width = targetWidth;
     height = targetHeight;
-    textureYOffset = th - targetHeight;
+    textureYOffset = 0;
     uploaded = true;
     return true;
 }

@@ -636,10 +636,16 @@ void GlRenderer::SetProjectionMatrix(const Matrix4x4& matrix)
 {
     RendererCommon::SetProjectionMatrix(matrix);
     m_glProjection = matrix;
+    // Render targets are drawn upside down, so that a target's first row is the top of its picture and the
+    // picture starts at the texture's first row, as on the Direct3D back ends.
+    Matrix4x4 loaded = matrix;
+    if (m_renderTarget)
+        for (int row = 0; row < 4; ++row)
+            loaded.m[row * 4 + 1] = -loaded.m[row * 4 + 1];
     GLint mode = GL_MODELVIEW;
     glGetIntegerv(GL_MATRIX_MODE, &mode);
     glMatrixMode(GL_PROJECTION);
-    glLoadMatrixf(matrix.Data());
+    glLoadMatrixf(loaded.Data());
     glMatrixMode(GLenum(mode));
 }
 

@@ -9,7 +9,9 @@ GlRendererDesktop::GlRendererDesktop()
 {
     m_enums.blend[10] = GL_CONSTANT_COLOR;
     m_enums.blend[11] = GL_ONE_MINUS_CONSTANT_COLOR;
-    m_enums.address[1] = GL_CLAMP;
+    // Clamping to the edge, as Direct3D's clamp does: GL_CLAMP would blend the border colour into the edges of a
+    // picture drawn scaled with linear filtering.
+    m_enums.address[1] = GL_CLAMP_TO_EDGE;
     m_enums.fill[0] = GL_POINT;
     m_enums.fill[1] = GL_LINE;
     m_enums.fill[2] = GL_FILL;

@@ -1,5 +1,8 @@
 #include "engine/core/NimboAppBase.h"
 
+#include "engine/ui/CursorManager.h"
+#include "engine/ui/InputManager.h"
+
 #include "TestApplication.h"
 #include "TestSystem.h"
 
@@ -165,4 +168,39 @@ TEST_F(Settings, SoundsWithoutAPlayableInstanceAreEmpty)
     system.m_soundManager.reset();
     EXPECT_EQ(app->CreateSoundPan(3, 100, false), nullptr);
     EXPECT_EQ(sound->created, 2);
+}
+
+// The stored cursor choice reaches the cursor manager at start, and what the manager holds at the end is stored,
+// even while touch input hides the game cursors.
+TEST_F(Settings, CustomCursorChoiceGoesToTheCursorManagerAndBack)
+{
+    const struct
+    {
+        int stored;
+        bool changeTo;
+        bool touch;
+        int written;
+    } cases[] = {
+        {0, false, false, 0}, {1, true, false, 1}, {0, true, false, 1}, {1, false, false, 0}, {1, true, true, 1},
+    };
+    for (const auto& c : cases) {
+        auto cursors = std::make_shared<Nimbo::ICursorManager>();
+        system.m_cursorManager = cursors;
+        config->SetInt("CustomCursors", c.stored);
+        auto app = TestApplication::Create();
+        app->ReadSettings();
+        EXPECT_EQ(cursors->GetCustomCursors(), c.stored != 0) << c.stored;
+        cursors->SetCustomCursors(c.changeTo);
+        if (c.touch) {
+            auto input = std::make_shared<Nimbo::InputManager>();
+            input->Init(input, true, true, false, true);
+            input->SetTouchMode(1);
+            system.m_inputManager = input;
+            EXPECT_FALSE(cursors->UsesCustomCursors());
+        }
+        app->WriteSettings();
+        EXPECT_EQ(config->Int("CustomCursors"), c.written) << c.stored << " " << c.changeTo;
+        system.m_inputManager.reset();
+        system.m_cursorManager.reset();
+    }
 }

@@ -1,6 +1,13 @@
 #include "engine/core/NimboAppBase.h"
 
+#include "engine/content/ResourceManager.h"
+#include "engine/core/OSServices.h"
+#include "engine/core/PakFileSystem.h"
+#include "engine/core/WinServices.h"
+
+#include "PakTestSupport.h"
 #include "TestApplication.h"
+#include "TestSystem.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+namespace fs = std::filesystem;
 using Switches = std::vector<std::pair<std::string, std::string>>;
 
 TEST(NimboAppBase, SetUpDefaults)
@@ -215,4 +223,75 @@ TEST(NimboAppBase, WindowModeQueries)
     EXPECT_FALSE(app->WantsFullScreen());
     app->RequestClose();
     EXPECT_TRUE(app->IsQuitting());
+}
+
+namespace {
+
+// Records what data preparation asks of the game, and what the OS services hold when the texts are loaded.
+class PreparingApplication : public TestApplication
+{
+public:
+    static std::shared_ptr<PreparingApplication> Create()
+    {
+        auto app = std::make_shared<PreparingApplication>();
+        app->SetUp(app);
+        return app;
+    }
+    void LoadLocalization() override
+    {
+        auto os = Nimbo::System::GetOSServices();
+        languageAtLoad = os ? os->GetStoredText() : "<no services>";
+        textAtLoad = NimboTest::PakRead("strings.txt");
+    }
+    void GetAtlasTextureFolder(std::string& folder) const override { folder = "properties/atlases/textures"; }
+    void GetAtlasFolder(std::string& folder) const override { folder = "properties/atlases"; }
+
+    std::string languageAtLoad, textAtLoad;
+};
+
+} // namespace
+
+// Game.pak and the language paks made by zip in the program folder; the language that mounting chose is in the
+// OS services before the texts load, and the resource manager has its atlas folders afterwards.
+TEST(NimboAppBase, PrepareDataMountsThePaksBeforeTheTextsAndHandsOverTheAtlasFolders)
+{
+    if (!NimboTest::ZipAvailable())
+        GTEST_SKIP() << "zip is not installed";
+    NimboTest::TempDir folder;
+    ASSERT_TRUE(NimboTest::MakeZip(NimboTest::PakFixtures() / "Game", folder.Path() / "Game.pak"));
+    // Two language paks: the first by name is taken, whatever order the folder lists them in.
+    ASSERT_TRUE(NimboTest::MakeZip(NimboTest::PakFixtures() / "Game_de", folder.Path() / "Game_de.pak"));
+    ASSERT_TRUE(NimboTest::MakeZip(NimboTest::PakFixtures() / "Game_en", folder.Path() / "Game_pl.pak"));
+    const fs::path previous = fs::current_path();
+    fs::current_path(folder.Path());
+
+    const struct
+    {
+        const char* argument;
+        std::string language, text;
+    } cases[] = {
+        {"-lang=", "de", "de"},
+        {"-lang=pl", "pl", "en"},
+        {"-lang=fr", "de", "de"},
+    };
+    for (const auto& c : cases) {
+        Nimbo::PakFileSystemShutdown();
+        ASSERT_TRUE(Nimbo::PakFileSystemInit(nullptr));
+        TestSystem system;
+        system.m_osServices = std::make_shared<Nimbo::WinServices>();
+        system.m_resourceManager = std::make_shared<Nimbo::ResourceManager>();
+        auto app = PreparingApplication::Create();
+        char program[] = "murkwell";
+        std::vector<char*> argv = {program, const_cast<char*>(c.argument)};
+        app->ParseArguments(2, argv.data());
+        app->PrepareData();
+        EXPECT_EQ(app->languageAtLoad, c.language) << c.argument;
+        EXPECT_EQ(app->textAtLoad, c.text) << c.argument;
+        EXPECT_EQ(NimboTest::PakRead("properties/menu/main.xml").substr(0, 1), "<") << c.argument;
+        EXPECT_EQ(app->GetTitle(), L"Test");
+        EXPECT_EQ(system.m_resourceManager->GetAtlasImageFolder(), "properties/atlases/textures/");
+        EXPECT_EQ(system.m_resourceManager->GetAtlasFolder(), "properties/atlases/");
+    }
+    Nimbo::PakFileSystemShutdown();
+    fs::current_path(previous);
 }

@@ -1,6 +1,12 @@
 #include "engine/core/WinSystem.h"
 
 #include "Renderer/NullRenderer.h"
+#include "engine/core/OSServices.h"
+#include "engine/ui/InputManager.h"
+#include "platform/Clock.h"
+#include "platform/InputDevices.h"
+
+#include "TestApplication.h"
 
 #include <gtest/gtest.h>
 
@@ -61,6 +67,7 @@ protected:
 class ServicesOnly : public Nimbo::WinSystem
 {
 public:
+    using System::m_application;
     void Make(int argc, char** argv)
     {
         m_argc = argc;
@@ -117,4 +124,61 @@ TEST_F(RendererFallback, FailedStartTriesTheNextBackEnd)
     system.Shutdown();
     EXPECT_EQ(events.back(), "shutdown null");
     EXPECT_EQ(Nimbo::System::GetRenderer(), nullptr);
+}
+
+namespace {
+// Busy releasing resource groups for as many questions as the test says.
+class ReleasingApplication : public TestApplication
+{
+public:
+    bool IsReleasingGroups() override
+    {
+        ++questions;
+        return busyAnswers-- > 0;
+    }
+    int busyAnswers = 0, questions = 0;
+};
+} // namespace
+
+// The services as a run makes them: touch without a mouse starts in touch mode 3, and memory for loading waits
+// while the application's screen stack releases groups.
+TEST_F(RendererFallback, ServicesAreConnectedToTheDevicesAndTheApplication)
+{
+    const struct
+    {
+        bool mouse, touch;
+        int mode;
+    } cases[] = {{false, true, 3}, {true, true, 0}, {true, false, 0}, {false, false, 0}};
+    for (const auto& c : cases) {
+        Nimbo::WinSystem::SetInputDevicesMaker([&] {
+            auto devices = std::make_shared<Nimbo::Platform::FakeInputDevices>();
+            devices->mouse = c.mouse;
+            devices->touch = c.touch;
+            return devices;
+        });
+        ServicesOnly system;
+        char program[] = "murkwell";
+        char* argv[] = {program, nullptr};
+        system.Make(1, argv);
+        ASSERT_TRUE(Nimbo::System::GetInputManager());
+        EXPECT_EQ(Nimbo::System::GetInputManager()->GetTouchMode(), c.mode) << c.mouse << c.touch;
+    }
+
+    Nimbo::Platform::FakeClock clock;
+    Nimbo::Platform::SetSystemClock(&clock);
+    ServicesOnly system;
+    char program[] = "murkwell";
+    char* argv[] = {program, nullptr};
+    system.Make(1, argv);
+    auto app = std::make_shared<ReleasingApplication>();
+    app->SetUp(app);
+    app->busyAnswers = 2;
+    system.m_application = app;
+    std::unique_ptr<unsigned char[]> block(Nimbo::System::GetOSServices()->AllocateWhenIdle(64));
+    EXPECT_TRUE(block);
+    EXPECT_EQ(app->questions, 3);
+    EXPECT_EQ(clock.MonotonicMs(), 100u);
+    system.m_application.reset();
+    Nimbo::Platform::SetSystemClock(nullptr);
+    Nimbo::WinSystem::SetInputDevicesMaker(nullptr);
 }

@@ -623,6 +623,9 @@ TEST_F(WinMainLoopTest, PlatformFlagsRefreshTheTopScreen)
     EXPECT_TRUE(loop->IsNewsletterSignupShown());
     EXPECT_FALSE(loop->GetPlatformFlag());
     EXPECT_EQ(services->topScreenRefreshes, 2);
+    // A rating request is handled here, so the application's own fall-back stays out.
+    EXPECT_TRUE(loop->RequestRating());
+    EXPECT_EQ(services->topScreenRefreshes, 3);
     bool called = false;
     EXPECT_FALSE(loop->SignInAccount([&](bool) { called = true; }));
     EXPECT_FALSE(called);

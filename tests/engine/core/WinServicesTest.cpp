@@ -73,17 +73,18 @@ TEST_F(WinServicesTest, PakLanguageComesFromTheFirstNonEnglishPak)
     }
 }
 
-TEST_F(WinServicesTest, PakLanguageFollowsTheSearchOrderAndIsKept)
+TEST_F(WinServicesTest, PakLanguageIsTheFirstByNameAndIsKept)
 {
-    Touch("Game_de.pak");
-    Touch("Game_fr.pak");
-    fs::create_directories(m_folder / "Game_es.pak");
-    std::vector<std::string> order = Platform::FindFiles(".", "Game_*.pak");
-    ASSERT_EQ(order.size(), 2u);
-    std::string first = order[0].substr(5, 2);
-    EXPECT_EQ(m_services.GetPakLanguage(), first);
-    fs::remove(m_folder / order[0]);
-    EXPECT_EQ(m_services.GetPakLanguage(), first);
+    // Created out of order: whatever order the file system lists them in, the first name wins.
+    for (const char* code : {"pl", "fr", "nl", "de", "it", "es"})
+        Touch(std::string("Game_") + code + ".pak");
+    fs::create_directories(m_folder / "Game_cs.pak");
+    EXPECT_EQ(Platform::FindFiles(".", "Game_*.pak"),
+              (std::vector<std::string>{"Game_de.pak", "Game_es.pak", "Game_fr.pak", "Game_it.pak", "Game_nl.pak",
+                                        "Game_pl.pak"}));
+    EXPECT_EQ(m_services.GetPakLanguage(), "de");
+    fs::remove(m_folder / "Game_de.pak");
+    EXPECT_EQ(m_services.GetPakLanguage(), "de");
 }
 
 TEST_F(WinServicesTest, StoredTextTakesOnlyLanguageCodes)

@@ -4,6 +4,7 @@
 #include "Renderer/Graphics.h"
 #include "Renderer/NullRenderer.h"
 #include "engine/core/Matrix3x3.h"
+#include "engine/core/TextUtils.h"
 #include "engine/core/WinServices.h"
 #include "engine/ui/EditListener.h"
 #include "engine/ui/EditWidget.h"
@@ -368,4 +369,114 @@ TEST_F(Edit, DrawingClipsTheSelectionAndTheCaret)
     ASSERT_EQ(clips.size(), 2u);
     EXPECT_FLOAT_EQ(clips[1].x, 24.0f);
     EXPECT_FLOAT_EQ(clips[1].width, 2.0f);
+}
+
+namespace {
+
+// Glyph widths that vary with the character, and a count of every character measured.
+class CountingFont : public Nimbo::Font
+{
+public:
+    CountingFont()
+    {
+        height = 16;
+        ascent = 12;
+    }
+    bool Load(const std::string&, const std::string&) override { return true; }
+    float StringWidth(const std::wstring& text) const override
+    {
+        measured += text.size();
+        float width = 0.0f;
+        for (wchar_t c : text)
+            width += static_cast<float>(3 + c % 7);
+        return width;
+    }
+    bool HasChar(wchar_t) const override { return true; }
+    mutable std::size_t measured = 0;
+};
+
+std::wstring Varied(std::size_t count)
+{
+    std::wstring text;
+    for (std::size_t i = 0; i < count; ++i)
+        text += static_cast<wchar_t>(L'a' + (i * 7 + i / 3) % 26);
+    return text;
+}
+
+// The rules as they read, one character or one step at a time: the expected results.
+int ReferenceScroll(const CountingFont& font, const std::wstring& text, int caret, int scroll, int step, int width)
+{
+    const auto w = [&](int to) { return font.StringWidth(text.substr(0, static_cast<std::size_t>(to))); };
+    const int lastStart = std::max(0, static_cast<int>(text.size()) - 1);
+    while (w(caret) - w(scroll) >= static_cast<float>(width - 8)) {
+        const int next = std::min(scroll + step, lastStart);
+        if (next <= scroll)
+            break;
+        scroll = next;
+    }
+    return scroll;
+}
+
+} // namespace
+
+// Scrolling to the caret, trimming to a pixel width and placing the caret by x give the results of the plain
+// one-step rules, while a long paste is measured a bounded number of times per character instead of once per
+// character for every character.
+TEST_F(Edit, LongTextsScrollTrimAndPlaceTheCaretLikeTheStepRulesWithoutFreezing)
+{
+    CountingFont counting;
+    for (int width : {9, 40, 200, 1000}) {
+        for (std::size_t length : {std::size_t(0), std::size_t(1), std::size_t(37), std::size_t(300)}) {
+            const std::wstring text = Varied(length);
+            field.SetFont(&counting, nullptr);
+            field.SetBounds(0, 0, width, 24);
+            const int before = std::min(field.GetScroll(), static_cast<int>(length));
+            field.SetText(text, false);
+            const std::string label = std::to_string(width) + " " + std::to_string(length);
+            EXPECT_EQ(field.GetScroll(), ReferenceScroll(counting, text, static_cast<int>(length), before, 10, width))
+                << label;
+            const int scroll = field.GetScroll();
+            for (int x : {-5, 0, 7, 33, width / 2, width}) {
+                int expected = 0;
+                for (int i = scroll; i < static_cast<int>(length); ++i) {
+                    const float a = counting.StringWidth(text.substr(scroll, i - scroll));
+                    const float b = counting.StringWidth(text.substr(scroll, i + 1 - scroll));
+                    if ((a + b) / 2.0f + 5.0f <= static_cast<float>(x))
+                        expected = i + 1;
+                }
+                EXPECT_EQ(field.CharIndexAt(x, 0), expected) << label << " x " << x;
+            }
+        }
+    }
+    for (int limit : {-1, 0, 2, 3, 50, 1000}) {
+        Nimbo::EditWidget trimmed{9, &listener};
+        trimmed.SetFont(&counting, nullptr);
+        trimmed.m_maxWidth = limit;
+        std::wstring expected = Varied(120);
+        if (limit > 0)
+            while (!expected.empty() && counting.StringWidth(expected) > static_cast<float>(limit))
+                expected.pop_back();
+        trimmed.SetText(Varied(120), true);
+        trimmed.FitText();
+        EXPECT_EQ(trimmed.GetText(), expected) << limit;
+    }
+
+    // 100,000 characters pasted into a narrow field, and into one that keeps only what fits 20,000 pixels.
+    const std::size_t pasted = 100000;
+    clipboard.content = Nimbo::WideToUtf8(Varied(pasted));
+    field.SetFont(&counting, nullptr);
+    field.SetBounds(0, 0, 200, 24);
+    counting.measured = 0;
+    Ctrl('V');
+    EXPECT_EQ(field.GetText().size(), pasted);
+    EXPECT_GT(field.GetScroll(), static_cast<int>(pasted) - 60);
+    EXPECT_LT(counting.measured, 100 * pasted);
+
+    Nimbo::EditWidget limited{10, &listener};
+    limited.SetFont(&counting, nullptr);
+    limited.SetBounds(0, 0, 200, 24);
+    limited.m_maxWidth = 20000;
+    counting.measured = 0;
+    limited.OnChar(u'\x16'); // the control character of Ctrl+V
+    EXPECT_LT(counting.measured, 100 * pasted);
 }

@@ -380,3 +380,23 @@ TEST(WidgetTree, RemoveAllWidgetsEmptiesTheSubtreeAndCanDestroyIt)
     screen->RemoveAllWidgets(true, false);
     EXPECT_TRUE(screen->GetChildren().empty());
 }
+
+TEST(WidgetTree, ParentWidgetIsLockedFromTheBoundParent)
+{
+    Tree tree;
+    auto parent = std::shared_ptr<ProbeWidget>(tree.Make("p"));
+    auto child = tree.Make("c");
+    EXPECT_EQ(child->GetParentWidget(), nullptr);
+
+    // An unbound parent gives nothing: there is no shared owner to lock.
+    parent->AddWidget(child.get());
+    EXPECT_EQ(child->GetParentWidget(), nullptr);
+    parent->BindSelf(parent);
+    EXPECT_EQ(child->GetParentWidget(), parent);
+
+    // The manager is a container but no widget.
+    tree.manager.AddWidget(parent.get());
+    EXPECT_EQ(parent->GetParentWidget(), nullptr);
+    tree.manager.RemoveWidget(parent.get());
+    parent->RemoveWidget(child.get());
+}

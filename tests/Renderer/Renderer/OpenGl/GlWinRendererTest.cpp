@@ -311,9 +311,10 @@ TEST_F(GlWinRendererTest, RenderTargetSizesAndBrokenFiles)
     ASSERT_TRUE(target->CreateRenderTarget(300, 200, 0));
     EXPECT_EQ(target->GetGlTexture()->GetWidth(), 512);
     EXPECT_EQ(target->GetGlTexture()->GetHeight(), 256);
-    EXPECT_EQ(target->textureYOffset, 56);
-    EXPECT_FLOAT_EQ(target->textureCorners.corners[0].y, 200.0f / 256);
-    EXPECT_FLOAT_EQ(target->textureCorners.corners[3].y, 0.0f);
+    // The picture starts at the texture's first row, its top at the top, as on the Direct3D back ends.
+    EXPECT_EQ(target->textureYOffset, 0);
+    EXPECT_FLOAT_EQ(target->textureCorners.corners[0].y, 0.0f);
+    EXPECT_FLOAT_EQ(target->textureCorners.corners[3].y, 200.0f / 256);
 
     ASSERT_TRUE(WriteFile(dir_ / "broken.png", {0x89, 'P', 'N', 'G', 13, 10, 26, 10, 0, 0}));
     auto broken = NewImage();
