@@ -454,20 +454,27 @@ bool ResourceManager::HasImage(const std::string& id) const
     return m_images.count(id) != 0;
 }
 
-ResourceManager::ImageRes* ResourceManager::RegisterImage(const std::string& name)
+void ResourceManager::DeclareAtRunTime(bool (ResourceManager::*parse)(const XMLToken&), const std::string& path,
+                                       const std::string& id)
 {
-    const std::string path = RemoveExtension(name);
+    // Declared as a manifest would, but outside any group and without the defaults of the last manifest.
     std::string group, defaultPath, prefix;
     std::swap(group, m_currentGroup);
     std::swap(defaultPath, m_defaultPath);
     std::swap(prefix, m_idPrefix);
     XMLToken element(false);
     element.SetAttribute("path", path.c_str());
-    element.SetAttribute("id", path.c_str());
-    ParseImage(element);
+    element.SetAttribute("id", id.c_str());
+    (this->*parse)(element);
     std::swap(group, m_currentGroup);
     std::swap(defaultPath, m_defaultPath);
     std::swap(prefix, m_idPrefix);
+}
+
+ResourceManager::ImageRes* ResourceManager::RegisterImage(const std::string& name)
+{
+    const std::string path = RemoveExtension(name);
+    DeclareAtRunTime(&ResourceManager::ParseImage, path, path);
     auto found = m_images.find(path);
     return found == m_images.end() ? nullptr : static_cast<ImageRes*>(found->second.get());
 }
@@ -624,17 +631,7 @@ bool ResourceManager::LoadSound(SoundRes& record)
 
 int ResourceManager::RegisterAndLoadSound(const std::string& name)
 {
-    std::string group, defaultPath, prefix;
-    std::swap(group, m_currentGroup);
-    std::swap(defaultPath, m_defaultPath);
-    std::swap(prefix, m_idPrefix);
-    XMLToken element(false);
-    element.SetAttribute("path", name.c_str());
-    element.SetAttribute("id", name.c_str());
-    ParseSound(element);
-    std::swap(group, m_currentGroup);
-    std::swap(defaultPath, m_defaultPath);
-    std::swap(prefix, m_idPrefix);
+    DeclareAtRunTime(&ResourceManager::ParseSound, name, name);
     auto found = m_sounds.find(name);
     if (found == m_sounds.end())
         return -1;
@@ -653,6 +650,13 @@ int ResourceManager::GetSoundId(const std::string& name)
 }
 
 // Particle systems.
+
+bool ResourceManager::AddParticleSystem(const std::string& id, const std::string& path)
+{
+    DeclareAtRunTime(&ResourceManager::ParseParticle, path, id);
+    auto found = m_particles.find(id);
+    return found != m_particles.end() && static_cast<ParticleRes*>(found->second.get())->system != nullptr;
+}
 
 std::shared_ptr<Pfx::pfxParticleSystem> ResourceManager::CreateParticleSystem(const std::string& id)
 {

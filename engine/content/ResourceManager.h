@@ -169,7 +169,10 @@ public:
     Font* FindFont(const std::string& id);
     // The font of "FONT_DEFAULT" when it is loaded, else that of the lowest font id; null when not loaded.
     virtual Font* GetDefaultFont();
-    std::shared_ptr<Pfx::pfxParticleSystem> CreateParticleSystem(const std::string& id);
+    // A new system copied from the particle record's template; empty for an unknown id or a record without one.
+    virtual std::shared_ptr<Pfx::pfxParticleSystem> CreateParticleSystem(const std::string& id);
+    // Declares a particle record at run time (no group) and loads its template; false when it has none.
+    bool AddParticleSystem(const std::string& id, const std::string& path);
 
     // Typed getters: a missing id throws ResourceManagerException.
     virtual int GetSound(const std::string& id);
@@ -252,6 +255,8 @@ protected:
 
 private:
     bool ReadSections();
+    void DeclareAtRunTime(bool (ResourceManager::*parse)(const XMLToken&), const std::string& path,
+                          const std::string& id);
     bool NextManifestToken(XMLToken& token);
     bool AtlasBranch(ImageRes& record, bool& outcome);
     bool ReadAtlasFile(XMLParser& parser, const std::string& descriptionPath);
