@@ -132,11 +132,21 @@ size_t PvrtcDataSize(bool twoBitsPerPixel, int width, int height)
     return size_t(((twoBitsPerPixel ? 2 : 4) * w * h + 7) / 8);
 }
 
+namespace {
+
+// What PVRTC decoding requires of a texture's sides and data.
+bool PvrtcDecodable(size_t dataSize, bool twoBitsPerPixel, int width, int height)
+{
+    return IsPowerOfTwo(width) && IsPowerOfTwo(height) && IsAcceptableImageSize(width, height) &&
+           dataSize >= PvrtcDataSize(twoBitsPerPixel, width, height);
+}
+
+} // namespace
+
 bool DecompressPvrtc(const uint8_t* data, size_t dataSize, bool twoBitsPerPixel, int width, int height, bool wrap,
                      uint8_t* destination)
 {
-    if (!data || !destination || !IsPowerOfTwo(width) || !IsPowerOfTwo(height) ||
-        !IsAcceptableImageSize(width, height) || dataSize < PvrtcDataSize(twoBitsPerPixel, width, height))
+    if (!data || !destination || !PvrtcDecodable(dataSize, twoBitsPerPixel, width, height))
         return false;
     const int blockWidth = twoBitsPerPixel ? 8 : 4;
     const int fullWidth = std::max(width, twoBitsPerPixel ? 16 : 8);
@@ -247,6 +257,11 @@ bool ParsePvr(const uint8_t* file, size_t size, int& width, int& height, int& fo
         }
         out.assign(pixels, pixels + bytes);
     } else if (decode) {
+        // Checked before the output is allocated: a header alone may declare a quarter of a gigabyte.
+        if (!PvrtcDecodable(available, code == PvrPvrtc2, w, h)) {
+            NIMBO_LOG(LogWarning, "PVR: PVRTC data of %d x %d refused", w, h);
+            return false;
+        }
         out.resize(size_t(w) * h * 4);
         if (!DecompressPvrtc(pixels, available, code == PvrPvrtc2, w, h, false, out.data())) {
             NIMBO_LOG(LogWarning, "PVR: PVRTC data of %d x %d refused", w, h);

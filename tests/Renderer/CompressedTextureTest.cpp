@@ -65,6 +65,7 @@ TEST(ParsePvr, HeadersAndSizes)
         {"pvrtc4_decoded", PvrFile(52, 8, 8, 25 | 0x200, 4, 32), true, true, 2, 8 * 8 * 4},
         {"pvrtc4_decoded_short", PvrFile(52, 16, 16, 25, 4, 64), true, false, 0, 0},
         {"pvrtc_not_power_of_two", PvrFile(52, 12, 8, 25, 4, 64), true, false, 0, 0},
+        {"pvrtc_large_side_without_data", PvrFile(52, 8192, 4096, 24, 2, 16), true, false, 0, 0},
         {"truncated_header", Bytes(30, 0), false, false, 0, 0},
     };
     for (const Case& c : cases) {
