@@ -6,7 +6,8 @@
 // round, so a busy machine weighs on all of them alike, and the summary gives the medians of the rounds:
 // frames per second (wall time: the software rasteriser draws on threads of its own) and the main thread's CPU
 // time per frame (CLOCK_THREAD_CPUTIME_ID), which a busy machine disturbs far less.
-// Run under a display, e.g. xvfb-run -a -s "-screen 0 1280x1024x24" ./bench_gl_quads [rounds]
+// Run under a display, e.g. xvfb-run -a -s "-screen 0 1280x1024x24" ./bench_gl_quads [rounds [side count [frames
+// [way]]]] (one size and count, and one way, e.g. under callgrind, whose main-thread counts are repeatable).
 
 #include "Renderer/Image.h"
 #include "Renderer/ImageQuad.h"
@@ -302,17 +303,25 @@ struct Sample
     double fps = 0, cpuMs = 0;
 };
 
-// Opens the scene, draws two frames to settle, then times a run of frames.
+// The timed frames; a function of its own, so callgrind can count them alone (--toggle-collect='*TimedFrames*').
+__attribute__((noinline)) void TimedFrames(Scene& scene, int first, int frames)
+{
+    for (int f = 0; f < frames; ++f)
+        scene.Frame(first + f);
+}
+
+// Opens the scene, draws four frames to settle (the driver compiles its shaders then, some only after a few draws),
+// then times a run of frames.
 bool Measure(const Way& way, int side, int count, int frames, Sample& out)
 {
+    constexpr int kSettling = 4;
     std::unique_ptr<Scene> scene = way.make();
     if (!scene->Open(side, count))
         return false;
-    scene->Frame(0);
-    scene->Frame(1);
+    for (int f = 0; f < kSettling; ++f)
+        scene->Frame(f);
     const double wall = WallSeconds(), cpu = ThreadSeconds();
-    for (int f = 0; f < frames; ++f)
-        scene->Frame(2 + f);
+    TimedFrames(*scene, kSettling, frames);
     const double wallSpent = WallSeconds() - wall, cpuSpent = ThreadSeconds() - cpu;
     out.fps = frames / wallSpent;
     out.cpuMs = cpuSpent * 1000.0 / frames;
@@ -333,6 +342,10 @@ double Median(std::vector<double> values)
 int main(int argc, char** argv)
 {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+    const int onlySide = argc > 3 ? std::atoi(argv[2]) : 0;
+    const int onlyCount = argc > 3 ? std::atoi(argv[3]) : 0;
+    const int fixedFrames = argc > 4 ? std::max(1, std::atoi(argv[4])) : 0;
+    const std::string onlyWay = argc > 5 ? argv[5] : "";
     const Way ways[] = {
         {"OpenGL", [] { return std::make_unique<EngineScene>([] { return Nimbo::CreateGlRenderer(); }); }},
         {"Direct3D 9", [] { return std::make_unique<EngineScene>([] { return Nimbo::CreateD3D9Renderer(); }); }},
@@ -348,12 +361,19 @@ int main(int argc, char** argv)
     auto key = [](const char* way, int side, int count) {
         return std::string(way) + "/" + std::to_string(side) + "/" + std::to_string(count);
     };
+    auto chosen = [&](int side, int count) {
+        return (onlySide == 0 || side == onlySide) && (onlyCount == 0 || count == onlyCount);
+    };
     for (int side : sides)
         for (int count : counts) {
+            if (!chosen(side, count))
+                continue;
             // Roughly a second of frames for each way at the larger counts.
-            const int frames = std::clamp(2000000 / (count * (side > 8 ? 4 : 1)), 8, 200);
+            const int frames = fixedFrames ? fixedFrames : std::clamp(2000000 / (count * (side > 8 ? 4 : 1)), 8, 200);
             for (int round = 0; round < rounds; ++round)
                 for (const Way& way : ways) {
+                    if (!onlyWay.empty() && onlyWay != way.name)
+                        continue;
                     Sample s;
                     if (!Measure(way, side, count, frames, s)) {
                         std::fprintf(stderr, "%s could not draw\n", way.name);
@@ -373,6 +393,8 @@ int main(int argc, char** argv)
                 "raw cpu", "GL/SDL", "D9/SDL", "D8/SDL", "GL/raw", "D9/raw", "D8/raw");
     for (int side : sides)
         for (int count : counts) {
+            if (!chosen(side, count))
+                continue;
             double f[5], c[5];
             for (int w = 0; w < 5; ++w) {
                 f[w] = Median(fps[key(ways[w].name, side, count)]);

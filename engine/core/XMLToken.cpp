@@ -71,20 +71,29 @@ bool XMLAttributes::Insert(const char* name, const char* value)
 {
     if (!name)
         return false;
+    // The hash index lives apart, so that the common few-attribute insert stays a small function.
+    if (m_items.size() >= kIndexFrom)
+        return InsertIndexed(name, value);
     const std::uint64_t bit = FirstByteBit(name);
-    if (m_items.size() >= kIndexFrom) {
-        if (m_names.empty())
-            for (const value_type& item : m_items)
-                m_names.insert(item.first);
-        if (!m_names.insert(name).second)
-            return false;
-    } else if ((m_firstBytes & bit) && Lookup(name)) {
-        // A name whose first byte no present name starts with cannot be a duplicate: most inserts skip the scan.
+    // A name whose first byte no present name starts with cannot be a duplicate: most inserts skip the scan.
+    if ((m_firstBytes & bit) && Lookup(name))
         return false;
-    }
     m_firstBytes |= bit;
     m_items.emplace_back(name, value ? value : "");
     m_sorted = m_items.size() < 2;
+    return true;
+}
+
+bool XMLAttributes::InsertIndexed(const char* name, const char* value)
+{
+    if (m_names.empty())
+        for (const value_type& item : m_items)
+            m_names.insert(item.first);
+    if (!m_names.insert(name).second)
+        return false;
+    m_firstBytes |= FirstByteBit(name);
+    m_items.emplace_back(name, value ? value : "");
+    m_sorted = false;
     return true;
 }
 

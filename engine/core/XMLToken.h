@@ -47,7 +47,9 @@ public:
         m_items.clear();
         m_sorted = true;
         m_firstBytes = 0;
-        m_names.clear();
+        // Clearing even an empty hash set wipes its buckets: most tokens never fill it.
+        if (!m_names.empty())
+            m_names.clear();
     }
     bool IgnoresCase() const { return m_ignoreCase; }
 
@@ -68,6 +70,8 @@ private:
 
     int Compare(const char* a, const char* b) const;
     value_type* Lookup(const char* name) const;
+    // Insert for elements that already have the index's number of attributes.
+    bool InsertIndexed(const char* name, const char* value);
     void Sort() const;
     std::uint64_t FirstByteBit(const char* name) const;
 

@@ -1,9 +1,9 @@
 #include "engine/ui/TapEffect.h"
 
-#include "Renderer/Graphics.h"
 #include "engine/content/PfxParticleSystem.h"
 #include "engine/content/ResourceManager.h"
 #include "engine/core/System.h"
+#include "engine/ui/Widget.h"
 
 namespace Nimbo {
 
@@ -33,14 +33,7 @@ void TapEffect::Draw(Graphics& graphics)
 {
     if (!m_system)
         return;
-    // The state a widget starts its drawing from.
-    graphics.SetColor(Color(255, 255, 255, 255));
-    graphics.SetDrawMode(0);
-    graphics.SetReservedFlag(true);
-    graphics.SetImageBlending(true);
-    graphics.SetLinearFilter(true);
-    graphics.SetPixelSnap(false);
-    graphics.SetWrapMode(1);
+    Widget::ResetDrawState(graphics);
     m_system->Render(graphics);
 }
 

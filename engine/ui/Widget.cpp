@@ -55,6 +55,11 @@ void Widget::OnAddedToManager(WidgetManager* manager)
 
 void Widget::Draw(Graphics& graphics)
 {
+    ResetDrawState(graphics);
+}
+
+void Widget::ResetDrawState(Graphics& graphics)
+{
     graphics.SetColor(Color(255, 255, 255, 255));
     graphics.SetDrawMode(0);
     graphics.SetReservedFlag(true);

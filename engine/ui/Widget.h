@@ -37,6 +37,9 @@ public:
     bool BindSelf(const std::shared_ptr<WidgetContainer>& self) override;
     void OnAddedToManager(WidgetManager* manager) override;
     void Draw(Graphics& graphics) override;
+    // The drawing state every widget starts from (white, normal blending, linear filtering, the default font);
+    // also used by what draws outside the widget tree.
+    static void ResetDrawState(Graphics& graphics);
     void DrawAll(std::uint32_t flags, Graphics& graphics) override;
 
     virtual void OnCovered(Widget* /*newScreen*/) {}

@@ -1,0 +1,33 @@
+#include "engine/content/ClipVar.h"
+
+#include "engine/core/TextUtils.h"
+
+#include <cmath>
+#include <limits>
+
+namespace Nimbo {
+
+TClipVar::TClipVar(bool value) : text(value ? "true" : "false"), integer(value ? 1 : 0), real(value ? 1.0f : 0.0f) {}
+
+TClipVar::TClipVar(int value) : text(FormatText("%d", value)), integer(value), real(static_cast<float>(value)) {}
+
+TClipVar::TClipVar(float value) : text(FormatText("%f", static_cast<double>(value))), real(value)
+{
+    // Truncated toward zero; a value outside the integer range (or not a number) would be undefined to convert.
+    const float truncated = std::trunc(value);
+    if (truncated >= -2147483648.0f && truncated < 2147483648.0f)
+        integer = static_cast<std::int32_t>(truncated);
+    else if (truncated > 0)
+        integer = std::numeric_limits<std::int32_t>::max();
+    else if (truncated < 0)
+        integer = std::numeric_limits<std::int32_t>::min();
+}
+
+TClipVar::TClipVar(const std::string& value) : text(value) {}
+
+std::shared_ptr<TClipContent> TClipVar::Clone() const
+{
+    return std::make_shared<TClipVar>(*this);
+}
+
+} // namespace Nimbo
