@@ -14,13 +14,6 @@
 #include <filesystem>
 #include <fstream>
 
-// libvorbisfile 1.3.7 loses the list of stream serial numbers (8 bytes a stream) when a stream's headers fail
-// after its first page was taken in; the list is local to the library's open call, so no caller can free it.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libvorbisfile.so\n";
-}
-
 namespace NimboFuzz {
 
 namespace {
