@@ -13,7 +13,12 @@ namespace Nimbo {
 
 std::shared_ptr<Clip> Clip::Create(const std::string& name, const std::weak_ptr<Scene>& scene)
 {
-    std::shared_ptr<Clip> clip(new Clip(name, scene));
+    // One allocation for the clip and its count: scenes make thousands of clips at a time.
+    struct Made : Clip
+    {
+        Made(const std::string& name, const std::weak_ptr<Scene>& scene) : Clip(name, scene) {}
+    };
+    std::shared_ptr<Clip> clip = std::make_shared<Made>(name, scene);
     clip->m_self = clip;
     return clip;
 }
@@ -157,10 +162,8 @@ std::shared_ptr<Clip> Clip::FindChildByNames(const std::vector<std::string>& nam
     return FindChildByNames(names.data(), static_cast<int>(names.size()));
 }
 
-std::shared_ptr<Clip> Clip::FindChild(const std::string& path) const
+std::vector<std::string> Clip::SplitPath(const std::string& path)
 {
-    if (path.empty())
-        return nullptr;
     // Split per call into a list of its own: look-ups may nest (a content looking up clips while it is found).
     std::vector<std::string> names;
     std::string name;
@@ -174,7 +177,21 @@ std::shared_ptr<Clip> Clip::FindChild(const std::string& path) const
     }
     if (!name.empty())
         names.push_back(name);
-    return FindChildByNames(names);
+    return names;
+}
+
+std::shared_ptr<Clip> Clip::FindChild(const std::string& path) const
+{
+    if (path.empty())
+        return nullptr;
+    return FindChildByNames(SplitPath(path));
+}
+
+void Clip::SetSceneOfTree(const std::weak_ptr<Scene>& scene)
+{
+    m_scene = scene;
+    for (const auto& child : m_children)
+        child->SetSceneOfTree(scene);
 }
 
 std::shared_ptr<TRenderable> Clip::GetRenderable() const
@@ -535,6 +552,11 @@ void Clip::RemoveAllChildren()
 void Clip::SetColorArgb(uint32_t argb)
 {
     SetColor(Color::ColorFromArgb(argb));
+}
+
+void Clip::SetOwnColorArgb(uint32_t argb)
+{
+    m_ownColor = Color::ColorFromArgb(argb);
 }
 
 void Clip::SetColor(const Color& color)

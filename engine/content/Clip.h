@@ -57,6 +57,8 @@ public:
     // "a.b" finds the child a, then its child b. "a..b" looks for a child with an empty name between them; a
     // trailing "." adds no name; an empty path finds nothing.
     virtual std::shared_ptr<Clip> FindChild(const std::string& path) const;
+    // The names of a dotted path: empty names between two dots are kept, a trailing dot adds none.
+    static std::vector<std::string> SplitPath(const std::string& path);
 
     virtual std::shared_ptr<TRenderable> GetRenderable() const;
     virtual std::shared_ptr<TClipContent> GetContent() const { return m_content; }
@@ -64,6 +66,8 @@ public:
     // This clip itself; a fresh identity transform if the clip somehow has no self reference.
     virtual std::shared_ptr<TTransform> GetTransform() const;
     virtual std::shared_ptr<Scene> GetScene() const { return m_scene.lock(); }
+    // Hands this clip and everything below it to another scene (clips moved in from a scene file being merged).
+    void SetSceneOfTree(const std::weak_ptr<Scene>& scene);
     virtual int GetChildCount() const { return static_cast<int>(m_children.size()); }
     virtual const Children& GetChildren() const { return m_children; }
     virtual std::shared_ptr<Clip> GetChild(int index) const;
@@ -135,6 +139,9 @@ public:
     virtual void RemoveAllChildren();
 
     virtual void SetColorArgb(uint32_t argb);
+    // Stores the own colour without handing it down; a loader that builds a whole tree hands colours down once
+    // at the end (SetColor on the top clip) instead of once per level.
+    void SetOwnColorArgb(uint32_t argb);
     // Stores the own colour and hands the effective colour to every child, then to the content.
     virtual void SetColor(const Color& color);
     virtual void SetDrawAbsolute(bool on) { m_drawAbsolute = on; }

@@ -16,10 +16,10 @@ namespace Nimbo {
 namespace {
 
 // The files being merged, outermost first, in a form that compares equal however the data spells them.
-std::vector<std::string>& MergeStack()
+std::vector<std::string>& MergeStack(SceneMergeGuard::Stack which)
 {
-    static std::vector<std::string> stack;
-    return stack;
+    static std::vector<std::string> stacks[2];
+    return stacks[which == SceneMergeGuard::kReads ? 1 : 0];
 }
 
 std::string MergeKey(std::string path)
@@ -90,16 +90,18 @@ void ReadMerge(const XMLToken& token, Scene& scene, const MergedSceneLoader& loa
 
 } // namespace
 
-SceneMergeGuard::SceneMergeGuard(const std::string& path)
+SceneMergeGuard::SceneMergeGuard(const std::string& path, Stack which) : m_stack(which)
 {
-    std::vector<std::string>& stack = MergeStack();
+    std::vector<std::string>& stack = MergeStack(which);
+    const char* what = which == kReads ? "read" : "merged";
     const std::string key = MergeKey(path);
     if (std::find(stack.begin(), stack.end(), key) != stack.end()) {
-        NIMBO_LOG(LogWarning, "Scene %s is already being merged; the merge is ignored", path.c_str());
+        NIMBO_LOG(LogWarning, "Scene %s is already being %s; it is left out", path.c_str(), what);
         return;
     }
     if (static_cast<int>(stack.size()) >= kMaxDepth) {
-        NIMBO_LOG(LogWarning, "Scene merges nest deeper than %d at %s; the merge is ignored", kMaxDepth, path.c_str());
+        NIMBO_LOG(LogWarning, "Scene files %s inside each other nest deeper than %d at %s; it is left out", what,
+                  kMaxDepth, path.c_str());
         return;
     }
     stack.push_back(key);
@@ -109,7 +111,7 @@ SceneMergeGuard::SceneMergeGuard(const std::string& path)
 SceneMergeGuard::~SceneMergeGuard()
 {
     if (m_entered)
-        MergeStack().pop_back();
+        MergeStack(m_stack).pop_back();
 }
 
 void ReadVariables(XMLParser& parser, Scene& scene, const MergedSceneLoader& loadMerged)

@@ -17,15 +17,21 @@ using MergedSceneLoader = std::function<std::shared_ptr<Scene>(const std::string
 // content throws Scene::xSceneException. Merges load through the loader; without one nothing is merged.
 void ReadVariables(XMLParser& parser, Scene& scene, const MergedSceneLoader& loadMerged);
 
-// Marks a file as being merged for as long as the guard lives. A merge whose file is already being merged further
-// up, or that would nest deeper than kMaxDepth, is refused: scene files that merge each other would otherwise
-// load without end. Main thread only, like scene loading.
+// Marks a file as being merged (or, for the scene loader, read) for as long as the guard lives. A file that is
+// already on its stack further up, or one that would nest deeper than kMaxDepth, is refused: scene files that
+// merge or include each other would otherwise load without end. Merges and reads keep a stack each, since a merge
+// hands its file to a read. Main thread only, like scene loading.
 class SceneMergeGuard
 {
 public:
     static constexpr int kMaxDepth = 16;
+    enum Stack
+    {
+        kMerges,
+        kReads
+    };
 
-    explicit SceneMergeGuard(const std::string& path);
+    explicit SceneMergeGuard(const std::string& path, Stack stack = kMerges);
     ~SceneMergeGuard();
     SceneMergeGuard(const SceneMergeGuard&) = delete;
     SceneMergeGuard& operator=(const SceneMergeGuard&) = delete;
@@ -35,6 +41,7 @@ public:
 
 private:
     bool m_entered = false;
+    Stack m_stack;
 };
 
 } // namespace Nimbo

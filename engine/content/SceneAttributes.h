@@ -1,0 +1,105 @@
+#pragma once
+// Attribute readers of scene files. Attribute names are matched without regard to letter case (the token's map);
+// a value that is missing, empty or does not parse leaves the default, silently.
+
+#include <cstdint>
+#include <string>
+
+namespace Nimbo {
+
+class TTransform;
+class XMLToken;
+
+// Platform bits of the "platform" attribute; this build runs as "pc".
+constexpr uint32_t kPlatformPc = 0x01;
+constexpr uint32_t kPlatformAll = 0x3B;
+uint32_t GetCurrentPlatformMask();
+
+// Each stores the default when the attribute is missing, empty or unusable; true when a usable value was read.
+bool ReadBoolAttribute(const XMLToken& token, const char* name, bool& out, bool fallback);
+bool ReadIntAttribute(const XMLToken& token, const char* name, int32_t& out, int32_t fallback);
+bool ReadFloatAttribute(const XMLToken& token, const char* name, float& out, float fallback);
+// True when present and not empty.
+bool ReadStringAttribute(const XMLToken& token, const char* name, std::string& out, const std::string& fallback);
+// "0"/"1" read from the last character (bit 0) to the first, other characters skipped, at most 32 digits;
+// missing or empty gives -1 (all bits).
+uint32_t ReadBitMaskAttribute(const XMLToken& token, const char* name);
+uint32_t ParseBitString(const char* text);
+// Comma-separated platform names, "!" to exclude; missing or empty gives every platform (0x3B).
+uint32_t ParsePlatformMask(const char* text);
+// A bool of the form the attributes use, else the default (also for no text).
+bool ParseBoolOr(const char* text, bool fallback);
+
+// Alignment of contents against their clip's position.
+enum class SceneAlign
+{
+    kCentre,
+    kStart, // left or top
+    kEnd    // right or bottom
+};
+
+// What every clip-building element reads.
+struct CommonAttributes
+{
+    float scaleX = 1.0f;
+    float scaleY = 1.0f;
+    float rotate = 0.0f; // degrees
+    float transX = 0.0f;
+    float transY = 0.0f;
+    bool flipH = false;
+    bool flipV = false;
+    bool drawCenter = false;
+    uint32_t centerColor = 0xFF000000u;
+    bool visible = true;
+    uint32_t color = 0xFFFFFFFFu;
+    bool colorGiven = false;
+    bool drawAbsolute = false;
+    bool absoluteSize = false;
+    uint32_t platform = kPlatformAll;
+    uint32_t group = 0xFFFFFFFFu;
+    // Offsets that "ScreenAlign" and "ScreenVAlign" add to the position.
+    float screenOffsetX = 0.0f;
+    float screenOffsetY = 0.0f;
+    std::string id;
+    std::string name;
+
+    bool OnThisPlatform() const { return (platform & GetCurrentPlatformMask()) != 0; }
+};
+
+// What image, rectangle, frame, text and particle elements read besides.
+struct ContentAttributes
+{
+    SceneAlign align = SceneAlign::kCentre;
+    SceneAlign valign = SceneAlign::kCentre;
+    bool paused = false;
+    bool reversedAnim = false;
+    bool filtering = true;
+    bool useAlpha = true;
+    bool additive = false;
+    int32_t startFrame = 0;
+    float uPan = 0.0f;
+    float vPan = 0.0f;
+    float width = 0.0f;
+    float height = 0.0f;
+    std::string path;
+    std::string borderImage;
+    std::string cornerImage;
+    bool infinite = false;
+    bool moveParticles = true;
+    bool optional = false;
+    float delay = 0.0f;
+};
+
+void ReadCommonAttributes(const XMLToken& token, CommonAttributes& out);
+// The size defaults differ per element: 0 for text boxes, 1 for rectangles and frames.
+void ReadContentAttributes(const XMLToken& token, ContentAttributes& out, float defaultSize);
+
+// Flips, then scale, then rotation (degrees), then the position with its screen offsets; composes with what the
+// transform already holds (scale multiplied, rotation and position added).
+void ApplyCommonTransform(TTransform& transform, const CommonAttributes& common);
+
+// How far a content of that size moves so that its edge, not its centre, sits at the position.
+void AlignmentOffset(const ContentAttributes& content, const CommonAttributes& common, float width, float height,
+                     float& dx, float& dy);
+
+} // namespace Nimbo

@@ -1,0 +1,81 @@
+#pragma once
+// The scene file reader behind Scene::Load: the sections, the element dispatcher of clip bodies and the elements
+// that compose scenes from other files. One reader serves one Load; included library files swap the scene's XML
+// reader while they are read.
+
+#include "engine/content/Scene.h"
+
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace Nimbo {
+
+class Clip;
+class XMLToken;
+struct CommonAttributes;
+struct ContentAttributes;
+
+class SceneReader
+{
+public:
+    // Element bodies nest at most this deep; deeper bodies are skipped (the reader recurses per level).
+    static constexpr int kMaxNesting = 200;
+    // A load builds at most this many clips (imports of imports grow a file's clips exponentially); a file that
+    // asks for more fails to load.
+    static constexpr std::size_t kMaxClips = 250000;
+
+    explicit SceneReader(Scene& scene) : m_scene(scene) {}
+
+    void ReadSections();
+    void ReadElements(const std::shared_ptr<Clip>& parent);
+    std::shared_ptr<Clip> ReadClipElement(const XMLToken& token, const std::shared_ptr<Clip>& parent, bool isRoot);
+    bool ReadLibraryFile(const std::string& path);
+
+    // Reads the next token; fails unless it ends an element.
+    void ExpectEnd();
+    // Skips the element whose start was just read, nested elements included.
+    void SkipElement();
+
+    // Logs a message with the file and line being read.
+    void Report(const std::string& message);
+    // Logs once per load that elements of this name are passed over.
+    void NoteUnknown(const char* name);
+    // Logs once per load that elements of this kind cannot be built by this build.
+    void NoteNotBuilt(const char* kind);
+
+private:
+    XMLParser& Parser() { return *m_scene.m_reader; }
+    std::weak_ptr<Scene> Self() const { return m_scene.m_self; }
+
+    void ReadModifier(const XMLToken& token, const std::shared_ptr<Clip>& parent);
+    void ReadText(const XMLToken& token, const std::shared_ptr<Clip>& parent);
+    void ReadImage(const XMLToken& token, const std::shared_ptr<Clip>& parent);
+    void ReadRectOrFrame(const XMLToken& token, const std::shared_ptr<Clip>& parent, bool frame);
+    void ReadValue(const XMLToken& token, const std::shared_ptr<Clip>& parent);
+    void ReadParticle(const XMLToken& token, const std::shared_ptr<Clip>& parent);
+    void ReadAnimation(const XMLToken& token, const std::shared_ptr<Clip>& parent);
+    void ReadTimelines(const XMLToken& token, const std::shared_ptr<Clip>& parent);
+    void ReadSound(const XMLToken& token, const std::shared_ptr<Clip>& parent);
+    void ReadInclude(const XMLToken& token);
+    void ReadImport(const XMLToken& token, const std::shared_ptr<Clip>& parent);
+    void ReadMerge(const XMLToken& token, const std::shared_ptr<Clip>& parent);
+    void ReadGraph(const XMLToken& token);
+    void ReadVariablesSection();
+
+    // A new clip of this scene, counted against kMaxClips.
+    std::shared_ptr<Clip> NewClip(const std::string& name);
+    // Reads the body of a clip that is already attached. Until its end the clip counts as not yet built, so
+    // imports do not find it or anything below it.
+    void ReadOpenBody(const std::shared_ptr<Clip>& clip);
+    void CountClips(std::size_t count);
+
+    Scene& m_scene;
+    std::vector<std::shared_ptr<Clip>> m_open;
+    std::size_t m_clips = 0;
+    int m_nesting = 0;
+    std::set<std::string> m_noted;
+};
+
+} // namespace Nimbo
