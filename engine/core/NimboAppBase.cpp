@@ -835,6 +835,12 @@ void NimboAppBase::BuildDebugText(Nimbo::Graphics& graphics, Nimbo::Font* font)
     right.push_back(Nimbo::FormatText("Used memory:      %d MB", used / 1048576));
     right.push_back(Nimbo::FormatText("Available memory: %d MB", available / 1048576));
     right.push_back("Resources:");
+    if (auto manager = Nimbo::System::GetResourceManager()) {
+        for (const auto& group : manager->GetGroupNames()) {
+            const int loaded = manager->CountLoadedResources(group);
+            right.push_back(loaded > 0 ? Nimbo::FormatText("  %s, Loaded: %d", group.c_str(), loaded) : "  " + group);
+        }
+    }
     graphics.SetFont(font);
     const auto drawLine = [&](const std::wstring& text, float x, float y) {
         graphics.SetColor(Nimbo::Color(0, 0, 0));
