@@ -1,0 +1,537 @@
+#include "engine/content/TimeAnimation.h"
+
+#include "engine/audio/SoundInstance.h"
+#include "engine/content/Clip.h"
+#include "engine/content/KeyframeTargets.h"
+#include "engine/content/SoundXAudio.h"
+#include "engine/core/Log.h"
+#include "engine/core/NimboAppBase.h"
+#include "engine/core/System.h"
+#include "engine/core/TextUtils.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace Nimbo {
+
+namespace {
+
+const char kPivotPrefix[] = "PIVOT_";
+
+bool HasPivotPrefix(const std::string& name)
+{
+    return name.compare(0, sizeof kPivotPrefix - 1, kPivotPrefix) == 0;
+}
+
+// A colour channel from an interpolated value: truncated toward zero and kept within a byte, since an eased
+// segment may overshoot its keys.
+int ChannelOf(float value)
+{
+    if (!(value > 0.0f))
+        return 0;
+    return value >= 255.0f ? 255 : static_cast<int>(value);
+}
+
+float FractionOf(const KeyframeSegment& s)
+{
+    return KeyframeFraction(s.frame, s.cur.time, s.next.time);
+}
+
+// The value of one kind at each of the four keys, the fallback where a key does not carry it.
+template <typename T, typename Member> void Gather(const KeyframeSegment& s, Member member, const T& fallback, T out[4])
+{
+    const TKeyframeAttributes* keys[4] = {&s.prev, &s.cur, &s.next, &s.next2};
+    for (int k = 0; k < 4; ++k) {
+        const auto& value = keys[k]->*member;
+        out[k] = value ? static_cast<T>(*value) : fallback;
+    }
+}
+
+float InterpolateOver(const KeyframeSegment& s, const float values[4])
+{
+    return InterpolateScalar(values[0], values[1], values[2], values[3], FractionOf(s), s.cur.interpolation,
+                             s.next.interpolation);
+}
+
+NimboVector2 InterpolateOver(const KeyframeSegment& s, const NimboVector2 values[4])
+{
+    return InterpolatePoint(values[0], values[1], values[2], values[3], FractionOf(s), s.cur.interpolation,
+                            s.next.interpolation);
+}
+
+void ApplyPositionAndPivot(const KeyframeSegment& s)
+{
+    NimboVector2 half;
+    if (auto* image = dynamic_cast<IKeyframeImageTarget*>(s.target.GetContent().get()))
+        half = NimboVector2(image->GetCelWidth() * 0.5f, image->GetCelHeight() * 0.5f);
+    const NimboVector2 targetPosition = s.target.GetPosition();
+    const NimboVector2 pivotFallback(-targetPosition.x, -targetPosition.y);
+    const NimboVector2 positionFallback = s.pivot.GetPosition() + targetPosition;
+    const TKeyframeAttributes* keys[4] = {&s.prev, &s.cur, &s.next, &s.next2};
+    NimboVector2 pivots[4], positions[4];
+    for (int k = 0; k < 4; ++k) {
+        pivots[k] = keys[k]->pivot ? *keys[k]->pivot - half : pivotFallback;
+        positions[k] = keys[k]->position ? *keys[k]->position + half : positionFallback;
+    }
+    const NimboVector2 pv = InterpolateOver(s, pivots);
+    const NimboVector2 ps = InterpolateOver(s, positions);
+    s.pivot.SetPosition(ps.x + pv.x, ps.y + pv.y);
+    s.target.SetPosition(-pv.x, -pv.y);
+}
+
+void ApplyRotation(const KeyframeSegment& s)
+{
+    float values[4];
+    Gather(s, &TKeyframeAttributes::rotation, s.pivot.GetRotation(), values);
+    s.pivot.SetRotation(InterpolateOver(s, values));
+}
+
+void ApplyScale(const KeyframeSegment& s)
+{
+    NimboVector2 values[4];
+    Gather(s, &TKeyframeAttributes::scale, s.pivot.GetScale(), values);
+    const NimboVector2 scale = InterpolateOver(s, values);
+    s.pivot.SetScale(scale.x, scale.y);
+}
+
+void ApplyImagePath(const KeyframeSegment& s)
+{
+    if (!s.cur.imagePath)
+        return;
+    if (auto* image = dynamic_cast<IKeyframeImageTarget*>(s.target.GetContent().get()))
+        image->SetImagePath(*s.cur.imagePath);
+}
+
+void ApplyOpacity(const KeyframeSegment& s)
+{
+    float values[4];
+    Gather(s, &TKeyframeAttributes::opacity, static_cast<float>(s.pivot.GetColor().a) / 255.0f, values);
+    const float alpha = InterpolateOver(s, values);
+    s.pivot.SetColor(Color(255, 255, 255, ChannelOf(alpha * 255.0f)));
+}
+
+void ApplyText(const KeyframeSegment& s)
+{
+    if (!s.cur.text)
+        return;
+    auto* text = dynamic_cast<IKeyframeTextTarget*>(s.target.GetContent().get());
+    if (!text)
+        return;
+    auto application = System::GetApplication();
+    if (application && application->GetTextOr(*s.cur.text, "null") != L"null")
+        text->SetText(*s.cur.text);
+    else
+        text->SetTextW(Utf8ToWide(*s.cur.text));
+}
+
+void ApplyTextColor(const KeyframeSegment& s)
+{
+    const Color fallback = s.target.GetColor();
+    const TKeyframeAttributes* keys[4] = {&s.prev, &s.cur, &s.next, &s.next2};
+    int channels[4];
+    int Color::*members[4] = {&Color::r, &Color::g, &Color::b, &Color::a};
+    for (int c = 0; c < 4; ++c) {
+        float values[4];
+        for (int k = 0; k < 4; ++k)
+            values[k] =
+                static_cast<float>(keys[k]->textColor ? (*keys[k]->textColor).*members[c] : fallback.*members[c]);
+        channels[c] = ChannelOf(InterpolateOver(s, values));
+    }
+    s.target.SetColor(Color(channels[0], channels[1], channels[2], channels[3]));
+}
+
+void ApplySound(const KeyframeSegment& s)
+{
+    auto* sound = dynamic_cast<TSoundXAudio*>(s.target.GetContent().get());
+    if (!sound)
+        return;
+    if (s.cur.volume && s.next.volume) {
+        const auto& instance = sound->GetInstance();
+        float values[4];
+        Gather(s, &TKeyframeAttributes::volume, instance ? instance->GetVolume() : 0.0f, values);
+        sound->SetVolume(InterpolateOver(s, values));
+    }
+    if (s.frame != s.cur.time)
+        return;
+    if (s.cur.file && *s.cur.file != sound->GetPath())
+        sound->SetPath(*s.cur.file);
+    if (s.cur.state) {
+        if (*s.cur.state)
+            sound->Play();
+        else
+            sound->Stop();
+    }
+}
+
+void ApplyShow(const KeyframeSegment& s)
+{
+    if (s.cur.show)
+        s.pivot.SetVisible(*s.cur.show);
+}
+
+} // namespace
+
+void TKeyframeAttributes::BindAppliers()
+{
+    appliers.clear();
+    if (position || pivot)
+        appliers.push_back(ApplyPositionAndPivot);
+    if (rotation)
+        appliers.push_back(ApplyRotation);
+    if (scale)
+        appliers.push_back(ApplyScale);
+    if (imagePath)
+        appliers.push_back(ApplyImagePath);
+    if (opacity)
+        appliers.push_back(ApplyOpacity);
+    if (text)
+        appliers.push_back(ApplyText);
+    if (textColor)
+        appliers.push_back(ApplyTextColor);
+    if (volume || file || state)
+        appliers.push_back(ApplySound);
+    if (show)
+        appliers.push_back(ApplyShow);
+}
+
+float KeyframeFraction(int frame, int curTime, int nextTime)
+{
+    const long long span = static_cast<long long>(nextTime) - curTime;
+    if (span == 1)
+        return 0.0f;
+    return static_cast<float>(static_cast<long long>(frame) - curTime) / static_cast<float>(span - 1);
+}
+
+void CatmullRomWeights(float t, float weights[4])
+{
+    const float t2 = t * t;
+    const float t3 = t2 * t;
+    weights[0] = (-t3 + 2.0f * t2 - t) / 2.0f;
+    weights[1] = (3.0f * t3 - 5.0f * t2 + 2.0f) / 2.0f;
+    weights[2] = (-3.0f * t3 + 4.0f * t2 + t) / 2.0f;
+    weights[3] = (t3 - t2) / 2.0f;
+}
+
+float InterpolateScalar(float p0, float p1, float p2, float p3, float t, int curMode, int nextMode)
+{
+    if (curMode == kInterpolateHold || nextMode == kInterpolateHold)
+        return p1;
+    if (curMode == kInterpolateCatmullRom || nextMode == kInterpolateCatmullRom) {
+        const float q0 = curMode == kInterpolateCatmullRom ? p0 : 2.0f * p1 - p2;
+        const float q3 = nextMode == kInterpolateCatmullRom ? p3 : 2.0f * p2 - p1;
+        float w[4];
+        CatmullRomWeights(t, w);
+        return w[0] * q0 + w[1] * p1 + w[2] * p2 + w[3] * q3;
+    }
+    return p1 + (p2 - p1) * t;
+}
+
+NimboVector2 InterpolatePoint(const NimboVector2& p0, const NimboVector2& p1, const NimboVector2& p2,
+                              const NimboVector2& p3, float t, int curMode, int nextMode)
+{
+    return {InterpolateScalar(p0.x, p1.x, p2.x, p3.x, t, curMode, nextMode),
+            InterpolateScalar(p0.y, p1.y, p2.y, p3.y, t, curMode, nextMode)};
+}
+
+TTimeAnimation::TTimeAnimation(const TTimeAnimation& other)
+    : TUpdatable(other), m_jumpTo(other.m_jumpTo), m_namedFrames(other.m_namedFrames), m_callbacks(other.m_callbacks),
+      m_timelines(other.m_timelines), m_playing(other.m_playing), m_frame(other.m_frame), m_time(other.m_time)
+{
+    // The copy drives whichever clip comes to hold it, never the original's clip.
+    SetOwner({});
+}
+
+std::shared_ptr<TClipContent> TTimeAnimation::Clone() const
+{
+    return std::make_shared<TTimeAnimation>(*this);
+}
+
+std::shared_ptr<Clip> TTimeAnimation::GetClip() const
+{
+    if (auto clip = m_clip.lock())
+        return clip;
+    return GetOwner();
+}
+
+void TTimeAnimation::Update(float seconds)
+{
+    m_time += seconds;
+    const float quotient = m_time / kFrameStep;
+    if (!std::isfinite(quotient)) {
+        m_time = 0.0f;
+        return;
+    }
+    // Whole steps in the time; beyond the cap they are dropped, only the fraction of a step is carried.
+    const float whole = std::trunc(quotient);
+    const long long steps = whole >= 1e9f    ? 1000000000LL
+                            : whole <= -1e9f ? -1000000000LL
+                                             : static_cast<long long>(whole);
+    for (long long i = 1; i <= steps && i <= kMaxStepsPerUpdate; ++i)
+        Step(i != steps);
+    m_time -= whole * kFrameStep;
+    if (std::fabs(m_time) >= kFrameStep)
+        m_time = std::fmod(m_time, kFrameStep); // float rounding of very large updates
+}
+
+void TTimeAnimation::AdvanceFrames(int count)
+{
+    for (int i = 0; i < count; ++i)
+        Step(true);
+}
+
+void TTimeAnimation::Step(bool skipBetween)
+{
+    if (m_playing) {
+        ApplyFrame(skipBetween);
+        ProcessNamedFrames();
+        ++m_frame;
+    } else {
+        ProcessNamedFrames();
+        if (m_playing)
+            ++m_frame;
+    }
+}
+
+void TTimeAnimation::SetFrame(int frame)
+{
+    m_frame = frame;
+    ApplyFrame(false);
+}
+
+void TTimeAnimation::ForEachBelow(void (TTimeAnimation::*operation)())
+{
+    auto clip = GetClip();
+    if (!clip)
+        return;
+    // A copy of the lists: an animation below may be driven by code that changes the tree.
+    const Clip::Children pivots = clip->GetChildren();
+    for (const auto& pivot : pivots) {
+        if (!pivot || !HasPivotPrefix(pivot->GetName()))
+            continue;
+        const Clip::Children children = pivot->GetChildren();
+        for (const auto& child : children)
+            if (auto animation = std::dynamic_pointer_cast<TTimeAnimation>(child ? child->GetContent() : nullptr))
+                (animation.get()->*operation)();
+    }
+}
+
+void TTimeAnimation::Play()
+{
+    if (!GetClip())
+        return;
+    m_playing = true;
+    ForEachBelow(&TTimeAnimation::Play);
+}
+
+void TTimeAnimation::Stop()
+{
+    if (!GetClip())
+        return;
+    m_playing = false;
+    ForEachBelow(&TTimeAnimation::Stop);
+}
+
+void TTimeAnimation::PlayFromStart()
+{
+    if (!GetClip())
+        return;
+    m_frame = 0;
+    m_playing = true;
+    ForEachBelow(&TTimeAnimation::PlayFromStart);
+}
+
+TNamedFrame* TTimeAnimation::FindNamedFrame(const std::string& name, int index)
+{
+    auto it = m_namedFrames.find(name);
+    if (it == m_namedFrames.end() || index < 0 || index >= static_cast<int>(it->second.size()))
+        return nullptr;
+    return &it->second[static_cast<size_t>(index)];
+}
+
+int TTimeAnimation::GotoNamedFrame(const std::string& name)
+{
+    auto it = m_namedFrames.find(name);
+    if (it == m_namedFrames.end())
+        return -1;
+    int index = 0;
+    for (size_t k = 0; k < it->second.size(); ++k) {
+        if (it->second[k].time > m_frame) {
+            index = static_cast<int>(k);
+            break;
+        }
+    }
+    GotoNamedFrameIndex(name, index);
+    return index;
+}
+
+void TTimeAnimation::GotoNamedFrameIndex(const std::string& name, int index)
+{
+    const TNamedFrame* frame = FindNamedFrame(name, index);
+    if (!frame)
+        return;
+    m_frame = frame->time;
+    RunNamedFrame(name, index);
+    ApplyFrame(false);
+}
+
+bool TTimeAnimation::HasNamedFrame(const std::string& name) const
+{
+    return m_namedFrames.count(name) != 0;
+}
+
+int TTimeAnimation::GetNamedFrameCount(const std::string& name) const
+{
+    auto it = m_namedFrames.find(name);
+    return it == m_namedFrames.end() ? -1 : static_cast<int>(it->second.size());
+}
+
+int TTimeAnimation::GetNamedFrameTime(const std::string& name, int index) const
+{
+    auto it = m_namedFrames.find(name);
+    if (it == m_namedFrames.end() || index < 0 || index >= static_cast<int>(it->second.size()))
+        return -1;
+    return it->second[static_cast<size_t>(index)].time;
+}
+
+bool TTimeAnimation::SetFrameCallback(const std::string& name, std::function<void()> callback)
+{
+    if (!HasNamedFrame(name))
+        return false;
+    if (callback)
+        m_callbacks[name] = std::move(callback);
+    else
+        m_callbacks.erase(name);
+    return true;
+}
+
+void TTimeAnimation::AddTimeline(TTimeline timeline)
+{
+    if (timeline.keys.empty())
+        NIMBO_LOG(LogWarning, "Timeline %s has no key frames; it animates nothing", timeline.id.c_str());
+    for (TKeyframeAttributes& key : timeline.keys)
+        key.BindAppliers();
+    m_timelines.push_back(std::move(timeline));
+}
+
+void TTimeAnimation::AddNamedFrame(const TNamedFrame& frame)
+{
+    TNamedFrame added = frame;
+    added.hasDelay = added.delay > 0;
+    m_namedFrames[frame.name].push_back(added);
+    if (frame.name == m_jumpTo)
+        GotoNamedFrame(m_jumpTo);
+}
+
+void TTimeAnimation::ApplyFrame(bool skipBetween)
+{
+    auto clip = GetClip();
+    if (!clip)
+        return;
+    for (TTimeline& timeline : m_timelines) {
+        const std::vector<TKeyframeAttributes>& keys = timeline.keys;
+        if (keys.empty() || keys.back().time < m_frame)
+            continue;
+        const size_t last = keys.size() - 1;
+        size_t i = 0;
+        while (i <= last && !(keys[i].time <= m_frame && (i == last || keys[i + 1].time > m_frame)))
+            ++i;
+        if (i > last)
+            continue; // before the first key
+        if (skipBetween && keys[i].time != m_frame)
+            continue;
+        auto pivot = clip->FindChild(kPivotPrefix + timeline.id);
+        auto target = pivot ? pivot->FindChild(timeline.id) : nullptr;
+        if (!target) {
+            if (!timeline.reportedMissingClips)
+                NIMBO_LOG(LogWarning, "Timeline %s finds no clip %s%s.%s; it is skipped", timeline.id.c_str(),
+                          kPivotPrefix, timeline.id.c_str(), timeline.id.c_str());
+            timeline.reportedMissingClips = true;
+            continue;
+        }
+        const TKeyframeAttributes& next = keys[std::min(i + 1, last)];
+        const KeyframeSegment segment{
+            keys[i == 0 ? 0 : i - 1], keys[i], next, keys[std::min(i + 2, last)], m_frame, *pivot, *target};
+        for (KeyframeApplier apply : next.appliers)
+            apply(segment);
+    }
+}
+
+void TTimeAnimation::ProcessNamedFrames()
+{
+    std::string runName;
+    int runIndex = -1;
+    for (auto& entry : m_namedFrames) {
+        for (size_t k = 0; k < entry.second.size(); ++k) {
+            TNamedFrame& frame = entry.second[k];
+            if (frame.hasDelay && frame.counter > 0)
+                --frame.counter;
+            if (frame.time == m_frame && m_playing) {
+                runIndex = static_cast<int>(k);
+            } else if (frame.hasDelay && frame.counter == 0) {
+                m_frame = frame.time;
+                runIndex = static_cast<int>(k);
+            }
+            if (runIndex >= 0) {
+                runName = entry.first;
+                break;
+            }
+        }
+        if (runIndex >= 0)
+            break;
+    }
+    // Run outside the walk: a command or callback may add named frames.
+    if (runIndex >= 0)
+        RunNamedFrame(runName, runIndex);
+}
+
+void TTimeAnimation::RunNamedFrame(const std::string& name, int index)
+{
+    TNamedFrame* frame = FindNamedFrame(name, index);
+    if (!frame)
+        return;
+    if (m_runDepth >= kMaxChainedRuns) {
+        NIMBO_LOG(LogWarning, "Named frames go to each other more than %d times at %s; stopped there", kMaxChainedRuns,
+                  name.c_str());
+        return;
+    }
+    if (frame->hasDelay)
+        frame->counter = frame->randomDelay ? std::rand() % frame->delay + frame->delay / 2 : frame->delay;
+    // Copies: the command and callback may change the named frames and callbacks.
+    const TNamedFrame::ECommand command = frame->command;
+    const std::string target = frame->parameters;
+    struct DepthScope
+    {
+        int& depth;
+        explicit DepthScope(int& d) : depth(++d) {}
+        ~DepthScope() { --depth; }
+    } scope(m_runDepth);
+    switch (command) {
+    case TNamedFrame::kPlay:
+        m_playing = true;
+        break;
+    case TNamedFrame::kStop:
+        m_playing = false;
+        break;
+    case TNamedFrame::kGoto:
+    case TNamedFrame::kGotoAndPlay:
+    case TNamedFrame::kGotoAndStop:
+        if (!HasNamedFrame(target))
+            break;
+        GotoNamedFrameIndex(target, 0);
+        if (command == TNamedFrame::kGotoAndPlay)
+            m_playing = true;
+        else if (command == TNamedFrame::kGotoAndStop)
+            m_playing = false;
+        break;
+    case TNamedFrame::kNone:
+        break;
+    }
+    auto callback = m_callbacks.find(name);
+    if (callback != m_callbacks.end() && callback->second) {
+        const std::function<void()> run = callback->second;
+        run();
+    }
+}
+
+} // namespace Nimbo

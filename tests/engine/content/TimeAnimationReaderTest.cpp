@@ -1,0 +1,168 @@
+#include "engine/content/Clip.h"
+#include "engine/content/Scene.h"
+#include "engine/content/TimeAnimation.h"
+#include "engine/core/XMLParser.h"
+#include "tests/engine/core/PakTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace Nimbo;
+
+namespace {
+
+class TimeAnimationReaderTest : public NimboTest::MountedFolderTest
+{
+protected:
+    // Opens the text and reads tokens up to the first "Timelines" start; the parser then stands inside it.
+    bool OpenAtTimelines(const std::string& body)
+    {
+        reader = std::make_unique<XMLParser>();
+        if (!parser().OpenFile(Put("anim.xml", "<Animation>" + body + "</Animation>").c_str()))
+            return false;
+        while (parser().NextToken(token))
+            if (token.GetKind() == XMLToken::kStart && token.NameIs("Timelines"))
+                return true;
+        return false;
+    }
+
+    // The reader holds its file open, so it goes before the file layer shuts down.
+    void TearDown() override
+    {
+        reader.reset();
+        MountedFolderTest::TearDown();
+    }
+    XMLParser& parser() { return *reader; }
+
+    std::unique_ptr<XMLParser> reader;
+    XMLToken token;
+};
+
+TEST_F(TimeAnimationReaderTest, KeyFramesAndNamedFramesTakeTheirValuesAndDefaults)
+{
+    ASSERT_TRUE(OpenAtTimelines(R"(<Timelines Id="unused"><Timeline Id="box">
+        <KeyFrame><Time value="4"/><Interpolation value="2"/><Rotation value="1.5"/><Show/><State value="3"/>
+          <TextColor value="0x80FF0010"/><Text value="TITLE"/><File value="sounds/bell.ogg"/><Volume/>
+          <Position x="12px" y="-3"/><Pivot x="1"/><Scale x="2" y="0.5"/><Opacity/><ImagePath value="img"/></KeyFrame>
+        <group><KeyFrame><Time value="0xZZ"/><State value="4"/><Show value="0"/></KeyFrame></group>
+      </Timeline>
+      <NamedFrames><NamedFrame Name="loop" Time="3" Command="gotoandplay" CommandParams="intro" delay="30"
+          random_delay="1"/><NamedFrame Name="odd" Command="Stop" delay="abc" random_delay="maybe"/></NamedFrames>
+    </Timelines><after/>)"));
+    auto clip = Clip::CreateDetached("anim");
+    auto animation = std::make_shared<TTimeAnimation>();
+    clip->SetContentRef(animation);
+    ASSERT_TRUE(ReadTimelines(parser(), token, *clip));
+
+    ASSERT_EQ(1u, animation->GetTimelines().size());
+    const TTimeline& timeline = animation->GetTimelines()[0];
+    EXPECT_EQ("box", timeline.id);
+    ASSERT_EQ(2u, timeline.keys.size());
+    const TKeyframeAttributes& a = timeline.keys[0];
+    EXPECT_EQ(4, a.time);
+    EXPECT_EQ(2, a.interpolation);
+    EXPECT_FLOAT_EQ(1.5f, *a.rotation);
+    EXPECT_TRUE(*a.show);
+    EXPECT_FALSE(a.state); // 3 leaves the sound alone
+    EXPECT_EQ(0x80FF0010u, a.textColor->ToArgb());
+    EXPECT_EQ("TITLE", *a.text);
+    EXPECT_EQ("sounds/bell.ogg", *a.file);
+    EXPECT_FLOAT_EQ(0.0f, *a.volume);
+    EXPECT_FLOAT_EQ(12.0f, a.position->x);
+    EXPECT_FLOAT_EQ(-3.0f, a.position->y);
+    EXPECT_FLOAT_EQ(0.0f, a.pivot->y);
+    EXPECT_FLOAT_EQ(0.5f, a.scale->y);
+    EXPECT_FLOAT_EQ(1.0f, *a.opacity);
+    EXPECT_EQ("img", *a.imagePath);
+    // Appliers in their order: position and pivot, rotation, scale, image, opacity, text, colour, sound, show.
+    EXPECT_EQ(9u, a.appliers.size());
+    const TKeyframeAttributes& b = timeline.keys[1]; // found inside another element
+    EXPECT_EQ(-1, b.time);
+    EXPECT_FALSE(*b.state);
+    EXPECT_FALSE(*b.show);
+    EXPECT_FALSE(b.rotation);
+    EXPECT_EQ(0, b.interpolation);
+    EXPECT_EQ(2u, b.appliers.size());
+
+    EXPECT_EQ(3, animation->GetNamedFrameTime("loop", 0));
+    EXPECT_EQ(-1, animation->GetNamedFrameTime("odd", 0));
+    ASSERT_TRUE(parser().NextToken(token)); // the reader stopped at the end of "Timelines"
+    EXPECT_TRUE(token.NameIs("after"));
+}
+
+TEST_F(TimeAnimationReaderTest, NamedFrameCommandsAreMatchedExactly)
+{
+    ASSERT_TRUE(OpenAtTimelines(R"(<Timelines><NamedFrames>
+        <NamedFrame Name="go" Time="8" Command="gotoandstop" CommandParams="end"/>
+        <NamedFrame Name="end" Time="20" Command="Stop"/></NamedFrames></Timelines>)"));
+    auto clip = Clip::CreateDetached("anim");
+    auto animation = std::make_shared<TTimeAnimation>();
+    clip->SetContentRef(animation);
+    ReadTimelines(parser(), token, *clip);
+    animation->GotoNamedFrame("go");
+    EXPECT_EQ(20, animation->GetFrame());
+    EXPECT_FALSE(animation->IsPlaying()); // stopped by "gotoandstop"; "Stop" itself is no command
+    animation->Play();
+    animation->GotoNamedFrame("end");
+    EXPECT_TRUE(animation->IsPlaying());
+}
+
+TEST_F(TimeAnimationReaderTest, TimelineWithoutIdFailsAndOtherClipsDropWhatIsRead)
+{
+    for (const char* timeline : {"<Timeline/>", "<Timeline Id=''/>"}) {
+        ASSERT_TRUE(OpenAtTimelines(std::string("<Timelines>") + timeline + "</Timelines>"));
+        auto clip = Clip::CreateDetached("anim");
+        try {
+            ReadTimelines(parser(), token, *clip);
+            ADD_FAILURE() << timeline;
+        } catch (const Scene::xSceneException& error) {
+            EXPECT_STREQ("Brak atrybutu 'Id' w sekcji 'Timeline'", error.what());
+        }
+    }
+
+    ASSERT_TRUE(OpenAtTimelines(R"(<Timelines><Timeline Id="a"><KeyFrame><Time value="1"/></KeyFrame></Timeline>
+        <NamedFrames><NamedFrame Name="x"/></NamedFrames></Timelines><after/>)"));
+    auto plain = Clip::CreateDetached("plain");
+    EXPECT_TRUE(ReadTimelines(parser(), token, *plain));
+    ASSERT_TRUE(parser().NextToken(token));
+    EXPECT_TRUE(token.NameIs("after"));
+    EXPECT_FALSE(ReadTimelines(parser(), token, *plain));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TimeAnimationReaderTest, SceneAnimationsAreReadJumpedToAndUpdatedWithTheScene)
+{
+    Put("anim_scene.xml", R"(<scene><root>
+        <Animation name="Intro" jumpto="idle">
+          <clip name="PIVOT_Ball"><clip name="Ball"/></clip>
+          <Timelines><Timeline Id="Ball">
+              <KeyFrame><Time value="0"/><Position x="0" y="0"/></KeyFrame>
+              <KeyFrame><Time value="60"/><Position x="120" y="30"/></KeyFrame></Timeline>
+            <NamedFrames><NamedFrame Name="idle" Time="30" Command="play"/></NamedFrames></Timelines>
+        </Animation></root></scene>)");
+    auto scene = Scene::Create();
+    ASSERT_TRUE(scene->Load("anim_scene.xml"));
+    auto clip = scene->FindClip("_root.Intro");
+    ASSERT_TRUE(clip);
+    auto animation = std::dynamic_pointer_cast<TTimeAnimation>(clip->GetContent());
+    ASSERT_TRUE(animation);
+    EXPECT_EQ(clip, animation->GetClip());
+    EXPECT_EQ(30, animation->GetFrame()); // jumped to "idle" while reading
+    auto pivot = scene->FindClip("_root.Intro.PIVOT_Ball");
+    EXPECT_FLOAT_EQ(120.0f * 30.0f / 59.0f, pivot->GetPosition().x);
+    for (int k = 0; k < 30; ++k) // the last step applies frame 59, where t reaches 1
+        scene->Update(TTimeAnimation::kFrameStep);
+    EXPECT_EQ(60, animation->GetFrame());
+    EXPECT_FLOAT_EQ(120.0f, pivot->GetPosition().x);
+    EXPECT_FLOAT_EQ(30.0f, pivot->GetPosition().y);
+
+    Put("no_id.xml", R"(<scene><root><Animation name="A"><Timelines><Timeline/></Timelines></Animation>
+        </root></scene>)");
+    EXPECT_FALSE(Scene::Create()->Load("no_id.xml"));
+}
+
+} // namespace
