@@ -13,10 +13,12 @@
 #include "engine/core/PathUtils.h"
 #include "engine/core/System.h"
 #include "engine/core/TextUtils.h"
+#include "engine/core/Thread.h"
 #include "engine/core/XMLParser.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -150,6 +152,7 @@ ResourceManager::ResourceManager() = default;
 
 ResourceManager::~ResourceManager()
 {
+    JoinLoader();
     for (ResMap* table : {&m_images, &m_sounds, &m_fonts, &m_music, &m_particles}) {
         for (auto& entry : *table)
             entry.second->Release();
@@ -502,6 +505,8 @@ std::shared_ptr<Image> ResourceManager::GetImage(const std::string& name, bool n
 {
     if (name.empty())
         return {};
+    // The loader thread fills records while the main thread looks them up and registers loose pictures.
+    std::lock_guard<std::recursive_mutex> hold(ResourceLock());
     ImageRes* record = FindImageRes(name);
     if (record) {
         if (!record->image || !record->image->IsLoaded())
@@ -711,21 +716,32 @@ std::shared_ptr<Pfx::pfxParticleSystem> ResourceManager::GetParticleSystem(const
 
 // Groups.
 
+ResourceManager::LoadCursor& ResourceManager::CursorOfThisThread()
+{
+    std::lock_guard<std::mutex> hold(m_stateLock);
+    return m_cursors[std::this_thread::get_id()];
+}
+
 void ResourceManager::StartLoadGroup(const std::string& name)
 {
     m_lastError.clear();
     m_hadError = false;
-    m_loadingList = &m_loadLists[name];
-    m_loadPosition = 0;
+    static LoadList empty;
+    std::lock_guard<std::mutex> hold(m_stateLock);
+    auto found = m_loadLists.find(name);
+    LoadCursor& cursor = m_cursors[std::this_thread::get_id()];
+    cursor.list = found == m_loadLists.end() ? &empty : &found->second;
+    cursor.position = 0;
     m_loadedGroups.insert(name);
 }
 
 bool ResourceManager::LoadNextResource()
 {
-    if (!m_loadingList)
+    LoadCursor& cursor = CursorOfThisThread();
+    if (!cursor.list || m_stopLoading)
         return false;
-    while (m_loadPosition < m_loadingList->size()) {
-        BaseRes* record = (*m_loadingList)[m_loadPosition++];
+    while (cursor.position < cursor.list->size()) {
+        BaseRes* record = (*cursor.list)[cursor.position++];
         switch (record->kind) {
         case kImage:
             EnsureImageLoaded(*static_cast<ImageRes*>(record), false);
@@ -760,6 +776,7 @@ bool ResourceManager::LoadGroup(const std::string& name)
     StartLoadGroup(name);
     while (LoadNextResource()) {
     }
+    std::lock_guard<std::mutex> hold(m_stateLock);
     m_loadedGroups.insert(name);
     return true;
 }
@@ -777,6 +794,7 @@ int ResourceManager::UnloadGroup(const std::string& name)
     std::lock_guard<std::recursive_mutex> hold(ResourceLock());
     for (ResMap* table : {&m_images, &m_sounds, &m_fonts, &m_music, &m_particles})
         UnloadGroupTable(*table, name);
+    std::lock_guard<std::mutex> state(m_stateLock);
     return int(m_loadedGroups.erase(name));
 }
 
@@ -860,7 +878,10 @@ bool ResourceManager::QueueGroupLoad(const std::shared_ptr<cResGroup>& group)
 {
     if (!group)
         return false;
+    // The queue and the total belong to the loader thread while it runs.
+    WaitWhileLoaderBusy();
     if (!group->queued && !group->loaded) {
+        m_total += CountGroupResources(group->name);
         group->queued = true;
         m_queued.push_back(group);
     }
@@ -878,24 +899,102 @@ void ResourceManager::LoadGroupNow(cResGroup& group)
     group.queued = false;
 }
 
+bool ResourceManager::IsBeingLoaded(const std::string& name) const
+{
+    std::lock_guard<std::mutex> hold(m_loadingNamesLock);
+    return std::find(m_loadingNames.begin(), m_loadingNames.end(), name) != m_loadingNames.end();
+}
+
+std::vector<std::string> ResourceManager::GetLoadingNames() const
+{
+    std::lock_guard<std::mutex> hold(m_loadingNamesLock);
+    return m_loadingNames;
+}
+
+bool ResourceManager::IsGroupLoaded(const std::string& name) const
+{
+    std::lock_guard<std::mutex> hold(m_stateLock);
+    return m_loadedGroups.count(name) != 0;
+}
+
 void ResourceManager::TryUnloadGroup(cResGroup& group)
 {
+    // Never the loader lock here: the loader holds it for its whole run and the main thread would stall.
+    if (IsBeingLoaded(group.name))
+        return;
     if (!group.loaded || group.queued || group.userCount > 1)
         return;
     UnloadGroup(group.name);
     group.loaded = false;
 }
 
+void ResourceManager::WaitWhileLoaderBusy() const
+{
+    while (m_busy.load() != 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
 void ResourceManager::StartQueuedGroupLoading()
 {
-    // Queued groups load here, one after another, until the background loader takes this over.
-    auto queued = std::move(m_queued);
-    m_queued.clear();
-    for (auto& group : queued) {
-        if (!group->loaded)
-            LoadGroupNow(*group);
-        group->queued = false;
+    WaitWhileLoaderBusy();
+    if (m_queued.empty())
+        return;
+    // The previous loader has finished its work; collect the thread before starting the next.
+    WaitThread(m_loader);
+    m_loader.reset();
+    m_busy.exchange(1);
+    if (auto app = NimboAppBase::GetGlobalApp())
+        app->OnLoadStart(m_total.load());
+    m_loader = StartThread([this](void*) { GroupLoaderThread(); }, nullptr, 0);
+    if (!m_loader) {
+        // No thread: the groups load here, as they would on the loader.
+        NIMBO_LOG(LogError, "resource loader thread could not start; loading the queued groups at once");
+        GroupLoaderThread();
     }
+}
+
+void ResourceManager::GroupLoaderThread()
+{
+    std::lock_guard<std::mutex> hold(m_loaderLock);
+    {
+        std::lock_guard<std::mutex> names(m_loadingNamesLock);
+        m_loadingNames.clear();
+        for (const auto& group : m_queued)
+            m_loadingNames.push_back(group->name);
+    }
+    for (const auto& group : m_queued) {
+        if (group->loaded || m_stopLoading) {
+            group->queued = false;
+            continue;
+        }
+        LoadGroupNow(*group);
+        // A load cut short at shutdown is no finished group.
+        if (m_stopLoading)
+            group->loaded = false;
+    }
+    {
+        std::lock_guard<std::mutex> names(m_loadingNamesLock);
+        m_loadingNames.clear();
+    }
+    m_queued.clear();
+    {
+        std::lock_guard<std::mutex> state(m_stateLock);
+        m_cursors.erase(std::this_thread::get_id());
+    }
+    if (auto app = NimboAppBase::GetGlobalApp())
+        app->NotifyLoadFinished();
+    m_total = 0;
+    m_busy.exchange(0);
+}
+
+void ResourceManager::JoinLoader()
+{
+    if (!m_loader)
+        return;
+    m_stopLoading = true;
+    WaitThread(m_loader);
+    m_loader.reset();
+    m_stopLoading = false;
 }
 
 void StartQueuedGroupLoading()

@@ -5,6 +5,7 @@
 
 #include "Renderer/ImageResInfo.h"
 
+#include <atomic>
 #include <deque>
 #include <exception>
 #include <map>
@@ -12,7 +13,12 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
+
+namespace Nimbo::Platform {
+class Thread;
+}
 
 namespace Pfx {
 class pfxParticleSystem;
@@ -28,12 +34,13 @@ class XMLParser;
 class XMLToken;
 class cResInstance;
 
+// The flags are read on the main thread while the loader thread sets them.
 struct cResGroup
 {
     std::string name;
-    bool loaded = false;
-    bool queued = false;
-    int userCount = 0;
+    std::atomic<bool> loaded{false};
+    std::atomic<bool> queued{false};
+    std::atomic<int> userCount{0};
 };
 
 // Thrown by the typed getters; carries the manager's error text as it stood after the failure.
@@ -190,7 +197,7 @@ public:
     virtual int UnloadGroup(const std::string& name);
     virtual void UnloadGroupTable(ResMap& table, const std::string& name);
     int CountGroupResources(const std::string& name) const;
-    bool IsGroupLoaded(const std::string& name) const { return m_loadedGroups.count(name) != 0; }
+    bool IsGroupLoaded(const std::string& name) const;
     // The names of the group records in the order they were first asked for, and how many of a group's
     // resources are loaded now.
     std::vector<std::string> GetGroupNames() const;
@@ -206,8 +213,18 @@ public:
     virtual bool QueueGroupLoad(const std::shared_ptr<cResGroup>& group);
     virtual void LoadGroupNow(cResGroup& group);
     virtual void TryUnloadGroup(cResGroup& group);
-    // Loads the queued groups; a background loader reports its start and end to the application.
+    // Hands the queued groups to the loader thread, which reports the start and the end to the application.
+    // Waits first for a running background load to end; an empty queue starts nothing.
     virtual void StartQueuedGroupLoading();
+    // A background load runs (from its start until the loader thread has finished its work).
+    bool IsLoaderBusy() const { return m_busy.load() != 0; }
+    // Resources of the queued groups, counted when each was queued; 0 again once the loader has finished.
+    int GetLoadTotal() const { return m_total.load(); }
+    // The names of the groups the loader thread is working through; empty while none runs.
+    std::vector<std::string> GetLoadingNames() const;
+    // Stops a running background load after its current step and waits for the loader thread to end. Run at
+    // shutdown, before the manager goes; afterwards loading works again.
+    void JoinLoader();
 
     // Atlases: the descriptions "N.xml", "N_auto_png.xml" and "N_auto_pnghq.xml" of the atlas folder; true when
     // any was read without failure.
@@ -268,6 +285,19 @@ private:
     void BindToAtlas(ImageRes& record, const std::shared_ptr<AtlasInfo>& placement,
                      const std::shared_ptr<Image>& image);
     void AddToCurrentList(BaseRes* record);
+    // The loader thread's body.
+    void GroupLoaderThread();
+    void WaitWhileLoaderBusy() const;
+    bool IsBeingLoaded(const std::string& name) const;
+
+    // Where one thread's stepping through a group stands: a synchronous load on the main thread and the loader
+    // thread each keep their own.
+    struct LoadCursor
+    {
+        LoadList* list = nullptr;
+        std::size_t position = 0;
+    };
+    LoadCursor& CursorOfThisThread();
 
     ResMap m_images;
     ResMap m_sounds;
@@ -287,9 +317,19 @@ private:
 
     std::map<std::string, LoadList> m_loadLists;
     LoadList* m_currentList = nullptr; // the list records are declared into while a manifest is read
-    LoadList* m_loadingList = nullptr; // the list LoadNextResource steps through
-    std::size_t m_loadPosition = 0;
+    std::map<std::thread::id, LoadCursor> m_cursors;
     std::set<std::string> m_loadedGroups;
+    mutable std::mutex m_stateLock; // the cursors and the loaded set, touched by both threads
+
+    // The background loader. The loader lock is held by the loader thread for its whole run; the loading names
+    // have a small lock of their own so the main thread can ask about them without waiting for the load.
+    std::unique_ptr<Platform::Thread> m_loader;
+    std::mutex m_loaderLock;
+    mutable std::mutex m_loadingNamesLock;
+    std::vector<std::string> m_loadingNames;
+    std::atomic<int> m_busy{0};
+    std::atomic<int> m_total{0};
+    std::atomic<bool> m_stopLoading{false};
 
     std::vector<std::shared_ptr<cResGroup>> m_groups; // in the order they were first asked for
     std::map<std::string, std::weak_ptr<cResInstance>> m_instances;

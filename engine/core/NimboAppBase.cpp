@@ -508,7 +508,9 @@ bool NimboAppBase::LoadResourceGroupNow(const char* group)
             m_loadingNow = false;
             return false;
         }
-        RedrawLoadingScreen();
+        // Widgets belong to the main thread; the loader thread's progress shows through the counts.
+        if (std::this_thread::get_id() == m_mainThread)
+            RedrawLoadingScreen();
     }
     m_loadingNow = false;
     if (manager->HadError()) {
