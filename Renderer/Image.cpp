@@ -46,6 +46,7 @@ int MaskCoordinate(float value, int maskSide, float logicalSide)
 int Image::Reset()
 {
     resource = nullptr;
+    loaded = standIn = false;
     textureYOffset = 0;
     sourcePath.clear();
     resourceId.clear();
@@ -64,6 +65,31 @@ float Image::GetHeightF() const
 {
     return resource ? LogicalSide(resource, resource->H, height) : float(height);
 }
+float Image::GetCelWidth() const
+{
+    return resource ? resource->celWidth : GetWidthF();
+}
+float Image::GetCelHeight() const
+{
+    return resource ? resource->celHeight : GetHeightF();
+}
+int Image::GetHotSpotX() const
+{
+    return resource ? resource->hotSpotX : 0;
+}
+int Image::GetHotSpotY() const
+{
+    return resource ? resource->hotSpotY : 0;
+}
+int Image::GetAnimationFrame(int hundredths) const
+{
+    return resource ? resource->animation.GetCel(hundredths) : 0;
+}
+const CelAnimation* Image::GetAnimationInfo() const
+{
+    return resource ? &resource->animation : nullptr;
+}
+
 int Image::GetWidth() const
 {
     return int(GetWidthF() + 0.5f);

@@ -10,6 +10,7 @@
 namespace Nimbo {
 
 class ImageTexture;
+struct CelAnimation;
 struct ImageResInfo;
 
 // A drawable picture: possibly a placement inside a shared atlas texture, possibly with a 1-bit hit mask.
@@ -43,6 +44,22 @@ public:
     virtual void SetHidden(bool on) { hidden = on; }
     virtual void SetUploaded(bool on) { uploaded = on; }
 
+    // The cel grid, hot spot and animation of the resource record; without a record the whole picture is
+    // one cel with its hot spot at 0, 0.
+    float GetCelWidth() const;
+    float GetCelHeight() const;
+    int GetHotSpotX() const;
+    int GetHotSpotY() const;
+    // The cel index at that time in hundredths of a second.
+    int GetAnimationFrame(int hundredths) const;
+    const CelAnimation* GetAnimationInfo() const;
+    // The resource manager has loaded the picture for its record (its own file or its atlas place).
+    bool IsLoaded() const { return loaded; }
+    void SetLoaded(bool on) { loaded = on; }
+    // The picture's file could not be read: the back end's stand-in pattern shows in its place.
+    bool IsStandIn() const { return standIn; }
+    void SetStandIn(bool on) { standIn = on; }
+
     bool IsTileable() const { return tileable; }
     void SetAtlasPlacement(int x, int y, bool isRotated, int placedWidth, int placedHeight);
     void ClearAtlasPlacement();
@@ -69,6 +86,8 @@ public:
     int textureYOffset = 0; // the texture row where the picture starts
     bool uploaded = false;
     bool hidden = false;
+    bool loaded = false;
+    bool standIn = false;
     bool hitMaskLoaded = false;
     std::vector<uint32_t> hitMask; // bit (i mod 32) of word i / 32 for pixel i = x + y * maskWidth
     int maskWidth = 0;

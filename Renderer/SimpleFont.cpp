@@ -393,7 +393,8 @@ bool SimpleFont::Load(const std::string& resourceId, const std::string& filePath
     const std::string imagePath = ResolvePath("_" + m_layerImageName, PathDirectory(filePath, true));
     auto resources = System::GetResourceManager();
     std::shared_ptr<Image> image = resources ? resources->GetImage(imagePath, true) : nullptr;
-    if (!image || !image->IsUploaded()) {
+    // A glyph image that could not be read would draw the stand-in pattern for every character.
+    if (!image || !image->IsUploaded() || image->IsStandIn()) {
         NIMBO_LOG(LogError, "Font %s: glyph image %s is missing", filePath.c_str(), imagePath.c_str());
         Clear();
         return false;

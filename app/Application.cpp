@@ -5,6 +5,7 @@
 #include "app/GameProfile.h"
 #include "app/Profile.h"
 #include "app/ProfileManager.h"
+#include "engine/content/ResourceManager.h"
 #include "engine/core/GameDescriptor.h"
 #include "engine/core/GameRegistry.h"
 #include "engine/core/Log.h"
@@ -12,6 +13,7 @@
 #include "engine/core/PakFileSystem.h"
 #include "engine/core/System.h"
 #include "engine/core/TextUtils.h"
+#include "engine/ui/CursorManager.h"
 #include "engine/ui/Widget.h"
 
 #include <algorithm>
@@ -102,9 +104,10 @@ std::string TApplication::GetDataFolderName() const
     return descriptor ? descriptor->dataFolder : NimboAppBase::GetDataFolderName();
 }
 
-void TApplication::GetStartupResourceGroups(std::vector<std::string>& groups, std::vector<std::string>&)
+void TApplication::GetStartupResourceGroups(std::vector<std::string>& groups, std::vector<std::string>& atlases)
 {
     groups = {"Init", "TitleScreen", "TitleScreenLocalized"};
+    atlases = {"ui"};
 }
 
 void TApplication::GetWindowTitle(std::wstring& title) const
@@ -175,6 +178,15 @@ void TApplication::ShowFirstScreen()
 {
     // Until the menus exist the first screen is an empty one, so the window shows the cleared frame.
     PushScreen(std::make_shared<Nimbo::Widget>(), false);
+    // Until the loading screen hands them over, the cursors are set as the first screen opens.
+    auto resources = Nimbo::System::GetResourceManager();
+    auto cursors = Nimbo::System::GetCursorManager();
+    if (resources && cursors) {
+        if (resources->HasImage("IMAGE_GAME_CURSOR"))
+            cursors->SetCursorImage(0, resources->GetImagePtr("IMAGE_GAME_CURSOR"));
+        if (resources->HasImage("IMAGE_HAND_CURSOR"))
+            cursors->SetCursorImage(1, resources->GetImagePtr("IMAGE_HAND_CURSOR"));
+    }
 }
 
 std::shared_ptr<TGameProfile> TApplication::CurrentGameProfile() const

@@ -4,9 +4,14 @@
 Deterministic: the same fonts and Pillow give the same files byte for byte, and nothing depends on the time,
 the locale or the order of a directory listing.
 
-For now: bitmap fonts rendered from DejaVu into font description files, each with its one glyph image, and the
-font manifest that names them; the particle texture (the particle descriptions beside it are written by
-tools/pfx/make_particles, which uses the Boost serialization library).
+What it writes:
+- bitmap fonts rendered from DejaVu into font description files, each with its one glyph image;
+- placeholder pictures: an animated game cursor (four cels in a row) and a hand cursor, and a few interface
+  pictures, each also as a file of its own;
+- the interface pictures packed into one atlas texture with its description (one of them turned by 90 degrees);
+- the particle texture (the particle descriptions beside it are written by tools/pfx/make_particles,
+  which uses the Boost serialization library);
+- the three resource manifests naming all of it.
 """
 
 import argparse
@@ -149,7 +154,8 @@ def make_fonts(out):
     os.makedirs(os.path.join(out, "fonts"), exist_ok=True)
     os.makedirs(os.path.join(out, "properties"), exist_ok=True)
     chars = character_set()
-    manifest = ['<?xml version="1.0" encoding="utf-8"?>', "<ResourceManifest>", '  <Resources id="Fonts">',
+    # The fonts load with the first group, so the first screen can already write.
+    manifest = ['<?xml version="1.0" encoding="utf-8"?>', "<ResourceManifest>", '  <Resources id="Init">',
                 '    <SetDefaults path="fonts" idprefix=""/>']
     for font_id, face, size, name in FONTS:
         font = ImageFont.truetype(os.path.join(FONT_FOLDER, face), size)
@@ -176,6 +182,114 @@ def make_particle_textures(out):
     write_if_changed(os.path.join(out, "particles", "spark.png"), png_bytes(dot))
 
 
+# Pictures: (file under images/ without extension, id without the prefix, width, height, drawing function).
+def draw_frame(image, colour):
+    from PIL import ImageDraw
+
+    draw = ImageDraw.Draw(image)
+    w, h = image.size
+    draw.rectangle((0, 0, w - 1, h - 1), fill=colour, outline=(255, 255, 255, 255))
+    # A diagonal makes every turn or mirror of the picture visible in a pixel comparison.
+    draw.line((2, 2, w - 3, h // 2), fill=(0, 0, 0, 255), width=2)
+    draw.rectangle((2, h - 6, 5, h - 3), fill=(255, 255, 0, 160))
+    return image
+
+
+def ui_picture(width, height, colour):
+    return lambda: draw_frame(Image.new("RGBA", (width, height), (0, 0, 0, 0)), colour)
+
+
+# Packed into the atlas "ui" at (x, y); "rot" pictures lie turned clockwise by 90 degrees in the texture.
+UI_PICTURES = [
+    # path, ids, picture, x, y, rot
+    ("ui/button_normal", ["IMAGE_BUTTON_NORMAL"], ui_picture(96, 32, (40, 90, 160, 255)), 0, 0, False),
+    ("ui/button_over", ["IMAGE_BUTTON_OVER"], ui_picture(96, 32, (70, 130, 200, 255)), 0, 32, False),
+    ("ui/button_down", ["IMAGE_BUTTON_DOWN"], ui_picture(96, 32, (20, 60, 120, 255)), 0, 64, False),
+    ("ui/panel", [], ui_picture(64, 48, (120, 60, 30, 200)), 96, 0, False),
+    ("ui/bar", ["IMAGE_BAR"], ui_picture(20, 72, (30, 150, 60, 255)), 96, 48, True),
+]
+UI_ATLAS_SIZE = (256, 128)
+
+CURSOR_CEL = 32
+
+
+def cursor_cels():
+    """Four cels of an arrow whose tip colour turns, one row."""
+    from PIL import ImageDraw
+
+    image = Image.new("RGBA", (CURSOR_CEL * 4, CURSOR_CEL), (0, 0, 0, 0))
+    draw = ImageDraw.Draw(image)
+    tips = [(255, 80, 80, 255), (255, 200, 60, 255), (80, 220, 80, 255), (80, 160, 255, 255)]
+    for cel, tip in enumerate(tips):
+        x = cel * CURSOR_CEL
+        draw.polygon([(x + 1, 1), (x + 1, 24), (x + 7, 18), (x + 12, 28), (x + 16, 26), (x + 11, 17),
+                      (x + 19, 17)], fill=(250, 250, 250, 255), outline=(0, 0, 0, 255))
+        draw.ellipse((x + 1, 1, x + 6, 6), fill=tip)
+    return image
+
+
+def hand_cursor():
+    from PIL import ImageDraw
+
+    image = Image.new("RGBA", (CURSOR_CEL, CURSOR_CEL), (0, 0, 0, 0))
+    draw = ImageDraw.Draw(image)
+    draw.rectangle((10, 2, 15, 18), fill=(250, 220, 190, 255), outline=(0, 0, 0, 255))
+    draw.rounded_rectangle((6, 14, 26, 30), radius=4, fill=(250, 220, 190, 255), outline=(0, 0, 0, 255))
+    return image
+
+
+def write_manifest(out, name, sections):
+    """sections: (group, [lines]) pairs."""
+    lines = ['<?xml version="1.0" encoding="utf-8"?>', "<ResourceManifest>"]
+    for group, body in sections:
+        lines.append('  <Resources id="%s">' % group)
+        lines += ["    " + line for line in body]
+        lines.append("  </Resources>")
+    lines += ["</ResourceManifest>", ""]
+    write_if_changed(os.path.join(out, "properties", name), "\n".join(lines).encode())
+
+
+def make_pictures(out):
+    os.makedirs(os.path.join(out, "images", "ui"), exist_ok=True)
+    atlas_folder = os.path.join(out, "properties", "atlases")
+    os.makedirs(os.path.join(atlas_folder, "textures"), exist_ok=True)
+
+    # Interface pictures: each as its own file, and all of them in the atlas texture.
+    texture = Image.new("RGBA", UI_ATLAS_SIZE, (0, 0, 0, 0))
+    places = []
+    declarations = ['<SetDefaults path="images" idprefix=""/>']
+    for path, ids, draw, x, y, rot in UI_PICTURES:
+        picture = draw()
+        write_if_changed(os.path.join(out, "images", path + ".png"), png_bytes(picture))
+        placed = picture.transpose(Image.Transpose.ROTATE_270) if rot else picture
+        texture.paste(placed, (x, y))
+        for image_id in ids or [None]:
+            declarations.append('<Image path="%s"%s/>' % (path, ' id="%s"' % image_id if image_id else ""))
+        children = "".join('<ID id="%s"/>' % image_id for image_id in ids)
+        places.append('    <Image path="images/%s" X="%d" Y="%d" W="%d" H="%d"%s>%s</Image>'
+                      % (path, x, y, picture.width, picture.height, ' rot="true"' if rot else "", children))
+    write_if_changed(os.path.join(atlas_folder, "textures", "ui1.png"), png_bytes(texture))
+    description = ['<?xml version="1.0" encoding="utf-8"?>', "<AtlasSet>",
+                   '  <Atlas width="%d" height="%d">' % UI_ATLAS_SIZE] + places + ["  </Atlas>", "</AtlasSet>", ""]
+    write_if_changed(os.path.join(atlas_folder, "ui.xml"), "\n".join(description).encode())
+    # The particle descriptions load with the manifest; their texture lies beside them.
+    particles = ['<SetDefaults path="particles" idprefix=""/>', '<Image path="spark"/>',
+                 '<Particle id="PARTICLE_COMMON_GUI_TAP" path="tap.xml"/>',
+                 '<Particle id="PARTICLE_SPARKLE" path="sparkle.xml"/>']
+    write_manifest(out, "ResourceManifest.xml",
+                   [("Init", particles), ("TitleScreen", declarations), ("TitleScreenLocalized", [])])
+
+    # The cursors belong to the platform: an animated game cursor and a hand, with their hot spots.
+    write_if_changed(os.path.join(out, "images", "cursor_game.png"), png_bytes(cursor_cels()))
+    write_if_changed(os.path.join(out, "images", "cursor_hand.png"), png_bytes(hand_cursor()))
+    write_manifest(out, "ResourceManifest_platform_images.xml", [("Init", [
+        '<SetDefaults path="images" idprefix="IMAGE_"/>',
+        '<Image id="GAME_CURSOR" path="cursor_game" cols="4" anim="loop" framedelay="25" HotSpotX="-15" '
+        'HotSpotY="-15"/>',
+        '<Image id="HAND_CURSOR" path="cursor_hand" HotSpotX="-14" HotSpotY="-4"/>',
+    ])])
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--out", required=True, help="folder that receives the generated data")
@@ -185,6 +299,7 @@ def main():
             sys.exit("make_demo_data: missing %s (install fonts-dejavu-core and fonts-dejavu-extra)" % face)
     make_fonts(args.out)
     make_particle_textures(args.out)
+    make_pictures(args.out)
 
 
 if __name__ == "__main__":

@@ -12,7 +12,8 @@ cResInstance::cResInstance(std::shared_ptr<cResGroup> group, std::weak_ptr<Resou
 cResInstance::~cResInstance()
 {
     if (auto manager = m_manager.lock())
-        manager->UnloadGroup(*m_group);
+        manager->TryUnloadGroup(*m_group);
+    --m_group->userCount;
 }
 
 bool cResInstance::IsLoaded() const

@@ -6,6 +6,7 @@
 #include "engine/content/SceneAttributes.h"
 #include "engine/content/SceneReader.h"
 #include "engine/content/SoundXAudio.h"
+#include "engine/content/TimeAnimation.h"
 #include "engine/content/Waver.h"
 #include "engine/core/TextUtils.h"
 #include "engine/core/XMLParser.h"
@@ -73,12 +74,14 @@ std::shared_ptr<TClipContent> MakeParticleContent(SceneReader& reader, Scene&, c
 }
 
 // The animation drives the clip it is made for.
-std::shared_ptr<TClipContent> MakeAnimationContent(SceneReader& reader, const std::shared_ptr<Clip>&,
+std::shared_ptr<TClipContent> MakeAnimationContent(SceneReader&, const std::shared_ptr<Clip>& clip,
                                                    const std::string& jumpTo)
 {
-    (void)jumpTo;
-    reader.NoteNotBuilt("Animation");
-    return nullptr;
+    auto animation = std::make_shared<TTimeAnimation>();
+    animation->SetClip(clip);
+    if (!jumpTo.empty())
+        animation->SetJumpTo(jumpTo);
+    return animation;
 }
 
 std::shared_ptr<TClipContent> MakeSoundContent(SceneReader&, const std::string& path, float volume)
@@ -442,10 +445,9 @@ void SceneReader::ReadAnimation(const XMLToken& token, const std::shared_ptr<Cli
     ReadElements(clip);
 }
 
-void SceneReader::ReadTimelines(const XMLToken&, const std::shared_ptr<Clip>&)
+void SceneReader::ReadTimelines(const XMLToken& token, const std::shared_ptr<Clip>& parent)
 {
-    NoteNotBuilt("Timelines");
-    SkipElement();
+    Nimbo::ReadTimelines(Parser(), token, *parent);
 }
 
 void SceneReader::ReadSound(const XMLToken& token, const std::shared_ptr<Clip>& parent)

@@ -508,7 +508,9 @@ bool NimboAppBase::LoadResourceGroupNow(const char* group)
             m_loadingNow = false;
             return false;
         }
-        RedrawLoadingScreen();
+        // Widgets belong to the main thread; the loader thread's progress shows through the counts.
+        if (std::this_thread::get_id() == m_mainThread)
+            RedrawLoadingScreen();
     }
     m_loadingNow = false;
     if (manager->HadError()) {
@@ -835,6 +837,12 @@ void NimboAppBase::BuildDebugText(Nimbo::Graphics& graphics, Nimbo::Font* font)
     right.push_back(Nimbo::FormatText("Used memory:      %d MB", used / 1048576));
     right.push_back(Nimbo::FormatText("Available memory: %d MB", available / 1048576));
     right.push_back("Resources:");
+    if (auto manager = Nimbo::System::GetResourceManager()) {
+        for (const auto& group : manager->GetGroupNames()) {
+            const int loaded = manager->CountLoadedResources(group);
+            right.push_back(loaded > 0 ? Nimbo::FormatText("  %s, Loaded: %d", group.c_str(), loaded) : "  " + group);
+        }
+    }
     graphics.SetFont(font);
     const auto drawLine = [&](const std::wstring& text, float x, float y) {
         graphics.SetColor(Nimbo::Color(0, 0, 0));

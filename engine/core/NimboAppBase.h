@@ -78,6 +78,9 @@ public:
     virtual bool LoadResourceGroupNow(const char* group);
     bool OnLoadStart(int total) override;
     float GetLoadProgress() const;
+    // What the loading screen shows: resources to load and loaded so far.
+    int GetLoadTotal() const { return m_loadTotal.load(); }
+    int GetLoadDone() const { return m_loadDone.load(); }
 
     // One frame: the time step, the screens, the drawing and the calls posted during it.
     float Update() override;
@@ -225,8 +228,9 @@ protected:
     bool m_minimized = false;
     bool m_running = false;
     std::shared_ptr<Nimbo::WidgetManager> m_widgetManager;
-    std::int32_t m_loadTotal = 0;
-    std::int32_t m_loadDone = 0;
+    std::atomic<std::int32_t> m_loadTotal{0};
+    std::atomic<std::int32_t> m_loadDone{0};
+    std::thread::id m_mainThread = std::this_thread::get_id(); // the thread that made the application
     float m_lastFrameTime = 0.0f;
     std::int32_t m_framesThisSecond = 0;
     float m_secondAccumulator = 0.0f;

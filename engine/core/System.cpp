@@ -204,6 +204,9 @@ void System::CreateConfiguration(std::int32_t packageNumber)
 
 void System::Shutdown()
 {
+    // The loader thread calls into the application and the manager: it ends first, also in the middle of a load.
+    if (m_resourceManager)
+        m_resourceManager->JoinLoader();
     if (auto application = GetApplication())
         application->Shutdown();
     if (auto loop = GetMainLoop())
@@ -216,6 +219,8 @@ void System::Shutdown()
 
 void System::ReleaseServices()
 {
+    if (m_resourceManager)
+        m_resourceManager->JoinLoader();
     m_mainLoop.reset();
     m_application.reset();
     m_resourceManager.reset();

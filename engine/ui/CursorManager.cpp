@@ -17,27 +17,27 @@ namespace Nimbo {
 
 float CursorCelWidth(const Image& image)
 {
-    return image.GetWidthF();
+    return image.GetCelWidth();
 }
 
 float CursorCelHeight(const Image& image)
 {
-    return image.GetHeightF();
+    return image.GetCelHeight();
 }
 
-int CursorHotSpotX(const Image&)
+int CursorHotSpotX(const Image& image)
 {
-    return 0;
+    return image.GetHotSpotX();
 }
 
-int CursorHotSpotY(const Image&)
+int CursorHotSpotY(const Image& image)
 {
-    return 0;
+    return image.GetHotSpotY();
 }
 
-int CursorAnimationFrame(const Image&, int)
+int CursorAnimationFrame(const Image& image, int hundredths)
 {
-    return 0;
+    return image.GetAnimationFrame(hundredths);
 }
 
 bool ICursorManager::PointerBelongsToGame() const

@@ -2,6 +2,7 @@
 
 #include "tests/engine/core/PakTestSupport.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -232,16 +233,26 @@ TEST_F(MurkwellRun, FramesShowTheClearedScreenAndTheOverlay)
             return std::uint32_t(std::uint8_t(pixels[i])) << 16 | std::uint32_t(std::uint8_t(pixels[i + 1])) << 8 |
                    std::uint32_t(std::uint8_t(pixels[i + 2]));
         };
-        // The overlay's white text stands at the top left; everything else is the cleared frame and the bars above and
-        // below the 4:3 picture.
+        // The overlay's white text stands at the top left; the game cursor, one cel of its strip, stands at the
+        // pointer; everything else is the cleared frame and the bars above and below the 4:3 picture.
         int white = 0;
         for (int y = 10; y < 100; ++y)
             for (int x = 20; x < 260; ++x)
                 white += at(x, y) == 0xFFFFFFu;
         EXPECT_GT(white, 50);
-        for (int y = 0; y < 1024; y += 7)
-            for (int x = 300; x < 1280; x += 7)
-                ASSERT_EQ(at(x, y), 0u) << x << ", " << y;
+        int left = 1280, right = -1, top = 1024, bottom = -1;
+        for (int y = 0; y < 1024; ++y)
+            for (int x = 300; x < 1280; ++x)
+                if (at(x, y) != 0u) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+        ASSERT_GE(right, left) << "no cursor";
+        // A 32-pixel cel scaled by 1.25 to the window.
+        EXPECT_LE(right - left, 40) << left << ".." << right;
+        EXPECT_LE(bottom - top, 40) << top << ".." << bottom;
         for (int x = 0; x < 1280; x += 5) {
             ASSERT_EQ(at(x, 1023), 0u) << x;
             ASSERT_EQ(at(x, 1000), 0u) << x;
@@ -249,14 +260,15 @@ TEST_F(MurkwellRun, FramesShowTheClearedScreenAndTheOverlay)
     }
 }
 
-TEST_F(MurkwellRun, AMissingManifestEndsWithTheCorruptedDataMessage)
+TEST_F(MurkwellRun, AMissingManifestIsReportedAndTheGameRunsOn)
 {
     WriteIni("Murkwell");
     fs::remove(m_root / "game" / "properties" / "ResourceManifest_platform_images.xml");
-    EXPECT_EQ(Finish(Start()), 1) << m_errors;
-    EXPECT_NE(m_errors.find(kCorrupted), std::string::npos) << m_errors;
-    EXPECT_NE(m_errors.find("ResourceManifest_platform_images.xml"), std::string::npos) << m_errors;
-    // The settings of the short run were still written back as a finished one.
+    EXPECT_EQ(RunUntilStarted({"-null_renderer"}), 0) << m_errors;
+    EXPECT_NE(m_errors.find("Resource file not found: properties/ResourceManifest_platform_images.xml"),
+              std::string::npos)
+        << m_errors;
+    EXPECT_EQ(m_errors.find(kCorrupted), std::string::npos) << m_errors;
     EXPECT_NE(Settings().find("<first>1.InProgress</first>\n\t\t\t<second>0</second>"), std::string::npos);
 }
 

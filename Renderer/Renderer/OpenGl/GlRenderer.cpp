@@ -1,6 +1,7 @@
 #include "Renderer/Renderer/OpenGl/GlRenderer.h"
 
 #include "Renderer/ImageQuad.h"
+#include "Renderer/ImageResInfo.h"
 #include "Renderer/Renderer/OpenGl/GlCombiner.h"
 #include "Renderer/Renderer/OpenGl/GlFramebuffer.h"
 #include "Renderer/Renderer/OpenGl/GlImage.h"
@@ -773,8 +774,10 @@ void GlRenderer::PrepareSnap(Image* image, float x, float y, float width, float 
     m_snapPosition.Set(std::trunc(x * m_coordScale.x + 0.5f), std::trunc(y * m_coordScale.y + 0.5f));
     m_snapWidth = width * m_coordScale.x;
     m_snapHeight = height * m_coordScale.y;
-    const float celWidth = image ? float(image->width) : m_snapWidth;
-    const float celHeight = image ? float(image->height) : m_snapHeight;
+    // A picture of several cels is drawn one cel at a time, so the snapped size is that of one cel.
+    const ImageResInfo* record = image ? image->resource : nullptr;
+    const float celWidth = image ? float(image->width / (record ? std::max(record->cols, 1) : 1)) : m_snapWidth;
+    const float celHeight = image ? float(image->height / (record ? std::max(record->rows, 1) : 1)) : m_snapHeight;
     if (std::fabs(m_snapWidth - celWidth) < 0.9f)
         m_snapWidth = celWidth;
     if (std::fabs(m_snapHeight - celHeight) < 0.9f)

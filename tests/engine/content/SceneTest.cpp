@@ -5,6 +5,7 @@
 #include "engine/content/Rotator.h"
 #include "engine/content/Scaler.h"
 #include "engine/content/SceneAttributes.h"
+#include "engine/content/TimeAnimation.h"
 #include "engine/content/Waver.h"
 #include "engine/core/XMLToken.h"
 
@@ -324,6 +325,8 @@ TEST_F(SceneTest, FailedLoadsAnswerFalseWithTheirMessage)
         {"value with content", SceneText("", "<int name=\"i\"><clip/></int>"), "Brak zamkniecia elementu"},
         {"skipped clip never closed", SceneText("", "<clip platform=\"mac\"><clip><clip>"), "Brak zamkniecia elementu"},
         {"root for another platform", "<scene><root platform=\"!pc\"/></scene>", "Brak sekcji 'root' w scenie !"},
+        {"timeline without id", SceneText("", "<Animation><Timelines><Timeline/></Timelines></Animation>"),
+         "Brak atrybutu 'Id' w sekcji 'Timeline'"},
     };
     for (const auto& c : cases) {
         auto scene = LoadText(c.text, false);
@@ -571,6 +574,17 @@ TEST(SceneDemoTest, TheDemoSceneLoadsWithItsLibraryAndMergedScene)
     auto lives = std::dynamic_pointer_cast<TClipVar>(scene->FindClipContent("_root.Lives"));
     ASSERT_TRUE(lives);
     EXPECT_EQ(lives->integer, 3);
+
+    // The animation drives its PIVOT_ clip: 100 units to the right over 60 frames.
+    auto intro = std::dynamic_pointer_cast<TTimeAnimation>(scene->FindClipContent("_root.Intro"));
+    ASSERT_TRUE(intro);
+    EXPECT_EQ(intro->GetTimelines().size(), 1u);
+    EXPECT_EQ(intro->GetClip(), scene->FindClip("_root.Intro"));
+    EXPECT_TRUE(intro->HasNamedFrame("idle"));
+    scene->Update(0.5f);
+    const float ballX = scene->FindClip("_root.Intro.PIVOT_Ball")->GetPosition().x;
+    EXPECT_GT(ballX, 40.0f);
+    EXPECT_LT(ballX, 60.0f);
 
     auto hall = scene->FindGraph("Hall");
     ASSERT_TRUE(hall);

@@ -131,3 +131,38 @@ TEST_F(TimeAnimationReaderTest, TimelineWithoutIdFailsAndOtherClipsDropWhatIsRea
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TimeAnimationReaderTest, SceneAnimationsAreReadJumpedToAndUpdatedWithTheScene)
+{
+    Put("anim_scene.xml", R"(<scene><root>
+        <Animation name="Intro" jumpto="idle">
+          <clip name="PIVOT_Ball"><clip name="Ball"/></clip>
+          <Timelines><Timeline Id="Ball">
+              <KeyFrame><Time value="0"/><Position x="0" y="0"/></KeyFrame>
+              <KeyFrame><Time value="60"/><Position x="120" y="30"/></KeyFrame></Timeline>
+            <NamedFrames><NamedFrame Name="idle" Time="30" Command="play"/></NamedFrames></Timelines>
+        </Animation></root></scene>)");
+    auto scene = Scene::Create();
+    ASSERT_TRUE(scene->Load("anim_scene.xml"));
+    auto clip = scene->FindClip("_root.Intro");
+    ASSERT_TRUE(clip);
+    auto animation = std::dynamic_pointer_cast<TTimeAnimation>(clip->GetContent());
+    ASSERT_TRUE(animation);
+    EXPECT_EQ(clip, animation->GetClip());
+    EXPECT_EQ(30, animation->GetFrame()); // jumped to "idle" while reading
+    auto pivot = scene->FindClip("_root.Intro.PIVOT_Ball");
+    EXPECT_FLOAT_EQ(120.0f * 30.0f / 59.0f, pivot->GetPosition().x);
+    for (int k = 0; k < 30; ++k) // the last step applies frame 59, where t reaches 1
+        scene->Update(TTimeAnimation::kFrameStep);
+    EXPECT_EQ(60, animation->GetFrame());
+    EXPECT_FLOAT_EQ(120.0f, pivot->GetPosition().x);
+    EXPECT_FLOAT_EQ(30.0f, pivot->GetPosition().y);
+
+    Put("no_id.xml", R"(<scene><root><Animation name="A"><Timelines><Timeline/></Timelines></Animation>
+        </root></scene>)");
+    EXPECT_FALSE(Scene::Create()->Load("no_id.xml"));
+}
+
+} // namespace

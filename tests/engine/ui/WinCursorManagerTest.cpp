@@ -4,6 +4,7 @@
 
 #include "Renderer/Graphics.h"
 #include "Renderer/ImageDrawParams.h"
+#include "Renderer/ImageResInfo.h"
 #include "Renderer/NullRenderer.h"
 #include "engine/core/Matrix3x3.h"
 #include "engine/ui/EditWidget.h"
@@ -224,4 +225,48 @@ TEST_F(Cursors, ASoftwareCursorIsDrawnAtThePointerWithItsCel)
     cursors->SetCursorIndex(0); // no image: the system draws the pointer
     cursors->Draw(graphics);
     EXPECT_TRUE(renderer->draws.empty());
+}
+
+TEST_F(Cursors, AnimatedCursorsShowTheCelOfTheClockAndTakeTheirHotSpotFromTheRecord)
+{
+    // Four 32 x 32 cels in a row, one every quarter second, as the demo's game cursor is declared.
+    Nimbo::ImageResInfo record;
+    record.cols = 4;
+    record.celWidth = 32.0f;
+    record.celHeight = 32.0f;
+    record.animation.type = Nimbo::CelAnimation::kLoop;
+    record.animation.frameDelay = 25;
+    record.animation.Compute(4, 0, 0, 0);
+    FakeImage strip;
+    strip.texture = std::make_shared<FakeTexture>(128, 32);
+    strip.width = 128;
+    strip.height = 32;
+    strip.resource = &record;
+
+    // A single cel small enough for a system cursor: "HotSpotY" moves its hot spot sideways and "HotSpotX" up
+    // and down, from the cel's centre.
+    auto hand = MakeImage(32, 0xFF102030);
+    Nimbo::ImageResInfo handRecord;
+    handRecord.celWidth = handRecord.celHeight = 32.0f;
+    handRecord.hotSpotX = -14;
+    handRecord.hotSpotY = -4;
+    hand->resource = &handRecord;
+    ASSERT_TRUE(cursors->SetCursorImage(5, hand.get()));
+    ASSERT_NE(cursors->GetCustomCursor(5), 0u);
+    EXPECT_EQ(service->alive[cursors->GetCustomCursor(5)].hotX, 16 - 4);
+    EXPECT_EQ(service->alive[cursors->GetCustomCursor(5)].hotY, 16 - 14);
+    hand->resource = nullptr;
+
+    const std::pair<float, float> clockToCelX[] = {
+        {0.0f, 0.0f}, {0.25f, 32.0f}, {0.5f, 64.0f}, {0.99f, 96.0f}, {1.0f, 0.0f}};
+    float clock = 0.0f;
+    for (const auto& step : clockToCelX) {
+        cursors->Tick(step.first - clock);
+        clock = step.first;
+        const Nimbo::TRect cel = cursors->CelRect(&strip);
+        EXPECT_FLOAT_EQ(cel.x, step.second) << "at " << step.first;
+        EXPECT_FLOAT_EQ(cel.width, 32.0f);
+        EXPECT_FLOAT_EQ(cel.height, 32.0f);
+    }
+    strip.resource = nullptr;
 }

@@ -1,0 +1,58 @@
+#pragma once
+// The filled rectangle and the frame drawn around it from a border strip and a corner picture.
+
+#include "Renderer/Color.h"
+#include "engine/content/ClipContent.h"
+
+#include <memory>
+#include <string>
+
+namespace Nimbo {
+
+class Image;
+
+class TRectRenderable : public TRenderable
+{
+public:
+    TRectRenderable(float width, float height);
+
+    std::shared_ptr<TClipContent> Clone() const override;
+    void Draw(Graphics& graphics, const Matrix3& matrix) override;
+    void SetInheritedColor(const Color& color) override { m_inherited = color; }
+
+    void SetShown(bool shown) { m_shown = shown; }
+    void SetColor(const Color& color) { m_color = color; }
+    bool IsShown() const { return m_shown; }
+    const Color& GetColor() const { return m_color; }
+    const Color& GetInheritedColor() const { return m_inherited; }
+    float GetWidth() const { return m_width; }
+    float GetHeight() const { return m_height; }
+
+protected:
+    void FillRect(Graphics& graphics, const Matrix3& matrix) const;
+
+    Color m_color{0, 0, 0, 0xAA};
+    Color m_inherited{255, 255, 255, 255};
+    bool m_shown = true;
+    float m_width;
+    float m_height;
+};
+
+// The images belong to the resource manager; the frame only looks at them.
+class TFrameRenderable : public TRectRenderable
+{
+public:
+    TFrameRenderable(float width, float height, const std::string& borderImage, const std::string& cornerImage);
+
+    std::shared_ptr<TClipContent> Clone() const override;
+    // A frame without either picture (or with a border too thin to give an edge) draws its fill alone.
+    void Draw(Graphics& graphics, const Matrix3& matrix) override;
+
+    bool HasBorderAndCorner() const;
+
+private:
+    std::weak_ptr<Image> m_border;
+    std::weak_ptr<Image> m_corner;
+};
+
+} // namespace Nimbo

@@ -1,0 +1,288 @@
+#include "tests/engine/content/ClipTestSupport.h"
+#include "tests/engine/content/ContentTestSupport.h"
+
+#include "Renderer/Image.h"
+#include "engine/content/Clip.h"
+#include "engine/content/ImageExRenderable.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using Nimbo::TImageExRenderable;
+
+namespace {
+
+// Pictures load as 64 x 32 (see LoadingImage); the strip's four cels are 16 x 32 each.
+class ImageExRenderableTest : public ContentTest
+{
+protected:
+    void SetUp() override
+    {
+        ContentTest::SetUp();
+        Manifest(R"(<Image id="STRIP" path="strip.png" cols="4" anim="once" framedelay="10"/>
+<Image id="LOOP" path="loop.png" cols="4" anim="loop" framedelay="10"/>
+<Image id="PLAIN" path="plain.png"/>)");
+    }
+
+    // The source x of every cel drawn at the given times (seconds since the start).
+    std::vector<float> SourcesAt(TImageExRenderable& content, const std::vector<float>& times)
+    {
+        std::vector<float> sources;
+        RecordingGraphics graphics;
+        Nimbo::Matrix3 matrix;
+        for (float time : times) {
+            content.SetTime(time);
+            graphics.calls.clear();
+            content.Draw(graphics, matrix);
+            sources.push_back(graphics.calls.empty() ? -1.0f : graphics.calls.back().source[0]);
+        }
+        return sources;
+    }
+};
+
+TEST_F(ImageExRenderableTest, CelsRunInRecordOrderAndBackwardsWhenReversed)
+{
+    TImageExRenderable content("STRIP");
+    EXPECT_EQ(content.GetColumns(), 4);
+    EXPECT_EQ(content.GetRows(), 1);
+    EXPECT_EQ(content.GetCelCount(), 4);
+    EXPECT_EQ(content.GetWidth(), 16);
+    EXPECT_EQ(content.GetHeight(), 32);
+    content.PlayAnimation();
+    ASSERT_TRUE(content.IsAnimating());
+    const std::vector<float> times = {0.0f, 0.105f, 0.205f, 0.305f, 5.0f};
+    EXPECT_EQ(SourcesAt(content, times), (std::vector<float>{0, 16, 32, 48, 48}));
+    content.SetReversed(true);
+    EXPECT_EQ(SourcesAt(content, times), (std::vector<float>{48, 32, 16, 0, 0}));
+
+    // A start cel shifts the record's cel, and the column wraps within the grid.
+    content.SetReversed(false);
+    content.SetStartFrame(1);
+    EXPECT_EQ(SourcesAt(content, {0.0f, 0.305f}), (std::vector<float>{16, 0}));
+}
+
+TEST_F(ImageExRenderableTest, UpdateAdvancesTimeOnlyWhileAnimatingAndNotPaused)
+{
+    TImageExRenderable content("LOOP");
+    content.Update(1.0f);
+    EXPECT_EQ(content.GetTime(), 0.0f);
+    content.PlayAnimation();
+    content.Update(0.25f);
+    EXPECT_FLOAT_EQ(content.GetTime(), 0.25f);
+    content.Pause();
+    content.Update(0.25f);
+    EXPECT_FLOAT_EQ(content.GetTime(), 0.25f);
+    content.Resume();
+    content.Update(0.25f);
+    EXPECT_FLOAT_EQ(content.GetTime(), 0.5f);
+    content.Rewind();
+    EXPECT_EQ(content.GetTime(), 0.0f);
+    content.StopAnimation();
+    EXPECT_FALSE(content.IsAnimating());
+}
+
+TEST_F(ImageExRenderableTest, OneCelGridNeverAnimates)
+{
+    TImageExRenderable content("PLAIN");
+    content.PlayAnimation();
+    EXPECT_FALSE(content.IsAnimating());
+    EXPECT_EQ(content.GetCelCount(), 1);
+}
+
+TEST_F(ImageExRenderableTest, EndCallbackFiresOnEveryDrawAfterTheEndUntilClearedButNotWhilePaused)
+{
+    TImageExRenderable content("STRIP");
+    int calls = 0;
+    content.SetEndCallback([&calls] { ++calls; });
+    content.PlayAnimation();
+    SourcesAt(content, {0.1f, 0.39f});
+    EXPECT_EQ(calls, 0);
+    SourcesAt(content, {0.4f, 0.5f});
+    EXPECT_EQ(calls, 2);
+    content.Pause();
+    SourcesAt(content, {0.6f});
+    EXPECT_EQ(calls, 2);
+    content.Resume();
+    // A callback that clears itself runs once.
+    content.SetEndCallback([&] {
+        ++calls;
+        content.SetEndCallback(nullptr);
+    });
+    SourcesAt(content, {0.6f, 0.7f});
+    EXPECT_EQ(calls, 3);
+
+    // Copies carry the callback along.
+    content.SetEndCallback([&calls] { calls += 10; });
+    auto copy = std::static_pointer_cast<TImageExRenderable>(content.Clone());
+    ASSERT_TRUE(copy->HasEndCallback());
+    SourcesAt(*copy, {0.5f});
+    EXPECT_EQ(calls, 13);
+}
+
+TEST_F(ImageExRenderableTest, PanningScrollsTileableImagesOnly)
+{
+    TImageExRenderable content("PLAIN"); // one 64 x 32 cel
+    content.SetPanSpeed(40.0f, -20.0f);
+    std::vector<float> offsets;
+    for (int second = 0; second < 4; ++second) {
+        content.Update(1.0f);
+        offsets.push_back(content.GetPanU());
+    }
+    EXPECT_EQ(offsets, (std::vector<float>{40, 16, 56, 32}));
+    EXPECT_FLOAT_EQ(content.GetPanV(), -16.0f); // -80 less two whole -32s keeps its sign
+
+    auto image = content.LockImage();
+    struct Case
+    {
+        bool tileable;
+        float sourceX, sourceY;
+        int wrapMode;
+    };
+    for (const Case& c : {Case{true, -32.0f, 16.0f, 0}, Case{false, 0.0f, 0.0f, 1}}) {
+        image->tileable = c.tileable;
+        RecordingGraphics graphics;
+        content.Draw(graphics, Nimbo::Matrix3());
+        ASSERT_EQ(graphics.calls.size(), 1u) << c.tileable;
+        EXPECT_EQ(graphics.calls[0].source[0], c.sourceX) << c.tileable;
+        EXPECT_EQ(graphics.calls[0].source[1], c.sourceY) << c.tileable;
+        EXPECT_EQ(graphics.wrapMode, c.wrapMode) << c.tileable;
+    }
+}
+
+TEST_F(ImageExRenderableTest, SnapsToPixelsWhileStandingStill)
+{
+    TImageExRenderable content("PLAIN");
+    RecordingGraphics graphics;
+    Nimbo::Matrix3 still;
+    still.MakeTranslation(10.5f, 3.25f);
+    Nimbo::Matrix3 moved;
+    moved.MakeTranslation(11.5f, 3.25f);
+
+    content.Draw(graphics, still);
+    EXPECT_TRUE(graphics.pixelSnap) << "an image that stands still is snapped from its first draw";
+    content.Draw(graphics, moved);
+    EXPECT_FALSE(graphics.pixelSnap);
+    for (int draw = 1; draw <= 10; ++draw) {
+        content.Draw(graphics, moved);
+        EXPECT_EQ(graphics.pixelSnap, draw == 10) << draw;
+    }
+}
+
+TEST_F(ImageExRenderableTest, ColoursFlagsAndModesReachTheContext)
+{
+    Nimbo::SetImageForceFlag(false);
+    TImageExRenderable content("PLAIN");
+    content.SetColor(Nimbo::Color(255, 0, 0, 255));
+    content.SetInheritedColor(Nimbo::Color(255, 255, 255, 128));
+    content.SetAdditive(true);
+    content.SetUseAlpha(false);
+    content.SetFiltering(false);
+    content.SetColorGiven(true);
+    RecordingGraphics graphics;
+    content.Draw(graphics, Nimbo::Matrix3());
+    EXPECT_EQ(graphics.GetColor(), Nimbo::Color(255, 0, 0, 128));
+    EXPECT_FALSE(graphics.imageBlending);
+    EXPECT_FALSE(graphics.linearFilter);
+    EXPECT_TRUE(graphics.reservedFlag);
+
+    Nimbo::SetImageForceFlag(true);
+    content.SetFiltering(false);
+    EXPECT_TRUE(content.GetFiltering());
+    Nimbo::SetImageForceFlag(false);
+
+    content.SetShown(false);
+    graphics.calls.clear();
+    content.Draw(graphics, Nimbo::Matrix3());
+    EXPECT_TRUE(graphics.calls.empty());
+}
+
+TEST_F(ImageExRenderableTest, ReleasedImagesAreFetchedAgainOnlyByPath)
+{
+    auto image = manager_->GetImage("PLAIN");
+    TImageExRenderable fromImage(image);
+    TImageExRenderable fromPath("PLAIN");
+    EXPECT_EQ(fromImage.GetWidth(), 64);
+    image.reset();
+    manager_->UnloadGroup("G"); // the manager lets go of its pictures
+
+    RecordingGraphics graphics;
+    fromImage.Draw(graphics, Nimbo::Matrix3());
+    EXPECT_TRUE(graphics.calls.empty());
+    EXPECT_EQ(fromImage.GetWidth(), 0);
+    EXPECT_FALSE(fromImage.HitTest(0, 0));
+
+    fromPath.Draw(graphics, Nimbo::Matrix3());
+    EXPECT_EQ(graphics.calls.size(), 1u);
+    EXPECT_EQ(fromPath.GetWidth(), 64);
+    EXPECT_TRUE(fromPath.HitTest(0, 0)) << "an image without hit mask is hit everywhere";
+}
+
+TEST_F(ImageExRenderableTest, HitTestAsksTheMaskFromTheTopLeftCorner)
+{
+    TImageExRenderable content("PLAIN");
+    auto image = content.LockImage();
+    image->maskWidth = 64;
+    image->maskHeight = 32;
+    image->hitMask.assign(64 * 32 / 32, 0);
+    image->hitMask[0] = 1; // only pixel (0, 0) is solid
+    image->hitMaskLoaded = true;
+    EXPECT_TRUE(content.HitTest(-31.5f, -15.5f));
+    EXPECT_FALSE(content.HitTest(0, 0));
+    EXPECT_TRUE(content.HitTestContent(-31.5f, -15.5f));
+}
+
+TEST_F(ImageExRenderableTest, SetImagePathKeepsTheAnimationState)
+{
+    TImageExRenderable content("STRIP");
+    content.PlayAnimation();
+    content.SetTime(0.15f);
+    content.SetReversed(true);
+    content.SetImagePath("PLAIN");
+    EXPECT_EQ(content.GetImagePath(), "PLAIN");
+    EXPECT_TRUE(content.IsAnimating());
+    EXPECT_TRUE(content.IsReversed());
+    EXPECT_FLOAT_EQ(content.GetTime(), 0.15f);
+    EXPECT_EQ(content.GetCelWidth(), 64.0f);
+    EXPECT_EQ(content.GetCelCount(), 1);
+
+    // SetImage starts over.
+    content.SetImage(manager_->GetImage("STRIP"));
+    EXPECT_FALSE(content.IsAnimating());
+    EXPECT_FALSE(content.IsReversed());
+    EXPECT_EQ(content.GetTime(), 0.0f);
+    EXPECT_EQ(content.GetCelCount(), 4);
+}
+
+// Cel sizes larger than the picture or of 0 would make a grid of no cels: drawing and reversal divide by it.
+TEST_F(ImageExRenderableTest, DegenerateCelSizesGiveOneCel)
+{
+    for (float celWidth : {0.0f, -5.0f, 200.0f}) {
+        TImageExRenderable content("STRIP");
+        auto image = content.LockImage();
+        image->resource->celWidth = celWidth;
+        content.SetImagePath("STRIP");
+        EXPECT_EQ(content.GetColumns(), 1) << celWidth;
+        EXPECT_EQ(content.GetCelCount(), 1) << celWidth;
+        content.SetReversed(true);
+        content.SetStartFrame(2);
+        RecordingGraphics graphics;
+        content.Draw(graphics, Nimbo::Matrix3()); // must not divide by zero
+        image->resource->celWidth = 16.0f;
+    }
+}
+
+TEST_F(ImageExRenderableTest, ClipCopiesGetTheirOwnContent)
+{
+    auto clip = Nimbo::Clip::CreateDetached("image");
+    clip->SetContent(std::make_shared<TImageExRenderable>("STRIP"));
+    auto copy = clip->Clone();
+    auto original = std::dynamic_pointer_cast<TImageExRenderable>(clip->GetContent());
+    auto copied = std::dynamic_pointer_cast<TImageExRenderable>(copy->GetContent());
+    ASSERT_TRUE(original && copied);
+    EXPECT_NE(original, copied);
+    copied->PlayAnimation();
+    EXPECT_FALSE(original->IsAnimating());
+}
+
+} // namespace

@@ -1,0 +1,342 @@
+#include "tests/engine/content/ContentTestSupport.h"
+
+#include "tools/pfx/PfxArchiveWriter.h"
+
+#include "Renderer/Image.h"
+#include "engine/content/PfxParticleSystem.h"
+#include "engine/content/ResInstance.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+using Nimbo::CelAnimation;
+using Nimbo::ResourceManager;
+
+namespace {
+
+using ResourceManagerTest = ContentTest;
+
+// Holds sounds in the lowest free ids; files whose name holds "broken" do not load.
+class SlotSounds : public RecordingSoundManager
+{
+public:
+    bool LoadSoundIntoFreeId(const std::string& path, int& id) override
+    {
+        id = -1;
+        for (int free = 0; free < capacity && id < 0; ++free)
+            if (!slots.count(free))
+                id = free;
+        if (id < 0)
+            return false;
+        if (path.find("broken") != std::string::npos)
+            id = -1;
+        else
+            slots[id] = path;
+        return true;
+    }
+    void UnloadSound(int id) override { slots.erase(id); }
+    std::map<int, std::string> slots;
+    int capacity = 256;
+};
+
+} // namespace
+
+TEST_F(ResourceManagerTest, ManifestRecordsCarryEveryAttribute)
+{
+    Manifest(R"(<SetDefaults path="images\" idprefix="IMAGE_"/>
+<Image path="a/b/c"/>
+<Image id="FULL" path="full.png" rows="2x" cols=" 3" iPhoneSpecific="TRUE" pcOnly="1" iPhoneScale="0.5" format="HQ"
+       W="10.5" H="wide" HotSpotX="0x10" HotSpotY="-3"/>
+<Image id="GRID" path="grid" rows="0" cols="-2" iPhoneScale="x" format="low"/>
+<SetDefaults path="" idprefix=""/>
+<Font id="F" path="f.txt" corScaleX="1.5" corScaleY="?" upper="yes" filtering="1" correctCharWidths="false"/>
+<Sound path="sounds\click.wav"/>
+<Music id="THEME" path="music/theme"/>)");
+    const auto* plain = ImageRecord("IMAGE_c");
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(plain->path, "images/a/b/c");
+    EXPECT_EQ(plain->group, "G");
+
+    const auto* full = ImageRecord("IMAGE_FULL");
+    ASSERT_NE(full, nullptr);
+    EXPECT_EQ(full->path, "images/full.png");
+    EXPECT_EQ(full->rows, 2);
+    EXPECT_EQ(full->cols, 3);
+    EXPECT_TRUE(full->iPhoneSpecific);
+    EXPECT_TRUE(full->pcOnly);
+    EXPECT_FLOAT_EQ(full->iPhoneScale, 0.5f);
+    EXPECT_TRUE(full->highQuality);
+    EXPECT_FLOAT_EQ(full->W, 10.5f);
+    EXPECT_FLOAT_EQ(full->H, -1.0f);
+    EXPECT_EQ(full->hotSpotX, 16);
+    EXPECT_EQ(full->hotSpotY, -3);
+    EXPECT_EQ(full->animation.type, CelAnimation::kNone);
+
+    // Rows and columns of 0 or less would divide by zero when cels are measured.
+    const auto* grid = ImageRecord("IMAGE_GRID");
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->rows, 1);
+    EXPECT_EQ(grid->cols, 1);
+    EXPECT_FLOAT_EQ(grid->iPhoneScale, 0.46875f);
+    EXPECT_FALSE(grid->highQuality);
+
+    const auto& font = static_cast<const ResourceManager::FontRes&>(*manager_->GetFontTable().at("F"));
+    EXPECT_EQ(font.path, "f.txt");
+    EXPECT_FLOAT_EQ(font.corScaleX, 1.5f);
+    EXPECT_FLOAT_EQ(font.corScaleY, 1.0f);
+    EXPECT_FALSE(font.upper);
+    EXPECT_TRUE(font.filtering);
+    EXPECT_FALSE(font.correctCharWidths);
+    EXPECT_EQ(manager_->GetSoundTable().count("click"), 1u);
+    EXPECT_EQ(manager_->GetMusic("THEME"), "music/theme");
+    // A complete manifest leaves only the report of its end, which marks nothing as failed.
+    EXPECT_FALSE(manager_->HadError());
+}
+
+TEST_F(ResourceManagerTest, ReportsCarryTheLineAndFileAndStopTheManifest)
+{
+    struct Case
+    {
+        const char* body;
+        const char* message;
+        int line;
+    };
+    const Case cases[] = {
+        {"<Image/>", "No path specified.", 3},
+        {"<Image path=\"a\"/>\n<Image path=\"x/a\"/>", "Resource already defined.", 4},
+        {"<Image path=\"a\" anim=\"Loop\"/>", "Invalid animation type.", 3},
+        {"<Picture path=\"a\"/>", "Invalid Section 'Picture'", 3},
+        {"<Image path=\"a\"><Image path=\"b\"/></Image>", "Unexpected element found.", 3},
+    };
+    for (const auto& c : cases) {
+        auto manager = std::make_shared<ResourceManager>();
+        system_.m_resourceManager = manager_ = manager;
+        Write("bad.xml", std::string("<ResourceManifest>\n<Resources id=\"G\">\n") + c.body +
+                             "\n<Image path=\"after\"/>\n</Resources>\n</ResourceManifest>\n");
+        EXPECT_TRUE(manager->LoadManifest("bad.xml")) << c.body;
+        EXPECT_EQ(manager->GetLastError(), "ResourceManager::" + std::string(c.message) + " on Line " +
+                                               std::to_string(c.line) + " in File 'bad.xml'")
+            << c.body;
+        EXPECT_FALSE(manager->HasImage("after")) << c.body;
+    }
+    // The same id in two tables is allowed; an invalid animation type leaves its record declared.
+    auto manager = std::make_shared<ResourceManager>();
+    system_.m_resourceManager = manager_ = manager;
+    Manifest("<Image path=\"click\"/>\n<Sound path=\"click\"/>\n<Image id=\"A\" path=\"a\" anim=\"spin\"/>");
+    EXPECT_TRUE(manager->HasImage("click"));
+    EXPECT_EQ(manager->GetSoundTable().count("click"), 1u);
+    EXPECT_TRUE(manager->HasImage("A"));
+}
+
+TEST_F(ResourceManagerTest, MissingMalformedAndForeignManifestsAnswerTrueWithAnErrorText)
+{
+    EXPECT_TRUE(manager_->LoadManifest("nowhere.xml"));
+    EXPECT_EQ(manager_->GetLastError().rfind("ResourceManager::", 0), 0u);
+    EXPECT_FALSE(manager_->HadError());
+
+    // A foreign root is reported, and the sections inside it are read all the same.
+    Write("foreign.xml", "<Root>\n<Resources id=\"G\"><Image path=\"a\"/></Resources>\n</Root>\n");
+    EXPECT_TRUE(manager_->LoadManifest("foreign.xml"));
+    EXPECT_TRUE(manager_->HasImage("a"));
+
+    const char* hostile[] = {
+        "<ResourceManifest><Resources id=\"G\"><Image path=\"b\" rows=\"99999999999\" cols=\"99999999999\" "
+        "anim=\"pingpong\" framedelay=\"-5\"/>",
+        "<ResourceManifest><Resources><Image path=\"c\"/></Resources></ResourceManifest>",
+        "<ResourceManifest><Resources id=\"G\">text<Image path=\"d\"/></Resources></ResourceManifest>",
+        "<ResourceManifest><Resources id=\"G\"><Image path=\"e\" perframedelay=\",,-1,x,2147483648\" "
+        "framemap=\"9,-4\" anim=\"loop\"/></Resources></ResourceManifest>",
+        "\xff\xfe<\x00",
+        "",
+    };
+    for (const char* text : hostile) {
+        Write("hostile.xml", text);
+        EXPECT_TRUE(manager_->LoadManifest("hostile.xml")) << text;
+    }
+    // Huge grids are clamped, so a ping-pong cannot ask for billions of frames.
+    const auto* huge = ImageRecord("b");
+    ASSERT_NE(huge, nullptr);
+    EXPECT_LE(huge->animation.frameMap.size(), 131072u);
+    EXPECT_EQ(huge->animation.frameDelay, 1);
+    // A frame map that names cels outside the grid still gives a cel without reading past anything.
+    const auto* mapped = ImageRecord("e");
+    ASSERT_NE(mapped, nullptr);
+    for (int t = -5; t < 50; ++t)
+        mapped->animation.GetCel(t);
+}
+
+TEST_F(ResourceManagerTest, CelAnimationsFollowTheirTimings)
+{
+    struct Case
+    {
+        const char* attributes;
+        std::vector<int> frameMap;
+        int celCount;
+        int total;
+        std::vector<std::pair<int, int>> timeToCel;
+    };
+    const Case cases[] = {
+        {R"(cols="4" anim="pingpong" framedelay="10")",
+         {0, 1, 2, 3, 2, 1},
+         6,
+         60,
+         {{0, 0}, {35, 3}, {45, 2}, {59, 1}, {61, 0}}},
+        {R"(cols="4" anim="once" framedelay="10")", {}, 4, 40, {{15, 1}, {39, 3}, {400, 3}, {-7, 0}}},
+        {R"(cols="3" anim="loop" framedelay="3" perframedelay="5,0,7")", {}, 3, 15, {{4, 0}, {6, 1}, {8, 2}, {21, 1}}},
+        {R"(rows="2" cols="2" anim="loop" framedelay="2" begindelay="10" enddelay="6")",
+         {},
+         4,
+         20,
+         {{9, 0}, {10, 1}, {13, 2}, {14, 3}, {19, 3}}},
+        {R"(cols="3" anim="pingpong" framedelay="4" pongdelay="20")", {0, 1, 2, 1}, 4, 32, {{8, 2}, {27, 2}, {28, 1}}},
+        {R"(cols="8" anim="once" framedelay="5" framemap="7,6,5")", {7, 6, 5}, 3, 15, {{0, 7}, {11, 5}, {99, 5}}},
+    };
+    for (const auto& c : cases) {
+        auto manager = std::make_shared<ResourceManager>();
+        system_.m_resourceManager = manager_ = manager;
+        Manifest(std::string("<Image id=\"A\" path=\"a\" ") + c.attributes + "/>");
+        const auto* record = ImageRecord("A");
+        ASSERT_NE(record, nullptr) << c.attributes;
+        EXPECT_EQ(record->animation.frameMap, c.frameMap) << c.attributes;
+        EXPECT_EQ(record->animation.celCount, c.celCount) << c.attributes;
+        EXPECT_EQ(record->animation.totalTime, c.total) << c.attributes;
+        for (const auto& step : c.timeToCel)
+            EXPECT_EQ(record->animation.GetCel(step.first), step.second) << c.attributes << " at " << step.first;
+    }
+}
+
+TEST_F(ResourceManagerTest, ImagesAreFoundByIdOrByPathAndUndeclaredPathsAreDeclared)
+{
+    Manifest(R"(<SetDefaults path="images" idprefix="IMAGE_"/>
+<Image id="LOGO" path="Title/Logo" cols="2" rows="4" HotSpotX="3" HotSpotY="4" anim="loop" framedelay="5"/>)");
+    auto byId = manager_->GetImage("IMAGE_LOGO");
+    ASSERT_NE(byId, nullptr);
+    EXPECT_EQ(manager_->GetImage("images\\title/LOGO.png"), byId);
+    EXPECT_EQ(manager_->GetImagePtr("IMAGE_LOGO"), byId.get());
+    // The picture was read with its alpha companion beside it, and the record now answers for the image.
+    EXPECT_EQ(static_cast<LoadingImage&>(*byId).loads,
+              std::vector<std::string>{"images/Title/Logo|images/Title/Logo_"});
+    EXPECT_FLOAT_EQ(byId->GetCelWidth(), 32.0f);
+    EXPECT_FLOAT_EQ(byId->GetCelHeight(), 8.0f);
+    EXPECT_EQ(byId->GetHotSpotX(), 3);
+    EXPECT_EQ(byId->GetHotSpotY(), 4);
+    EXPECT_EQ(byId->GetAnimationFrame(12), 2);
+
+    auto loose = manager_->GetImage("sprites/star.png", true);
+    ASSERT_NE(loose, nullptr);
+    EXPECT_TRUE(manager_->HasImage("sprites/star"));
+    EXPECT_EQ(manager_->GetImage("sprites/star.png"), loose);
+    // Without alpha the picture is read alone.
+    EXPECT_EQ(static_cast<LoadingImage&>(*loose).loads, std::vector<std::string>{"sprites/star|"});
+    // A file that cannot be read keeps its stand-in picture: the look-up still answers.
+    auto standIn = manager_->GetImage("missing/file");
+    ASSERT_NE(standIn, nullptr);
+    EXPECT_TRUE(standIn->IsStandIn());
+    EXPECT_FALSE(byId->IsStandIn());
+    EXPECT_EQ(manager_->GetImage(""), nullptr);
+    EXPECT_EQ(manager_->GetImagePtr(""), nullptr);
+
+    // Without a renderer no image can be made.
+    system_.m_renderer.reset();
+    EXPECT_EQ(manager_->GetImage("other"), nullptr);
+}
+
+TEST_F(ResourceManagerTest, TypedGettersThrowWithTheirMessages)
+{
+    Manifest("<Music id=\"M\" path=\"m\"/>");
+    struct Case
+    {
+        std::function<void()> call;
+        std::string text;
+    };
+    const Case cases[] = {
+        {[this] { manager_->GetSound("S"); }, "Sound resource not found: S"},
+        {[this] { manager_->GetMusic("X"); }, "Music resource not found: X"},
+        {[this] { manager_->GetFont("F"); }, "Font resource not found: F"},
+        {[this] { manager_->GetParticleSystem("P"); }, "Particle resource not found: P"},
+    };
+    for (const auto& c : cases) {
+        try {
+            c.call();
+            ADD_FAILURE() << c.text;
+        } catch (const Nimbo::ResourceManagerException& e) {
+            EXPECT_EQ(e.GetText(), c.text);
+            EXPECT_EQ(manager_->GetLastError(), c.text);
+        }
+    }
+    EXPECT_EQ(manager_->GetMusic("M"), "m");
+}
+
+TEST_F(ResourceManagerTest, SoundsTakeFreeIdsAndGiveThemBackWhenTheirGroupUnloads)
+{
+    auto sounds = std::make_shared<SlotSounds>();
+    system_.m_soundManager = sounds;
+    Manifest(R"(<SetDefaults path="sounds"/><Sound id="A" path="a"/><Sound id="B" path="broken"/><Image path="p"/>
+<Font id="F1" path="f1"/><Font id="F2" path="f2"/>)");
+    EXPECT_EQ(manager_->CountGroupResources("G"), 5);
+    EXPECT_TRUE(manager_->LoadGroup("G"));
+    EXPECT_EQ(manager_->GetSound("A"), 0);
+    EXPECT_EQ(manager_->GetSound("B"), -1);
+    EXPECT_NE(manager_->GetLastError().find("Failed to load"), std::string::npos);
+    // An undeclared path is declared and loaded into the next free id.
+    EXPECT_EQ(manager_->GetSoundId("sounds/extra.ogg"), 1);
+    EXPECT_EQ(manager_->GetSoundId("sounds/extra.ogg"), 1);
+    EXPECT_EQ(manager_->GetSoundId(""), -1);
+
+    EXPECT_EQ(manager_->UnloadGroup("G"), 1);
+    EXPECT_EQ(manager_->GetSound("A"), -1);
+    EXPECT_EQ(sounds->slots, (std::map<int, std::string>{{1, "sounds/extra.ogg"}}));
+    EXPECT_EQ(manager_->UnloadGroup("G"), 0);
+
+    // With every id taken a sound stays unloaded without a report.
+    sounds->capacity = 0;
+    EXPECT_EQ(manager_->GetSoundId("sounds/late"), -1);
+}
+
+TEST_F(ResourceManagerTest, ParticleSystemsLoadWithTheManifestAndAreHandedOutAsCopies)
+{
+    Pfx::TPfxParticleSystemInfo info;
+    info.nEmission = 10.0f;
+    info.fLifetime = 1.0f;
+    info.mTextureName = "spark";
+    Write("fx/spark.xml", PfxTools::WriteArchive(info, 5, PfxTools::ArchiveKind::Xml));
+    ASSERT_NE(manager_->GetImage("fx/spark"), nullptr);
+    Manifest(R"(<Particle id="SPARK" path="fx/spark.xml"/><Particle id="GONE" path="fx/none.xml"/>)");
+    // The missing file is reported; the record stays declared without a template.
+    EXPECT_EQ(manager_->GetParticleTable().size(), 2u);
+
+    auto first = manager_->CreateParticleSystem("SPARK");
+    auto second = manager_->GetParticleSystem("SPARK");
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(first->GetName(), "SPARK");
+    EXPECT_TRUE(first->HasTexture());
+    EXPECT_EQ(manager_->CreateParticleSystem("GONE"), nullptr);
+    EXPECT_EQ(manager_->CreateParticleSystem("NONE"), nullptr);
+    EXPECT_THROW(manager_->GetParticleSystem("GONE"), Nimbo::ResourceManagerException);
+}
+
+TEST_F(ResourceManagerTest, AGroupHandleLoadsItsResourcesAndTheLastHolderUnloadsThem)
+{
+    Manifest(R"(<Image id="A" path="a"/><Image id="B" path="b"/>)");
+    EXPECT_EQ(manager_->AcquireGroup("unknown"), nullptr);
+    auto handle = manager_->AcquireGroup("G");
+    ASSERT_NE(handle, nullptr);
+    EXPECT_EQ(manager_->AcquireGroup("G"), handle);
+    EXPECT_EQ(manager_->CountLoadedResources("G"), 0);
+    handle->LoadNow();
+    EXPECT_TRUE(handle->IsLoaded());
+    EXPECT_EQ(manager_->CountLoadedResources("G"), 2);
+    EXPECT_EQ(manager_->GetGroupNames(), std::vector<std::string>{"G"});
+    auto held = ImageRecord("A")->image;
+    handle.reset();
+    EXPECT_EQ(manager_->CountLoadedResources("G"), 0);
+    EXPECT_EQ(ImageRecord("A")->image, nullptr);
+    // An image still held elsewhere no longer answers for the released record.
+    EXPECT_EQ(held->resource, nullptr);
+}
