@@ -178,6 +178,7 @@ struct AudioMixer::Work
 {
     std::vector<float> accumulator;
     std::vector<Snapshot> voices;
+    std::vector<std::shared_ptr<MixerSource>> sources;
 };
 
 std::shared_ptr<AudioMixer> AudioMixer::Create(std::uint32_t outputRate)
@@ -188,6 +189,21 @@ std::shared_ptr<AudioMixer> AudioMixer::Create(std::uint32_t outputRate)
 AudioMixer::AudioMixer(std::uint32_t outputRate) : m_outputRate(outputRate ? outputRate : 44100), m_work(new Work)
 {
     m_work->voices.reserve(64);
+    m_work->sources.reserve(16);
+}
+
+void AudioMixer::AddSource(std::shared_ptr<MixerSource> source)
+{
+    if (!source)
+        return;
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_sources.push_back(std::move(source));
+}
+
+void AudioMixer::RemoveSource(const std::shared_ptr<MixerSource>& source)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_sources.erase(std::remove(m_sources.begin(), m_sources.end(), source), m_sources.end());
 }
 
 AudioMixer::~AudioMixer() = default;
@@ -224,8 +240,10 @@ void AudioMixer::Mix(std::int16_t* out, std::size_t frames)
     std::lock_guard<std::mutex> mixing(m_mixLock);
     Work& work = *m_work;
     work.voices.clear();
+    work.sources.clear();
     {
         std::lock_guard<std::mutex> guard(m_lock);
+        work.sources.insert(work.sources.end(), m_sources.begin(), m_sources.end());
         for (const auto& state : m_voices) {
             if (!state->playing)
                 continue;
@@ -240,6 +258,8 @@ void AudioMixer::Mix(std::int16_t* out, std::size_t frames)
     std::fill(accumulator, accumulator + frames * kOutputChannels, 0.0f);
     for (Snapshot& voice : work.voices)
         MixSnapshot(voice, accumulator, frames);
+    for (const auto& source : work.sources)
+        source->MixInto(accumulator, frames, m_outputRate);
     {
         std::lock_guard<std::mutex> guard(m_lock);
         for (Snapshot& voice : work.voices) {
@@ -261,6 +281,7 @@ void AudioMixer::Mix(std::int16_t* out, std::size_t frames)
     }
     // The states are released here, outside the lock; a voice destroyed meanwhile is freed by the last of them.
     work.voices.clear();
+    work.sources.clear();
 }
 
 MixerVoice::MixerVoice(std::shared_ptr<AudioMixer> mixer, std::shared_ptr<const PcmBuffer> buffer)

@@ -47,6 +47,15 @@ private:
 class AudioMixer;
 struct MixerVoiceState;
 
+// Sound that is not a buffer (a streamed track): the mixer asks it to add `frames` stereo frames at the output
+// rate into the accumulator. Called on the audio thread outside the mixer's lock; it must not block for long.
+class MixerSource
+{
+public:
+    virtual ~MixerSource() = default;
+    virtual void MixInto(float* accumulator, std::size_t frames, std::uint32_t outputRate) = 0;
+};
+
 // Hundredths of a decibel as DirectSound counts them: 0 is full, -10000 (or lower) silence.
 constexpr std::int32_t kSilentAttenuation = -10000;
 constexpr std::int32_t kFullPan = 10000;
@@ -107,6 +116,10 @@ public:
     // A new, stopped voice over the buffer; empty without a buffer.
     std::unique_ptr<MixerVoice> CreateVoice(std::shared_ptr<const PcmBuffer> buffer);
 
+    // Sources are mixed after the voices until removed; the mixer keeps them alive while it mixes them.
+    void AddSource(std::shared_ptr<MixerSource> source);
+    void RemoveSource(const std::shared_ptr<MixerSource>& source);
+
     // Writes `frames` stereo frames; silence where nothing plays. Called by the device's audio thread.
     void Mix(std::int16_t* out, std::size_t frames);
     // The number of voices that are playing (for tests and logs).
@@ -121,6 +134,7 @@ private:
     mutable std::mutex m_lock;
     // Guarded by m_lock.
     std::vector<std::shared_ptr<MixerVoiceState>> m_voices;
+    std::vector<std::shared_ptr<MixerSource>> m_sources;
     // Used only by Mix, which the device runs on one thread at a time.
     struct Work;
     std::unique_ptr<Work> m_work;

@@ -783,7 +783,7 @@ void NimboAppBase::Shutdown()
     if (m_backRenderTarget)
         m_backRenderTarget->Reset();
     if (auto music = Nimbo::System::GetMusicInterface())
-        music->StopAll();
+        music->StopAllMusic();
     WriteSettings();
     RunPostedCalls();
     if (auto input = Nimbo::System::GetInputManager()) {
@@ -1000,7 +1000,7 @@ void NimboAppBase::SetMusicVolume(float volume)
 {
     m_musicVolume = volume;
     if (auto music = Nimbo::System::GetMusicInterface())
-        music->SetVolume(volume);
+        music->SetMusicVolume(volume);
 }
 
 void NimboAppBase::SetSfxVolume(float volume)
@@ -1017,7 +1017,7 @@ void NimboAppBase::Mute(bool automatic)
         ++m_autoMuteCount;
     SetMasterVolume(m_masterVolume);
     if (auto music = Nimbo::System::GetMusicInterface())
-        music->PauseAll();
+        music->PauseAllMusic();
 }
 
 void NimboAppBase::Unmute(bool automatic)
@@ -1029,7 +1029,7 @@ void NimboAppBase::Unmute(bool automatic)
     }
     SetMasterVolume(m_masterVolume);
     if (auto music = Nimbo::System::GetMusicInterface())
-        music->ResumeAll();
+        music->ResumeAllMusic();
 }
 
 // Sounds.

@@ -181,8 +181,14 @@ void WinSystem::CreateServices()
     cursors->CreateBuiltinCursors();
     m_cursorManager = cursors;
     m_mainLoop = CreateSystemMainLoop(windows);
-    m_musicInterface = std::make_shared<AudiereMusicInterface>();
-    m_soundManager = std::make_shared<DSoundManager>();
+    auto sound = std::make_shared<DSoundManager>();
+    m_soundManager = sound;
+    // Music is mixed with the sound effects on the one output the sound manager opens.
+    std::weak_ptr<DSoundManager> weakSound = sound;
+    m_musicInterface = std::make_shared<AudiereMusicInterface>([weakSound]() -> std::shared_ptr<Platform::AudioMixer> {
+        auto owner = weakSound.lock();
+        return owner && owner->GetDevice() ? owner->GetDevice()->Mixer() : nullptr;
+    });
     m_renderer = CreateRendererFor(FindRendererSwitch(m_argc, m_argv), m_rendererKind);
 }
 

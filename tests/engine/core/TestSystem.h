@@ -144,11 +144,11 @@ public:
 class RecordingMusic : public Nimbo::MusicInterface
 {
 public:
-    void SetVolume(float volume) override { music = volume; }
+    void SetMusicVolume(float volume) override { music = volume; }
     void SetMasterVolume(float volume) override { master = volume; }
-    void PauseAll() override { ++pauses; }
-    void ResumeAll() override { ++resumes; }
-    void StopAll() override { ++stops; }
+    void PauseAllMusic() override { ++pauses; }
+    void ResumeAllMusic() override { ++resumes; }
+    void StopAllMusic() override { ++stops; }
     void Update(float) override {}
 
     float music = -1.0f, master = -1.0f;

@@ -1,0 +1,239 @@
+#include "engine/audio/MusicFiles.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/PakFileSystem.h"
+#include "platform/MusicStream.h"
+
+#include <mpg123.h>
+#include <vorbis/vorbisfile.h>
+
+#include <climits>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace Nimbo {
+
+namespace {
+
+bool Refuse(const std::string& fileName, const char* why)
+{
+    NIMBO_LOG(LogWarning, "music file %s refused: %s", fileName.c_str(), why);
+    return false;
+}
+
+size_t OggRead(void* out, size_t size, size_t count, void* source)
+{
+    return PakFileRead(out, size, count, static_cast<PakFile*>(source));
+}
+
+int OggSeek(void* source, ogg_int64_t offset, int whence)
+{
+    return PakFileSeek(static_cast<PakFile*>(source), offset, whence) > 0 ? 0 : -1;
+}
+
+int OggClose(void* source)
+{
+    return PakFileClose(static_cast<PakFile*>(source));
+}
+
+long OggTell(void* source)
+{
+    return static_cast<long>(PakFileTell(static_cast<PakFile*>(source)));
+}
+
+class OggStreamDecoder : public Platform::StreamDecoder
+{
+public:
+    ~OggStreamDecoder() override
+    {
+        if (m_open)
+            ov_clear(&m_file);
+    }
+
+    // Takes the file: it is closed with the decoder, or here when vorbisfile refuses it.
+    bool Open(PakFile* source, const std::string& fileName)
+    {
+        const ov_callbacks callbacks{OggRead, OggSeek, OggClose, OggTell};
+        if (ov_open_callbacks(source, &m_file, nullptr, 0, callbacks) < 0) {
+            PakFileClose(source);
+            return Refuse(fileName, "not an Ogg Vorbis stream");
+        }
+        m_open = true;
+        const vorbis_info* info = ov_info(&m_file, 0);
+        const ogg_int64_t frames = ov_pcm_total(&m_file, -1);
+        if (!info || !ov_seekable(&m_file) || frames < 0)
+            return Refuse(fileName, "the stream's length is unknown");
+        if (info->channels < 1 || info->channels > 255 || info->rate <= 0 || info->rate > INT32_MAX)
+            return Refuse(fileName, "unusable channel count or rate");
+        for (long link = 1; link < ov_streams(&m_file); ++link) {
+            const vorbis_info* other = ov_info(&m_file, static_cast<int>(link));
+            if (!other || other->channels != info->channels || other->rate != info->rate)
+                return Refuse(fileName, "the channels or the rate change inside the stream");
+        }
+        // vorbisfile stands at the last link of a linked stream after opening it.
+        if (ov_pcm_seek(&m_file, 0) != 0)
+            return Refuse(fileName, "the stream cannot be rewound");
+        m_channels = info->channels;
+        m_rate = static_cast<std::uint32_t>(info->rate);
+        m_length = static_cast<std::uint64_t>(frames);
+        return true;
+    }
+
+    int Channels() const override { return m_channels; }
+    std::uint32_t Rate() const override { return m_rate; }
+    std::uint64_t Length() const override { return m_length; }
+
+    std::size_t Read(std::int16_t* out, std::size_t frames) override
+    {
+        const std::size_t frameBytes = std::size_t(m_channels) * 2;
+        std::size_t filled = 0;
+        while (filled < frames) {
+            int link = 0;
+            const long want = static_cast<long>(std::min<std::size_t>((frames - filled) * frameBytes, INT_MAX));
+            const long got = ov_read(&m_file, reinterpret_cast<char*>(out + filled * m_channels),
+                                     static_cast<int>(want), 0, 2, 1, &link);
+            if (got == OV_HOLE)
+                continue; // a gap in the data; vorbisfile goes on after it
+            if (got <= 0)
+                break;
+            filled += static_cast<std::size_t>(got) / frameBytes;
+        }
+        return filled;
+    }
+
+    bool Seek(std::uint64_t frame) override { return ov_pcm_seek(&m_file, static_cast<ogg_int64_t>(frame)) == 0; }
+
+private:
+    OggVorbis_File m_file{};
+    bool m_open = false;
+    int m_channels = 1;
+    std::uint32_t m_rate = 1;
+    std::uint64_t m_length = 0;
+};
+
+// The pak layer as libmpg123 reads it (its 64-bit handle interface).
+mpg123_ssize_t MpgRead(void* source, void* out, size_t bytes)
+{
+    return static_cast<mpg123_ssize_t>(PakFileRead(out, 1, bytes, static_cast<PakFile*>(source)));
+}
+
+off_t MpgSeek(void* source, off_t offset, int whence)
+{
+    auto* file = static_cast<PakFile*>(source);
+    if (PakFileSeek(file, offset, whence) <= 0)
+        return -1;
+    return static_cast<off_t>(PakFileTell(file));
+}
+
+class MpgStreamDecoder : public Platform::StreamDecoder
+{
+public:
+    ~MpgStreamDecoder() override
+    {
+        if (m_handle) {
+            mpg123_close(m_handle);
+            mpg123_delete(m_handle);
+        }
+        if (m_source)
+            PakFileClose(m_source);
+    }
+
+    bool Open(PakFile* source, const std::string& fileName)
+    {
+        m_source = source;
+        static const int initialised = mpg123_init();
+        if (initialised != MPG123_OK)
+            return Refuse(fileName, "the MPEG decoder is unavailable");
+        m_handle = mpg123_new(nullptr, nullptr);
+        if (!m_handle)
+            return Refuse(fileName, "the MPEG decoder is unavailable");
+        mpg123_param(m_handle, MPG123_ADD_FLAGS, MPG123_QUIET, 0.0);
+        // Signed 16-bit output only, at whatever rate and channel count the stream has.
+        mpg123_format_none(m_handle);
+        for (long rate : {8000L, 11025L, 12000L, 16000L, 22050L, 24000L, 32000L, 44100L, 48000L})
+            mpg123_format(m_handle, rate, MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16);
+        if (mpg123_replace_reader_handle(m_handle, MpgRead, MpgSeek, nullptr) != MPG123_OK ||
+            mpg123_open_handle(m_handle, m_source) != MPG123_OK)
+            return Refuse(fileName, "not an MPEG audio stream");
+        long rate = 0;
+        int channels = 0, encoding = 0;
+        if (mpg123_getformat(m_handle, &rate, &channels, &encoding) != MPG123_OK || rate <= 0 || channels < 1 ||
+            encoding != MPG123_ENC_SIGNED_16)
+            return Refuse(fileName, "not an MPEG audio stream");
+        mpg123_format_none(m_handle);
+        mpg123_format(m_handle, rate, channels, encoding);
+        mpg123_scan(m_handle);
+        const off_t length = mpg123_length(m_handle);
+        if (length <= 0)
+            return Refuse(fileName, "the stream's length is unknown");
+        m_channels = channels;
+        m_rate = static_cast<std::uint32_t>(rate);
+        m_length = static_cast<std::uint64_t>(length);
+        return true;
+    }
+
+    int Channels() const override { return m_channels; }
+    std::uint32_t Rate() const override { return m_rate; }
+    std::uint64_t Length() const override { return m_length; }
+
+    std::size_t Read(std::int16_t* out, std::size_t frames) override
+    {
+        const std::size_t frameBytes = std::size_t(m_channels) * 2;
+        std::size_t filled = 0;
+        while (filled < frames) {
+            size_t done = 0;
+            const int result = mpg123_read(m_handle, reinterpret_cast<unsigned char*>(out + filled * m_channels),
+                                           (frames - filled) * frameBytes, &done);
+            filled += done / frameBytes;
+            if (result == MPG123_NEW_FORMAT)
+                continue;
+            if (result != MPG123_OK || done == 0)
+                break;
+        }
+        return filled;
+    }
+
+    bool Seek(std::uint64_t frame) override { return mpg123_seek(m_handle, static_cast<off_t>(frame), SEEK_SET) >= 0; }
+
+private:
+    PakFile* m_source = nullptr;
+    mpg123_handle* m_handle = nullptr;
+    int m_channels = 1;
+    std::uint32_t m_rate = 1;
+    std::uint64_t m_length = 0;
+};
+
+} // namespace
+
+std::unique_ptr<Platform::StreamDecoder> OpenMusicDecoder(const std::string& fileName)
+{
+    PakFile* file = nullptr;
+    std::string opened;
+    for (const char* suffix : {"", ".ogg", ".mp3"}) {
+        opened = fileName + suffix;
+        if ((file = PakFileOpen(opened.c_str(), "rb")) != nullptr)
+            break;
+    }
+    if (!file)
+        return {};
+    char magic[4] = {};
+    const bool isOgg = PakFileRead(magic, 1, 4, file) == 4 && std::memcmp(magic, "OggS", 4) == 0;
+    if (PakFileSeek(file, 0, 0) <= 0) {
+        PakFileClose(file);
+        Refuse(opened, "the file cannot be rewound");
+        return {};
+    }
+    if (isOgg) {
+        auto decoder = std::make_unique<OggStreamDecoder>();
+        if (decoder->Open(file, opened))
+            return decoder;
+        return {};
+    }
+    auto decoder = std::make_unique<MpgStreamDecoder>();
+    if (decoder->Open(file, opened))
+        return decoder;
+    return {};
+}
+
+} // namespace Nimbo
