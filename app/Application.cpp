@@ -1,6 +1,9 @@
 #include "app/Application.h"
 
+#include "Common/IGame.h"
 #include "Common/TrophyManager.h"
+#include "app/GameProfile.h"
+#include "app/Profile.h"
 #include "app/ProfileManager.h"
 #include "engine/content/ResourceManager.h"
 #include "engine/core/GameDescriptor.h"
@@ -36,7 +39,11 @@ bool TApplication::Setup(const std::shared_ptr<TApplication>& self)
     m_companyName = "Tessmark";
     m_productName = descriptor->displayTitle;
     m_level = 0;
+    m_stage = 0;
+    m_playSession = false;
     m_endless = false;
+    m_cutsceneShown = false;
+    m_levelMapFlag = false;
     return true;
 }
 
@@ -45,6 +52,12 @@ TApplication::~TApplication() = default;
 bool TApplication::Init()
 {
     const GameDescriptor* descriptor = GameRegistry::Current();
+    // This package has no trophies: the lookup finds none and the factory makes none.
+    m_trophyManager = TTrophyManager::Create(
+        m_self, [] { return -1; },
+        [](const std::shared_ptr<TTrophyManager>&, const std::shared_ptr<TApplication>&) {
+            return std::shared_ptr<TTrophy>();
+        });
     m_profileManager = TProfileManager::Create(descriptor ? descriptor->profileFactory : ProfileFactory(), m_self);
     m_profileManager->LoadProfiles();
     return NimboAppBase::Init();
@@ -174,4 +187,52 @@ void TApplication::ShowFirstScreen()
         if (resources->HasImage("IMAGE_HAND_CURSOR"))
             cursors->SetCursorImage(1, resources->GetImagePtr("IMAGE_HAND_CURSOR"));
     }
+}
+
+std::shared_ptr<TGameProfile> TApplication::CurrentGameProfile() const
+{
+    if (!m_profileManager)
+        return {};
+    auto profile = m_profileManager->GetCurrentProfile();
+    return profile ? profile->AsGameProfile() : nullptr;
+}
+
+bool TApplication::IsExpertMode() const
+{
+    auto profile = CurrentGameProfile();
+    return profile && profile->GetExpertMode();
+}
+
+void TApplication::SetExpertMode(bool expert)
+{
+    if (auto profile = CurrentGameProfile())
+        profile->SetExpertMode(expert);
+}
+
+std::string TApplication::FormatLevelName(int level)
+{
+    return Nimbo::FormatText("Level_%02d", level);
+}
+
+std::string TApplication::ExistingCutscene(const std::string& path) const
+{
+    if (m_cutsceneShown || m_endless)
+        return {};
+    Nimbo::PakFile* file = Nimbo::PakFileOpen(path.c_str(), "rb");
+    if (!file)
+        return {};
+    Nimbo::PakFileClose(file);
+    return path;
+}
+
+std::string TApplication::GetCutsceneFile() const
+{
+    if (!CurrentGameProfile())
+        return {};
+    return ExistingCutscene(Nimbo::FormatText("properties\\cutscene\\Cutscene_%02d_%02d.xml", m_level, m_stage));
+}
+
+std::string TApplication::GetPostCutsceneFile() const
+{
+    return ExistingCutscene(Nimbo::FormatText("properties\\cutscene\\PostCutscene_%02d_%02d.xml", m_level, m_stage));
 }

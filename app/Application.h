@@ -7,6 +7,8 @@
 
 #include <memory>
 
+class IGame;
+class TGameProfile;
 class TProfileManager;
 class TTrophyManager;
 
@@ -25,14 +27,41 @@ public:
 
     std::shared_ptr<TApplication> GetSelf() const { return m_self.lock(); }
     std::shared_ptr<TProfileManager> GetProfileManager() const { return m_profileManager; }
-    // Empty: this package has no trophies yet.
     std::shared_ptr<TTrophyManager> GetTrophyManager() const { return m_trophyManager; }
 
-    // The play state the profiles read: the chosen level and whether the endless mode is on.
+    // The play state that the menus, the levels and the configuration share while the player moves between the
+    // level map, the briefing, the level and the cut-scenes. The application stores whatever it is given.
     int GetLevel() const { return m_level; }
     void SetLevel(int level) { m_level = level; }
+    int GetStage() const { return m_stage; }
+    void SetStage(int stage) { m_stage = stage; }
+    bool IsPlaySessionActive() const { return m_playSession; }
+    void SetPlaySessionActive(bool active) { m_playSession = active; }
     bool IsEndlessMode() const { return m_endless; }
     void SetEndlessMode(bool endless) { m_endless = endless; }
+    // The level is owned by its game screen, so this answers empty as soon as that screen is gone.
+    std::shared_ptr<IGame> GetCurrentGame() const { return m_currentGame.lock(); }
+    void SetCurrentGame(const std::shared_ptr<IGame>& game) { m_currentGame = game; }
+    // The screen that the pseudo target "next" opens.
+    int GetNextScreenId() const { return m_nextScreenId; }
+    void SetNextScreenId(int id) { m_nextScreenId = id; }
+    // Set once the current stage's cut-scene was shown; suppresses both cut-scene files.
+    bool IsCutsceneShown() const { return m_cutsceneShown; }
+    void SetCutsceneShown(bool shown) { m_cutsceneShown = shown; }
+    // A finished stage that the level map has yet to show.
+    bool GetLevelMapFlag() const { return m_levelMapFlag; }
+    void SetLevelMapFlag(bool flag) { m_levelMapFlag = flag; }
+    // "ExpertMode" of the current game profile: false, and not written, without one.
+    bool IsExpertMode() const;
+    void SetExpertMode(bool expert);
+
+    // The name of a level's scene and records: "Level_07"; the width of two digits is a minimum.
+    static std::string FormatLevelName(int level);
+    // The current stage's cut-scene file, or empty when there is none to play (no game profile, already shown,
+    // endless mode, or no such file in the data).
+    std::string GetCutsceneFile() const;
+    // The current stage's closing cut-scene file, or empty (already shown, endless mode, or no such file).
+    std::string GetPostCutsceneFile() const;
 
     std::string GetProductName() override;
     // Without screens there is nobody to ask, so a close request ends the game at once.
@@ -56,12 +85,20 @@ public:
 
 private:
     std::string DisplayTitle() const;
+    std::shared_ptr<TGameProfile> CurrentGameProfile() const;
+    std::string ExistingCutscene(const std::string& path) const;
 
     std::weak_ptr<TApplication> m_self;
     std::shared_ptr<TProfileManager> m_profileManager;
     std::shared_ptr<TTrophyManager> m_trophyManager;
     int m_level = 0;
+    int m_stage = 0;
+    bool m_playSession = false;
     bool m_endless = false;
+    std::weak_ptr<IGame> m_currentGame;
+    int m_nextScreenId = 0;
+    bool m_cutsceneShown = false;
+    bool m_levelMapFlag = false;
 };
 
 // The package's application factory: leaves the pointer empty when the application cannot be set up.

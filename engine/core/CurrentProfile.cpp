@@ -28,6 +28,8 @@ std::shared_ptr<PlayerProfile> GetCurrentProfile()
 void SetCurrentProfile(std::shared_ptr<PlayerProfile> profile)
 {
     g_currentProfile = std::move(profile);
+    if (auto application = System::GetApplication())
+        application->OnCurrentProfileChanged(g_currentProfile);
 }
 
 bool SelectProfile(const std::wstring& name)

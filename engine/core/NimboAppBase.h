@@ -24,6 +24,7 @@ class WidgetManager;
 class Graphics;
 class Font;
 class InputListenerInterface;
+class PlayerProfile;
 class ResourceManager;
 class SoundInstance;
 class Widget;
@@ -169,6 +170,9 @@ public:
     virtual void Mute(bool automatic);
     virtual void Unmute(bool automatic);
     int GetMuteCount() const { return m_muteCount; }
+    // Told of every new current player profile (empty when none is current). The engine keeps no state of its own
+    // per profile, so the base ignores it.
+    virtual void OnCurrentProfileChanged(const std::shared_ptr<Nimbo::PlayerProfile>& /*profile*/) {}
 
     virtual void OnResumeInput();
     virtual void OnSuspendInput();

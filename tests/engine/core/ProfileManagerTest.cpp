@@ -422,3 +422,30 @@ TEST_F(ProfileManagerTest, SavingTheCurrentProfileWritesSettingsFirstAndCopiesVo
     manager->LoadGlobalConfig();
     EXPECT_EQ(manager->GetGlobalProfile()->GetStringOr("CurrentProfilePath", ""), "Profile_01");
 }
+
+// An application that records the profiles it is told about.
+class ProfileWatchingApp : public TestApplication
+{
+public:
+    void OnCurrentProfileChanged(const std::shared_ptr<PlayerProfile>& profile) override
+    {
+        seen.push_back(profile ? profile->GetName() : L"<none>");
+    }
+    std::vector<std::wstring> seen;
+};
+
+TEST_F(ProfileManagerTest, TheApplicationIsToldOfEveryCurrentProfileChange)
+{
+    auto app = std::make_shared<ProfileWatchingApp>();
+    app->SetUp(app);
+    system->m_application = app;
+    manager->LoadGlobalConfig();
+
+    ASSERT_TRUE(CreateAndSelectProfile(L"Ann"));
+    ASSERT_TRUE(CreateAndSelectProfile(L"Bob"));
+    EXPECT_FALSE(SelectProfile(L"Nobody"));
+    ASSERT_TRUE(DeleteProfileFiles(L"Bob"));
+    SetCurrentProfile(nullptr);
+    EXPECT_EQ(app->seen, (std::vector<std::wstring>{L"Ann", L"Bob", L"<none>", L"<none>"}));
+    system->m_application.reset();
+}
