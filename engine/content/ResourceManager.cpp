@@ -170,19 +170,28 @@ bool ResourceManager::Fail(const std::string& message)
         const std::string file = m_parser->GetFileName();
         if (!file.empty())
             text += " in File '" + file + "'";
+        std::lock_guard<std::mutex> hold(m_errorLock);
         m_lastError = text;
     } else {
+        std::lock_guard<std::mutex> hold(m_errorLock);
         m_lastError = message;
     }
     if (!message.empty())
-        NIMBO_LOG(LogWarning, "%s", m_lastError.c_str());
+        NIMBO_LOG(LogWarning, "%s", GetLastError().c_str());
     return false;
 }
 
 void ResourceManager::SetError(const std::string& text)
 {
+    std::lock_guard<std::mutex> hold(m_errorLock);
     m_lastError = "ResourceManager::" + text;
     m_hadError = true;
+}
+
+std::string ResourceManager::GetLastError() const
+{
+    std::lock_guard<std::mutex> hold(m_errorLock);
+    return m_lastError;
 }
 
 // Manifests.
@@ -679,7 +688,7 @@ int ResourceManager::GetSound(const std::string& id)
     auto found = m_sounds.find(id);
     if (found == m_sounds.end()) {
         Fail(FormatText("Sound resource not found: %s", id.c_str()));
-        throw ResourceManagerException(m_lastError);
+        throw ResourceManagerException(GetLastError());
     }
     return static_cast<SoundRes*>(found->second.get())->soundId;
 }
@@ -689,7 +698,7 @@ std::string ResourceManager::GetMusic(const std::string& id)
     auto found = m_music.find(id);
     if (found == m_music.end()) {
         Fail(FormatText("Music resource not found: %s", id.c_str()));
-        throw ResourceManagerException(m_lastError);
+        throw ResourceManagerException(GetLastError());
     }
     return found->second->path;
 }
@@ -699,7 +708,7 @@ Font* ResourceManager::GetFont(const std::string& id)
     auto found = m_fonts.find(id);
     if (found == m_fonts.end()) {
         Fail(FormatText("Font resource not found: %s", id.c_str()));
-        throw ResourceManagerException(m_lastError);
+        throw ResourceManagerException(GetLastError());
     }
     return static_cast<FontRes*>(found->second.get())->font.get();
 }
@@ -709,7 +718,7 @@ std::shared_ptr<Pfx::pfxParticleSystem> ResourceManager::GetParticleSystem(const
     auto system = CreateParticleSystem(id);
     if (!system) {
         Fail(FormatText("Particle resource not found: %s", id.c_str()));
-        throw ResourceManagerException(m_lastError);
+        throw ResourceManagerException(GetLastError());
     }
     return system;
 }
@@ -724,7 +733,10 @@ ResourceManager::LoadCursor& ResourceManager::CursorOfThisThread()
 
 void ResourceManager::StartLoadGroup(const std::string& name)
 {
-    m_lastError.clear();
+    {
+        std::lock_guard<std::mutex> error(m_errorLock);
+        m_lastError.clear();
+    }
     m_hadError = false;
     static LoadList empty;
     std::lock_guard<std::mutex> hold(m_stateLock);
@@ -770,7 +782,10 @@ bool ResourceManager::LoadNextResource()
 
 bool ResourceManager::LoadGroup(const std::string& name)
 {
-    m_lastError.clear();
+    {
+        std::lock_guard<std::mutex> error(m_errorLock);
+        m_lastError.clear();
+    }
     if (m_loadLists.count(name) == 0)
         return false;
     StartLoadGroup(name);

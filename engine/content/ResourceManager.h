@@ -157,9 +157,9 @@ public:
     // Manifests. A manifest that cannot be read still answers true; the reasons are in the error text and
     // the log.
     virtual bool LoadManifest(const std::string& path);
-    std::string GetLastError() const { return m_lastError; }
+    std::string GetLastError() const;
     // The manager's own reports never mark it as failed; a derived manager may (SetError).
-    bool HadError() const { return m_hadError; }
+    bool HadError() const { return m_hadError.load(); }
 
     // Look-ups.
     std::shared_ptr<Image> GetImage(const std::string& name, bool noAlpha = false);
@@ -305,8 +305,10 @@ private:
     ResMap m_music;
     ResMap m_particles;
 
+    // Written by a synchronous load and the loader thread alike.
     std::string m_lastError;
-    bool m_hadError = false;
+    mutable std::mutex m_errorLock;
+    std::atomic<bool> m_hadError{false};
 
     // Manifest parsing state; the parser exists only inside LoadManifest.
     XMLParser* m_parser = nullptr;

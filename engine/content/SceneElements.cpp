@@ -1,5 +1,12 @@
+#include "Renderer/Image.h"
 #include "engine/content/Clip.h"
 #include "engine/content/ClipVar.h"
+#include "engine/content/ImageExRenderable.h"
+#include "engine/content/ParticleControler.h"
+#include "engine/content/PfxParticleSystem.h"
+#include "engine/content/RectRenderable.h"
+#include "engine/content/RenderableString2.h"
+#include "engine/content/ResourceManager.h"
 #include "engine/content/Rotator.h"
 #include "engine/content/Scaler.h"
 #include "engine/content/Scene.h"
@@ -8,6 +15,7 @@
 #include "engine/content/SoundXAudio.h"
 #include "engine/content/TimeAnimation.h"
 #include "engine/content/Waver.h"
+#include "engine/core/System.h"
 #include "engine/core/TextUtils.h"
 #include "engine/core/XMLParser.h"
 
@@ -33,44 +41,98 @@ struct TextSpec
 // One factory per content kind. Each answers the content the element builds, or none when nothing is built
 // (an unknown font or image, no particle manager); kinds this build cannot make yet are noted once per load.
 
-std::shared_ptr<TClipContent> MakeTextContent(SceneReader& reader, const TextSpec&)
+std::shared_ptr<ResourceManager> Resources()
 {
-    reader.NoteNotBuilt("text");
-    return nullptr;
+    return System::GetResourceManager();
 }
 
-// Also gives the cel size the alignment offset uses.
-std::shared_ptr<TClipContent> MakeImageContent(SceneReader& reader, const ContentAttributes&, const CommonAttributes&,
-                                               float& celWidth, float& celHeight)
+std::shared_ptr<TClipContent> MakeTextContent(SceneReader&, const TextSpec& spec)
+{
+    auto resources = Resources();
+    Font* font = resources ? resources->FindFont(spec.font) : nullptr;
+    if (!font)
+        return nullptr;
+    auto text = std::make_shared<TRenderableString2>(spec.key, font);
+    text->SetColor(Color::ColorFromArgb(spec.color));
+    if (spec.wordWrap > 0)
+        text->SetWrapWidth(static_cast<float>(spec.wordWrap));
+    text->SetBoxSize(spec.width, spec.height);
+    text->SetHAlign(spec.horizontal);
+    if (spec.vertical >= 0)
+        text->SetVAlign(spec.vertical);
+    return text;
+}
+
+std::shared_ptr<TClipContent> MakeImageContent(SceneReader&, const ContentAttributes& content,
+                                               const CommonAttributes& common, float& celWidth, float& celHeight)
 {
     celWidth = celHeight = 0.0f;
-    reader.NoteNotBuilt("Image");
-    return nullptr;
+    auto resources = Resources();
+    Image* image = resources ? resources->GetImagePtr(content.path) : nullptr;
+    if (!image)
+        return nullptr;
+    celWidth = image->GetCelWidth();
+    celHeight = image->GetCelHeight();
+    auto picture = std::make_shared<TImageExRenderable>(content.path);
+    picture->SetShown(common.visible);
+    picture->SetColorGiven(common.colorGiven);
+    picture->SetReversed(content.reversedAnim);
+    picture->SetAdditive(content.additive);
+    picture->SetColor(Color::ColorFromArgb(common.color));
+    picture->SetStartFrame(content.startFrame);
+    picture->SetPanSpeed(content.uPan, content.vPan);
+    picture->SetFiltering(content.filtering);
+    picture->SetUseAlpha(content.useAlpha);
+    if (content.paused)
+        picture->Pause();
+    return picture;
 }
 
-std::shared_ptr<TClipContent> MakeRectContent(SceneReader& reader, const ContentAttributes&, const CommonAttributes&)
+std::shared_ptr<TClipContent> MakeRectContent(SceneReader&, const ContentAttributes& content,
+                                              const CommonAttributes& common)
 {
-    reader.NoteNotBuilt("FilledRect");
-    return nullptr;
+    auto rect = std::make_shared<TRectRenderable>(content.width, content.height);
+    rect->SetShown(common.visible);
+    rect->SetColor(Color::ColorFromArgb(common.color));
+    return rect;
 }
 
-std::shared_ptr<TClipContent> MakeFrameContent(SceneReader& reader, const ContentAttributes&, const CommonAttributes&)
+std::shared_ptr<TClipContent> MakeFrameContent(SceneReader&, const ContentAttributes& content,
+                                               const CommonAttributes& common)
 {
-    reader.NoteNotBuilt("Frame");
-    return nullptr;
+    auto frame =
+        std::make_shared<TFrameRenderable>(content.width, content.height, content.borderImage, content.cornerImage);
+    frame->SetShown(common.visible);
+    frame->SetColor(Color::ColorFromArgb(common.color));
+    return frame;
+}
+
+// The particle system of the resource "Path", fired and set up, in its controller. An unknown id throws the
+// resource manager's exception, which fails the load.
+std::shared_ptr<TClipContent> MakeParticleContent(SceneReader&, Scene&, const ContentAttributes& content,
+                                                  const CommonAttributes& common)
+{
+    auto resources = Resources();
+    if (!resources)
+        return nullptr;
+    std::shared_ptr<Pfx::pfxParticleSystem> system = resources->GetParticleSystem(content.path);
+    if (!system)
+        return nullptr;
+    system->FireAt(common.transX, common.transY, content.delay);
+    auto controller = std::make_shared<TParticleControler>(system, content.moveParticles);
+    system->SetPaused(content.paused);
+    system->SetInfinite(content.infinite);
+    const Color colour = Color::ColorFromArgb(common.color);
+    system->SetColor(colour.r, colour.g, colour.b, colour.a);
+    if (common.scaleX != 1.0f)
+        system->SetScale(common.scaleX);
+    system->SetOptional(content.optional);
+    return controller;
 }
 
 template <class T> std::shared_ptr<TClipContent> MakeValueContent(SceneReader&, const T& value)
 {
     return std::make_shared<TClipVar>(value);
-}
-
-// The particle system of the resource "Path", fired and set up, in its controller.
-std::shared_ptr<TClipContent> MakeParticleContent(SceneReader& reader, Scene&, const ContentAttributes&,
-                                                  const CommonAttributes&)
-{
-    reader.NoteNotBuilt("particle");
-    return nullptr;
 }
 
 // The animation drives the clip it is made for.
