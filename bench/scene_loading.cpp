@@ -30,7 +30,7 @@ void WriteScene(const fs::path& path, int clips)
     auto next = [&seed]() { return (seed = seed * 1103515245u + 12345u) >> 8; };
     out << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<scene>\n<library>\n";
     for (int t = 0; t < 20; ++t)
-        out << " <clip name=\"Template" << t << "\"><clip name=\"Part\" transx=\"4\"/></clip>\n";
+        out << " <clip name=\"Template" << t << "\"><clip name=\"Inner\" transx=\"4\"/></clip>\n";
     out << "</library>\n<root>\n";
     // Floors of 50 rooms each, as levels group their clips.
     for (int clip = 0; clip < clips; ++clip) {

@@ -26,7 +26,7 @@ namespace Nimbo {
 namespace {
 
 // What a "text"/"text2" element asks of its content.
-struct TextSpec
+struct TextFields
 {
     std::string key;
     std::string font;
@@ -46,20 +46,20 @@ std::shared_ptr<ResourceManager> Resources()
     return System::GetResourceManager();
 }
 
-std::shared_ptr<TClipContent> MakeTextContent(SceneReader&, const TextSpec& spec)
+std::shared_ptr<TClipContent> MakeTextContent(SceneReader&, const TextFields& fields)
 {
     auto resources = Resources();
-    Font* font = resources ? resources->FindFont(spec.font) : nullptr;
+    Font* font = resources ? resources->FindFont(fields.font) : nullptr;
     if (!font)
         return nullptr;
-    auto text = std::make_shared<TRenderableString2>(spec.key, font);
-    text->SetColor(Color::ColorFromArgb(spec.color));
-    if (spec.wordWrap > 0)
-        text->SetWrapWidth(static_cast<float>(spec.wordWrap));
-    text->SetBoxSize(spec.width, spec.height);
-    text->SetHAlign(spec.horizontal);
-    if (spec.vertical >= 0)
-        text->SetVAlign(spec.vertical);
+    auto text = std::make_shared<TRenderableString2>(fields.key, font);
+    text->SetColor(Color::ColorFromArgb(fields.color));
+    if (fields.wordWrap > 0)
+        text->SetWrapWidth(static_cast<float>(fields.wordWrap));
+    text->SetBoxSize(fields.width, fields.height);
+    text->SetHAlign(fields.horizontal);
+    if (fields.vertical >= 0)
+        text->SetVAlign(fields.vertical);
     return text;
 }
 
@@ -340,27 +340,27 @@ void SceneReader::ReadText(const XMLToken& token, const std::shared_ptr<Clip>& p
     ContentAttributes content;
     ReadCommonAttributes(token, common);
     ReadContentAttributes(token, content, 0.0f);
-    TextSpec spec;
-    ReadStringAttribute(token, "sText", spec.key, std::string());
-    if (spec.key.size() > 2 && spec.key.compare(0, 2, "L#") == 0)
-        spec.key.erase(0, 2);
-    ReadStringAttribute(token, "sFont", spec.font, "FONT_DEFAULT");
-    ReadIntAttribute(token, "WordWrap", spec.wordWrap, 0);
-    spec.color = common.color;
-    spec.width = content.width;
-    spec.height = content.height;
-    spec.horizontal = content.align == SceneAlign::kStart ? -1 : content.align == SceneAlign::kEnd ? 1 : 0;
+    TextFields fields;
+    ReadStringAttribute(token, "sText", fields.key, std::string());
+    if (fields.key.size() > 2 && fields.key.compare(0, 2, "L#") == 0)
+        fields.key.erase(0, 2);
+    ReadStringAttribute(token, "sFont", fields.font, "FONT_DEFAULT");
+    ReadIntAttribute(token, "WordWrap", fields.wordWrap, 0);
+    fields.color = common.color;
+    fields.width = content.width;
+    fields.height = content.height;
+    fields.horizontal = content.align == SceneAlign::kStart ? -1 : content.align == SceneAlign::kEnd ? 1 : 0;
     std::string valign;
     if (ReadStringAttribute(token, "valign", valign, std::string())) {
         if (valign == "top")
-            spec.vertical = 1;
+            fields.vertical = 1;
         else if (valign == "bottom")
-            spec.vertical = 2;
+            fields.vertical = 2;
         else if (valign == "center")
-            spec.vertical = 0;
+            fields.vertical = 0;
     }
     if (common.OnThisPlatform()) {
-        if (std::shared_ptr<TClipContent> text = MakeTextContent(*this, spec)) {
+        if (std::shared_ptr<TClipContent> text = MakeTextContent(*this, fields)) {
             std::shared_ptr<Clip> clip = NewClip(common.name);
             clip->SetVariantMask(common.group);
             ApplyCommonTransform(*clip, common);

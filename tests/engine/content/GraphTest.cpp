@@ -7,7 +7,7 @@ using Nimbo::TGraphNode;
 
 namespace {
 
-struct LinkSpec
+struct LinkArgs
 {
     const char* to;
     float weight;
@@ -15,7 +15,7 @@ struct LinkSpec
 };
 
 std::shared_ptr<TGraphNode> AddNode(TGraph& graph, const char* name, float x, float y,
-                                    std::initializer_list<LinkSpec> links = {}, uint32_t mask = 0xFFFFFFFFu,
+                                    std::initializer_list<LinkArgs> links = {}, uint32_t mask = 0xFFFFFFFFu,
                                     const char* id = "")
 {
     auto node = std::make_shared<TGraphNode>();
@@ -24,11 +24,11 @@ std::shared_ptr<TGraphNode> AddNode(TGraph& graph, const char* name, float x, fl
     node->x = x;
     node->y = y;
     node->groupMask = mask;
-    for (const LinkSpec& spec : links) {
+    for (const LinkArgs& wanted : links) {
         auto link = std::make_shared<Nimbo::TGraphNeighbour>();
-        link->name = spec.to;
-        link->weight = spec.weight;
-        link->groupMask = spec.mask;
+        link->name = wanted.to;
+        link->weight = wanted.weight;
+        link->groupMask = wanted.mask;
         node->neighbours.push_back(link);
     }
     EXPECT_TRUE(graph.AddNode(node)) << name;
