@@ -1,15 +1,17 @@
 // The clip helper functions on a scene loaded from its file and drawn through the OpenGL back end: pictures made
 // by ImageMagick at test time, the demo data's fonts, texts localised through the application.
-#include "tests/engine/content/GlSceneTestSupport.h"
+#include "support/GlWindowTest.h"
 #include "tests/engine/core/PakTestSupport.h"
 #include "tests/engine/core/TestApplication.h"
 
 #include "Renderer/Font.h"
+#include "Renderer/Graphics.h"
 #include "engine/content/Clip.h"
 #include "engine/content/ClipHelpers.h"
 #include "engine/content/ImageExRenderable.h"
 #include "engine/content/ParticleControler.h"
 #include "engine/content/RenderableString2.h"
+#include "engine/content/Scene.h"
 #include "engine/content/TimeAnimation.h"
 #include "engine/ui/ImageHitMap.h"
 
@@ -68,14 +70,17 @@ const char* const kScene = R"(<?xml version="1.0"?>
 </scene>
 )";
 
-class ClipHelpersTest : public GlSceneTest
+class ClipHelpersTest : public GlWindowTest
 {
 protected:
+    ClipHelpersTest() : GlWindowTest(1024, 768, L"helpers") {}
     void SetUp() override
     {
-        GlSceneTest::SetUp();
+        GlWindowTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
+        for (const char* manifest : {"properties/ResourceManifest.xml", "properties/ResourceManifest_fonts.xml"})
+            ASSERT_TRUE(resources_->LoadManifest(manifest));
         const std::string convert = "/usr/bin/convert";
         ASSERT_TRUE(NimboTest::RunTool(dir_.Path(),
                                        {convert, "(", "-size", "32x64", "xc:red", ")", "(", "-size", "32x64", "xc:none",
@@ -85,13 +90,32 @@ protected:
         NimboTest::WriteFile(dir_.Path() / "helpers_manifest.xml", kManifest);
         NimboTest::WriteFile(dir_.Path() / "helpers.xml", kScene);
         ASSERT_TRUE(PakMount(dir_.Path().string(), nullptr, true));
-        ASSERT_TRUE(manager_->LoadManifest("helpers_manifest.xml"));
+        ASSERT_TRUE(resources_->LoadManifest("helpers_manifest.xml"));
         system_.m_application = app_;
         app_->AddLocalizedText("TITLE", L"Murkwell");
         // Scene texts take fonts that are loaded already, as a screen's resource groups have them.
-        manager_->LoadGroup("Init");
-        ASSERT_NE(manager_->FindFont("FONT_DEFAULT"), nullptr);
+        resources_->LoadGroup("Init");
+        ASSERT_NE(resources_->FindFont("FONT_DEFAULT"), nullptr);
         ASSERT_TRUE(scene_->Load("helpers.xml")) << scene_->GetLoadMessage();
+    }
+    void TearDown() override
+    {
+        scene_.reset();
+        GlWindowTest::TearDown();
+    }
+
+    // Begins a frame and draws the scene into it; the caller reads pixels, then ends the frame.
+    void DrawScene()
+    {
+        ASSERT_TRUE(renderer_->BeginFrame());
+        Graphics g;
+        g.SetClipBounds(0, 0, W, H);
+        scene_->Draw(g);
+    }
+    void DrawFrame()
+    {
+        DrawScene();
+        ASSERT_TRUE(renderer_->EndFrame());
     }
 
     std::shared_ptr<Clip> Find(const std::string& path) { return scene_->FindClip("_root." + path); }
@@ -118,6 +142,7 @@ protected:
 
     NimboTest::TempDir dir_;
     std::shared_ptr<TestApplication> app_ = TestApplication::Create();
+    std::shared_ptr<Scene> scene_ = Scene::Create();
 };
 
 TEST_F(ClipHelpersTest, ContentKindsAreFoundByTheirOwnHelperOnly)
@@ -213,7 +238,7 @@ TEST_F(ClipHelpersTest, TextKeysAreLookedUpOnlyWhenTheyChange)
 
 TEST_F(ClipHelpersTest, TextsAreMeasuredInTheirFont)
 {
-    Font* font = manager_->FindFont("FONT_DEFAULT");
+    Font* font = resources_->FindFont("FONT_DEFAULT");
     ASSERT_NE(font, nullptr);
     ASSERT_GT(font->StringWidth(L"Murkwell"), 0.0f);
     EXPECT_FLOAT_EQ(GetClipTextWidth(Find("Hud.Title")), font->StringWidth(L"Murkwell"));

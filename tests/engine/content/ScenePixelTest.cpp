@@ -1,14 +1,48 @@
 // The demo scene drawn through the OpenGL back end: pixels at positions worked out from the scene file's own
 // numbers (clip positions, alignment, sizes, colours, variant masks, imports, merges).
-#include "tests/engine/content/GlSceneTestSupport.h"
+#include "Renderer/Graphics.h"
+#include "engine/content/Scene.h"
 
+#include "support/GlWindowTest.h"
+
+#include <GL/gl.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
+
+using namespace Nimbo;
 
 namespace {
 
-using ScenePixelTest = GlSceneTest;
+class ScenePixelTest : public GlWindowTest
+{
+protected:
+    ScenePixelTest() : GlWindowTest(1024, 768, L"scene") {}
+    void SetUp() override
+    {
+        GlWindowTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        for (const char* manifest : {"properties/ResourceManifest.xml", "properties/ResourceManifest_fonts.xml"})
+            ASSERT_TRUE(resources_->LoadManifest(manifest));
+    }
+    void TearDown() override
+    {
+        scene_.reset();
+        GlWindowTest::TearDown();
+    }
+
+    void DrawScene()
+    {
+        ASSERT_TRUE(renderer_->BeginFrame());
+        Graphics g;
+        g.SetClipBounds(0, 0, W, H);
+        scene_->Draw(g);
+    }
+
+    std::shared_ptr<Scene> scene_ = Scene::Create();
+};
 
 TEST_F(ScenePixelTest, TheDemoSceneDrawsWhereItsNumbersSay)
 {
