@@ -8,8 +8,8 @@ bool TBoardingHouseItemConfig::Load(const std::shared_ptr<Nimbo::Variable>& vari
     if (!TUpgradeConfig::Load(variable))
         return false;
     variable->GetString("HintAlign", m_hintAlign, "");
-    variable->GetInt("X", m_x, 0);
-    variable->GetInt("Y", m_y, 0);
+    ReadRecordInt(*variable, "X", m_x, 0);
+    ReadRecordInt(*variable, "Y", m_y, 0);
     return true;
 }
 

@@ -39,7 +39,10 @@ template <class Map, class Key, class Record> void Insert(Map& map, const Key& k
 
 TConfig::TConfig() = default;
 
-TConfig::~TConfig() = default;
+TConfig::~TConfig()
+{
+    SaveUpgradeLevelsIfEnabled();
+}
 
 void TConfig::Load(const std::shared_ptr<TConfig>& self, const std::shared_ptr<IGame>& game)
 {
@@ -57,7 +60,8 @@ void TConfig::Load(const std::shared_ptr<TConfig>& self, const std::shared_ptr<I
         }
     const auto application = GetApplication();
     m_endless = application && application->IsEndlessMode();
-    // upgrade levels: records
+    m_saveUpgrades = true;
+    LoadUpgradeLevels();
 }
 
 void TConfig::LoadRecord(const std::string& key, const std::shared_ptr<Nimbo::Variable>& variable)

@@ -18,7 +18,7 @@ bool THotelRoomConfig::Load(const std::shared_ptr<Nimbo::Variable>& variable)
     if (!variable || !variable->GetString("Color", color, ""))
         return false;
     m_color = TColorKind::Parse(color);
-    variable->GetInt("Capacity", m_capacity, 1);
+    ReadRecordInt(*variable, "Capacity", m_capacity, 1);
     return TRoomConfig::Load(variable);
 }
 
@@ -26,7 +26,7 @@ bool THotelCustomerConfig::Load(const std::shared_ptr<Nimbo::Variable>& variable
 {
     if (!variable)
         return false;
-    variable->GetInt("Occupancy", m_occupancy, 1);
+    ReadRecordInt(*variable, "Occupancy", m_occupancy, 1);
     variable->GetString("CatTemplate", m_catTemplate, "");
     variable->GetString("Tag", m_tag, "");
     return TCustomerConfig::Load(variable);
@@ -42,9 +42,9 @@ bool THotelIntruderConfig::Load(const std::shared_ptr<Nimbo::Variable>& variable
     if (!variable)
         return false;
     variable->GetString("Trap", m_trap, "");
-    variable->GetFloat("MinTime", m_minTime, 15.0f);
-    variable->GetFloat("MaxTime", m_maxTime, 20.0f);
-    variable->GetFloat("TrapDeployTime", m_trapDeployTime, 3.0f);
+    ReadRecordFloat(*variable, "MinTime", m_minTime, 15.0f);
+    ReadRecordFloat(*variable, "MaxTime", m_maxTime, 20.0f);
+    ReadRecordFloat(*variable, "TrapDeployTime", m_trapDeployTime, 3.0f);
     return TCharacterConfig::Load(variable);
 }
 
@@ -52,7 +52,7 @@ bool THotelGrannyIntruderConfig::Load(const std::shared_ptr<Nimbo::Variable>& va
 {
     if (!variable)
         return false;
-    variable->GetInt("Floor", m_floor, 0);
+    ReadRecordInt(*variable, "Floor", m_floor, 0);
     return THotelIntruderConfig::Load(variable);
 }
 

@@ -1,5 +1,5 @@
-#include "app/BoardingHouseConfig.h"
 #include "app/GameRecords.h"
+#include "app/BoardingHouseConfig.h"
 #include "app/HotelConfig.h"
 
 #include "RecordTestSupport.h"
@@ -107,8 +107,8 @@ TEST(TCustomerConfig, RequestsNeedNamesTheGameKnows)
     };
     for (const auto& c : cases) {
         THotelCustomerConfig guest;
-        const bool loaded = guest.Load(
-            MakeRecord({{"name", "ClientZombieCfg"}, {"Template", "Zombie"}, {"Requests", c.requests}}));
+        const bool loaded =
+            guest.Load(MakeRecord({{"name", "ClientZombieCfg"}, {"Template", "Zombie"}, {"Requests", c.requests}}));
         EXPECT_EQ(loaded, c.loads) << c.requests;
         if (!loaded)
             continue;
@@ -168,15 +168,16 @@ TEST(TRoomConfig, RoomNumbersComeFromTheName)
         bool loads;
         int number;
     } cases[] = {
-        {"Room01", true, 1},  {"Room7", true, 7},         {"Room123", true, 12},     {"Room", true, -1},
-        {"Room1a", false, 0}, {"1Room", false, 0},        {"HotelRoom03", true, 3},  {"HotelRoom1234567", true, 1234567},
-        {"R12", true, 12},    {"Ro12", false, 0},         {"Room-1", true, 1},      {"Room1-", false, 0},
+        {"Room01", true, 1},  {"Room7", true, 7},  {"Room123", true, 12},    {"Room", true, -1},
+        {"Room1a", false, 0}, {"1Room", false, 0}, {"HotelRoom03", true, 3}, {"HotelRoom1234567", true, 1234567},
+        {"R12", true, 12},    {"Ro12", false, 0},  {"Room-1", true, 1},      {"Room1-", false, 0},
     };
     for (const auto& c : cases) {
         TRoomConfig room;
         EXPECT_EQ(room.Load(MakeRecord({{"name", std::string(c.name) + "Cfg"}})), c.loads) << c.name;
-        if (c.loads)
+        if (c.loads) {
             EXPECT_EQ(room.GetRoomNumber(), c.number) << c.name;
+        }
     }
 }
 

@@ -45,11 +45,11 @@ TEST(LexicalNumber, TheWholeTextMustBeTheNumber)
         bool isFloat;
         float floatValue;
     } cases[] = {
-        {"12", true, 12, true, 12.0f},      {"+4", true, 4, true, 4.0f},        {"-7", true, -7, true, -7.0f},
-        {"01", true, 1, true, 1.0f},        {"12.5", false, 0, true, 12.5f},    {"1e2", false, 0, true, 100.0f},
-        {" 3", false, 0, false, 0.0f},      {"3 ", false, 0, false, 0.0f},      {"", false, 0, false, 0.0f},
-        {"+", false, 0, false, 0.0f},       {"+-1", false, 0, false, 0.0f},     {"1a", false, 0, false, 0.0f},
-        {"_3", false, 0, false, 0.0f},      {"0x10", false, 0, false, 0.0f},    {"99999999999", false, 0, true, 1e11f},
+        {"12", true, 12, true, 12.0f}, {"+4", true, 4, true, 4.0f},     {"-7", true, -7, true, -7.0f},
+        {"01", true, 1, true, 1.0f},   {"12.5", false, 0, true, 12.5f}, {"1e2", false, 0, true, 100.0f},
+        {" 3", false, 0, false, 0.0f}, {"3 ", false, 0, false, 0.0f},   {"", false, 0, false, 0.0f},
+        {"+", false, 0, false, 0.0f},  {"+-1", false, 0, false, 0.0f},  {"1a", false, 0, false, 0.0f},
+        {"_3", false, 0, false, 0.0f}, {"0x10", false, 0, false, 0.0f}, {"99999999999", false, 0, true, 1e11f},
     };
     for (const auto& c : cases) {
         int i = -99;
