@@ -30,7 +30,8 @@ bool KeyNumber(const std::string& key, std::size_t at, int& number)
 }
 
 // Inserting never replaces: the first record filed under a key stays.
-template <class Map, class Key, class Record> void Insert(Map& map, const Key& key, const std::shared_ptr<Record>& record)
+template <class Map, class Key, class Record>
+void Insert(Map& map, const Key& key, const std::shared_ptr<Record>& record)
 {
     map.emplace(key, record);
 }
@@ -138,15 +139,14 @@ void TConfig::LoadRecord(const std::string& key, const std::shared_ptr<Nimbo::Va
     }
 }
 
-bool TConfig::LoadChecked(TBaseConfig& record, const std::string& key,
-                          const std::shared_ptr<Nimbo::Variable>& variable)
+bool TConfig::LoadChecked(TBaseConfig& record, const std::string& key, const std::shared_ptr<Nimbo::Variable>& variable)
 {
     try {
         return record.Load(variable);
     } catch (const std::exception& error) {
         // A level with one unreadable record still builds; only that record is missing.
-        NIMBO_LOG(Nimbo::LogWarning, "configuration record %sCfg dropped: a number does not convert (%s)",
-                  key.c_str(), error.what());
+        NIMBO_LOG(Nimbo::LogWarning, "configuration record %sCfg dropped: a number does not convert (%s)", key.c_str(),
+                  error.what());
         return false;
     }
 }

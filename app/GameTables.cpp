@@ -1,11 +1,11 @@
 #include "app/GameTables.h"
 
 const std::vector<TRequestType> RequestTypeTable = {
-    {0, 2, "Luggage"},   {3, 2, "Food"},           {1, 2, "Potion"},      {2, 2, "Drink"},       {4, 2, "Book"},
-    {9, 1, "Laundry"},   {5, 4, "Cash"},           {10, 1, "LaundrySpecial"}, {6, 2, "Gift"},    {7, 2, "Perfume"},
-    {8, 2, "Charm"},     {11, 0, "Reception"},     {12, 0, "Trap"},       {13, 0, "IgorMess"},   {14, 0, "IgorPool"},
-    {15, 2, "Cat"},      {16, 0, "Granny"},        {17, 0, "GrannyAnnoy"}, {18, 4, "WakeUp"},    {19, 4, "Rocko"},
-    {20, 0, "RockoAnnoy"}, {21, 0, "DevilAnnoy"},  {22, 4, "Yeti"},       {23, 4, "Flasher"},    {24, 0, "Sleepwalk"},
+    {0, 2, "Luggage"},     {3, 2, "Food"},        {1, 2, "Potion"},          {2, 2, "Drink"},     {4, 2, "Book"},
+    {9, 1, "Laundry"},     {5, 4, "Cash"},        {10, 1, "LaundrySpecial"}, {6, 2, "Gift"},      {7, 2, "Perfume"},
+    {8, 2, "Charm"},       {11, 0, "Reception"},  {12, 0, "Trap"},           {13, 0, "IgorMess"}, {14, 0, "IgorPool"},
+    {15, 2, "Cat"},        {16, 0, "Granny"},     {17, 0, "GrannyAnnoy"},    {18, 4, "WakeUp"},   {19, 4, "Rocko"},
+    {20, 0, "RockoAnnoy"}, {21, 0, "DevilAnnoy"}, {22, 4, "Yeti"},           {23, 4, "Flasher"},  {24, 0, "Sleepwalk"},
 };
 
 const TRequestType* FindRequestTypeById(int kind)
