@@ -15,7 +15,6 @@ class TCustomerConfig;
 class TElevatorConfig;
 class TItemConfig;
 class TLevelConfig;
-class TProfile;
 class TProfileManager;
 class TRoomConfig;
 class TUpgradeConfig;
@@ -107,8 +106,8 @@ public:
     // upgrades, else the current level's name + "." + record key. In endless mode every record starts from its reset
     // level, nothing is read and the profile is saved. Without a profile nothing is read and no level is owned.
     void LoadUpgradeLevels();
-    // Writes the owned levels (outside endless mode) and saves the profile. Levels are written only into the profile
-    // they were read from: when the player's profile changed since, nothing is written.
+    // Writes the owned levels (outside endless mode) and saves the profile. Levels are written only into the player's
+    // profile they were read from: when another player's profile is current by then, nothing is written.
     void SaveUpgradeLevels();
     void SaveUpgradeLevelsIfEnabled();
     // When set, the levels are written as the configuration is destroyed.
@@ -119,7 +118,8 @@ public:
 
 private:
     std::weak_ptr<TProfileManager> m_profileManager;
-    std::weak_ptr<TProfile> m_upgradeProfile;
+    // The id of the profile the levels were read from; ids are never reused for another player.
+    std::wstring m_upgradeProfileId;
     std::string m_levelKey;
     bool m_saveUpgrades = false;
 };

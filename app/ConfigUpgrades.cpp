@@ -20,7 +20,7 @@ void TConfig::LoadUpgradeLevels()
     if (!profile)
         return;
     m_profileManager = profiles;
-    m_upgradeProfile = profile;
+    m_upgradeProfileId = profile->GetId();
     m_levelKey = TApplication::FormatLevelName(application->GetLevel());
     for (const auto& [key, record] : m_upgrades) {
         record->ResetLevel();
@@ -41,7 +41,7 @@ void TConfig::SaveUpgradeLevels()
         if (!profile)
             return;
         // Another player's profile must not receive this one's purchases.
-        if (profile != m_upgradeProfile.lock()) {
+        if (profile->GetId() != m_upgradeProfileId) {
             NIMBO_LOG(Nimbo::LogWarning,
                       "The profile changed since the upgrade levels were read; they are not written");
             return;

@@ -307,6 +307,14 @@ TEST_F(TConfigUpgradesTest, LevelsAreNeverWrittenIntoAnotherPlayersProfile)
     auto ann = app->GetProfileManager()->OpenProfile(annId);
     ASSERT_TRUE(ann);
     EXPECT_EQ(ann->GetInt("Common.Player", -9), 1);
+
+    // The same player's profile opened again is still hers.
+    auto later = HotelOnDemo();
+    later->FindCharacterConfig("Player")->SetLevel(2);
+    app->GetProfileManager()->OpenProfile(bob->GetId());
+    app->GetProfileManager()->OpenProfile(annId);
+    Release(later);
+    EXPECT_EQ(Stored(ProfileFile(), "Common.Player"), L"2");
 }
 
 TEST_F(TConfigUpgradesTest, WithoutAProfileNoLevelIsOwnedAndNothingIsWritten)
