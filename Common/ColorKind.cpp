@@ -6,35 +6,32 @@ Nimbo::Color TColorKind::ToColor() const
 {
     switch (m_kind) {
     case kRed:
-        return Nimbo::Color(220, 15, 0);
+        return Nimbo::Color(220, 15, 0, 255);
     case kGreen:
-        return Nimbo::Color(25, 180, 0);
+        return Nimbo::Color(25, 180, 0, 255);
     case kBlue:
-        return Nimbo::Color(0, 50, 190);
+        return Nimbo::Color(0, 50, 190, 255);
     case kYellow:
-        return Nimbo::Color(255, 200, 0);
+        return Nimbo::Color(255, 200, 0, 255);
     case kCyan:
-        return Nimbo::Color(0, 218, 255);
+        return Nimbo::Color(0, 218, 255, 255);
     default:
-        return Nimbo::Color(255, 255, 255);
+        return Nimbo::Color(255, 255, 255, 255);
     }
 }
 
 TColorKind TColorKind::Parse(const std::string& name)
 {
-    static const struct
-    {
-        const char* name;
-        int32_t kind;
-    } kNames[] = {{"red", kRed},       {"green", kGreen}, {"blue", kBlue},
-                  {"yellow", kYellow}, {"cyan", kCyan},   {"white", kWhite}};
-    for (const auto& entry : kNames)
-        if (name == entry.name)
-            return TColorKind(entry.kind);
-    return TColorKind();
+    static const char* const kNames[] = {"red", "green", "blue", "yellow", "cyan"};
+    for (int i = 0; i < 5; ++i)
+        if (name == kNames[i])
+            return TColorKind(i + 1);
+    return TColorKind(kWhite);
 }
 
 TColorKind TColorKind::Random()
 {
-    return TColorKind(static_cast<int32_t>(Nimbo::RandomNext() % 5u) + 1);
+    // The shared generator stands in for the C runtime's rand, whose values the games expect in 0..32767.
+    const auto value = static_cast<int>(Nimbo::RandomNext() & 0x7FFF);
+    return TColorKind(value % 5 + 1);
 }

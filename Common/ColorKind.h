@@ -1,10 +1,8 @@
 #pragma once
-// The colour that rooms, their doors and the characters carry: six kinds whose matches earn bonuses. A plain
-// value passed around by copy.
+// The colour that rooms, their doors, guests, intruders and visitors carry; matching kinds earn bonuses.
 
 #include "Renderer/Color.h"
 
-#include <cstdint>
 #include <string>
 
 class TColorKind
@@ -21,21 +19,23 @@ public:
     };
 
     TColorKind() = default;
-    explicit TColorKind(int32_t kind) : m_kind(kind) {}
+    explicit TColorKind(int kind) : m_kind(kind) {}
 
-    // Stored as given: values outside the six show as white.
-    void Set(int32_t kind) { m_kind = kind; }
-    int32_t Get() const { return m_kind; }
+    // Stored unchanged: an unknown kind simply shows white.
+    void Set(int kind) { m_kind = kind; }
+    int Get() const { return m_kind; }
     bool Equals(const TColorKind& other) const { return m_kind == other.m_kind; }
     bool operator==(const TColorKind& other) const { return Equals(other); }
     bool operator!=(const TColorKind& other) const { return !Equals(other); }
 
+    // The display colour, opaque.
     Nimbo::Color ToColor() const;
-    // The configuration files' names, case-sensitive; anything else is white.
+
+    // The names used in level files, compared exactly; anything else is white.
     static TColorKind Parse(const std::string& name);
-    // One of the five real colours (never white), from the process-wide generator.
+    // One of the five real colours from the shared generator; white is never drawn.
     static TColorKind Random();
 
 private:
-    int32_t m_kind = kWhite;
+    int m_kind = kWhite;
 };

@@ -6,6 +6,7 @@
 #include "app/Profile.h"
 #include "app/ProfileManager.h"
 #include "engine/content/ResourceManager.h"
+#include "engine/core/CommandManager.h"
 #include "engine/core/GameDescriptor.h"
 #include "engine/core/GameRegistry.h"
 #include "engine/core/Log.h"
@@ -15,6 +16,8 @@
 #include "engine/core/TextUtils.h"
 #include "engine/ui/CursorManager.h"
 #include "engine/ui/Widget.h"
+#include "menus/MenuIds.h"
+#include "menus/MenuManager.h"
 
 #include <algorithm>
 
@@ -52,6 +55,9 @@ TApplication::~TApplication() = default;
 bool TApplication::Init()
 {
     const GameDescriptor* descriptor = GameRegistry::Current();
+    m_commandList = std::make_shared<Nimbo::TCommandManager>();
+    m_menuManager = TMenuManager::Create(GetSelf(), ID_NONE);
+    m_menuManager->SetEscapeKeyEnabled(descriptor && descriptor->escapeEnabled);
     // This package has no trophies: the lookup finds none and the factory makes none.
     m_trophyManager = TTrophyManager::Create(
         m_self, [] { return -1; },
@@ -65,11 +71,23 @@ bool TApplication::Init()
 
 void TApplication::Shutdown()
 {
+    // The screens go with their manager, before the engine base takes the screen stack down.
+    m_menuManager.reset();
     NimboAppBase::Shutdown();
     if (m_profileManager)
         m_profileManager->CloseCurrentProfile();
     m_profileManager.reset();
     m_trophyManager.reset();
+}
+
+void TApplication::SetScreenActive(Nimbo::Widget* screen, bool active)
+{
+    for (const auto& stacked : GetScreens()) {
+        if (stacked.get() == screen) {
+            screen->SetShown(active);
+            return;
+        }
+    }
 }
 
 std::string TApplication::GetProductName()

@@ -9,8 +9,13 @@
 
 class IGame;
 class TGameProfile;
+class TMenuManager;
 class TProfileManager;
 class TTrophyManager;
+namespace Nimbo {
+class TCommandManager;
+class Widget;
+} // namespace Nimbo
 
 class TApplication : public NimboAppBase
 {
@@ -28,6 +33,12 @@ public:
     std::shared_ptr<TApplication> GetSelf() const { return m_self.lock(); }
     std::shared_ptr<TProfileManager> GetProfileManager() const { return m_profileManager; }
     std::shared_ptr<TTrophyManager> GetTrophyManager() const { return m_trophyManager; }
+    // Every change of screen goes through the menu manager; made by Init.
+    std::shared_ptr<TMenuManager> GetMenuManager() const { return m_menuManager; }
+    // The application's timed commands; made by Init.
+    std::shared_ptr<Nimbo::TCommandManager> GetCommandList() const { return m_commandList; }
+    // Shows or hides a screen of the screen stack (for a menu: activates it); nothing for a screen not on it.
+    void SetScreenActive(Nimbo::Widget* screen, bool active);
 
     // The play state that the menus, the levels and the configuration share while the player moves between the
     // level map, the briefing, the level and the cut-scenes. The application stores whatever it is given.
@@ -91,6 +102,8 @@ private:
     std::weak_ptr<TApplication> m_self;
     std::shared_ptr<TProfileManager> m_profileManager;
     std::shared_ptr<TTrophyManager> m_trophyManager;
+    std::shared_ptr<TMenuManager> m_menuManager;
+    std::shared_ptr<Nimbo::TCommandManager> m_commandList;
     int m_level = 0;
     int m_stage = 0;
     bool m_playSession = false;

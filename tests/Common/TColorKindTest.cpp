@@ -4,51 +4,53 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 namespace {
 
-TEST(TColorKindTest, ParseMatchesTheLowerCaseNamesExactly)
+TEST(TColorKindTest, NamesParseExactlyAndEveryKindHasItsColour)
 {
     const struct
     {
         const char* name;
         int kind;
-    } cases[] = {{"red", 1},   {"green", 2}, {"blue", 3}, {"yellow", 4}, {"cyan", 5},
-                 {"white", 0}, {"Red", 0},   {"", 0},     {"red ", 0},   {"purple", 0}};
-    for (const auto& c : cases)
-        EXPECT_EQ(TColorKind::Parse(c.name).Get(), c.kind) << c.name;
+        Nimbo::Color colour;
+    } rows[] = {{"red", 1, {220, 15, 0}},     {"green", 2, {25, 180, 0}}, {"blue", 3, {0, 50, 190}},
+                {"yellow", 4, {255, 200, 0}}, {"cyan", 5, {0, 218, 255}}, {"white", 0, {255, 255, 255}}};
+    for (const auto& row : rows) {
+        const TColorKind kind = TColorKind::Parse(row.name);
+        EXPECT_EQ(kind.Get(), row.kind) << row.name;
+        EXPECT_EQ(kind.ToColor(), row.colour) << row.name;
+        EXPECT_EQ(kind.ToColor().a, 255) << row.name;
+    }
+    for (const char* other : {"Red", "CYAN", "", " red", "purple"})
+        EXPECT_EQ(TColorKind::Parse(other).Get(), 0) << other;
 }
 
-TEST(TColorKindTest, EveryKindHasItsDisplayColourAndOthersAreWhite)
+TEST(TColorKindTest, UnknownKindsAreKeptButShowWhite)
 {
-    const struct
-    {
-        int kind;
-        uint32_t argb;
-    } cases[] = {{0, 0xFFFFFFFF}, {1, 0xFFDC0F00}, {2, 0xFF19B400}, {3, 0xFF0032BE},
-                 {4, 0xFFFFC800}, {5, 0xFF00DAFF}, {7, 0xFFFFFFFF}, {-1, 0xFFFFFFFF}};
-    for (const auto& c : cases) {
+    for (int value : {7, -1, 6, 1000}) {
         TColorKind kind;
-        kind.Set(c.kind);
-        EXPECT_EQ(kind.Get(), c.kind) << "stored unchanged";
-        EXPECT_EQ(kind.ToColor().ToArgb(), c.argb) << c.kind;
+        kind.Set(value);
+        EXPECT_EQ(kind.Get(), value);
+        EXPECT_EQ(kind.ToColor(), Nimbo::Color(255, 255, 255, 255)) << value;
     }
     EXPECT_EQ(TColorKind().Get(), 0);
     EXPECT_TRUE(TColorKind(3).Equals(TColorKind::Parse("blue")));
     EXPECT_FALSE(TColorKind(3).Equals(TColorKind(4)));
 }
 
-TEST(TColorKindTest, RandomDrawsOnlyTheFiveRealColours)
+TEST(TColorKindTest, RandomDrawsTheFiveColoursAndNeverWhite)
 {
-    Nimbo::RandomSeed(12345);
-    bool seen[6] = {};
+    Nimbo::RandomSeed(1234);
+    std::set<int> seen;
     for (int i = 0; i < 500; ++i) {
         const int kind = TColorKind::Random().Get();
         ASSERT_GE(kind, 1);
         ASSERT_LE(kind, 5);
-        seen[kind] = true;
+        seen.insert(kind);
     }
-    for (int kind = 1; kind <= 5; ++kind)
-        EXPECT_TRUE(seen[kind]) << kind;
+    EXPECT_EQ(seen.size(), 5u);
 }
 
 } // namespace
