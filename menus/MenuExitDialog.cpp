@@ -2,6 +2,7 @@
 
 #include "app/Application.h"
 #include "engine/core/CommandManager.h"
+#include "engine/ui/Button.h"
 #include "menus/MenuIds.h"
 #include "menus/MenuManager.h"
 
@@ -28,6 +29,13 @@ void TMenuExitDialog::ConfirmQuit()
                 locked->Quit();
         },
         0.0f, 0.0f);
+}
+
+void TMenuExitDialog::OnButtonClick(const std::shared_ptr<Nimbo::TButton>& button)
+{
+    // The dialog stays open: the game ends at the next command step.
+    if (button && button->GetName() == "YesButton")
+        ConfirmQuit();
 }
 
 void TMenuExitDialog::OnKey(int code)

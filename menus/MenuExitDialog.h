@@ -10,6 +10,7 @@ public:
     static std::shared_ptr<TMenuBase> CreateInstance(const std::shared_ptr<TApplication>& app,
                                                      const std::string& layoutPath);
 
+    void OnButtonClick(const std::shared_ptr<Nimbo::TButton>& button) override;
     void OnKey(int code) override;
     // What "YesButton" does.
     void ConfirmQuit();

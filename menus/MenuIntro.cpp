@@ -1,6 +1,7 @@
 #include "menus/MenuIntro.h"
 
 #include "Renderer/Graphics.h"
+#include "Renderer/Image.h"
 #include "app/Application.h"
 #include "engine/content/Clip.h"
 #include "engine/content/ImageExRenderable.h"
@@ -41,9 +42,11 @@ std::shared_ptr<Nimbo::Image> SlidePicture(const std::string& name)
     auto resources = Nimbo::System::GetResourceManager();
     if (!resources || name.empty())
         return {};
-    if (resources->HasImage(name))
-        return resources->GetImage(name);
-    return resources->LoadImageUncached(name);
+    auto image = resources->HasImage(name) ? resources->GetImage(name) : resources->LoadImageUncached(name);
+    // A file that could not be read comes back as the resource manager's stand-in picture: no picture.
+    if (image && image->IsStandIn())
+        return {};
+    return image;
 }
 
 } // namespace
@@ -78,6 +81,7 @@ bool TMenuIntro::IsSlideName(const std::string& name)
 void TMenuIntro::Load()
 {
     TMenuBase::Load();
+    m_skipButton = FindButtonByName("SkipButton");
     auto root = m_scene ? m_scene->GetRoot() : nullptr;
     auto slidesClip = root ? root->FindChild("Slides") : nullptr;
 
@@ -161,6 +165,12 @@ void TMenuIntro::Draw(Nimbo::Graphics& graphics)
     graphics.SetColor(kBlack);
     graphics.FillRect(0.0f, 0.0f, static_cast<float>(GetWidth()), static_cast<float>(GetHeight()));
     TMenuBase::Draw(graphics);
+}
+
+void TMenuIntro::OnButtonClick(const std::shared_ptr<Nimbo::TButton>& button)
+{
+    if (button && button == m_skipButton)
+        NextSlide();
 }
 
 void TMenuIntro::OnKey(int code)

@@ -35,6 +35,7 @@ public:
     void Load() override;
     void Update(float frameTime) override;
     void Draw(Nimbo::Graphics& graphics) override;
+    void OnButtonClick(const std::shared_ptr<Nimbo::TButton>& button) override;
     void OnKey(int code) override;
 
     std::shared_ptr<TSlide> GetCurrentSlide() const;

@@ -27,10 +27,16 @@ void TMenuLoading::Load()
     m_progressBar = m_scene && m_scene->GetRoot() ? m_scene->GetRoot()->FindChild("ProgressBar") : nullptr;
 }
 
-float TMenuLoading::Progress() const
+float TMenuLoading::ReadLoadProgress() const
 {
     auto app = GetApplication();
-    return app ? Nimbo::ClampFloat(app->GetLoadProgress(), 0.0f, 1.0f) : 0.0f;
+    return app ? app->GetLoadProgress() : 0.0f;
+}
+
+float TMenuLoading::Progress() const
+{
+    const float progress = ReadLoadProgress();
+    return std::isnan(progress) ? 0.0f : Nimbo::ClampFloat(progress, 0.0f, 1.0f);
 }
 
 int TMenuLoading::FrameForProgress(float progress, int begin, int end)

@@ -23,6 +23,10 @@ public:
     // 0..1, the result truncated toward zero and kept between the two frames.
     static int FrameForProgress(float progress, int begin, int end);
 
+protected:
+    // The application's background-load progress.
+    virtual float ReadLoadProgress() const;
+
 private:
     // The load progress, clamped to 0..1.
     float Progress() const;
