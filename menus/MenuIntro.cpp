@@ -110,8 +110,8 @@ void TMenuIntro::Load()
             slide->image = SlidePicture(imageName);
             if (slide->image) {
                 slide->clip->RemoveAllChildren();
-                auto picture = slide->clip->CreateChildByValue(
-                    std::make_shared<Nimbo::TImageExRenderable>(slide->image), "Image");
+                auto picture =
+                    slide->clip->CreateChildByValue(std::make_shared<Nimbo::TImageExRenderable>(slide->image), "Image");
                 if (picture)
                     picture->SetWorldPosition(1024.0f / 2.0f, 768.0f / 2.0f);
             } else if (!silent) {

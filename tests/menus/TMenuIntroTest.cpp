@@ -127,10 +127,9 @@ TEST_F(TMenuIntroTest, FadesInHoldsFadesOutThenTheNextSlide)
     };
     // Steps of a quarter of a second from the start; alpha is 255 - trunc(v * 255).
     const Case cases[] = {
-        {0.25f, 128, 0}, // fading in, v = 0.5
-        {0.25f, 0, 0},   // exactly at the end of the fade: holding
-        {1.0f, 0, 0},    {1.0f, 0, 0},
-        {0.25f, 128, 0}, // fading out, v = 0.5
+        {0.25f, 128, 0},                                // fading in, v = 0.5
+        {0.25f, 0, 0},                                  // exactly at the end of the fade: holding
+        {1.0f, 0, 0},    {1.0f, 0, 0}, {0.25f, 128, 0}, // fading out, v = 0.5
         {0.25f, 128, 1}, // exactly at the end: the next slide, the fader untouched this step
     };
     float time = 0.0f;
@@ -205,8 +204,8 @@ TEST_F(TMenuIntroTest, AfterTheLastSlideTheMainMenuReplacesTheIntro)
     EXPECT_EQ(Numbers(), (std::vector<int>{ID_INTRO}));
     Step(*intro, 0.01f);
     EXPECT_EQ(Numbers(), (std::vector<int>{ID_MAIN}));
-    EXPECT_EQ(TakeEvents(), (std::vector<std::string>{"MENU id=ID_INTRO;action=leave;kind=dialog",
-                                                      "MENU id=ID_MAIN;action=enter"}));
+    EXPECT_EQ(TakeEvents(),
+              (std::vector<std::string>{"MENU id=ID_INTRO;action=leave;kind=dialog", "MENU id=ID_MAIN;action=enter"}));
     EXPECT_EQ(BackgroundColor(*intro).ToArgb(), 0xFF000000u);
     Frame();
     EXPECT_FALSE(OnScreenStack(intro));

@@ -83,10 +83,16 @@ TEST(TMenuLoadingFrames, ProgressPicksTheFrameBetweenBeginAndEnd)
         int begin, end, frame;
     };
     const Case cases[] = {
-        {0.0f, 10, 70, 10}, {1.0f, 10, 70, 70}, {0.5f, 10, 70, 40}, {0.51f, 10, 70, 40},
-        {-0.5f, 10, 70, 10}, {1.7f, 10, 70, 70}, {nan, 10, 70, 10},
+        {0.0f, 10, 70, 10},
+        {1.0f, 10, 70, 70},
+        {0.5f, 10, 70, 40},
+        {0.51f, 10, 70, 40},
+        {-0.5f, 10, 70, 10},
+        {1.7f, 10, 70, 70},
+        {nan, 10, 70, 10},
         // Frames given the other way round still stay between the two.
-        {0.25f, 70, 10, 55}, {2.0f, 70, 10, 10},
+        {0.25f, 70, 10, 55},
+        {2.0f, 70, 10, 10},
     };
     for (const Case& c : cases)
         EXPECT_EQ(TMenuLoading::FrameForProgress(c.progress, c.begin, c.end), c.frame)
