@@ -139,6 +139,10 @@ std::shared_ptr<TMenuIntro::TSlide> TMenuIntro::GetCurrentSlide() const
 void TMenuIntro::Update(float frameTime)
 {
     TMenuBase::Update(frameTime);
+    // Covered by a modal dialog (the loading screen at start-up) the show waits: its slides are not seen, and
+    // its end would switch screens under that dialog.
+    if (!IsShown())
+        return;
     auto slide = GetCurrentSlide();
     if (!slide) {
         Finish();

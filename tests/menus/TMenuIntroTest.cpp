@@ -225,3 +225,24 @@ TEST_F(TMenuIntroTest, WithoutSlidesOrLayoutTheIntroEndsAtOnce)
     shown->SetFade(0.5f);
     shown->OnKeyDown(32);
 }
+
+TEST_F(TMenuIntroTest, TheShowWaitsWhileAModalDialogCoversIt)
+{
+    PutLayout(R"(<struct name="Slide00" image="images/slide.png"/>)");
+    menus->ShowDialog(ID_INTRO);
+    menus->ShowDialog(ID_LOADING);
+    Frame(0.0f);
+    auto intro = std::dynamic_pointer_cast<TMenuIntro>(menus->GetStack().front().screen);
+    ASSERT_TRUE(intro);
+    for (int i = 0; i < 5; ++i)
+        Frame(1.0f);
+    EXPECT_FALSE(intro->IsShown());
+    EXPECT_EQ(intro->GetSlideIndex(), 0);
+    EXPECT_EQ(Numbers(), (std::vector<int>{ID_INTRO, ID_LOADING}));
+
+    menus->ShowDialog(ID_BACK);
+    Frame(0.0f);
+    EXPECT_TRUE(intro->IsShown());
+    Frame(0.5f);
+    EXPECT_FLOAT_EQ(intro->GetSlideTime(), 0.5f);
+}
