@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -35,6 +36,14 @@ std::string TrimmedLower(const std::string& text)
     std::transform(trimmed.begin(), trimmed.end(), trimmed.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return trimmed;
+}
+
+// "nan" or "inf" would hold a slide that cannot be skipped for ever: such a time takes its default.
+void ReadTime(const Nimbo::Variable& variable, const char* field, float& out, float defaultValue)
+{
+    variable.GetFloat(field, out, defaultValue);
+    if (!std::isfinite(out))
+        out = defaultValue;
 }
 
 std::shared_ptr<Nimbo::Image> SlidePicture(const std::string& name)
@@ -92,9 +101,9 @@ void TMenuIntro::Load()
             if (!variable || !variable->fields || !IsSlideName(name))
                 continue;
             auto slide = std::make_shared<TSlide>();
-            variable->GetFloat("in", slide->fadeIn, 0.0f);
-            variable->GetFloat("out", slide->fadeOut, 0.0f);
-            variable->GetFloat("hold", slide->hold, 1.0f);
+            ReadTime(*variable, "in", slide->fadeIn, 0.0f);
+            ReadTime(*variable, "out", slide->fadeOut, 0.0f);
+            ReadTime(*variable, "hold", slide->hold, 1.0f);
             variable->GetBool("skippable", slide->skippable, true);
             bool silent = false;
             variable->GetBool("silent", silent, false);

@@ -246,3 +246,19 @@ TEST_F(TMenuIntroTest, TheShowWaitsWhileAModalDialogCoversIt)
     Frame(0.5f);
     EXPECT_FLOAT_EQ(intro->GetSlideTime(), 0.5f);
 }
+
+TEST_F(TMenuIntroTest, TimesThatAreNoNumbersTakeTheirDefaults)
+{
+    auto intro = Open(R"(<struct name="Slide00" image="images/slide.png" in="nan" hold="inf" out="-inf" skippable="0"/>
+    <struct name="Slide01" image="images/slide.png" in="abc" hold="2.5"/>)");
+    ASSERT_TRUE(intro);
+    ASSERT_EQ(intro->GetSlides().size(), 2u);
+    const auto& first = *intro->GetSlides()[0];
+    EXPECT_EQ(first.fadeIn, 0.0f);
+    EXPECT_EQ(first.hold, 1.0f);
+    EXPECT_EQ(first.fadeOut, 0.0f);
+    // So the slide that cannot be skipped still ends.
+    Step(*intro, 1.5f);
+    EXPECT_EQ(intro->GetSlideIndex(), 1);
+    EXPECT_FLOAT_EQ(intro->GetSlides()[1]->hold, 2.5f);
+}
