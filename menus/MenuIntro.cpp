@@ -4,6 +4,7 @@
 #include "Renderer/Image.h"
 #include "app/Application.h"
 #include "engine/content/Clip.h"
+#include "engine/content/ClipHelpers.h"
 #include "engine/content/ImageExRenderable.h"
 #include "engine/content/ResourceManager.h"
 #include "engine/content/Scene.h"
@@ -11,7 +12,6 @@
 #include "engine/core/MathF.h"
 #include "engine/core/System.h"
 #include "engine/core/TextUtils.h"
-#include "menus/MenuClips.h"
 #include "menus/MenuIds.h"
 #include "menus/MenuManager.h"
 
@@ -197,12 +197,12 @@ void TMenuIntro::SetFade(float v)
     if (!m_fader)
         return;
     const int t = static_cast<int>(Nimbo::ClampFloat(v * 255.0f, 0.0f, 255.0f));
-    MenuClips::SetColorRecursive(m_fader, Nimbo::Color(0, 0, 0, 255 - t));
+    Nimbo::SetClipColorRecursive(m_fader, Nimbo::Color(0, 0, 0, 255 - t));
 }
 
 void TMenuIntro::SetBackgroundColor(const Nimbo::Color& color)
 {
-    MenuClips::SetColorRecursive(m_background, color);
+    Nimbo::SetClipColorRecursive(m_background, color);
 }
 
 void TMenuIntro::NextSlide()

@@ -2,10 +2,10 @@
 
 #include "app/Application.h"
 #include "engine/content/Clip.h"
+#include "engine/content/ClipHelpers.h"
 #include "engine/content/Scene.h"
 #include "engine/content/TimeAnimation.h"
 #include "engine/core/MathF.h"
-#include "menus/MenuClips.h"
 
 #include <algorithm>
 #include <cmath>
@@ -53,7 +53,7 @@ void TMenuLoading::Update(float frameTime)
         m_progressBar->SetScale(Progress(), 1.0f);
 
     auto root = m_scene ? m_scene->GetRoot() : nullptr;
-    auto animation = root ? MenuClips::PivotedAnimation(root->FindChild("Bar.PIVOT_Bar.Bar")) : nullptr;
+    auto animation = root ? Nimbo::GetPivotedAnimation(root->FindChild("Bar.PIVOT_Bar.Bar")) : nullptr;
     if (!animation)
         return;
     const int begin = animation->GetNamedFrameTime("Begin", 0);

@@ -276,9 +276,12 @@ def intro_slide(background, lines):
 
 
 def make_menu_pictures(out):
-    """The intro's slide pictures; returns their declarations for the start-up group."""
+    """The intro's slide pictures, and a white square that the intro stretches over the screen and tints for its
+    fades and background; returns their declarations for the start-up group."""
     os.makedirs(os.path.join(out, "images", "menu"), exist_ok=True)
-    declarations = []
+    write_if_changed(os.path.join(out, "images", "menu", "white.png"),
+                     png_bytes(Image.new("RGBA", (8, 8), (255, 255, 255, 255))))
+    declarations = ['<Image path="menu/white" id="IMAGE_MENU_WHITE"/>']
     for name, image_id, background, lines in INTRO_SLIDES:
         write_if_changed(os.path.join(out, "images", "menu", name + ".png"),
                          png_bytes(intro_slide(background, lines)))

@@ -3,6 +3,8 @@
 #include "tests/engine/content/ContentTestSupport.h"
 
 #include "engine/content/Clip.h"
+#include "engine/content/ClipHelpers.h"
+#include "engine/content/ImageExRenderable.h"
 #include "engine/content/Scene.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ButtonController.h"
@@ -42,22 +44,24 @@ protected:
     <struct name="SkipButton" clip="Skip" text="#Skip"/>
   </variables>
   <root>
-    <FilledRect name="Background" width="1024" height="768" align="left" valign="top" color="0xFFFFFFFF"/>
+    <Image name="Background" Path="images/white.png" align="left" valign="top"/>
     <clip name="Slides"/>
-    <FilledRect name="Fader" width="1024" height="768" align="left" valign="top" color="0xFFFFFFFF"/>
+    <Image name="Fader" Path="images/white.png" align="left" valign="top">
+      <Image name="Edge" Path="images/white.png"/>
+    </Image>
     <clip name="Skip" transx="900" transy="700"/>
   </root>
 </scene>
 )");
     }
-    int FaderAlpha(const TMenuIntro& intro) const
+    // What the picture of a clip shows.
+    static Nimbo::Color Shown(const TMenuIntro& intro, const std::string& path)
     {
-        return intro.GetScene()->GetRoot()->FindChild("Fader")->GetColor().a;
+        auto image = Nimbo::ClipContentAsImage(intro.GetScene()->GetRoot()->FindChild(path));
+        return image ? image->GetEffectiveColor() : Nimbo::Color(1, 2, 3, 4);
     }
-    Nimbo::Color BackgroundColor(const TMenuIntro& intro) const
-    {
-        return intro.GetScene()->GetRoot()->FindChild("Background")->GetColor();
-    }
+    int FaderAlpha(const TMenuIntro& intro) const { return Shown(intro, "Fader").a; }
+    Nimbo::Color BackgroundColor(const TMenuIntro& intro) const { return Shown(intro, "Background"); }
     void Step(TMenuIntro& intro, float dt) { intro.Update(dt); }
 };
 
@@ -150,7 +154,7 @@ TEST_F(TMenuIntroTest, SetFadeClampsAndTruncates)
         intro->SetFade(v);
         EXPECT_EQ(FaderAlpha(*intro), alpha) << v;
         // The fader's children show the same colour.
-        EXPECT_EQ(intro->GetScene()->GetRoot()->FindChild("Fader")->GetOwnColor().a, alpha) << v;
+        EXPECT_EQ(Shown(*intro, "Fader.Edge").ToArgb(), Nimbo::Color(0, 0, 0, alpha).ToArgb()) << v;
     }
 }
 
