@@ -178,6 +178,8 @@ public:
     virtual void OnSuspendInput();
     virtual void RequestExit() {}
     virtual void RequestExitByCommand() {}
+    // Whether the once-a-second timer's work may run; the games switch it off while a level plays.
+    virtual bool IsPeriodicTimerEnabled() const { return true; }
     virtual std::string GetExtraVersionText() const;
     virtual void SetExtraFlag(bool flag) { m_extraFlag = flag; }
     virtual bool GetExtraFlag() const { return m_extraFlag; }

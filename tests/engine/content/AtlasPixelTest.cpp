@@ -80,7 +80,7 @@ TEST_F(AtlasPixelTest, EveryAtlasPictureEqualsItsOwnFile)
         ASSERT_TRUE(manager_->LoadManifest(manifest));
     manager_->SetAtlasFolder("properties/atlases");
     manager_->SetAtlasImageFolder("properties/atlases/textures");
-    ASSERT_TRUE(manager_->LoadAtlases("ui"));
+    ASSERT_TRUE(manager_->LoadAtlases("TitleScreen"));
 
     std::vector<std::string> placed;
     bool sawTurned = false;
