@@ -129,10 +129,26 @@ std::wstring GetExecutableFolder()
     return PathDirectoryWide(Utf8ToWide(Platform::ExecutablePath()), false);
 }
 
-void ReportEvent(const std::string& /*category*/, const std::string& parameters)
+namespace {
+EventObserver& Observer()
+{
+    static EventObserver observer;
+    return observer;
+}
+} // namespace
+
+void ReportEvent(const std::string& category, const std::string& parameters)
 {
     ParamList discarded;
     discarded.Parse(parameters);
+    NIMBO_LOG(LogDebug, "event %s: %s", category.c_str(), parameters.c_str());
+    if (Observer())
+        Observer()(category, parameters);
+}
+
+void SetEventObserver(EventObserver observer)
+{
+    Observer() = std::move(observer);
 }
 
 bool IsValidLanguageCode(const std::string& code)

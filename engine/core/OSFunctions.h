@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace Nimbo {
@@ -34,8 +35,12 @@ std::wstring GetAppDataFolder();
 std::wstring GetExecutableName();
 std::wstring GetExecutableFolder();
 
-// Events are parsed as name=value pairs and not kept.
+// Events are parsed as name=value pairs and not kept; each is written to the log as a debug line so that a run
+// can be followed, and handed to the observer when one is set (tests, tools).
 void ReportEvent(const std::string& category, const std::string& parameters);
+using EventObserver = std::function<void(const std::string& category, const std::string& parameters)>;
+// Replaces the observer; an empty function removes it. Main thread only.
+void SetEventObserver(EventObserver observer);
 
 // Language codes become parts of file names: 1 to 16 characters from A-Z, a-z, 0-9, "_" and "-".
 bool IsValidLanguageCode(const std::string& code);

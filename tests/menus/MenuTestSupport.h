@@ -1,0 +1,89 @@
+#pragma once
+// A started game application without a window: the real profile store in a fresh folder, a data folder mounted
+// in the pak layer for layout scenes, resource manifests accepted as they are, and every reported event kept.
+
+#include "app/Application.h"
+#include "engine/content/ResourceManager.h"
+#include "engine/core/OSFunctions.h"
+#include "engine/core/PakFileSystem.h"
+#include "engine/ui/WidgetManager.h"
+#include "menus/MenuBase.h"
+#include "menus/MenuIds.h"
+#include "menus/MenuManager.h"
+#include "menus/MenuRegistry.h"
+
+#include "../app/GameProfileTestSupport.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace MenuTest {
+
+class AcceptingResources : public Nimbo::ResourceManager
+{
+public:
+    bool LoadManifest(const std::string&) override { return true; }
+};
+
+class MenuFixture : public Nimbo::Test::GameProfileTest
+{
+protected:
+    void SetUp() override
+    {
+        GameProfileTest::SetUp();
+        ASSERT_TRUE(Nimbo::PakFileSystemInit(nullptr));
+        ASSERT_TRUE(Nimbo::PakMount(data.Path().string(), nullptr, false));
+        system->m_resourceManager = std::make_shared<AcceptingResources>();
+        ASSERT_TRUE(app->Init());
+        menus = app->GetMenuManager();
+        ASSERT_TRUE(menus);
+        // Whatever the application opened first is closed: each test starts from an empty menu stack.
+        menus->SwitchTo(ID_NONE);
+        while (!menus->GetStack().empty())
+            menus->ShowDialog(ID_BACK);
+        Frame();
+        Nimbo::SetEventObserver([this](const std::string& category, const std::string& parameters) {
+            events.push_back(category + " " + parameters);
+        });
+    }
+    void TearDown() override
+    {
+        Nimbo::SetEventObserver({});
+        menus.reset();
+        app->Shutdown();
+        Nimbo::PakFileSystemShutdown();
+        GameProfileTest::TearDown();
+    }
+
+    // One pass of what the application does per frame for the screens: the deferred pushes and removals, then
+    // the activation walk.
+    void Frame(float dt = 0.016f)
+    {
+        app->UpdateScreens(dt);
+        menus->Update(dt);
+    }
+    std::vector<int> Numbers() const
+    {
+        std::vector<int> numbers;
+        for (const MenuStackEntry& entry : menus->GetStack())
+            numbers.push_back(entry.number);
+        return numbers;
+    }
+    std::vector<std::string> TakeEvents() { return std::exchange(events, {}); }
+    void PutFile(const std::string& path, const std::string& text) { NimboTest::WriteFile(data.Path() / path, text); }
+    bool OnScreenStack(const std::shared_ptr<TMenuBase>& screen) const
+    {
+        for (const auto& stacked : app->GetScreens()) {
+            if (stacked == screen)
+                return true;
+        }
+        return false;
+    }
+
+    NimboTest::TempDir data;
+    std::shared_ptr<TMenuManager> menus;
+    std::vector<std::string> events;
+};
+
+} // namespace MenuTest
