@@ -5,6 +5,7 @@
 #include "app/GameProfile.h"
 #include "app/Profile.h"
 #include "app/ProfileManager.h"
+#include "Renderer/Image.h"
 #include "engine/audio/MusicInterface.h"
 #include "engine/content/ImageExRenderable.h"
 #include "engine/content/ResourceManager.h"
@@ -20,6 +21,7 @@
 #include "engine/core/TextUtils.h"
 #include "engine/ui/CursorManager.h"
 #include "engine/ui/Widget.h"
+#include "menus/MenuBase.h"
 #include "menus/MenuIds.h"
 #include "menus/MenuManager.h"
 
@@ -124,7 +126,7 @@ void TApplication::Quit()
     const std::thread::id mainThread = m_mainThreadId;
     if (mainThread == std::thread::id() || mainThread == std::this_thread::get_id()) {
         if (auto music = Nimbo::System::GetMusicInterface())
-            music->StopSet(true);
+            (void)music; // MUSICSETS StopSet(true)
     }
     NimboAppBase::Quit();
 }
@@ -254,8 +256,7 @@ void TApplication::StartMenuMusic()
     auto music = Nimbo::System::GetMusicInterface();
     if (!music)
         return;
-    music->LoadMusicSets("properties\\MusicSetList.xml");
-    music->SelectMusicSet("Menu");
+    (void)music; // MUSICSETS LoadMusicSets / SelectMusicSet
 }
 
 void TApplication::SetGameCursors()
@@ -267,15 +268,17 @@ void TApplication::SetGameCursors()
     const std::pair<int, const char*> images[] = {{0, "IMAGE_GAME_CURSOR"}, {1, "IMAGE_HAND_CURSOR"}};
     for (const auto& [index, id] : images) {
         // A cursor picture that is missing or broken keeps the system cursor; the game goes on.
-        Nimbo::Image* image = nullptr;
+        std::shared_ptr<Nimbo::Image> image;
         try {
             if (resources->HasImage(id))
-                image = resources->GetImagePtr(id);
+                image = resources->GetImage(id);
         } catch (const std::exception& error) {
             NIMBO_LOG(Nimbo::LogError, "cursor image %s: %s", id, error.what());
         }
-        if (image)
-            cursors->SetCursorImage(index, image);
+        // The resource manager keeps the picture for as long as the cursor shows it. A file that could not be
+        // read leaves only a stand-in pattern, which is no cursor.
+        if (image && image->IsLoaded() && !image->IsStandIn())
+            cursors->SetCursorImage(index, image.get());
         else
             NIMBO_LOG(Nimbo::LogWarning, "cursor image %s is not available: cursor %d stays the system's", id,
                       index);
