@@ -126,7 +126,7 @@ void TApplication::Quit()
     const std::thread::id mainThread = m_mainThreadId;
     if (mainThread == std::thread::id() || mainThread == std::this_thread::get_id()) {
         if (auto music = Nimbo::System::GetMusicInterface())
-            (void)music; // MUSICSETS StopSet(true)
+            music->StopSet(true);
     }
     NimboAppBase::Quit();
 }
@@ -256,7 +256,8 @@ void TApplication::StartMenuMusic()
     auto music = Nimbo::System::GetMusicInterface();
     if (!music)
         return;
-    (void)music; // MUSICSETS LoadMusicSets / SelectMusicSet
+    music->LoadMusicSets("properties\\MusicSetList.xml");
+    music->SelectMusicSet("Menu");
 }
 
 void TApplication::SetGameCursors()
