@@ -1,13 +1,9 @@
 // Text drawn by the generated demo font through the OpenGL back end, read back from the frame.
 #include "Renderer/Graphics.h"
 #include "Renderer/GuiGraphics.h"
-#include "Renderer/Renderer/OpenGl/GlWinRenderer.h"
 #include "Renderer/SimpleFont.h"
-#include "engine/content/ResourceManager.h"
-#include "engine/core/OsData.h"
-#include "engine/core/PakFileSystem.h"
-#include "engine/core/TestSystem.h"
-#include "platform/SdlWindowService.h"
+
+#include "support/GlWindowTest.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
@@ -16,48 +12,18 @@ using namespace Nimbo;
 
 namespace {
 
-constexpr int W = 256;
-constexpr int H = 64;
-
-class FontPixelTest : public testing::Test
+class FontPixelTest : public GlWindowTest
 {
 protected:
-    void SetUp() override
-    {
-        if (!windows_.VideoAvailable())
-            GTEST_SKIP() << "no display";
-        window_ = windows_.Create(L"text", 0, 0, W, H, Platform::WindowStyle::Borderless);
-        ASSERT_NE(window_, 0u);
-        renderer_ = std::make_shared<GlWinRenderer>();
-        system_.m_renderer = renderer_;
-        system_.m_resourceManager = std::make_shared<ResourceManager>();
-        OsWinData data(window_);
-        ASSERT_TRUE(renderer_->Init(&data, W, H));
-        renderer_->SetViewport(0, 0, W, H);
-        renderer_->SetClearColor(0xFF000000u);
-        ASSERT_TRUE(PakFileSystemInit("nimbo_tests"));
-        ASSERT_TRUE(PakMount(NIMBO_BINARY_DIR, nullptr, false));
-    }
+    FontPixelTest() : GlWindowTest(256, 64, L"text") {}
     void TearDown() override
     {
         font_.reset();
-        system_.m_resourceManager.reset();
-        if (renderer_)
-            renderer_->Shutdown();
-        system_.m_renderer.reset();
-        renderer_.reset();
-        if (window_)
-            windows_.Destroy(window_);
-        PakFileSystemShutdown();
+        GlWindowTest::TearDown();
     }
 
     // The red channel of the pixel at (x, y), y downwards.
-    int Level(int x, int y)
-    {
-        uint8_t rgba[4] = {};
-        glReadPixels(x, H - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-        return rgba[0];
-    }
+    int Level(int x, int y) const { return int(Pixel(x, y) >> 16); }
     int LitPixels(int left, int top, int right, int bottom)
     {
         int lit = 0;
@@ -67,10 +33,6 @@ protected:
         return lit;
     }
 
-    TestSystem system_;
-    Platform::SdlWindowService windows_;
-    Platform::WindowId window_ = 0;
-    std::shared_ptr<GlWinRenderer> renderer_;
     std::unique_ptr<SimpleFont> font_ = std::make_unique<SimpleFont>();
 };
 

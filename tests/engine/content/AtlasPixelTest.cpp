@@ -2,12 +2,8 @@
 // reads back and draws as its own file does.
 #include "Renderer/Graphics.h"
 #include "Renderer/Image.h"
-#include "Renderer/Renderer/OpenGl/GlWinRenderer.h"
-#include "engine/content/ResourceManager.h"
-#include "engine/core/OsData.h"
-#include "engine/core/PakFileSystem.h"
-#include "engine/core/TestSystem.h"
-#include "platform/SdlWindowService.h"
+
+#include "support/GlWindowTest.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
@@ -18,40 +14,10 @@ using namespace Nimbo;
 
 namespace {
 
-constexpr int W = 256;
-constexpr int H = 128;
-
-class AtlasPixelTest : public testing::Test
+class AtlasPixelTest : public GlWindowTest
 {
 protected:
-    void SetUp() override
-    {
-        if (!windows_.VideoAvailable())
-            GTEST_SKIP() << "no display";
-        window_ = windows_.Create(L"atlas", 0, 0, W, H, Platform::WindowStyle::Borderless);
-        ASSERT_NE(window_, 0u);
-        renderer_ = std::make_shared<GlWinRenderer>();
-        system_.m_renderer = renderer_;
-        system_.m_resourceManager = manager_;
-        OsWinData data(window_);
-        ASSERT_TRUE(renderer_->Init(&data, W, H));
-        renderer_->SetViewport(0, 0, W, H);
-        renderer_->SetClearColor(0xFF000000u);
-        ASSERT_TRUE(PakFileSystemInit("nimbo_tests"));
-        ASSERT_TRUE(PakMount(NIMBO_BINARY_DIR, nullptr, false));
-    }
-    void TearDown() override
-    {
-        system_.m_resourceManager.reset();
-        manager_.reset();
-        if (renderer_)
-            renderer_->Shutdown();
-        system_.m_renderer.reset();
-        renderer_.reset();
-        if (window_)
-            windows_.Destroy(window_);
-        PakFileSystemShutdown();
-    }
+    AtlasPixelTest() : GlWindowTest(256, 128, L"atlas") {}
 
     static std::vector<uint32_t> Bits(Image& image)
     {
@@ -59,32 +25,26 @@ protected:
         EXPECT_TRUE(image.GetBits(bits.data(), int(bits.size() * 4)));
         return bits;
     }
-    static std::vector<uint32_t> Frame(int x, int y, int w, int h)
+    std::vector<uint32_t> Frame(int x, int y, int w, int h)
     {
         std::vector<uint32_t> pixels(size_t(w) * h);
         glReadPixels(x, H - y - h, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
         return pixels;
     }
-
-    TestSystem system_;
-    Platform::SdlWindowService windows_;
-    Platform::WindowId window_ = 0;
-    std::shared_ptr<GlWinRenderer> renderer_;
-    std::shared_ptr<ResourceManager> manager_ = std::make_shared<ResourceManager>();
 };
 
 TEST_F(AtlasPixelTest, EveryAtlasPictureEqualsItsOwnFile)
 {
     for (const char* manifest : {"properties/ResourceManifest.xml", "properties/ResourceManifest_fonts.xml",
                                  "properties/ResourceManifest_platform_images.xml"})
-        ASSERT_TRUE(manager_->LoadManifest(manifest));
-    manager_->SetAtlasFolder("properties/atlases");
-    manager_->SetAtlasImageFolder("properties/atlases/textures");
-    ASSERT_TRUE(manager_->LoadAtlases("TitleScreen"));
+        ASSERT_TRUE(resources_->LoadManifest(manifest));
+    resources_->SetAtlasFolder("properties/atlases");
+    resources_->SetAtlasImageFolder("properties/atlases/textures");
+    ASSERT_TRUE(resources_->LoadAtlases("TitleScreen"));
 
     std::vector<std::string> placed;
     bool sawTurned = false;
-    for (const auto& entry : manager_->GetImageTable()) {
+    for (const auto& entry : resources_->GetImageTable()) {
         const auto& record = static_cast<const ResourceManager::ImageRes&>(*entry.second);
         if (record.atlasInfo) {
             placed.push_back(record.id);
@@ -96,11 +56,11 @@ TEST_F(AtlasPixelTest, EveryAtlasPictureEqualsItsOwnFile)
 
     for (const std::string& id : placed) {
         SCOPED_TRACE(id);
-        std::shared_ptr<Image> fromAtlas = manager_->GetImage(id);
+        std::shared_ptr<Image> fromAtlas = resources_->GetImage(id);
         ASSERT_NE(fromAtlas, nullptr);
         ASSERT_TRUE(fromAtlas->inAtlas);
         std::shared_ptr<Image> own = renderer_->CreateImage();
-        const std::string path = manager_->GetImageTable().at(id)->path;
+        const std::string path = resources_->GetImageTable().at(id)->path;
         ASSERT_TRUE(own->LoadFile(path, std::string()));
         ASSERT_EQ(fromAtlas->width, own->width);
         ASSERT_EQ(fromAtlas->height, own->height);

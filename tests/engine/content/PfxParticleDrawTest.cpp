@@ -1,13 +1,9 @@
 // The demo particles, loaded from the generated data like the game loads them, drawn through the OpenGL back end
 // and read back from the frame.
 #include "Renderer/Graphics.h"
-#include "Renderer/Renderer/OpenGl/GlWinRenderer.h"
 #include "engine/content/PfxParticleSystem.h"
-#include "engine/content/ResourceManager.h"
-#include "engine/core/OsData.h"
-#include "engine/core/PakFileSystem.h"
-#include "engine/core/TestSystem.h"
-#include "platform/SdlWindowService.h"
+
+#include "support/GlWindowTest.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
@@ -16,58 +12,20 @@ using namespace Nimbo;
 
 namespace {
 
-constexpr int W = 256;
-constexpr int H = 128;
-
-class PfxParticleDrawTest : public testing::Test
+class PfxParticleDrawTest : public GlWindowTest
 {
 protected:
-    void SetUp() override
-    {
-        if (!windows_.VideoAvailable())
-            GTEST_SKIP() << "no display";
-        window_ = windows_.Create(L"particles", 0, 0, W, H, Platform::WindowStyle::Borderless);
-        ASSERT_NE(window_, 0u);
-        renderer_ = std::make_shared<GlWinRenderer>();
-        system_.m_renderer = renderer_;
-        resources_ = std::make_shared<ResourceManager>();
-        system_.m_resourceManager = resources_;
-        OsWinData data(window_);
-        ASSERT_TRUE(renderer_->Init(&data, W, H));
-        renderer_->SetViewport(0, 0, W, H);
-        renderer_->SetClearColor(0xFF000000u);
-        ASSERT_TRUE(PakFileSystemInit("nimbo_tests"));
-        ASSERT_TRUE(PakMount(NIMBO_BINARY_DIR, nullptr, false));
-    }
-    void TearDown() override
-    {
-        resources_.reset();
-        system_.m_resourceManager.reset();
-        if (renderer_)
-            renderer_->Shutdown();
-        system_.m_renderer.reset();
-        renderer_.reset();
-        if (window_)
-            windows_.Destroy(window_);
-        PakFileSystemShutdown();
-    }
+    PfxParticleDrawTest() : GlWindowTest(256, 128, L"particles") {}
 
     // Pixels of the rectangle brighter than the black background.
     int LitPixels(int left, int top, int right, int bottom)
     {
-        std::vector<uint8_t> rgba(static_cast<std::size_t>((right - left) * (bottom - top) * 4));
-        glReadPixels(left, H - bottom, right - left, bottom - top, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        const std::vector<uint8_t> rgba = ReadRgba(left, top, right - left, bottom - top);
         int lit = 0;
         for (std::size_t i = 0; i < rgba.size(); i += 4)
             lit += rgba[i] + rgba[i + 1] + rgba[i + 2] > 60;
         return lit;
     }
-
-    TestSystem system_;
-    Platform::SdlWindowService windows_;
-    Platform::WindowId window_ = 0;
-    std::shared_ptr<GlWinRenderer> renderer_;
-    std::shared_ptr<ResourceManager> resources_;
 };
 
 TEST_F(PfxParticleDrawTest, FiredDemoParticlesShowOnTheFrame)

@@ -1,13 +1,9 @@
 // The demo scene drawn through the OpenGL back end: pixels at positions worked out from the scene file's own
 // numbers (clip positions, alignment, sizes, colours, variant masks, imports, merges).
 #include "Renderer/Graphics.h"
-#include "Renderer/Renderer/OpenGl/GlWinRenderer.h"
-#include "engine/content/ResourceManager.h"
 #include "engine/content/Scene.h"
-#include "engine/core/OsData.h"
-#include "engine/core/PakFileSystem.h"
-#include "engine/core/TestSystem.h"
-#include "platform/SdlWindowService.h"
+
+#include "support/GlWindowTest.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
@@ -19,50 +15,22 @@ using namespace Nimbo;
 
 namespace {
 
-constexpr int W = 1024;
-constexpr int H = 768;
-
-class ScenePixelTest : public testing::Test
+class ScenePixelTest : public GlWindowTest
 {
 protected:
+    ScenePixelTest() : GlWindowTest(1024, 768, L"scene") {}
     void SetUp() override
     {
-        if (!windows_.VideoAvailable())
-            GTEST_SKIP() << "no display";
-        window_ = windows_.Create(L"scene", 0, 0, W, H, Platform::WindowStyle::Borderless);
-        ASSERT_NE(window_, 0u);
-        renderer_ = std::make_shared<GlWinRenderer>();
-        system_.m_renderer = renderer_;
-        system_.m_resourceManager = manager_;
-        OsWinData data(window_);
-        ASSERT_TRUE(renderer_->Init(&data, W, H));
-        renderer_->SetViewport(0, 0, W, H);
-        renderer_->SetClearColor(0xFF000000u);
-        ASSERT_TRUE(PakFileSystemInit("nimbo_tests"));
-        ASSERT_TRUE(PakMount(NIMBO_BINARY_DIR, nullptr, false));
+        GlWindowTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         for (const char* manifest : {"properties/ResourceManifest.xml", "properties/ResourceManifest_fonts.xml"})
-            ASSERT_TRUE(manager_->LoadManifest(manifest));
+            ASSERT_TRUE(resources_->LoadManifest(manifest));
     }
     void TearDown() override
     {
         scene_.reset();
-        system_.m_resourceManager.reset();
-        manager_.reset();
-        if (renderer_)
-            renderer_->Shutdown();
-        system_.m_renderer.reset();
-        renderer_.reset();
-        if (window_)
-            windows_.Destroy(window_);
-        PakFileSystemShutdown();
-    }
-
-    // The frame's pixel as 0xRRGGBB.
-    static uint32_t Pixel(int x, int y)
-    {
-        uint8_t rgba[4] = {};
-        glReadPixels(x, H - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-        return (uint32_t(rgba[0]) << 16) | (uint32_t(rgba[1]) << 8) | rgba[2];
+        GlWindowTest::TearDown();
     }
 
     void DrawScene()
@@ -73,11 +41,6 @@ protected:
         scene_->Draw(g);
     }
 
-    TestSystem system_;
-    Platform::SdlWindowService windows_;
-    Platform::WindowId window_ = 0;
-    std::shared_ptr<GlWinRenderer> renderer_;
-    std::shared_ptr<ResourceManager> manager_ = std::make_shared<ResourceManager>();
     std::shared_ptr<Scene> scene_ = Scene::Create();
 };
 
