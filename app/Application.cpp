@@ -2,10 +2,10 @@
 
 #include "Common/IGame.h"
 #include "Common/TrophyManager.h"
+#include "Renderer/Image.h"
 #include "app/GameProfile.h"
 #include "app/Profile.h"
 #include "app/ProfileManager.h"
-#include "Renderer/Image.h"
 #include "engine/audio/MusicInterface.h"
 #include "engine/content/ImageExRenderable.h"
 #include "engine/content/ResourceManager.h"
@@ -281,8 +281,7 @@ void TApplication::SetGameCursors()
         if (image && image->IsLoaded() && !image->IsStandIn())
             cursors->SetCursorImage(index, image.get());
         else
-            NIMBO_LOG(Nimbo::LogWarning, "cursor image %s is not available: cursor %d stays the system's", id,
-                      index);
+            NIMBO_LOG(Nimbo::LogWarning, "cursor image %s is not available: cursor %d stays the system's", id, index);
     }
 }
 

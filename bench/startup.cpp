@@ -9,10 +9,10 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
-#include <cstring>
-#include <fcntl.h>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -45,10 +45,15 @@ double Median(std::vector<double> values)
     return values.empty() ? 0.0 : values[values.size() / 2];
 }
 
+struct GameStart
+{
+    double groupsLoaded = -1.0; // seconds until the log reports the start-up groups loaded
+    double firstFrame = -1.0;   // seconds until the log reports the first frame; negative when none came
+};
+
 // The game's own start: a fresh home folder each time (no settings, no profiles), its log read until it reports
-// the first frame (the log is written through at every record). Answers seconds, or a negative value when the game
-// ended first or took longer than a minute.
-double TimeGameStart(const fs::path& game, const std::vector<std::string>& switches, const fs::path& home)
+// the first frame (the log is written through at every record). Gives up after a minute.
+GameStart TimeGameStart(const fs::path& game, const std::vector<std::string>& switches, const fs::path& home)
 {
     fs::remove_all(home);
     fs::create_directories(home / "run");
@@ -77,26 +82,28 @@ double TimeGameStart(const fs::path& game, const std::vector<std::string>& switc
     pid_t pid = 0;
     const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
+    GameStart times;
     if (spawned != 0)
-        return -1.0;
-    double firstFrame = -1.0;
+        return times;
     while (Seconds(start) < 60.0 && waitpid(pid, nullptr, WNOHANG) == 0) {
         std::ifstream in(log, std::ios::binary);
         const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (times.groupsLoaded < 0 && text.find("Start-up resource groups loaded") != std::string::npos)
+            times.groupsLoaded = Seconds(start);
         if (text.find("First frame drawn") != std::string::npos) {
-            firstFrame = Seconds(start);
+            times.firstFrame = Seconds(start);
             break;
         }
         usleep(1000);
     }
     kill(pid, SIGTERM);
     waitpid(pid, nullptr, 0);
-    if (firstFrame < 0) {
+    if (times.firstFrame < 0) {
         std::ifstream in(log, std::ios::binary);
         std::fprintf(stderr, "bench_startup: no first frame; the game's log:\n%s\n",
                      std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()).c_str());
     }
-    return firstFrame;
+    return times;
 }
 
 // The files the start-up groups read: each image's own picture, or the atlas texture it lies in, and each font's
@@ -133,8 +140,7 @@ StartupFiles ListStartupFiles()
         if (!groups.count(record->group))
             continue;
         const auto& image = static_cast<const Nimbo::ResourceManager::ImageRes&>(*record);
-        const std::string base =
-            image.atlasInfo ? "properties/atlases/" + image.atlasInfo->atlas->name : image.path;
+        const std::string base = image.atlasInfo ? "properties/atlases/" + image.atlasInfo->atlas->name : image.path;
         if (const std::string path = ExistingPicture(base); !path.empty())
             pictures.insert(path);
     }
@@ -143,7 +149,8 @@ StartupFiles ListStartupFiles()
             continue;
         files.texts.push_back(record->path);
         const fs::path description(record->path);
-        const std::string glyphs = ExistingPicture((description.parent_path() / ("_" + description.stem().string())).string());
+        const std::string glyphs =
+            ExistingPicture((description.parent_path() / ("_" + description.stem().string())).string());
         if (!glyphs.empty())
             pictures.insert(glyphs);
     }
@@ -190,7 +197,7 @@ int main(int argc, char** argv)
     Nimbo::PakMount(gameFolder.string(), nullptr, false);
     const StartupFiles files = ListStartupFiles();
     std::size_t pixels = 0;
-    std::vector<double> plain, started;
+    std::vector<double> plain, loaded, started;
     TimeReadAndDecode(files, pixels); // warms the file cache as the game's runs are warmed by each other
     for (int round = 0; round < rounds; ++round)
         plain.push_back(TimeReadAndDecode(files, pixels));
@@ -201,13 +208,13 @@ int main(int argc, char** argv)
     const fs::path home = pattern;
     TimeGameStart(game, switches, home);
     for (int round = 0; round < rounds; ++round) {
-        const double seconds = TimeGameStart(game, switches, home);
-        if (seconds < 0) {
-            std::fprintf(stderr, "bench_startup: the game ended before its first frame\n");
+        const GameStart times = TimeGameStart(game, switches, home);
+        if (times.firstFrame < 0) {
             fs::remove_all(home);
             return 1;
         }
-        started.push_back(seconds);
+        loaded.push_back(times.groupsLoaded);
+        started.push_back(times.firstFrame);
     }
     fs::remove_all(home);
     Nimbo::PakFileSystemShutdown();
@@ -216,6 +223,7 @@ int main(int argc, char** argv)
     std::printf("start-up files: %zu pictures (%zu pixels), %zu texts\n", files.pictures.size(), pixels,
                 files.texts.size());
     std::printf("read and decode alone:          %8.1f ms (median of %d)\n", plainMedian * 1000.0, rounds);
+    std::printf("process start to groups loaded: %8.1f ms (median of %d)\n", Median(loaded) * 1000.0, rounds);
     std::printf("process start to first frame:   %8.1f ms (median of %d)\n", startMedian * 1000.0, rounds);
     std::printf("ratio:                          %8.2f (goal: at most 2)\n",
                 plainMedian > 0 ? startMedian / plainMedian : 0.0);

@@ -89,7 +89,6 @@ public:
     void Update(float seconds);
     void Draw(Graphics& graphics);
 
-
     // The virtual-screen size "ScreenAlign" and "ScreenVAlign" refer to: the application's, else 1024 x 768.
     static void GetVirtualScreenSize(int& width, int& height);
 

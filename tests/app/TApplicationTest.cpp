@@ -307,7 +307,8 @@ TEST_F(TApplicationTest, TextTablesAreLookedForWhereTheirGroupsSay)
             for (const char* language : {"", "_de"})
                 files.push_back(std::string(folder) + group + language + ".xml");
     for (const std::string& file : files)
-        NimboTest::WriteFile(data.Path() / file, "<Dataroot><Row><Id>" + file + "</Id><String>x</String></Row></Dataroot>");
+        NimboTest::WriteFile(data.Path() / file,
+                             "<Dataroot><Row><Id>" + file + "</Id><String>x</String></Row></Dataroot>");
 
     GameDescriptor& descriptor = HotelPackageDescriptor();
     const std::string keptFolder = descriptor.localisationFolder;
