@@ -40,7 +40,10 @@ void Insert(Map& map, const Key& key, const std::shared_ptr<Record>& record)
 
 TConfig::TConfig() = default;
 
-TConfig::~TConfig() = default;
+TConfig::~TConfig()
+{
+    SaveUpgradeLevelsIfEnabled();
+}
 
 void TConfig::Load(const std::shared_ptr<TConfig>& self, const std::shared_ptr<IGame>& game)
 {
@@ -58,7 +61,8 @@ void TConfig::Load(const std::shared_ptr<TConfig>& self, const std::shared_ptr<I
         }
     const auto application = GetApplication();
     m_endless = application && application->IsEndlessMode();
-    // upgrade levels: records
+    m_saveUpgrades = true;
+    LoadUpgradeLevels();
 }
 
 void TConfig::LoadRecord(const std::string& key, const std::shared_ptr<Nimbo::Variable>& variable)

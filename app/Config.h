@@ -15,6 +15,7 @@ class TCustomerConfig;
 class TElevatorConfig;
 class TItemConfig;
 class TLevelConfig;
+class TProfileManager;
 class TRoomConfig;
 class TUpgradeConfig;
 namespace Nimbo {
@@ -98,4 +99,27 @@ private:
     UpgradeMap m_upgrades;
     RecordMap m_records;
     bool m_endless = false;
+
+    // Upgrade levels in the player's profile.
+public:
+    // Reads every upgrade record's owned level from the current profile: "Common." + record key for global
+    // upgrades, else the current level's name + "." + record key. In endless mode every record starts from its reset
+    // level, nothing is read and the profile is saved. Without a profile nothing is read and no level is owned.
+    void LoadUpgradeLevels();
+    // Writes the owned levels (outside endless mode) and saves the profile. Levels are written only into the player's
+    // profile they were read from: when another player's profile is current by then, nothing is written.
+    void SaveUpgradeLevels();
+    void SaveUpgradeLevelsIfEnabled();
+    // When set, the levels are written as the configuration is destroyed.
+    bool IsUpgradeDirty() const { return m_saveUpgrades; }
+    void SetUpgradeDirty(bool dirty) { m_saveUpgrades = dirty; }
+    // The profile key of the upgrade record filed under key.
+    std::string GetUpgradeKey(const std::string& key, const TUpgradeConfig& record) const;
+
+private:
+    std::weak_ptr<TProfileManager> m_profileManager;
+    // The id of the profile the levels were read from; ids are never reused for another player.
+    std::wstring m_upgradeProfileId;
+    std::string m_levelKey;
+    bool m_saveUpgrades = false;
 };

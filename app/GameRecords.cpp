@@ -6,6 +6,9 @@
 #include "engine/core/Log.h"
 #include "engine/core/TextUtils.h"
 
+#include <cctype>
+#include <cstdlib>
+
 namespace {
 
 // A list of pairs separated by ","; false when it is empty or has an odd number of pieces.
@@ -21,7 +24,38 @@ bool IsExpert(const std::shared_ptr<TApplication>& application)
     return application && application->IsExpertMode();
 }
 
+bool StartsWithNumber(const std::string& text, bool integer)
+{
+    if (!integer) {
+        char* end = nullptr;
+        std::strtof(text.c_str(), &end);
+        return end != text.c_str();
+    }
+    std::size_t k = text.find_first_not_of(" \t\n\v\f\r");
+    if (k != std::string::npos && (text[k] == '+' || text[k] == '-'))
+        ++k;
+    return k < text.size() && std::isdigit(static_cast<unsigned char>(text[k]));
+}
+
 } // namespace
+
+void ReadRecordFloat(const Nimbo::Variable& variable, const char* name, float& out, float defaultValue)
+{
+    std::string text;
+    if (variable.GetString(name, text, "") && StartsWithNumber(text, false))
+        variable.GetFloat(name, out, defaultValue);
+    else
+        out = defaultValue;
+}
+
+void ReadRecordInt(const Nimbo::Variable& variable, const char* name, int& out, int defaultValue)
+{
+    std::string text;
+    if (variable.GetString(name, text, "") && StartsWithNumber(text, true))
+        variable.GetInt(name, out, defaultValue);
+    else
+        out = defaultValue;
+}
 
 bool SplitListEntry(const std::string& entry, std::string& name, std::string& inner, bool& hasInner)
 {
@@ -44,12 +78,12 @@ bool TLevelConfig::Load(const std::shared_ptr<Nimbo::Variable>& variable)
 {
     if (!TBaseConfig::Load(variable))
         return false;
-    variable->GetFloat("Time", m_time, 180.0f);
-    variable->GetFloat("GoalPoints", m_goalPoints, 5000.0f);
-    variable->GetFloat("ExpertPoints", m_expertPoints, 7000.0f);
-    variable->GetFloat("HardGoalPoints", m_hardGoalPoints, m_goalPoints);
-    variable->GetFloat("HardExpertPoints", m_hardExpertPoints, m_expertPoints);
-    variable->GetFloat("HardPatienceModifier", m_hardPatienceModifier, 0.0f);
+    ReadRecordFloat(*variable, "Time", m_time, 180.0f);
+    ReadRecordFloat(*variable, "GoalPoints", m_goalPoints, 5000.0f);
+    ReadRecordFloat(*variable, "ExpertPoints", m_expertPoints, 7000.0f);
+    ReadRecordFloat(*variable, "HardGoalPoints", m_hardGoalPoints, m_goalPoints);
+    ReadRecordFloat(*variable, "HardExpertPoints", m_hardExpertPoints, m_expertPoints);
+    ReadRecordFloat(*variable, "HardPatienceModifier", m_hardPatienceModifier, 0.0f);
     variable->GetString("BriefingText", m_briefingText, "");
     variable->GetString("WinText", m_winText, "");
     variable->GetString("LoseText", m_loseText, "");
@@ -100,7 +134,7 @@ bool TCharacterConfig::Load(const std::shared_ptr<Nimbo::Variable>& variable)
 {
     if (!TUpgradeConfig::Load(variable))
         return false;
-    variable->GetFloat("Speed", m_speed, 1.0f);
+    ReadRecordFloat(*variable, "Speed", m_speed, 1.0f);
     return true;
 }
 
@@ -114,9 +148,9 @@ bool TCustomerConfig::Load(const std::shared_ptr<Nimbo::Variable>& variable)
     if (!TCharacterConfig::Load(variable))
         return false;
     variable->GetString("Template", m_template, "");
-    variable->GetFloat("Patience", m_patience, 30.0f);
-    variable->GetFloat("PatiencePenalty", m_patiencePenalty, 30.0f);
-    variable->GetInt("Color", m_color, 0);
+    ReadRecordFloat(*variable, "Patience", m_patience, 30.0f);
+    ReadRecordFloat(*variable, "PatiencePenalty", m_patiencePenalty, 30.0f);
+    ReadRecordInt(*variable, "Color", m_color, 0);
 
     std::string text;
     variable->GetString("Requests", text, "");
@@ -150,8 +184,8 @@ bool TElevatorConfig::Load(const std::shared_ptr<Nimbo::Variable>& variable)
 {
     if (!TUpgradeConfig::Load(variable))
         return false;
-    variable->GetFloat("LiftSpeed", m_liftSpeed, 280.0f);
-    variable->GetFloat("DoorSpeed", m_doorSpeed, 200.0f);
+    ReadRecordFloat(*variable, "LiftSpeed", m_liftSpeed, 280.0f);
+    ReadRecordFloat(*variable, "DoorSpeed", m_doorSpeed, 200.0f);
     return true;
 }
 

@@ -145,3 +145,8 @@ private:
 // taken for the ")". False when the entry ends at its "(" (nothing left for the inner text); without "(" the name is
 // the whole entry and the inner text empty.
 bool SplitListEntry(const std::string& entry, std::string& name, std::string& inner, bool& hasInner);
+
+// A record's number field. The scene's reader turns a text with no number at its start ("abc") into 0; a record
+// keeps its default then, as it does for a missing field.
+void ReadRecordFloat(const Nimbo::Variable& variable, const char* name, float& out, float defaultValue);
+void ReadRecordInt(const Nimbo::Variable& variable, const char* name, int& out, int defaultValue);

@@ -1,21 +1,14 @@
 #include "app/LexicalNumber.h"
 
-#include <charconv>
+#include <boost/lexical_cast.hpp>
 
 namespace {
 
-// from_chars takes no "+", the lexical conversion does; a sign after the "+" is still refused.
-template <class Number, class... Format> bool Parse(const std::string& text, Number& value, Format... format)
+// The conversion may leave a partial result behind on failure; the caller's value changes only on success.
+template <class Number> bool Convert(const std::string& text, Number& value)
 {
-    const char* begin = text.data();
-    const char* end = begin + text.size();
-    if (end - begin > 1 && *begin == '+' && begin[1] != '-' && begin[1] != '+')
-        ++begin;
-    if (begin == end)
-        return false;
     Number parsed{};
-    const auto result = std::from_chars(begin, end, parsed, format...);
-    if (result.ec != std::errc() || result.ptr != end)
+    if (!boost::conversion::try_lexical_convert(text, parsed))
         return false;
     value = parsed;
     return true;
@@ -25,10 +18,10 @@ template <class Number, class... Format> bool Parse(const std::string& text, Num
 
 bool LexicalInt(const std::string& text, int& value)
 {
-    return Parse(text, value);
+    return Convert(text, value);
 }
 
 bool LexicalFloat(const std::string& text, float& value)
 {
-    return Parse(text, value, std::chars_format::general);
+    return Convert(text, value);
 }

@@ -12,6 +12,7 @@ What it writes:
 - the particle texture (the particle descriptions beside it are written by tools/pfx/make_particles,
   which uses the Boost serialization library);
 - the game's groups that load in the background at start-up: backgrounds and character animation strips;
+- the pictures of the demo level's rooms: a door that swings open over four cels and a sliding door panel;
 - the three resource manifests naming all of it.
 """
 
@@ -239,6 +240,40 @@ def hand_cursor():
     return image
 
 
+# The demo level's doors, 48 x 96 each. The swinging door's cels show the panel ever narrower (closed at cel 0,
+# open at cel 3) with nothing behind it, so the lit doorway drawn under it shows through.
+DOOR_SIZE = (48, 96)
+DOOR_PANEL = (150, 90, 40, 255)
+DOOR_PANEL_WIDTHS = [48, 36, 22, 8]
+SLIDING_PANEL = (90, 110, 140, 255)
+
+
+def swinging_door():
+    from PIL import ImageDraw
+
+    w, h = DOOR_SIZE
+    image = Image.new("RGBA", (w * len(DOOR_PANEL_WIDTHS), h), (0, 0, 0, 0))
+    draw = ImageDraw.Draw(image)
+    for cel, width in enumerate(DOOR_PANEL_WIDTHS):
+        draw.rectangle((cel * w, 0, cel * w + width - 1, h - 1), fill=DOOR_PANEL)
+    return image
+
+
+def sliding_door():
+    return Image.new("RGBA", DOOR_SIZE, SLIDING_PANEL)
+
+
+def make_level_pictures(out):
+    """Writes the level pictures and returns their manifest lines."""
+    os.makedirs(os.path.join(out, "images", "level"), exist_ok=True)
+    write_if_changed(os.path.join(out, "images", "level", "door_swing.png"), png_bytes(swinging_door()))
+    write_if_changed(os.path.join(out, "images", "level", "door_slide.png"), png_bytes(sliding_door()))
+    return ['<SetDefaults path="images/level" idprefix="IMAGE_"/>',
+            '<Image id="DOOR_SWING" path="door_swing" cols="%d" anim="once" framedelay="8"/>'
+            % len(DOOR_PANEL_WIDTHS),
+            '<Image id="DOOR_SLIDE" path="door_slide"/>']
+
+
 def write_manifest(out, name, sections):
     """sections: (group, [lines]) pairs."""
     lines = ['<?xml version="1.0" encoding="utf-8"?>', "<ResourceManifest>"]
@@ -282,8 +317,8 @@ def make_pictures(out):
     music = ['<SetDefaults path="music" idprefix="MUSIC_"/>', '<Music id="MENU_THEME" path="menu_theme"/>',
              '<Music id="MENU_STROLL" path="menu_stroll"/>', '<Music id="MENU_NIGHT" path="menu_night"/>']
     write_manifest(out, "ResourceManifest.xml",
-                   [("Init", particles + music), ("TitleScreen", declarations), ("TitleScreenLocalized", [])]
-                   + game_group_sections(out))
+                   [("Init", particles + music), ("TitleScreen", declarations), ("TitleScreenLocalized", []),
+                    ("DemoLevel", make_level_pictures(out))] + game_group_sections(out))
 
     # The cursors belong to the platform: an animated game cursor and a hand, with their hot spots.
     write_if_changed(os.path.join(out, "images", "cursor_game.png"), png_bytes(cursor_cels()))

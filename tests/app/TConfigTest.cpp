@@ -119,7 +119,8 @@ TEST_F(TConfigTest, TheDemoLevelFilesItsRecordsUnderTheirKeys)
 
     EXPECT_EQ(Keys(config->GetLevelMap()), (Strings{"Level_00", "Level_01", "Level_02", "Level_03", "Level_04"}));
     EXPECT_EQ(Keys(config->GetElevatorMap()), std::vector<int>{0});
-    EXPECT_EQ(Keys(config->GetCharacterMap()), (Strings{"ClientVampire", "ClientZombie", "Igor", "Player"}));
+    EXPECT_EQ(Keys(config->GetCharacterMap()),
+              (Strings{"ClientDevil", "ClientVampire", "ClientWizard", "ClientZombie", "Igor", "Player"}));
     for (const char* key : {"Level_00", "Elevator00", "Player", "Igor", "ClientVampire", "ClientZombie"})
         EXPECT_TRUE(config->FindConfig(key)) << key;
     // Not records: a plain value, and a struct whose name lacks "Cfg".
