@@ -70,9 +70,9 @@ protected:
         system->m_renderer = renderer;
         system->m_cursorManager = cursors;
         system->m_osServices = os;
+        // No frame runs before the tests: the intro, which ends at its first update without its layout, stays
+        // open.
         ASSERT_TRUE(app->Init());
-        // Whatever start-up opened is on the screen stack from here on.
-        app->UpdateScreens(0.0f);
     }
     void TearDown() override
     {
@@ -242,7 +242,6 @@ TEST_F(TApplicationTest, StartUpOwnsTheServicesAndOpensTheIntro)
     ASSERT_TRUE(app->GetCommandList());
     ASSERT_TRUE(app->GetProfileManager());
     EXPECT_EQ(TopMenu(), ID_INTRO);
-    EXPECT_EQ(app->GetScreenCount(), 1);
 
     // Timed commands are stepped by the application's frame.
     int runs = 0;

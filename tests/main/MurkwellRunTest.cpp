@@ -199,6 +199,8 @@ TEST_F(MurkwellRun, FramesShowTheClearedScreenAndTheOverlay)
     if (!fs::exists("/usr/bin/xvfb-run") || !fs::exists("/usr/bin/import"))
         GTEST_SKIP() << "xvfb-run and ImageMagick's import are needed";
     WriteIni("Murkwell");
+    // Without its layout the intro ends at once, and the screen stays clear for the overlay and the cursor.
+    fs::remove(m_root / "game" / "properties" / "menu" / "MenuIntro.xml");
     // The default back end and Direct3D 8, which "-dx8" asks for (without it the null renderer would draw nothing).
     for (const std::vector<std::string>& extra : {std::vector<std::string>{}, std::vector<std::string>{"-dx8"}}) {
         SCOPED_TRACE(extra.empty() ? "default" : extra[0]);
