@@ -248,12 +248,18 @@ TEST_F(TGameBaseMenuTest, TheCurrentProfileIsSavedWhenTheScreenGoes)
 
 TEST_F(TGameBaseMenuTest, WithoutACurrentProfileNothingIsSaved)
 {
+    auto profile = app->GetProfileManager()->CreateProfile(L"Ann");
+    ASSERT_TRUE(profile);
+    const std::string file = manager->GetProfileBaseName(profile->GetId()) + ".xml";
     app->GetProfileManager()->CloseCurrentProfile();
     ASSERT_FALSE(app->GetProfileManager()->GetCurrentProfile());
-    const bool before = Exists("Profile_01.xml");
+    const std::string before = ReadBytes(file);
+    ASSERT_FALSE(before.empty());
+
     auto screen = TGameBase::CreateScreen(app, "");
     screen.reset();
-    EXPECT_EQ(Exists("Profile_01.xml"), before);
+    EXPECT_EQ(ReadBytes(file), before);
+    EXPECT_FALSE(app->GetProfileManager()->GetCurrentProfile());
 }
 
 } // namespace
