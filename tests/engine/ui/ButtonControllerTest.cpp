@@ -376,3 +376,37 @@ TEST_F(ButtonTest, StateFramesPlayOnTheAnimationAbovetheButton)
     EXPECT_GE(animation->GetFrame(), 10) << "the end of InitFocus starts Focus";
     EXPECT_LT(animation->GetFrame(), 12);
 }
+
+TEST_F(ButtonTest, WidgetsJoinAndLeaveTheManagerWithTheScreen)
+{
+    Pictures({"BTN"});
+    auto other = std::make_shared<Widget>();
+    other->BindSelf(other);
+    manager_->AddWidget(other.get());
+    Attach(kMenu, R"(
+<struct name="PlayButton" clip="Menu.Play" normal="BTN"/>
+<struct name="BackdropButton" clip="Menu.Quit" normal="BTN" background="true"/>)");
+    const std::vector<Widget*> order(manager_->GetChildren().begin(), manager_->GetChildren().end());
+    ASSERT_EQ(order.size(), 4u);
+    EXPECT_EQ(order[0], screen_.get());
+    EXPECT_EQ(order[1], Button("BackdropButton")->GetWidget().get())
+        << "a background button lies right above its screen";
+    EXPECT_EQ(order[2], other.get());
+    EXPECT_EQ(order[3], Button("PlayButton")->GetWidget().get());
+
+    // Hidden clips hide the widget: a hidden host takes no clicks.
+    controller_->GetScene()->GetRoot()->FindChild("Menu")->SetShown(false);
+    controller_->Tick();
+    EXPECT_FALSE(Button("PlayButton")->GetWidget()->IsShown());
+    ClickAt(90, 100);
+    EXPECT_TRUE(events_.empty());
+
+    auto play = Button("PlayButton");
+    controller_->RemoveButtonByName("PlayButton");
+    EXPECT_FALSE(controller_->FindButtonByName("PlayButton"));
+    EXPECT_FALSE(play->GetWidget()->GetParent());
+    EXPECT_FALSE(controller_->GetScene()->GetRoot()->FindChild("Menu.Play.Button"));
+
+    controller_->DetachFromManager(manager_.get());
+    EXPECT_EQ(manager_->GetChildren().size(), 2u);
+}
