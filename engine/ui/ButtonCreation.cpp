@@ -100,6 +100,18 @@ struct ButtonDefinition
         v.GetString("restrict", restrict, "");
         v.GetBool("background", background, false);
         v.GetBool("filtering", filtering, true);
+        // Numbers that are no finite value count as not given: they would reach clip positions and int casts.
+        for (float* value : {&x, &y, &min, &max, &minValue, &maxValue})
+            if (!std::isfinite(*value))
+                *value = kNotGiven;
+        if (!std::isfinite(width))
+            width = static_cast<float>(widthArgument);
+        if (!std::isfinite(height))
+            height = static_cast<float>(heightArgument);
+        if (!std::isfinite(outline))
+            outline = 0.0f;
+        if (!std::isfinite(shadowDistance) || !std::isfinite(shadowAngle))
+            shadowDistance = 0.0f;
     }
 };
 

@@ -341,6 +341,12 @@ TEST_F(ButtonTest, ASliderUnderAClipScaledToNothingStaysPut)
     manager_->OnPointerMove(141, 300);
     EXPECT_EQ(slider->GetButtonClip()->GetPosition().x, 50.0f);
     Release(141, 300);
+    // Nor does a button scaled to nothing take clicks where its widget still lies.
+    const auto& widget = slider->GetWidget();
+    ClickAt(int(widget->GetX()) + 5, int(widget->GetY()) + 5);
+    EXPECT_FALSE(widget->IsOver());
+    for (const std::string& event : events_)
+        EXPECT_EQ(event.find("click"), std::string::npos) << event;
     for (const std::string& event : events_)
         EXPECT_EQ(event.find("slide"), std::string::npos) << event;
 }
