@@ -311,8 +311,11 @@ def make_pictures(out):
     particles = ['<SetDefaults path="particles" idprefix=""/>', '<Image path="spark"/>',
                  '<Particle id="PARTICLE_COMMON_GUI_TAP" path="tap.xml"/>',
                  '<Particle id="PARTICLE_SPARKLE" path="sparkle.xml"/>']
+    # Music is streamed by name: the paths leave out the extension, and the night track exists only as ".mp3".
+    music = ['<SetDefaults path="music" idprefix="MUSIC_"/>', '<Music id="MENU_THEME" path="menu_theme"/>',
+             '<Music id="MENU_STROLL" path="menu_stroll"/>', '<Music id="MENU_NIGHT" path="menu_night"/>']
     write_manifest(out, "ResourceManifest.xml",
-                   [("Init", particles), ("TitleScreen", declarations), ("TitleScreenLocalized", [])])
+                   [("Init", particles + music), ("TitleScreen", declarations), ("TitleScreenLocalized", [])])
 
     # The cursors belong to the platform: an animated game cursor and a hand, with their hot spots.
     write_if_changed(os.path.join(out, "images", "cursor_game.png"), png_bytes(cursor_cels()))

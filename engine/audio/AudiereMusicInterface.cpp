@@ -113,7 +113,7 @@ bool AudiereMusicInterface::LoadMusic(int trackId, const std::string& fileName)
     return AddTrack(trackId, std::make_shared<AudiereMusicSource>(mixer, stream), rate);
 }
 
-bool AudiereMusicInterface::LoadMusicResource(int trackId, int resourceId)
+bool AudiereMusicInterface::LoadMusicResource(int trackId, const std::string& resourceId)
 {
     if (!Mixer())
         return false;

@@ -47,7 +47,7 @@ public:
     ~AudiereMusicInterface() override;
 
     bool LoadMusic(int trackId, const std::string& fileName) override;
-    bool LoadMusicResource(int trackId, int resourceId) override;
+    bool LoadMusicResource(int trackId, const std::string& resourceId) override;
     void Update(float seconds) override;
 
 private:

@@ -1,9 +1,65 @@
 #include "engine/audio/MusicInterface.h"
 
+#include "engine/content/Clip.h"
+#include "engine/content/ResourceManager.h"
+#include "engine/content/Scene.h"
+#include "engine/core/Log.h"
+#include "engine/core/NimboAppBase.h"
+#include "engine/core/Random.h"
+#include "engine/core/System.h"
+
 #include <algorithm>
+#include <cctype>
+#include <climits>
 #include <cmath>
+#include <vector>
 
 namespace Nimbo {
+
+namespace {
+
+// Set track ids are drawn from the top of the id range, away from the ids code picks by hand.
+constexpr int kFirstSetTrackId = 2147383647;
+constexpr int kLastSetTrackId = INT_MAX;
+
+// A play count from a clip coordinate: truncated, and only when above 0 (else the fallback). Counts beyond the
+// int range are held at its top instead of overflowing.
+int PlayCount(float coordinate, int fallback)
+{
+    if (!(coordinate > 0.0f))
+        return fallback;
+    if (double(coordinate) >= double(INT_MAX))
+        return INT_MAX;
+    return static_cast<int>(coordinate);
+}
+
+bool IsInOrderOption(const std::string& name)
+{
+    return name == "InOrder" || name == "inorder" || name == "Inorder";
+}
+
+bool IsNoFadeOption(const std::string& name)
+{
+    return name == "nofade" || name == "NoFade" || name == "Nofade";
+}
+
+bool IsPauseOption(const std::string& name)
+{
+    static const char kPause[] = "makepause";
+    if (name.size() != sizeof(kPause) - 1)
+        return false;
+    for (std::size_t i = 0; i < name.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(name[i])) != kPause[i])
+            return false;
+    return true;
+}
+
+} // namespace
+
+MusicInterface::MusicInterface()
+{
+    m_currentSet.name = "DEFAULT";
+}
 
 MusicInterface::~MusicInterface()
 {
@@ -48,10 +104,18 @@ bool MusicInterface::LoadMusic(int, const std::string&)
     return false;
 }
 
-bool MusicInterface::LoadMusicResource(int, int)
+bool MusicInterface::LoadMusicResource(int trackId, const std::string& resourceId)
 {
-    // The resource manager names no music files yet, so every music resource id is unknown.
-    return false;
+    auto resources = System::GetResourceManager();
+    if (!resources)
+        return false;
+    std::string path;
+    try {
+        path = resources->GetMusic(resourceId);
+    } catch (const ResourceManagerException&) {
+        return false; // the resource manager has logged the unknown id
+    }
+    return LoadMusic(trackId, path);
 }
 
 void MusicInterface::PlayMusic(int trackId, int startFrame, bool noLoop)
@@ -208,6 +272,9 @@ void MusicInterface::FadeAllTo(float target, float duration)
         if (track.fade == 0.0f && track.source->IsPlaying())
             FadeTo(entry.first, target, duration);
     }
+    // A set track that is fading out hands the volume on to the next one.
+    if (!m_setPlaying && m_currentTrack != -1)
+        m_nextVolume = target;
 }
 
 bool MusicInterface::IsMusicPlaying(int trackId)
@@ -232,35 +299,67 @@ void MusicInterface::SetMasterVolume(float volume)
         ApplyVolume(entry.second);
 }
 
+float MusicInterface::SetClockStep(float updateStep) const
+{
+    if (auto application = System::GetApplication())
+        return application->GetLastFrameTime();
+    return updateStep;
+}
+
 void MusicInterface::Update(float seconds)
 {
+    if (m_pausing) {
+        // Only the silence between two set tracks is counted while it runs.
+        m_pauseTime -= seconds;
+        if (m_pauseTime <= 0.0f) {
+            m_pauseTime = 0.0f;
+            NextSetTrack();
+        }
+        return;
+    }
     for (auto& entry : m_tracks) {
         MusicTrack& track = entry.second;
-        if (!track.source->IsPlaying() || track.fade == 0.0f)
+        if (!track.source->IsPlaying())
             continue;
-        if (track.towardTarget) {
-            track.volume += seconds * track.fadeSpan / track.fade;
-            if ((track.fade > 0.0f && track.volume >= track.target) ||
-                (track.fade < 0.0f && track.volume <= track.target)) {
-                track.volume = track.target;
-                track.fade = 0.0f;
-                track.towardTarget = false;
-            }
-        } else {
-            track.volume += seconds / track.fade;
-            if (track.volume > track.fullVolume) {
-                track.volume = track.fullVolume;
-                track.fade = 0.0f;
-            } else if (track.volume < 0.0f) {
-                track.volume = 0.0f;
-                track.fade = 0.0f;
-                if (track.stopWhenFaded && track.source->IsPlaying()) {
-                    track.source->Stop();
-                    track.source->Reset();
+        if (track.fade != 0.0f) {
+            if (track.towardTarget) {
+                track.volume += seconds * track.fadeSpan / track.fade;
+                if ((track.fade > 0.0f && track.volume >= track.target) ||
+                    (track.fade < 0.0f && track.volume <= track.target)) {
+                    track.volume = track.target;
+                    track.fade = 0.0f;
+                    track.towardTarget = false;
+                }
+            } else {
+                track.volume += seconds / track.fade;
+                if (track.volume > track.fullVolume) {
+                    track.volume = track.fullVolume;
+                    track.fade = 0.0f;
+                } else if (track.volume < 0.0f) {
+                    track.volume = 0.0f;
+                    track.fade = 0.0f;
+                    if (track.stopWhenFaded && track.source->IsPlaying()) {
+                        track.source->Stop();
+                        track.source->Reset();
+                        if (entry.first == m_currentTrack)
+                            NextSetTrack();
+                    }
                 }
             }
+            ApplyVolume(track);
         }
-        ApplyVolume(track);
+        if (entry.first == m_currentTrack && m_setPlaying && !track.pausedByPauseAll && track.source->IsPlaying())
+            m_remaining -= SetClockStep(seconds);
+    }
+    if (m_setPlaying) {
+        if (m_currentSet.fade) {
+            if (m_remaining <= kSetFadeSeconds && m_remaining != -1.0f)
+                FadeOutSetTrack();
+        } else if (m_remaining <= 0.0f) {
+            if (m_currentSet.pause || m_currentSet.entries.size() > 1)
+                StopMusic(m_currentTrack);
+            NextSetTrack();
+        }
     }
     if (m_resumeDelay > 0.0f) {
         m_resumeDelay -= seconds;
@@ -269,6 +368,199 @@ void MusicInterface::Update(float seconds)
             m_resumeDelay = 0.0f;
         }
     }
+}
+
+// Music sets.
+
+bool MusicInterface::SetHoldsTrack(int trackId) const
+{
+    for (const MusicSetEntry& entry : m_currentSet.entries)
+        if (entry.trackId == trackId)
+            return true;
+    return false;
+}
+
+MusicSetEntry* MusicInterface::LoadIntoSet(MusicSet& set, const std::string& resourceId)
+{
+    int trackId = 0;
+    do
+        trackId = RandomIntRange(kFirstSetTrackId, kLastSetTrackId);
+    while (m_tracks.count(trackId));
+    if (!LoadMusicResource(trackId, resourceId)) {
+        NIMBO_LOG(LogWarning, "music set %s: music %s left out, it cannot be loaded", set.name.c_str(),
+                  resourceId.c_str());
+        return nullptr;
+    }
+    set.entries.push_back(MusicSetEntry{trackId, 1, 1});
+    return &set.entries.back();
+}
+
+int MusicInterface::AddSetMusic(const std::string& resourceId)
+{
+    const MusicSetEntry* entry = LoadIntoSet(m_currentSet, resourceId);
+    return entry ? entry->trackId : -1;
+}
+
+void MusicInterface::AddSetTrack(int trackId)
+{
+    if (m_tracks.count(trackId))
+        m_currentSet.entries.push_back(MusicSetEntry{trackId, 1, 1});
+}
+
+MusicSet MusicInterface::ReadMusicSet(const Clip& setClip)
+{
+    MusicSet set;
+    set.name = setClip.GetName();
+    for (const auto& child : setClip.GetChildren()) {
+        const std::string& name = child->GetName();
+        if (IsInOrderOption(name)) {
+            set.shuffle = false;
+        } else if (IsNoFadeOption(name)) {
+            set.fade = false;
+        } else if (IsPauseOption(name)) {
+            set.pause = true;
+        } else if (MusicSetEntry* entry = LoadIntoSet(set, name)) {
+            // The clip's position holds the play counts: x the minimum, y the maximum.
+            const NimboVector2 position = child->GetPosition();
+            entry->minPlays = std::max(PlayCount(position.x, 1), 1);
+            entry->maxPlays = std::max(PlayCount(position.y, 1), entry->minPlays);
+        }
+    }
+    return set;
+}
+
+void MusicInterface::LoadMusicSets(const std::string& fileName)
+{
+    auto scene = Scene::Create();
+    std::shared_ptr<Clip> root = scene->Load(fileName) ? scene->GetRoot() : nullptr;
+    if (!root) {
+        NIMBO_LOG(LogWarning, "music sets: %s cannot be loaded, no sets added", fileName.c_str());
+        return;
+    }
+    for (const auto& setClip : root->GetChildren()) {
+        MusicSet set = ReadMusicSet(*setClip);
+        m_sets[set.name] = std::move(set);
+    }
+}
+
+void MusicInterface::StartSetTrack(std::size_t index)
+{
+    if (index >= m_currentSet.entries.size())
+        return;
+    const MusicSetEntry entry = m_currentSet.entries[index];
+    m_setPlaying = true;
+    m_currentTrack = entry.trackId;
+    if (m_currentSet.fade || m_remaining > 0.0f) {
+        FadeIn(entry.trackId, 0, kSetFadeSeconds, false, m_nextVolume);
+    } else {
+        PlayMusic(entry.trackId, 0, false);
+        SetTrackVolume(entry.trackId, m_nextVolume);
+    }
+    m_nextVolume = 1.0f;
+    int plays = entry.minPlays;
+    if (entry.maxPlays > entry.minPlays)
+        plays += RandomIntRange(0, entry.maxPlays - entry.minPlays - 1);
+    m_remaining = GetMusicLength(entry.trackId) * static_cast<float>(plays);
+}
+
+void MusicInterface::PickShuffled()
+{
+    const auto& entries = m_currentSet.entries;
+    if (entries.empty())
+        return;
+    // Draw among the entries that hold another track; when every entry holds the current one, it plays again.
+    std::vector<std::size_t> others;
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        if (entries[i].trackId != m_currentTrack)
+            others.push_back(i);
+    if (others.empty())
+        StartSetTrack(RandomNext() % entries.size());
+    else
+        StartSetTrack(others[RandomNext() % others.size()]);
+}
+
+void MusicInterface::PickInOrder()
+{
+    const auto& entries = m_currentSet.entries;
+    if (entries.empty())
+        return;
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (entries[i].trackId == m_currentTrack) {
+            next = i + 1;
+            break;
+        }
+    }
+    StartSetTrack(next < entries.size() ? next : 0);
+}
+
+void MusicInterface::PickNext()
+{
+    if (m_currentSet.shuffle)
+        PickShuffled();
+    else
+        PickInOrder();
+}
+
+void MusicInterface::NextSetTrack()
+{
+    m_setPlaying = false;
+    if (!m_pausing && m_currentSet.pause && SetHoldsTrack(m_currentTrack)) {
+        m_pausing = true;
+        m_pauseTime = kSetPauseSeconds;
+        return;
+    }
+    m_pausing = false;
+    PickNext();
+}
+
+void MusicInterface::FadeOutSetTrack()
+{
+    m_setPlaying = false;
+    FadeOut(m_currentTrack, true, kSetFadeSeconds);
+    m_remaining = -1.0f;
+}
+
+void MusicInterface::StartSet(int preferredTrackId)
+{
+    if (m_setPlaying || m_currentSet.entries.empty())
+        return;
+    const auto& entries = m_currentSet.entries;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (entries[i].trackId == preferredTrackId) {
+            StartSetTrack(i);
+            return;
+        }
+    }
+    StartSetTrack(static_cast<std::size_t>(RandomIntRange(0, static_cast<int>(entries.size()) - 1)));
+}
+
+void MusicInterface::StopSet(bool fade)
+{
+    if (fade) {
+        // The track stays current: when its fade ends the set goes on with its next track.
+        FadeOutSetTrack();
+        return;
+    }
+    StopMusic(m_currentTrack);
+    m_currentTrack = -1;
+    m_setPlaying = false;
+}
+
+void MusicInterface::SelectMusicSet(const std::string& name)
+{
+    auto found = m_sets.find(name);
+    if (found == m_sets.end()) {
+        NIMBO_LOG(LogWarning, "music set %s is unknown", name.c_str());
+        return;
+    }
+    if (m_currentTrack != -1 && m_currentSet.name == name)
+        return;
+    m_currentSet = found->second;
+    if (m_currentTrack != -1)
+        FadeOutSetTrack(); // the new set starts when this fade ends
+    else
+        PickNext();
 }
 
 } // namespace Nimbo

@@ -5,8 +5,11 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace Nimbo {
+
+class Clip;
 
 // An open music stream.
 class MusicSource
@@ -45,13 +48,44 @@ struct MusicTrack
     bool pausedByPauseAll = false;
 };
 
+// One track of a music set and how many times it plays in a row (a count from the minimum to one below the
+// maximum, or the minimum when they are equal).
+struct MusicSetEntry
+{
+    int trackId = -1;
+    int minPlays = 1;
+    int maxPlays = 1;
+};
+
+// A named list of tracks that the music interface plays by itself.
+struct MusicSet
+{
+    std::string name;
+    std::vector<MusicSetEntry> entries;
+    bool shuffle = true;
+    // Set tracks fade in and out over kSetFadeSeconds.
+    bool fade = true;
+    // kSetPauseSeconds of silence between two tracks.
+    bool pause = false;
+};
+
 class MusicInterface
 {
 public:
+    static constexpr float kSetFadeSeconds = 2.0f;
+    static constexpr float kSetPauseSeconds = 4.0f;
+
+    MusicInterface();
     virtual ~MusicInterface();
 
+    // Music sets. AddSetMusic loads a music resource under a new track id into the current set (-1 when it
+    // cannot be loaded); AddSetTrack appends a loaded track.
+    virtual int AddSetMusic(const std::string& resourceId);
+    virtual void AddSetTrack(int trackId);
+
     virtual bool LoadMusic(int trackId, const std::string& fileName);
-    virtual bool LoadMusicResource(int trackId, int resourceId);
+    // The path comes from the resource manager's music records.
+    virtual bool LoadMusicResource(int trackId, const std::string& resourceId);
     virtual void PlayMusic(int trackId, int startFrame = 0, bool noLoop = false);
     virtual void StopMusic(int trackId);
     virtual void PauseMusic(int trackId);
@@ -73,6 +107,14 @@ public:
     virtual bool IsMusicPlaying(int trackId);
     virtual void SetMusicVolume(float volume);
     virtual void Update(float seconds);
+    // Starts the current set at the entry of the preferred track (else a random one) unless it already plays.
+    virtual void StartSet(int preferredTrackId);
+    // With fade the current track fades out and the set goes on after it; without, the music stops at once.
+    virtual void StopSet(bool fade);
+    // Makes the named set current: the playing track fades out first, else the set starts at once.
+    virtual void SelectMusicSet(const std::string& name);
+    // Reads the sets of a scene file: each child of "_root" is a set, its children options and tracks.
+    virtual void LoadMusicSets(const std::string& fileName);
     virtual void SetMasterVolume(float volume);
 
     float GetMusicVolume() const { return m_musicVolume; }
@@ -80,7 +122,19 @@ public:
     // The track under the id, or null (for tests and the music sets).
     const MusicTrack* FindTrack(int trackId) const;
 
+    // What the sets hold, for tests and logs.
+    const std::map<std::string, MusicSet>& GetMusicSets() const { return m_sets; }
+    const MusicSet& GetCurrentSet() const { return m_currentSet; }
+    int GetCurrentSetTrack() const { return m_currentTrack; }
+    bool IsSetPlaying() const { return m_setPlaying; }
+    bool IsSetPausing() const { return m_pausing; }
+    float GetSetRemaining() const { return m_remaining; }
+
 protected:
+    // The time that counts a set track down: the application's last frame time, unclamped and unscaled, or the
+    // update's own step when no application runs.
+    virtual float SetClockStep(float updateStep) const;
+
     // Inserts a track over an open source; an id that already holds a track keeps it (true either way).
     bool AddTrack(int trackId, std::shared_ptr<MusicSource> source, int sampleRate);
 
@@ -89,10 +143,31 @@ private:
     void ApplyVolume(MusicTrack& track) const;
     void StartFade(MusicTrack& track, float target, float duration);
 
+    // Music sets.
+    MusicSet ReadMusicSet(const Clip& setClip);
+    MusicSetEntry* LoadIntoSet(MusicSet& set, const std::string& resourceId);
+    void StartSetTrack(std::size_t entry);
+    void NextSetTrack();
+    void PickShuffled();
+    void PickInOrder();
+    void PickNext();
+    void FadeOutSetTrack();
+    bool SetHoldsTrack(int trackId) const;
+
     std::map<int, MusicTrack> m_tracks;
     float m_musicVolume = 1.0f;
     float m_masterVolume = 1.0f;
     float m_resumeDelay = 0.0f;
+
+    std::map<std::string, MusicSet> m_sets;
+    MusicSet m_currentSet;
+    bool m_setPlaying = false;
+    bool m_pausing = false;
+    float m_pauseTime = 0.0f;
+    int m_currentTrack = -1;
+    float m_nextVolume = 1.0f;
+    // Play time left for the current set track; -1 while none runs.
+    float m_remaining = 0.0f;
 };
 
 } // namespace Nimbo

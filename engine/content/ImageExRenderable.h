@@ -92,6 +92,8 @@ public:
     float GetPanV() const { return m_panV; }
     int GetSteadyDrawCount() const { return m_steadyDraws; }
     const Color& GetEffectiveColor() const { return m_effective; }
+    const Color& GetOwnColor() const { return m_color; }
+    const Color& GetInheritedColor() const { return m_inherited; }
     bool HasEndCallback() const { return static_cast<bool>(m_endCallback); }
 
 private:

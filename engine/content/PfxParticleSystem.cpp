@@ -254,6 +254,15 @@ void pfxParticleSystem::FireAt(float x, float y, float delay)
     m_fireY = y;
 }
 
+void pfxParticleSystem::Stop()
+{
+    m_fireDelay = 0.0f;
+    if (m_infinite)
+        m_finished = true;
+    else
+        m_age = -2.0f;
+}
+
 void pfxParticleSystem::Update(float seconds)
 {
     if (!(seconds > 0.0f))

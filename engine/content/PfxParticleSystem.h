@@ -73,6 +73,8 @@ public:
     void Fire();
     // A delay of exactly 0 fires at once; a positive one fires when it has run down; a negative one never.
     void FireAt(float x, float y, float delay);
+    // Ends the emission (and a pending delayed fire); particles already in flight live out their age.
+    void Stop();
     void Update(float seconds);
     virtual void Render(Nimbo::Graphics& graphics);
 

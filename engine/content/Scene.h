@@ -21,6 +21,9 @@ class Clip;
 class Graphics;
 class TClipContent;
 class TGraph;
+class TImageExRenderable;
+class TParticleControler;
+class TRenderableString2;
 class XMLParser;
 
 class Scene
@@ -68,6 +71,8 @@ public:
     std::shared_ptr<Clip> FindClipByNames(const std::string* names, int count) const;
     // The content of the clip at the path; empty when the clip is missing or has none.
     std::shared_ptr<TClipContent> FindClipContent(const std::string& path) const;
+    // The image content of the clip at the path; empty when the clip is missing or holds another kind.
+    std::shared_ptr<TImageExRenderable> FindImageEx(const std::string& path) const;
 
     std::shared_ptr<Clip> GetRoot() const { return m_root; }
     std::shared_ptr<Clip> GetLibrary() const { return m_library; }
@@ -88,7 +93,6 @@ public:
     // The root only; the library holds templates and is never updated or drawn.
     void Update(float seconds);
     void Draw(Graphics& graphics);
-
 
     // The virtual-screen size "ScreenAlign" and "ScreenVAlign" refer to: the application's, else 1024 x 768.
     static void GetVirtualScreenSize(int& width, int& height);
@@ -122,5 +126,10 @@ private:
     bool m_loaded = false;
     std::string m_loadMessage;
 };
+
+// A clip's content as one kind; empty for an empty clip, a clip without content or one of another kind.
+std::shared_ptr<TImageExRenderable> ClipContentAsImage(const std::shared_ptr<Clip>& clip);
+std::shared_ptr<TRenderableString2> ClipContentAsText(const std::shared_ptr<Clip>& clip);
+std::shared_ptr<TParticleControler> ClipContentAsParticles(const std::shared_ptr<Clip>& clip);
 
 } // namespace Nimbo

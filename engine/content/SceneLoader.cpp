@@ -152,6 +152,11 @@ std::shared_ptr<TClipContent> Scene::FindClipContent(const std::string& path) co
     return clip ? clip->GetContent() : nullptr;
 }
 
+std::shared_ptr<TImageExRenderable> Scene::FindImageEx(const std::string& path) const
+{
+    return ClipContentAsImage(FindClip(path));
+}
+
 std::shared_ptr<TGraph> Scene::FindGraph(const std::string& name) const
 {
     for (const auto& graph : m_graphs) {

@@ -5,7 +5,10 @@
 #include "engine/core/TextUtils.h"
 #include "engine/core/XMLParser.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <vector>
 
 namespace Nimbo {
 
@@ -127,10 +130,17 @@ TTimeline ReadTimeline(XMLParser& parser, const XMLToken& start)
     timeline.id = TextAttribute(start, "Id");
     if (timeline.id.empty())
         Scene::Fail("Brak atrybutu 'Id' w sekcji 'Timeline'");
+    // Keys gather in a list kept between timelines and move into one allocation of the right size: growing each
+    // timeline's own list key by key cost a scene of thousands of animations most of its reading time.
+    static thread_local std::vector<TKeyframeAttributes> gathered;
+    gathered.clear();
     XMLToken token;
     while (parser.NextToken(token) && !IsEndOf(token, "Timeline"))
         if (token.GetKind() == XMLToken::kStart && token.NameIs("KeyFrame"))
-            timeline.keys.push_back(ReadKeyFrame(parser));
+            gathered.push_back(ReadKeyFrame(parser));
+    timeline.keys.reserve(gathered.size());
+    std::move(gathered.begin(), gathered.end(), std::back_inserter(timeline.keys));
+    gathered.clear();
     return timeline;
 }
 

@@ -48,6 +48,10 @@ XMLAttributes::value_type* XMLAttributes::Lookup(const char* name) const
 {
     if (!name)
         return nullptr;
+    // Readers ask for many attributes an element does not have (a scene clip for some forty): a name whose first
+    // byte no present name starts with is absent without a scan.
+    if (!(m_firstBytes & FirstByteBit(name)))
+        return nullptr;
     // The first bytes rule out nearly every other name without a full comparison.
     const char first = m_ignoreCase ? FoldAscii(*name) : *name;
     for (value_type& item : m_items) {

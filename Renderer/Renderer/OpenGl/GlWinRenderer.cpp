@@ -178,16 +178,19 @@ bool GlWinRenderer::EndFrame()
 {
     if (!m_inFrame)
         return false;
+    const bool present = !m_renderTarget;
     if (m_renderTarget) {
         if (const std::shared_ptr<GlTexture>& texture = m_renderTarget->GetGlTexture())
             texture->GetFramebuffer().Unbind();
         RestoreWindowViewport();
-    } else {
-        m_context->SwapBuffers();
     }
     m_inFrame = false;
     ProcessDeferredTextures();
     Unlock();
+    // The swap may wait for the display; the lock guards the renderer's shared state, not the main thread's
+    // context, so the loader thread is not kept waiting for it.
+    if (present)
+        m_context->SwapBuffers();
     return true;
 }
 

@@ -2,9 +2,12 @@
 #include "engine/audio/AudiereMusicInterface.h"
 
 #include "engine/audio/MusicFiles.h"
+#include "engine/content/ResourceManager.h"
+#include "engine/core/PakFileSystem.h"
 #include "platform/AudioDevice.h"
 #include "platform/MusicStream.h"
 #include "tests/engine/audio/SoundTestSupport.h"
+#include "tests/engine/core/TestSystem.h"
 
 #include <gtest/gtest.h>
 
@@ -144,11 +147,50 @@ TEST_F(AudiereMusicInterfaceTest, ALoopingTrackKeepsPlaying)
     EXPECT_GT(MixRms(4096, {1}), 1000.0);
 }
 
+// The demo data's set list and manifest as the game reads them: every "Menu" track opens (one only as ".mp3")
+// and the set starts streaming at once.
+TEST(AudiereMusicInterfaceDemoTest, TheMenuSetOfTheDemoDataStreams)
+{
+    ASSERT_TRUE(Nimbo::PakFileSystemInit("nimbo_tests"));
+    ASSERT_TRUE(Nimbo::PakMount(NIMBO_BINARY_DIR, nullptr, false));
+    {
+        TestSystem system;
+        auto resources = std::make_shared<Nimbo::ResourceManager>();
+        system.m_resourceManager = resources;
+        ASSERT_TRUE(resources->LoadManifest("properties/ResourceManifest.xml")) << resources->GetLastError();
+        auto device = Platform::AudioDevice::CreateDetached(44100);
+        auto mixer = device->Mixer();
+        AudiereMusicInterface music([mixer] { return mixer; });
+        music.LoadMusicSets("properties\\MusicSetList.xml");
+        ASSERT_EQ(music.GetMusicSets().count("Menu"), 1u);
+        const auto& menu = music.GetMusicSets().at("Menu");
+        ASSERT_EQ(menu.entries.size(), 3u);
+        for (const auto& entry : menu.entries)
+            EXPECT_GT(music.GetMusicLength(entry.trackId), 2.5f);
+
+        music.SelectMusicSet("Menu");
+        const int track = music.GetCurrentSetTrack();
+        ASSERT_TRUE(music.IsMusicPlaying(track));
+        music.Update(1.0f);
+        auto* source = dynamic_cast<AudiereMusicSource*>(music.FindTrack(track)->source.get());
+        std::vector<std::int16_t> out(4096 * 2);
+        double peak = 0;
+        for (int chunk = 0; chunk < 8; ++chunk) {
+            source->Stream()->WaitFilled();
+            mixer->Mix(out.data(), 4096);
+            for (std::int16_t sample : out)
+                peak = std::max(peak, std::fabs(double(sample)));
+        }
+        EXPECT_GT(peak, 500.0);
+    }
+    Nimbo::PakFileSystemShutdown();
+}
+
 TEST(AudiereMusicInterfaceSilentTest, WithoutAnOutputNothingLoads)
 {
     AudiereMusicInterface music;
     EXPECT_FALSE(music.LoadMusic(1, "tune"));
-    EXPECT_FALSE(music.LoadMusicResource(1, 3));
+    EXPECT_FALSE(music.LoadMusicResource(1, "MUSIC_MENU"));
     music.Update(0.1f);
     EXPECT_FLOAT_EQ(music.GetMusicLength(1), 0.0f);
 }

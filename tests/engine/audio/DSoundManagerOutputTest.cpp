@@ -21,49 +21,7 @@ using namespace NimboTest;
 
 namespace {
 
-double Rms(const std::vector<std::int16_t>& samples, std::size_t first, std::size_t count, std::size_t channel,
-           std::size_t channels)
-{
-    double sum = 0;
-    for (std::size_t i = first; i < first + count; ++i) {
-        const double s = samples[i * channels + channel];
-        sum += s * s;
-    }
-    return std::sqrt(sum / double(count));
-}
-
-std::vector<std::int16_t> Samples(const std::string& bytes)
-{
-    std::vector<std::int16_t> samples(bytes.size() / 2);
-    std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
-    return samples;
-}
-
-class DSoundManagerOutputTest : public SoundFolderTest
-{
-protected:
-    void SetUp() override
-    {
-        SoundFolderTest::SetUp();
-        if (IsSkipped())
-            return;
-        const char* driver = std::getenv("SDL_AUDIODRIVER");
-        m_savedDriver = driver ? driver : "";
-        setenv("SDL_AUDIODRIVER", "disk", 1);
-        setenv("SDL_DISKAUDIOFILE", PathOf("out.raw").c_str(), 1);
-        setenv("SDL_DISKAUDIODELAY", "1", 1);
-    }
-    void TearDown() override
-    {
-        if (m_savedDriver.empty())
-            unsetenv("SDL_AUDIODRIVER");
-        else
-            setenv("SDL_AUDIODRIVER", m_savedDriver.c_str(), 1);
-        SoundFolderTest::TearDown();
-    }
-
-    std::string m_savedDriver;
-};
+using DSoundManagerOutputTest = DiskOutputTest;
 
 TEST_F(DSoundManagerOutputTest, TheDiskDriverHoldsTheToneAtItsGainAndPan)
 {

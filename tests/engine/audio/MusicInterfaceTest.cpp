@@ -1,6 +1,8 @@
 // Track volumes, fades and pauses, driven by the frame's time step over a recording stream.
 #include "engine/audio/MusicInterface.h"
 
+#include "tests/engine/audio/FakeMusicSource.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,36 +12,7 @@ using namespace Nimbo;
 
 namespace {
 
-class FakeSource : public MusicSource
-{
-public:
-    bool Play() override { return playing = true; }
-    bool Stop() override
-    {
-        playing = false;
-        return true;
-    }
-    bool Pause() override { return Stop(); }
-    bool Reset() override
-    {
-        position = 0;
-        ++resets;
-        return true;
-    }
-    bool IsPlaying() override { return playing; }
-    bool SetVolume(float v) override
-    {
-        volume = v;
-        return true;
-    }
-    bool SetRepeat(bool r) override { return repeat = r, true; }
-    bool SetPosition(int frame) override { return position = frame, true; }
-    int GetLength() override { return length; }
-
-    bool playing = false, repeat = false;
-    float volume = -1.0f;
-    int position = 7, resets = 0, length = 44100 * 3;
-};
+using FakeSource = NimboTest::FakeMusicSource;
 
 class TestMusic : public MusicInterface
 {
@@ -175,7 +148,7 @@ TEST(MusicInterfaceTest, LengthsUnknownIdsAndReplacedIds)
     music.PlayMusic(9, 0, false);
     music.FadeOut(9, true, 1.0);
     music.UnloadMusic(9);
-    EXPECT_FALSE(music.LoadMusicResource(3, 12));
+    EXPECT_FALSE(music.LoadMusicResource(3, "MUSIC_MENU"));
     music.PlayMusic(1, 100, true);
     EXPECT_EQ(first->position, 100);
     EXPECT_FALSE(first->repeat);

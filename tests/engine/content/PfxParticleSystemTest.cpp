@@ -107,6 +107,30 @@ TEST(PfxParticleSystemTest, DelayedFireWaitsForTheDelayToFallBelowZero)
     EXPECT_EQ(never->GetAge(), -2.0f);
 }
 
+TEST(PfxParticleSystemTest, StopEndsTheEmissionAndLetsFlyingParticlesLive)
+{
+    for (bool infinite : {false, true}) {
+        auto system = Make(Plain());
+        system->SetInfinite(infinite);
+        system->Fire();
+        system->Update(5 * kStep);
+        const int flying = system->GetLiveCount();
+        ASSERT_GT(flying, 0);
+        system->Stop();
+        system->Update(5 * kStep);
+        EXPECT_EQ(system->GetLiveCount(), flying) << "no new particles; infinite " << infinite;
+        EXPECT_EQ(infinite ? system->IsFinished() : system->GetAge() == -2.0f, true) << infinite;
+    }
+
+    // A pending delayed fire is called off too.
+    auto delayed = Make(Plain());
+    delayed->FireAt(1.0f, 2.0f, 0.05f);
+    delayed->Stop();
+    delayed->Update(1.0f);
+    EXPECT_EQ(delayed->GetAge(), -2.0f);
+    EXPECT_EQ(delayed->GetLiveCount(), 0);
+}
+
 TEST(PfxParticleSystemTest, EmissionCarriesFractionsFromStepToStep)
 {
     TPfxParticleSystemInfo d = Plain();

@@ -1,0 +1,182 @@
+#include "Common/GameBase.h"
+
+#include "app/Application.h"
+#include "app/ProfileManager.h"
+#include "engine/content/Clip.h"
+#include "engine/content/ParticleControler.h"
+#include "engine/content/PfxParticleManager.h"
+#include "engine/content/PfxParticleSystem.h"
+#include "engine/content/ResourceManager.h"
+#include "engine/content/Scene.h"
+#include "engine/core/GameDescriptor.h"
+#include "engine/core/GameRegistry.h"
+#include "engine/core/Log.h"
+#include "engine/core/NimboVector2.h"
+#include "engine/core/System.h"
+
+namespace {
+
+constexpr int kEscapeKey = 27;
+
+std::shared_ptr<Pfx::pfxParticleSystem> SystemOf(const std::shared_ptr<Nimbo::TClipContent>& content)
+{
+    const auto particles = std::dynamic_pointer_cast<Nimbo::TParticleControler>(content);
+    return particles ? particles->GetSystem() : nullptr;
+}
+
+} // namespace
+
+TGameBase::~TGameBase()
+{
+    // Leaving a level is where progress made in it must reach the disk.
+    if (const auto app = m_app.lock())
+        if (const auto profiles = app->GetProfileManager())
+            profiles->SaveCurrentProfile();
+    m_particleManager.reset();
+}
+
+std::shared_ptr<TGameBase> TGameBase::CreateScreen(const std::shared_ptr<TApplication>& app,
+                                                   const std::string& layoutPath)
+{
+    auto screen = std::make_shared<TGameBase>();
+    if (!screen->Create(screen, app, layoutPath))
+        return {};
+    return screen;
+}
+
+bool TGameBase::Create(const std::shared_ptr<TGameBase>& self, const std::shared_ptr<TApplication>& app,
+                       const std::string& layoutPath)
+{
+    if (!self || !BindSelf(self))
+        return false;
+    m_app = app;
+    m_layoutPath = layoutPath;
+    m_scene = Nimbo::Scene::Create();
+    m_runningTime = 0.0f;
+    return true;
+}
+
+void TGameBase::Load()
+{
+    if (!m_scene)
+        m_scene = Nimbo::Scene::Create();
+    if (!m_layoutPath.empty() && !m_scene->Load(m_layoutPath))
+        NIMBO_LOG(Nimbo::LogWarning, "game screen layout %s did not load", m_layoutPath.c_str());
+    m_particleManager = std::make_shared<Pfx::pfxParticleManager>();
+    m_scene->SetParticleManager(m_particleManager);
+}
+
+bool TGameBase::LoadLevelScene(std::uint32_t variantMask)
+{
+    if (!m_scene)
+        return false;
+    m_scene->SetVariantMask(variantMask);
+    const std::string path = "properties\\level\\" + m_levelName + ".xml";
+    if (m_scene->Load(path))
+        return true;
+    NIMBO_LOG(Nimbo::LogError, "level scene %s did not load: %s", path.c_str(), m_scene->GetLoadMessage().c_str());
+    return false;
+}
+
+void TGameBase::Update(float frameTime)
+{
+    if (m_scene)
+        m_scene->Update(frameTime);
+    if (m_particleManager)
+        m_particleManager->Update(frameTime);
+    MarkDirty();
+    m_runningTime += frameTime;
+}
+
+void TGameBase::Draw(Nimbo::Graphics& graphics)
+{
+    if (m_scene)
+        m_scene->Draw(graphics);
+    RequestOverlayPass(0);
+}
+
+void TGameBase::DrawOverlay(Nimbo::Graphics& graphics)
+{
+    Widget::DrawOverlay(graphics);
+    if (m_particleManager)
+        m_particleManager->Render(graphics);
+}
+
+void TGameBase::OnKey(int code)
+{
+    if (code != kEscapeKey || !IsEscapeKeyEnabled() || !IsTopScreen())
+        return;
+    ShowInGameMenu();
+}
+
+bool TGameBase::IsEscapeKeyEnabled() const
+{
+    const GameDescriptor* descriptor = GameRegistry::Current();
+    return descriptor && descriptor->escapeEnabled;
+}
+
+bool TGameBase::IsTopScreen() const
+{
+    const auto app = m_app.lock();
+    return app && app->GetTopScreen().get() == this;
+}
+
+void TGameBase::ShowInGameMenu()
+{
+    NIMBO_LOG(Nimbo::LogInfo, "Escape: the in-game menu is not available");
+}
+
+void TGameBase::PlaySound(int soundId)
+{
+    if (const auto app = m_app.lock())
+        app->CreateSound(soundId, false);
+}
+
+void TGameBase::StopParticle(const std::shared_ptr<Nimbo::Scene>& scene, const std::string& path)
+{
+    if (!scene)
+        return;
+    if (const auto system = SystemOf(scene->FindClipContent(path)))
+        system->Stop();
+}
+
+void TGameBase::StopParticleByName(const std::string& path)
+{
+    StopParticle(m_scene, path);
+}
+
+void TGameBase::StartParticle(const std::shared_ptr<Nimbo::Scene>& scene, const std::string& name, float x, float y)
+{
+    if (!m_particleManager)
+        return;
+    std::shared_ptr<Pfx::pfxParticleSystem> system;
+    if (scene) {
+        if (const auto root = scene->GetRoot())
+            if (const auto clip = root->FindChild(name))
+                system = SystemOf(clip->GetContent());
+        if (!system)
+            if (const auto clip = scene->FindClip(name))
+                system = SystemOf(clip->GetContent());
+    }
+    if (!system)
+        if (const auto resources = Nimbo::System::GetResourceManager())
+            system = resources->CreateParticleSystem(name);
+    if (system)
+        m_particleManager->SpawnPS(system, x, y);
+}
+
+void TGameBase::StartParticleAtPoint(const std::shared_ptr<Nimbo::Scene>& scene, const std::string& name,
+                                     const Nimbo::NimboVector2& point)
+{
+    StartParticle(scene, name, point.x, point.y);
+}
+
+void TGameBase::StartParticleByName(const std::string& name, float x, float y)
+{
+    StartParticle(m_scene, name, x, y);
+}
+
+void TGameBase::StartParticleByNameAtPoint(const std::string& name, const Nimbo::NimboVector2& point)
+{
+    StartParticleAtPoint(m_scene, name, point);
+}

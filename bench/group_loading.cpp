@@ -1,0 +1,285 @@
+// A resource group of 200 pictures loaded on the loader thread while the main loop draws frames, against decoding
+// the same files in a plain loop on one thread (the engine's decoders over the pak layer, nothing else). Prints the
+// medians of the rounds: the load-time ratio background / plain loop (goal: at most 1.1) and the longest frame
+// during the background load against the longest of as many idle frames (goal: at most 2x); the synchronous group
+// load on the main thread is shown beside them. The load ends for the main loop at the first frame that finds the
+// loader idle, as it does for the loading screen.
+// Run under a display: xvfb-run -a -s "-screen 0 1280x1024x24" build/test/bench/bench_group_loading [rounds]
+#include "Renderer/Image.h"
+#include "Renderer/ImageDecoders.h"
+#include "Renderer/ImageQuad.h"
+#include "Renderer/Renderer/OpenGl/GlWinRenderer.h"
+#include "engine/content/ResInstance.h"
+#include "engine/content/ResourceManager.h"
+#include "engine/core/OsData.h"
+#include "engine/core/PakFileSystem.h"
+#include "engine/core/System.h"
+#include "platform/SdlWindowService.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kWidth = 1024;
+constexpr int kHeight = 768;
+constexpr int kPictures = 200;
+constexpr int kQuads = 400; // what the loading screen's animation stands for
+
+class BenchSystem : public Nimbo::System
+{
+public:
+    void CreateServices() override {}
+    using System::m_renderer;
+    using System::m_resourceManager;
+};
+
+bool RunConvert(std::vector<std::string> args)
+{
+    args.insert(args.begin(), "/usr/bin/convert");
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+std::string PictureName(int i)
+{
+    char name[32];
+    std::snprintf(name, sizeof name, "p%03d.png", i);
+    return name;
+}
+
+// Twenty different pictures (sizes from 128 x 128 to 256 x 256, with alpha) copied to 200 names, and a manifest
+// that declares them as one group.
+bool MakeFiles(const fs::path& folder)
+{
+    const char* sizes[] = {"128x128", "256x128", "256x256", "192x192"};
+    fs::create_directories(folder / "pics");
+    for (int i = 0; i < 20; ++i) {
+        const std::string seed = std::to_string(i + 1);
+        if (!RunConvert({"-size", sizes[i % 4], "-seed", seed, "plasma:fractal", "-alpha", "set", "-channel", "A",
+                         "-fx", "(i+j)/(w+h)", "+channel", "PNG32:" + (folder / "pics" / PictureName(i)).string()}))
+            return false;
+    }
+    for (int i = 20; i < kPictures; ++i)
+        fs::copy_file(folder / "pics" / PictureName(i % 20), folder / "pics" / PictureName(i));
+    std::ofstream manifest(folder / "bench_manifest.xml", std::ios::binary);
+    manifest << "<ResourceManifest>\n<Resources id=\"Bench\">\n<SetDefaults path=\"pics\" idprefix=\"\"/>\n";
+    for (int i = 0; i < kPictures; ++i)
+        manifest << "<Image id=\"PIC_" << i << "\" path=\"" << PictureName(i) << "\"/>\n";
+    manifest << "</Resources>\n</ResourceManifest>\n";
+    return bool(manifest);
+}
+
+double Now()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0.0 : values[values.size() / 2];
+}
+
+// The main loop's frame: a screenful of moving quads of one picture, presented.
+class Frames
+{
+public:
+    explicit Frames(const std::shared_ptr<Nimbo::Renderer>& renderer) : m_renderer(renderer)
+    {
+        const int side = 32;
+        std::vector<uint32_t> pixels(size_t(side) * side, 0x80C0A060u);
+        m_picture = renderer->CreateImage();
+        m_picture->CreateFromPixels(side, side, pixels.data());
+        m_picture->FinishLoad("", "");
+        m_quads.assign(kQuads, Nimbo::ImageQuad());
+        for (Nimbo::ImageQuad& q : m_quads) {
+            q.width = q.height = float(side);
+            q.uWidth = q.vHeight = 1.0f;
+            q.colour = 0xFFFFFFFFu;
+        }
+    }
+    // The frame's wall time in seconds.
+    double Frame()
+    {
+        const double start = Now();
+        ++m_frame;
+        for (size_t i = 0; i < m_quads.size(); ++i) {
+            m_quads[i].x = float((i * 7919 + size_t(m_frame) * (1 + i % 5)) % (kWidth - 32));
+            m_quads[i].y = float((i * 104729 + size_t(m_frame) * (1 + i % 3)) % (kHeight - 32));
+        }
+        m_renderer->BeginFrame();
+        m_renderer->ClearColorBuffer();
+        m_renderer->DrawImageQuads(m_picture.get(), m_quads.data(), int(m_quads.size()));
+        m_renderer->EndFrame();
+        return Now() - start;
+    }
+
+private:
+    std::shared_ptr<Nimbo::Renderer> m_renderer;
+    std::shared_ptr<Nimbo::Image> m_picture;
+    std::vector<Nimbo::ImageQuad> m_quads;
+    long m_frame = 0;
+};
+
+std::shared_ptr<Nimbo::ResourceManager> FreshManager(BenchSystem& system)
+{
+    auto manager = std::make_shared<Nimbo::ResourceManager>();
+    system.m_resourceManager = manager;
+    if (!manager->LoadManifest("bench_manifest.xml"))
+        return nullptr;
+    return manager;
+}
+
+struct Round
+{
+    double plain = 0;
+    double synchronous = 0;
+    double background = 0;
+    double longestLoadFrame = 0;
+    double longestIdleFrame = 0;
+    double medianIdleFrame = 0;
+    int loadFrames = 0;
+    int loaded = 0;
+};
+
+Round Measure(BenchSystem& system, Frames& frames)
+{
+    Round round;
+    double start = Now();
+    int decoded = 0;
+    for (int i = 0; i < kPictures; ++i)
+        decoded += Nimbo::LoadImageFile("pics/" + PictureName(i), true) ? 1 : 0;
+    round.plain = Now() - start;
+    if (decoded != kPictures)
+        std::fprintf(stderr, "only %d of %d pictures decoded in the plain loop\n", decoded, kPictures);
+
+    if (auto manager = FreshManager(system)) {
+        start = Now();
+        manager->LoadGroup("Bench");
+        round.synchronous = Now() - start;
+    }
+
+    auto manager = FreshManager(system);
+    if (!manager)
+        return round;
+    auto group = manager->AcquireGroup("Bench");
+    group->QueueLoad();
+    std::vector<double> loadFrames;
+    start = Now();
+    manager->StartQueuedGroupLoading();
+    while (manager->IsLoaderBusy())
+        loadFrames.push_back(frames.Frame());
+    round.background = Now() - start;
+    manager->JoinLoader();
+    round.loaded = manager->CountLoadedResources("Bench");
+    round.loadFrames = int(loadFrames.size());
+    round.longestLoadFrame = loadFrames.empty() ? 0.0 : *std::max_element(loadFrames.begin(), loadFrames.end());
+
+    std::vector<double> idleFrames;
+    for (size_t i = 0; i < std::max<size_t>(loadFrames.size(), 30); ++i)
+        idleFrames.push_back(frames.Frame());
+    round.longestIdleFrame = *std::max_element(idleFrames.begin(), idleFrames.end());
+    round.medianIdleFrame = Median(idleFrames);
+    group.reset();
+    system.m_resourceManager.reset();
+    return round;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    std::string pattern = (fs::temp_directory_path() / "nimbo-bench-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) {
+        std::perror("mkdtemp");
+        return 1;
+    }
+    const fs::path folder = pattern;
+    int result = 1;
+    {
+        BenchSystem system;
+        Nimbo::Platform::SdlWindowService windows;
+        Nimbo::Platform::WindowId window = 0;
+        auto renderer = std::make_shared<Nimbo::GlWinRenderer>();
+        if (!MakeFiles(folder)) {
+            std::fprintf(stderr, "ImageMagick could not make the pictures\n");
+        } else if (!windows.VideoAvailable() || !(window = windows.Create(L"loader", 0, 0, kWidth, kHeight,
+                                                                          Nimbo::Platform::WindowStyle::Borderless))) {
+            std::fprintf(stderr, "no display: run under xvfb-run\n");
+        } else {
+            windows.Show(window, 5);
+            system.m_renderer = renderer;
+            Nimbo::OsWinData data(window);
+            Nimbo::PakFileSystemInit(argv[0]);
+            Nimbo::PakMount(folder.string(), nullptr, false);
+            if (renderer->Init(&data, kWidth, kHeight)) {
+                renderer->SetViewport(0, 0, kWidth, kHeight);
+                renderer->SetVSync(false);
+                Frames frames(renderer);
+                for (int i = 0; i < 30; ++i)
+                    frames.Frame(); // warm up
+                std::vector<Round> all;
+                for (int r = 0; r < rounds; ++r)
+                    all.push_back(Measure(system, frames));
+                auto median = [&all](double Round::*field) {
+                    std::vector<double> values;
+                    for (const Round& round : all)
+                        values.push_back(round.*field);
+                    return Median(values);
+                };
+                std::vector<double> loadRatios, frameRatios;
+                bool complete = true;
+                for (const Round& round : all) {
+                    loadRatios.push_back(round.background / round.plain);
+                    frameRatios.push_back(round.longestLoadFrame / round.longestIdleFrame);
+                    complete = complete && round.loaded == kPictures;
+                }
+                std::printf("%d pictures (%d distinct, 128 x 128 to 256 x 256), %d quads a frame, medians of %d "
+                            "rounds\n",
+                            kPictures, 20, kQuads, rounds);
+                std::printf("plain decode loop:          %7.1f ms\n", median(&Round::plain) * 1e3);
+                std::printf("group, main thread:         %7.1f ms\n", median(&Round::synchronous) * 1e3);
+                std::printf("group, loader thread:       %7.1f ms (%d frames drawn meanwhile, all loaded: %s)\n",
+                            median(&Round::background) * 1e3, all[all.size() / 2].loadFrames, complete ? "yes" : "NO");
+                std::printf("load-time ratio loader/plain: %.2f (goal: at most 1.1)\n", Median(loadRatios));
+                std::printf("frames: idle median %.2f ms, idle longest %.2f ms, longest during the load %.2f ms\n",
+                            median(&Round::medianIdleFrame) * 1e3, median(&Round::longestIdleFrame) * 1e3,
+                            median(&Round::longestLoadFrame) * 1e3);
+                std::printf("longest frame ratio load/idle: %.2f (goal: at most 2)\n", Median(frameRatios));
+                result = complete ? 0 : 1;
+            }
+            renderer->Shutdown();
+            system.m_renderer.reset();
+            Nimbo::PakFileSystemShutdown();
+        }
+        if (window)
+            windows.Destroy(window);
+    }
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+    return result;
+}
