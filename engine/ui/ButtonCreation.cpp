@@ -1,6 +1,6 @@
 // Building one button from its definition variable: the record, the widget and the clip subtree.
+#include "engine/content/ClipHelpers.h"
 #include "engine/ui/Button.h"
-#include "engine/ui/ButtonClips.h"
 #include "engine/ui/ButtonController.h"
 
 #include "Renderer/Image.h"
@@ -224,13 +224,11 @@ std::shared_ptr<TButton> TButtonController::CreateButton(const std::string& name
     } else {
         widget->SetPerPixelHitTestUnlessTouch(false);
         if (widget->GetFont() && !text.empty()) {
-            float measuredWidth = 0;
-            float measuredHeight = 0;
-            ButtonClips::MeasureText(widget->GetFont(), text, measuredWidth, measuredHeight);
+            const std::pair<float, float> measured = MeasureTextSize(widget->GetFont(), text);
             if (buttonWidth < 0)
-                buttonWidth = measuredWidth;
+                buttonWidth = measured.first;
             if (buttonHeight < 0)
-                buttonHeight = measuredHeight;
+                buttonHeight = measured.second;
         }
         if (buttonWidth < 0)
             buttonWidth = 64;

@@ -3,10 +3,10 @@
 #include "tests/engine/ui/ButtonTestSupport.h"
 
 #include "engine/content/Clip.h"
+#include "engine/content/ClipHelpers.h"
 #include "engine/content/RenderableString2.h"
 #include "engine/content/TimeAnimation.h"
 #include "engine/content/Variable.h"
-#include "engine/ui/ButtonClips.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,7 @@ using Strings = std::vector<std::string>;
 
 std::uint32_t TextArgb(const std::shared_ptr<TButton>& button)
 {
-    auto text = ButtonClips::TextOf(button->GetTextClip());
+    auto text = ClipContentAsText(button->GetTextClip());
     if (!text)
         return 0;
     const Color& c = text->GetColor();
@@ -211,7 +211,7 @@ TEST_F(ButtonTest, TextsSizesAndTextCopies)
     // The copies follow the text.
     auto outlined = Button("DButton");
     outlined->SetText(L"Ho");
-    EXPECT_EQ(ButtonClips::TextOf(outlined->GetButtonClip()->FindChild("TextShadowTop"))->GetWideText(), L"Ho");
+    EXPECT_EQ(ClipContentAsText(outlined->GetButtonClip()->FindChild("TextShadowTop"))->GetWideText(), L"Ho");
     auto copy = outlined->GetButtonClip()->FindChild("TextShadowRightBottom");
     EXPECT_EQ(copy->GetPosition().x, 2.0f);
     EXPECT_EQ(copy->GetPosition().y, 2.0f);
@@ -371,7 +371,7 @@ TEST_F(ButtonTest, StateFramesPlayOnTheAnimationAbovetheButton)
 </Animation>)",
            R"(<struct name="AnimatedButton" clip="Anim.PIVOT_Host.Host" normal="BTN"/>)");
     auto button = Button("AnimatedButton");
-    auto animation = ButtonClips::PivotedAnimation(button->GetButtonClip()->GetParent());
+    auto animation = GetPivotedAnimation(button->GetButtonClip()->GetParent());
     ASSERT_TRUE(animation);
     EXPECT_EQ(button->m_frameState, "Normal");
 
