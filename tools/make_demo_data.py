@@ -11,6 +11,8 @@ What it writes:
 - the interface pictures packed into one atlas texture with its description (one of them turned by 90 degrees);
 - the particle texture (the particle descriptions beside it are written by tools/pfx/make_particles,
   which uses the Boost serialization library);
+- the intro's slide pictures (the menu layouts that show them lie in data/properties/menu/);
+- the pictures of the demo level's rooms: a door that swings open over four cels and a sliding door panel;
 - the three resource manifests naming all of it.
 """
 
@@ -273,6 +275,90 @@ def hand_cursor():
     return image
 
 
+# The intro's slides: (file under images/menu/, id, background, lines of (text, face, size, colour)).
+INTRO_SLIDES = [
+    ("intro_studio", "IMAGE_INTRO_STUDIO", (34, 20, 52, 255),
+     [("TESSMARK", "DejaVuSans-Bold.ttf", 72, (235, 210, 255, 255)),
+      ("presents", "DejaVuSans.ttf", 28, (200, 180, 230, 255)),
+      ("placeholder slide 1 of 3", "DejaVuSans.ttf", 16, (150, 130, 170, 255))]),
+    ("intro_title", "IMAGE_INTRO_TITLE", (18, 40, 30, 255),
+     [("MURKWELL", "DejaVuSans-Bold.ttf", 84, (150, 240, 170, 255)),
+      ("a hotel for monsters", "DejaVuSans.ttf", 28, (200, 230, 200, 255)),
+      ("placeholder slide 2 of 3 - Space skips it", "DejaVuSans.ttf", 16, (140, 170, 140, 255))]),
+    ("intro_demo", "IMAGE_INTRO_DEMO", (40, 30, 16, 255),
+     [("DEMO DATA", "DejaVuSans-Bold.ttf", 56, (255, 220, 150, 255)),
+      ("every picture here stands in for the real art", "DejaVuSans.ttf", 22, (230, 200, 160, 255)),
+      ("placeholder slide 3 of 3 - Space skips it", "DejaVuSans.ttf", 16, (170, 150, 120, 255))]),
+]
+INTRO_SLIDE_SIZE = (640, 360)
+
+
+def intro_slide(background, lines):
+    """A framed card with centred lines of text, so each slide reads clearly as a placeholder."""
+    from PIL import ImageDraw
+
+    image = Image.new("RGBA", INTRO_SLIDE_SIZE, background)
+    draw = ImageDraw.Draw(image)
+    w, h = INTRO_SLIDE_SIZE
+    draw.rectangle((6, 6, w - 7, h - 7), outline=(255, 255, 255, 200), width=3)
+    fonts = [ImageFont.truetype(os.path.join(FONT_FOLDER, face), size) for _, face, size, _ in lines]
+    heights = [font.getbbox(text)[3] for (text, _, _, _), font in zip(lines, fonts)]
+    gap = 24
+    y = (h - sum(heights) - gap * (len(lines) - 1)) // 2
+    for (text, _, _, colour), font, height in zip(lines, fonts, heights):
+        draw.text((w // 2, y), text, font=font, fill=colour, anchor="mt")
+        y += height + gap
+    return image
+
+
+def make_menu_pictures(out):
+    """The intro's slide pictures, and a white square that the intro stretches over the screen and tints for its
+    fades and background; returns their declarations for the start-up group."""
+    os.makedirs(os.path.join(out, "images", "menu"), exist_ok=True)
+    write_if_changed(os.path.join(out, "images", "menu", "white.png"),
+                     png_bytes(Image.new("RGBA", (8, 8), (255, 255, 255, 255))))
+    declarations = ['<Image path="menu/white" id="IMAGE_MENU_WHITE"/>']
+    for name, image_id, background, lines in INTRO_SLIDES:
+        write_if_changed(os.path.join(out, "images", "menu", name + ".png"),
+                         png_bytes(intro_slide(background, lines)))
+        declarations.append('<Image path="menu/%s" id="%s"/>' % (name, image_id))
+    return declarations
+
+
+# The demo level's doors, 48 x 96 each. The swinging door's cels show the panel ever narrower (closed at cel 0,
+# open at cel 3) with nothing behind it, so the lit doorway drawn under it shows through.
+DOOR_SIZE = (48, 96)
+DOOR_PANEL = (150, 90, 40, 255)
+DOOR_PANEL_WIDTHS = [48, 36, 22, 8]
+SLIDING_PANEL = (90, 110, 140, 255)
+
+
+def swinging_door():
+    from PIL import ImageDraw
+
+    w, h = DOOR_SIZE
+    image = Image.new("RGBA", (w * len(DOOR_PANEL_WIDTHS), h), (0, 0, 0, 0))
+    draw = ImageDraw.Draw(image)
+    for cel, width in enumerate(DOOR_PANEL_WIDTHS):
+        draw.rectangle((cel * w, 0, cel * w + width - 1, h - 1), fill=DOOR_PANEL)
+    return image
+
+
+def sliding_door():
+    return Image.new("RGBA", DOOR_SIZE, SLIDING_PANEL)
+
+
+def make_level_pictures(out):
+    """Writes the level pictures and returns their manifest lines."""
+    os.makedirs(os.path.join(out, "images", "level"), exist_ok=True)
+    write_if_changed(os.path.join(out, "images", "level", "door_swing.png"), png_bytes(swinging_door()))
+    write_if_changed(os.path.join(out, "images", "level", "door_slide.png"), png_bytes(sliding_door()))
+    return ['<SetDefaults path="images/level" idprefix="IMAGE_"/>',
+            '<Image id="DOOR_SWING" path="door_swing" cols="%d" anim="once" framedelay="8"/>'
+            % len(DOOR_PANEL_WIDTHS),
+            '<Image id="DOOR_SLIDE" path="door_slide"/>']
+
+
 def write_manifest(out, name, sections):
     """sections: (group, [lines]) pairs."""
     lines = ['<?xml version="1.0" encoding="utf-8"?>', "<ResourceManifest>"]
@@ -311,11 +397,13 @@ def make_pictures(out):
     particles = ['<SetDefaults path="particles" idprefix=""/>', '<Image path="spark"/>',
                  '<Particle id="PARTICLE_COMMON_GUI_TAP" path="tap.xml"/>',
                  '<Particle id="PARTICLE_SPARKLE" path="sparkle.xml"/>']
+    declarations += make_menu_pictures(out)
     # Music is streamed by name: the paths leave out the extension, and the night track exists only as ".mp3".
     music = ['<SetDefaults path="music" idprefix="MUSIC_"/>', '<Music id="MENU_THEME" path="menu_theme"/>',
              '<Music id="MENU_STROLL" path="menu_stroll"/>', '<Music id="MENU_NIGHT" path="menu_night"/>']
     write_manifest(out, "ResourceManifest.xml",
-                   [("Init", particles + music), ("TitleScreen", declarations), ("TitleScreenLocalized", [])])
+                   [("Init", particles + music), ("TitleScreen", declarations), ("TitleScreenLocalized", []),
+                    ("DemoLevel", make_level_pictures(out))])
 
     # The cursors belong to the platform: an animated game cursor and a hand, with their hot spots.
     write_if_changed(os.path.join(out, "images", "cursor_game.png"), png_bytes(cursor_cels()))

@@ -1,0 +1,223 @@
+// The demo level's rooms drawn through the OpenGL back end while their doors open and close: a door whose picture
+// swings over four cels and a door that slides between its marks, checked at pixels worked out from the scene
+// file's numbers (data/properties/level/DemoRooms.xml) and the generated door pictures.
+#include "Common/AnimatedDoor.h"
+#include "Common/RoomBase.h"
+#include "Common/SlidingDoor.h"
+#include "Renderer/Graphics.h"
+#include "Renderer/Renderer/OpenGl/GlWinRenderer.h"
+#include "engine/content/Clip.h"
+#include "engine/content/ResourceManager.h"
+#include "engine/content/Scene.h"
+#include "engine/core/OsData.h"
+#include "engine/core/PakFileSystem.h"
+#include "engine/core/TestSystem.h"
+#include "platform/SdlWindowService.h"
+
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+using namespace Nimbo;
+
+namespace {
+
+constexpr int W = 1024;
+constexpr int H = 768;
+constexpr float kFrame = 1.0f / 60.0f;
+// Door centres: room position plus the door clip's (0, 20).
+constexpr int kSwingX = 300, kSlideX = 700, kDoorY = 420;
+// Doorways and door pictures are 48 x 96, centred on the door clip.
+constexpr int kHalfDoor = 24;
+
+bool Near(uint32_t rgb, int r, int g, int b)
+{
+    return std::abs(int(rgb >> 16 & 0xFF) - r) <= 12 && std::abs(int(rgb >> 8 & 0xFF) - g) <= 12 &&
+           std::abs(int(rgb & 0xFF) - b) <= 12;
+}
+bool IsDoorway(uint32_t rgb)
+{
+    return Near(rgb, 255, 230, 120);
+}
+bool IsSwingPanel(uint32_t rgb)
+{
+    return Near(rgb, 150, 90, 40);
+}
+bool IsSlidingPanel(uint32_t rgb)
+{
+    return Near(rgb, 90, 110, 140);
+}
+
+class DoorPixelTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!windows_.VideoAvailable())
+            GTEST_SKIP() << "no display";
+        window_ = windows_.Create(L"doors", 0, 0, W, H, Platform::WindowStyle::Borderless);
+        ASSERT_NE(window_, 0u);
+        renderer_ = std::make_shared<GlWinRenderer>();
+        system_.m_renderer = renderer_;
+        system_.m_resourceManager = manager_;
+        OsWinData data(window_);
+        ASSERT_TRUE(renderer_->Init(&data, W, H));
+        renderer_->SetViewport(0, 0, W, H);
+        renderer_->SetClearColor(0xFF000000u);
+        ASSERT_TRUE(PakFileSystemInit("murkwell_tests"));
+        ASSERT_TRUE(PakMount(NIMBO_BINARY_DIR, nullptr, false));
+        ASSERT_TRUE(manager_->LoadManifest("properties/ResourceManifest.xml"));
+        ASSERT_TRUE(scene_->Load("properties/level/DemoRooms.xml")) << scene_->GetLoadMessage();
+    }
+    void TearDown() override
+    {
+        rooms_.clear();
+        scene_.reset();
+        system_.m_resourceManager.reset();
+        manager_.reset();
+        if (renderer_)
+            renderer_->Shutdown();
+        system_.m_renderer.reset();
+        renderer_.reset();
+        if (window_)
+            windows_.Destroy(window_);
+        PakFileSystemShutdown();
+    }
+
+    // A room from its clip and its one door, found by the room's name + "Door" in the room's layers.
+    template <class Door> std::shared_ptr<TRoomBase> BuildRoom(const std::string& name)
+    {
+        auto room = std::make_shared<TRoomBase>();
+        room->Init(room, nullptr, scene_->FindClip("_root.Floor0." + name), nullptr);
+        std::shared_ptr<Clip> doorClip = room->FindClip(name + "Door");
+        EXPECT_TRUE(doorClip) << name;
+        room->AddDoor(Door::Create(doorClip, {}, TDoorBase::kClosed), 0);
+        rooms_.push_back(room);
+        return room;
+    }
+
+    static uint32_t Pixel(int x, int y)
+    {
+        uint8_t rgba[4] = {};
+        glReadPixels(x, H - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+        return (uint32_t(rgba[0]) << 16) | (uint32_t(rgba[1]) << 8) | rgba[2];
+    }
+    // How far the swinging panel reaches into its doorway along the door's middle row, in pixels.
+    static int SwingPanelWidth()
+    {
+        int width = 0;
+        while (width < 2 * kHalfDoor && IsSwingPanel(Pixel(kSwingX - kHalfDoor + width, kDoorY)))
+            ++width;
+        return width;
+    }
+
+    // One frame as the level runs it: rooms, then the scene's clips, then the draw. Checks run on the drawn frame.
+    template <class Check> void Frame(Check check)
+    {
+        for (const auto& room : rooms_)
+            room->Update(kFrame);
+        scene_->Update(kFrame);
+        ASSERT_TRUE(renderer_->BeginFrame());
+        Graphics g;
+        g.SetClipBounds(0, 0, W, H);
+        scene_->Draw(g);
+        check();
+        ASSERT_TRUE(renderer_->EndFrame());
+    }
+
+    TestSystem system_;
+    Platform::SdlWindowService windows_;
+    Platform::WindowId window_ = 0;
+    std::shared_ptr<GlWinRenderer> renderer_;
+    std::shared_ptr<ResourceManager> manager_ = std::make_shared<ResourceManager>();
+    std::shared_ptr<Scene> scene_ = Scene::Create();
+    std::vector<std::shared_ptr<TRoomBase>> rooms_;
+};
+
+TEST_F(DoorPixelTest, TheDemoRoomsDoorsOpenAndCloseOnScreen)
+{
+    auto swing = BuildRoom<TAnimatedDoor>("Room01");
+    auto slide = BuildRoom<TSlidingDoor>("Room02");
+    ASSERT_TRUE(swing->GetDoorsLayer());
+    ASSERT_TRUE(swing->GetOverlayLayer());
+    std::shared_ptr<TDoorBase> swingDoor = swing->FindDoor("Room01");
+    std::shared_ptr<TDoorBase> slideDoor = slide->FindDoor("Room02");
+    ASSERT_TRUE(swingDoor && slideDoor);
+    std::shared_ptr<Clip> slidePicture = slideDoor->GetPictureClip();
+
+    Frame([&] {
+        EXPECT_TRUE(IsSwingPanel(Pixel(kSwingX, kDoorY)));
+        EXPECT_EQ(SwingPanelWidth(), 48) << "closed: cel 0 fills the doorway";
+        EXPECT_TRUE(IsSlidingPanel(Pixel(kSlideX, kDoorY)));
+        EXPECT_TRUE(Near(Pixel(kSlideX - 100, kDoorY), 0x40, 0x60, 0x70)) << "the wall beside the closed door";
+    });
+
+    // Open both rooms; the panel widths seen while the door swings must only shrink, through its middle cels.
+    std::vector<std::string> done;
+    swing->OpenAllDoors([&] { done.push_back("Room01 open"); });
+    slide->OpenAllDoors([&] { done.push_back("Room02 open"); });
+    std::vector<int> widths;
+    bool sawSlideMidway = false;
+    for (int i = 0; i < 120 && done.size() < 2; ++i) {
+        Frame([&] {
+            if (swingDoor->IsOpening())
+                widths.push_back(SwingPanelWidth());
+            const float x = slidePicture->GetPosition().x;
+            if (slideDoor->IsOpening() && x < -10.0f && x > -40.0f) {
+                // The panel's left and right edges stand where its position says; the doorway shows to its right.
+                const int left = kSlideX + int(x) - kHalfDoor;
+                EXPECT_TRUE(IsSlidingPanel(Pixel(left + 2, kDoorY))) << x;
+                EXPECT_TRUE(IsSlidingPanel(Pixel(left + 2 * kHalfDoor - 3, kDoorY))) << x;
+                EXPECT_TRUE(IsDoorway(Pixel(left + 2 * kHalfDoor + 3, kDoorY))) << x;
+                sawSlideMidway = true;
+            }
+        });
+    }
+    ASSERT_EQ(done.size(), 2u);
+    EXPECT_TRUE(swingDoor->IsOpen());
+    EXPECT_TRUE(slideDoor->IsOpen());
+    EXPECT_TRUE(sawSlideMidway);
+    ASSERT_FALSE(widths.empty());
+    bool sawMiddleCel = false;
+    for (size_t i = 0; i < widths.size(); ++i) {
+        if (i > 0) {
+            EXPECT_LE(widths[i], widths[i - 1]) << "frame " << i;
+        }
+        sawMiddleCel = sawMiddleCel || widths[i] == 36 || widths[i] == 22;
+    }
+    EXPECT_TRUE(sawMiddleCel);
+
+    Frame([&] {
+        EXPECT_EQ(SwingPanelWidth(), 8) << "open: the last cel's narrow panel";
+        EXPECT_TRUE(IsDoorway(Pixel(kSwingX, kDoorY)));
+        EXPECT_TRUE(IsDoorway(Pixel(kSlideX, kDoorY)));
+        EXPECT_TRUE(IsSlidingPanel(Pixel(kSlideX - 52, kDoorY))) << "the panel on its open mark";
+    });
+
+    // And close them again: the swinging door plays its cels backwards.
+    swing->CloseAllDoors([&] { done.push_back("Room01 closed"); });
+    slide->CloseAllDoors([&] { done.push_back("Room02 closed"); });
+    widths.clear();
+    for (int i = 0; i < 120 && done.size() < 4; ++i)
+        Frame([&] {
+            if (swingDoor->IsClosing())
+                widths.push_back(SwingPanelWidth());
+        });
+    ASSERT_EQ(done.size(), 4u);
+    for (size_t i = 1; i < widths.size(); ++i) {
+        EXPECT_GE(widths[i], widths[i - 1]) << "frame " << i;
+    }
+    Frame([&] {
+        EXPECT_EQ(SwingPanelWidth(), 48);
+        EXPECT_TRUE(IsSlidingPanel(Pixel(kSlideX, kDoorY)));
+        EXPECT_TRUE(Near(Pixel(kSlideX - 52, kDoorY), 0x40, 0x60, 0x70));
+    });
+    EXPECT_TRUE(swingDoor->IsClosed());
+    EXPECT_TRUE(slideDoor->IsClosed());
+}
+
+} // namespace
