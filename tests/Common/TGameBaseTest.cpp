@@ -1,6 +1,8 @@
 #include "Common/GameBase.h"
 
 #include "Renderer/Graphics.h"
+#include "app/Config.h"
+#include "app/GameRecords.h"
 #include "app/ProfileManager.h"
 #include "engine/content/Clip.h"
 #include "engine/content/ParticleControler.h"
@@ -200,6 +202,8 @@ protected:
     {
         MenuFixture::SetUp();
         ASSERT_TRUE(Nimbo::PakMount(std::string(NIMBO_SOURCE_DIR) + "/data", nullptr, true));
+        // The demo level's particle clips need their resource.
+        system->m_resourceManager = std::make_shared<ParticleResources>();
     }
 };
 
@@ -215,6 +219,13 @@ TEST_F(TGameBaseMenuTest, TheHotelScreenShowsTheCurrentLevelAndEscapeOpensOneInG
     ASSERT_TRUE(screen->GetScene()->FindClip("_root.StageTwoBanner"));
     EXPECT_EQ(screen->GetScene()->GetVariantMask(), 2u);
     EXPECT_TRUE(screen->GetParticleManager());
+    // Until the hotel level exists, a stand-in reads the level's configuration and is the application's game.
+    auto game = app->GetCurrentGame();
+    ASSERT_TRUE(game);
+    EXPECT_EQ(game->GetGameScreen(), screen);
+    ASSERT_TRUE(game->GetConfig());
+    EXPECT_EQ(game->GetConfig()->GetLevelMap().size(), 5u);
+    EXPECT_TRUE(game->GetConfig()->FindCharacterConfig("Player"));
 
     const struct
     {
@@ -248,12 +259,18 @@ TEST_F(TGameBaseMenuTest, TheCurrentProfileIsSavedWhenTheScreenGoes)
 
 TEST_F(TGameBaseMenuTest, WithoutACurrentProfileNothingIsSaved)
 {
+    auto profile = app->GetProfileManager()->CreateProfile(L"Ann");
+    ASSERT_TRUE(profile);
+    const std::string file = manager->GetProfileBaseName(profile->GetId()) + ".xml";
     app->GetProfileManager()->CloseCurrentProfile();
     ASSERT_FALSE(app->GetProfileManager()->GetCurrentProfile());
-    const bool before = Exists("Profile_01.xml");
+    const std::string before = ReadBytes(file);
+    ASSERT_FALSE(before.empty());
+
     auto screen = TGameBase::CreateScreen(app, "");
     screen.reset();
-    EXPECT_EQ(Exists("Profile_01.xml"), before);
+    EXPECT_EQ(ReadBytes(file), before);
+    EXPECT_FALSE(app->GetProfileManager()->GetCurrentProfile());
 }
 
 } // namespace
