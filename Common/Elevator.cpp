@@ -24,7 +24,8 @@ int FloorNumberOf(const std::string& name)
     while (from + 1 < name.size() && name[from] == '0')
         ++from;
     const std::string digits = name.substr(from);
-    if (digits.size() > 9 || !std::all_of(digits.begin(), digits.end(), [](unsigned char c) { return std::isdigit(c); }))
+    if (digits.size() > 9 ||
+        !std::all_of(digits.begin(), digits.end(), [](unsigned char c) { return std::isdigit(c); }))
         return -2;
     return std::stoi(digits);
 }
@@ -150,8 +151,7 @@ std::shared_ptr<TElevatorConfig> TElevator::FindRecord()
     auto record = config ? config->FindElevatorConfig(GetIndex()) : nullptr;
     if (!record && !m_missingRecordLogged) {
         m_missingRecordLogged = true;
-        NIMBO_LOG(Nimbo::LogWarning, "elevator %s: no elevator record %d; it stands still", m_name.c_str(),
-                  GetIndex());
+        NIMBO_LOG(Nimbo::LogWarning, "elevator %s: no elevator record %d; it stands still", m_name.c_str(), GetIndex());
     }
     return record;
 }
@@ -317,8 +317,8 @@ bool TElevator::HasFreeSlots(int n) const
 {
     if (n < 1)
         return false;
-    const auto free = std::count_if(m_slots.begin(), m_slots.end(),
-                                    [](const TElevatorSlot& slot) { return !slot.occupant; });
+    const auto free =
+        std::count_if(m_slots.begin(), m_slots.end(), [](const TElevatorSlot& slot) { return !slot.occupant; });
     return free >= n;
 }
 

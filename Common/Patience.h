@@ -18,7 +18,8 @@ class TPatience
 {
 public:
     // Empty (and a log line) without a meter clip.
-    static std::shared_ptr<TPatience> Create(const std::weak_ptr<IGame>& game, const std::shared_ptr<Nimbo::Clip>& clip);
+    static std::shared_ptr<TPatience> Create(const std::weak_ptr<IGame>& game,
+                                             const std::shared_ptr<Nimbo::Clip>& clip);
 
     TPatience(const std::weak_ptr<IGame>& game, const std::shared_ptr<Nimbo::Clip>& clip);
     virtual ~TPatience() = default;

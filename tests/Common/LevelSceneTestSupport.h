@@ -36,8 +36,9 @@ protected:
     // Writes and loads the level; the game then answers with it.
     void LoadLevel(const std::string& variables, const std::string& root, std::uint32_t mask = 0xFFFFFFFFu)
     {
-        NimboTest::WriteFile(data.Path() / "properties/level/Level_90.xml",
-                             "<scene>\n<variables>\n" + variables + "\n</variables>\n<root>\n" + root + "\n</root>\n</scene>\n");
+        NimboTest::WriteFile(data.Path() / "properties/level/Level_90.xml", "<scene>\n<variables>\n" + variables +
+                                                                                "\n</variables>\n<root>\n" + root +
+                                                                                "\n</root>\n</scene>\n");
         screen = NimboTest::SceneGameScreen::Make(app, "Level_90", mask);
         ASSERT_TRUE(screen && screen->levelLoaded) << screen->GetScene()->GetLoadMessage();
         game->screen = screen;

@@ -116,8 +116,8 @@ TEST_F(TElevatorTest, FloorNumbersAndRecordIndexComeFromTheNames)
     {
         const char* name;
         int index;
-    } cases[] = {{"ElevatorShaft07", 7}, {"ElevatorShaft12", 12}, {"ElevatorShaft7", 0}, {"ElevatorShaft070", 0},
-                 {"ElevatorShaftX7", 0}, {"Lift", 0}};
+    } cases[] = {{"ElevatorShaft07", 7},  {"ElevatorShaft12", 12}, {"ElevatorShaft7", 0},
+                 {"ElevatorShaft070", 0}, {"ElevatorShaftX7", 0},  {"Lift", 0}};
     for (const auto& c : cases) {
         TElevator named;
         named.Init({}, c.name, {});
