@@ -477,6 +477,7 @@ void TCharacter::CallElevator(const Node& from, const Node& shaft)
     while (m_path.size() >= 2 && IsElevatorShaftNode(m_path[1]))
         m_path.pop_front();
     m_waitNode = from;
+    m_calledElevator = elevator;
     m_waitingForElevator = true;
     SetAction(kIdle, kNone);
     elevator->RequestCall(entryFloor, GetKind(), MakeArrivedCallback(exitFloor));
@@ -508,7 +509,9 @@ void TCharacter::OnElevatorDelivered(const std::weak_ptr<TCharacter>& character,
 
 void TCharacter::EnterElevator(const std::shared_ptr<TElevator>& elevator, int floor, int exitFloor)
 {
-    if (!m_walking || !elevator)
+    // An answer to a call the character no longer waits on (it was stopped, or walks elsewhere now) is ignored;
+    // boarding then would carry it off its new way.
+    if (!m_walking || !elevator || !m_waitingForElevator || m_calledElevator.lock() != elevator)
         return;
     if (elevator->FindFloorIndex(exitFloor) < 0) {
         NIMBO_LOG(Nimbo::LogWarning, "elevator has no exit floor %d; the walk stops at %s", exitFloor,
@@ -539,7 +542,7 @@ void TCharacter::EnterElevator(const std::shared_ptr<TElevator>& elevator, int f
 
 void TCharacter::LeaveElevator(const std::shared_ptr<TElevator>& /*elevator*/, int /*floor*/, int /*slot*/)
 {
-    if (!m_walking)
+    if (!m_walking || !m_inElevator)
         return;
     m_elevator.reset();
     m_inElevator = false;

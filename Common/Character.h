@@ -213,6 +213,8 @@ private:
     int m_elevatorSlot = -1;
     // Where a character waiting for the elevator stands: the node before the shaft.
     Node m_waitNode;
+    // The elevator it waits for; only its answer lets the character board.
+    std::weak_ptr<TElevator> m_calledElevator;
     std::vector<std::shared_ptr<THitMap>> m_hitAreas;
     float m_hitWidth = 0.0f;
     float m_hitHeight = 0.0f;

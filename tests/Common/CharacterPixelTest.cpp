@@ -9,9 +9,11 @@
 #include "app/GameRecords.h"
 #include "engine/content/Clip.h"
 #include "engine/content/Graph.h"
+#include "engine/content/ImageExRenderable.h"
 #include "engine/content/Scene.h"
 
 #include "tests/Common/FakeGame.h"
+#include "tests/engine/core/PakTestSupport.h"
 #include "tests/support/GlWindowTest.h"
 
 #include <cmath>
@@ -130,6 +132,51 @@ TEST_F(CharacterPixelTest, TheDemoPlayerWalksTheHallFacingItsWayAndStandsAtTheEn
         player_->Update(kFrame);
     Frame([&] { ExpectPose(int(std::lround(player_->GetClip()->GetWorldPosition().x)), true, -1); });
     EXPECT_NEAR(player_->GetClip()->GetWorldPosition().x, 800.0f - 220.0f * kFrame * 31.0f, 0.05f);
+}
+
+TEST_F(CharacterPixelTest, HitAreasFollowThePicturesPixelsOrTheirRectangles)
+{
+    // A 20 x 40 picture made by ImageMagick: the left half opaque, the right half clear.
+    NimboTest::TempDir dir;
+    ASSERT_TRUE(NimboTest::RunTool(dir.Path(), {"/usr/bin/convert", "(", "-size", "10x40", "xc:red", ")", "(", "-size",
+                                                "10x40", "xc:none", ")", "+append", "PNG32:body.png"}));
+    NimboTest::WriteFile(dir.Path() / "hit_manifest.xml", R"(<ResourceManifest><Resources id="Hit">
+<SetDefaults path="" idprefix=""/><Image id="HIT_BODY" path="body.png"/></Resources></ResourceManifest>)");
+    ASSERT_TRUE(Nimbo::PakMount(dir.Path().string(), nullptr, true));
+    ASSERT_TRUE(resources_->LoadManifest("hit_manifest.xml"));
+    auto clip = player_->GetClip();
+    auto body = clip->CreateChild(std::make_shared<Nimbo::TImageExRenderable>("HIT_BODY"), "HitBody");
+    auto head = clip->CreateChild(std::make_shared<Nimbo::TImageExRenderable>("HIT_BODY"), "HitHead");
+    body->SetPosition(5, 0);
+    head->SetPosition(5, -50);
+    player_->PlaceAtNode(Node("Lobby"));
+
+    EXPECT_FALSE(player_->SetHitAreas({clip->FindChild("AnimIdleRight")})) << "a clip without a picture";
+    ASSERT_TRUE(player_->SetHitAreas({body, head}));
+    EXPECT_FLOAT_EQ(player_->GetHitWidth(), 20.0f);
+    EXPECT_FLOAT_EQ(player_->GetHitHeight(), 90.0f);
+    // The player stands at (300, 600); each area's clip position marks the bottom centre of its picture.
+    const struct
+    {
+        int x, y;
+        bool pixels, rectangle;
+    } points[] = {{295, 599, true, true},   {304, 560, true, true},   {305, 580, false, true},
+                  {314, 580, false, true},  {294, 580, false, false}, {315, 580, false, false},
+                  {300, 600, false, false}, {300, 510, true, true},   {300, 505, false, false}};
+    for (bool rectangle : {false, true, false}) {
+        player_->SetRectHitTest(rectangle);
+        for (const auto& p : points)
+            EXPECT_EQ(player_->HitTest(p.x, p.y), rectangle ? p.rectangle : p.pixels)
+                << p.x << "," << p.y << (rectangle ? " rectangle" : " pixels");
+    }
+    auto found = player_->FindHitArea(0, -55);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->clip, head);
+    EXPECT_EQ(found->width, 20);
+    EXPECT_EQ(found->height, 40);
+    player_->ClearHitAreas();
+    EXPECT_FALSE(player_->HasHitAreas());
+    EXPECT_FALSE(player_->HitTest(300, 580));
 }
 
 } // namespace

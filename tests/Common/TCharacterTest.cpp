@@ -551,6 +551,28 @@ TEST_F(TCharacterTest, StoppingARiderReleasesItsSlotByForce)
     // The ride answered later finds the character standing.
     elevator_->Answer(elevator_);
     EXPECT_FALSE(walker_->IsWalking());
+
+    // A call answered after the character was stopped and sent elsewhere does not carry it off.
+    walker_->PlaceAtNode(Node("F"));
+    walker_->WalkTo(Node("G"), nullptr);
+    Frame();
+    ASSERT_EQ(elevator_->requests.size(), 1u);
+    walker_->PlaceAtNode(Node("F"));
+    walker_->WalkTo(Node("D"), nullptr);
+    Frame();
+    elevator_->Answer(elevator_);
+    EXPECT_EQ(elevator_->passengers.size(), 1u) << "only the first ride took a slot";
+    EXPECT_FALSE(walker_->IsInElevator());
+    EXPECT_TRUE(elevator_->requests.empty()) << "nor does it call again";
+    EXPECT_FLOAT_EQ(At().x, 190.0f);
+    // Another elevator's answer is no invitation either.
+    auto other = std::make_shared<FakeElevator>();
+    walker_->PlaceAtNode(Node("F"));
+    walker_->WalkTo(Node("G"), nullptr);
+    Frame();
+    walker_->EnterElevator(other, 0, 1);
+    EXPECT_TRUE(other->passengers.empty());
+    EXPECT_TRUE(walker_->IsWaitingForElevator());
 }
 
 TEST_F(TCharacterTest, PlayOnceFinishesAtOnceWithoutAnAnimatingPictureAndRunsAPendingCallbackFirst)
