@@ -1,9 +1,10 @@
 // A resource group of 200 pictures loaded on the loader thread while the main loop draws frames, against decoding
-// the same files in a plain loop on one thread (the engine's decoders over the pak layer, nothing else). Prints the
-// medians of the rounds: the load-time ratio background / plain loop (goal: at most 1.1) and the longest frame
-// during the background load against the longest of as many idle frames (goal: at most 2x); the synchronous group
-// load on the main thread is shown beside them. The load ends for the main loop at the first frame that finds the
-// loader idle, as it does for the loading screen.
+// the same files in a plain loop on one thread (the engine's decoders over the pak layer, nothing else; the loop
+// keeps the pictures, as a load does, and is also timed dropping each at once). Prints the medians of the rounds:
+// the load-time ratio loader / plain loop (goal: at most 1.1) and the longest frame during the background load
+// against the longest of as many idle frames (goal: at most 2x); the synchronous group load on the main thread and
+// the loader beside an idle main thread are shown too. The load ends for the main loop at the first frame that
+// finds the loader idle, as it does for the loading screen.
 // Run under a display: xvfb-run -a -s "-screen 0 1280x1024x24" build/test/bench/bench_group_loading [rounds]
 #include "Renderer/Image.h"
 #include "Renderer/ImageDecoders.h"
@@ -28,6 +29,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -156,8 +158,10 @@ std::shared_ptr<Nimbo::ResourceManager> FreshManager(BenchSystem& system)
 struct Round
 {
     double plain = 0;
+    double plainDropped = 0;
     double synchronous = 0;
     double background = 0;
+    double backgroundQuiet = 0;
     double longestLoadFrame = 0;
     double longestIdleFrame = 0;
     double medianIdleFrame = 0;
@@ -172,7 +176,15 @@ Round Measure(BenchSystem& system, Frames& frames)
     int decoded = 0;
     for (int i = 0; i < kPictures; ++i)
         decoded += Nimbo::LoadImageFile("pics/" + PictureName(i), true) ? 1 : 0;
-    round.plain = Now() - start;
+    round.plainDropped = Now() - start;
+    // A load keeps what it decoded; so does this loop, so both pay for fresh memory alike.
+    {
+        std::vector<Nimbo::DecodedImage> kept;
+        start = Now();
+        for (int i = 0; i < kPictures; ++i)
+            kept.push_back(Nimbo::LoadImageFile("pics/" + PictureName(i), true));
+        round.plain = Now() - start;
+    }
     if (decoded != kPictures)
         std::fprintf(stderr, "only %d of %d pictures decoded in the plain loop\n", decoded, kPictures);
 
@@ -180,6 +192,18 @@ Round Measure(BenchSystem& system, Frames& frames)
         start = Now();
         manager->LoadGroup("Bench");
         round.synchronous = Now() - start;
+    }
+
+    // The loader alone: the main thread only waits, so what remains is the loader's own cost.
+    if (auto quiet = FreshManager(system)) {
+        auto group = quiet->AcquireGroup("Bench");
+        group->QueueLoad();
+        start = Now();
+        quiet->StartQueuedGroupLoading();
+        while (quiet->IsLoaderBusy())
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        round.backgroundQuiet = Now() - start;
+        quiet->JoinLoader();
     }
 
     auto manager = FreshManager(system);
@@ -261,10 +285,12 @@ int main(int argc, char** argv)
                 std::printf("%d pictures (%d distinct, 128 x 128 to 256 x 256), %d quads a frame, medians of %d "
                             "rounds\n",
                             kPictures, 20, kQuads, rounds);
-                std::printf("plain decode loop:          %7.1f ms\n", median(&Round::plain) * 1e3);
+                std::printf("plain decode loop:          %7.1f ms (%.1f ms when each picture is dropped at once)\n",
+                            median(&Round::plain) * 1e3, median(&Round::plainDropped) * 1e3);
                 std::printf("group, main thread:         %7.1f ms\n", median(&Round::synchronous) * 1e3);
                 std::printf("group, loader thread:       %7.1f ms (%d frames drawn meanwhile, all loaded: %s)\n",
                             median(&Round::background) * 1e3, all[all.size() / 2].loadFrames, complete ? "yes" : "NO");
+                std::printf("loader thread, main idle:   %7.1f ms\n", median(&Round::backgroundQuiet) * 1e3);
                 std::printf("load-time ratio loader/plain: %.2f (goal: at most 1.1)\n", Median(loadRatios));
                 std::printf("frames: idle median %.2f ms, idle longest %.2f ms, longest during the load %.2f ms\n",
                             median(&Round::medianIdleFrame) * 1e3, median(&Round::longestIdleFrame) * 1e3,

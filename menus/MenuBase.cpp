@@ -4,6 +4,14 @@
 #include "engine/content/Clip.h"
 #include "engine/content/Scene.h"
 #include "engine/core/Log.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/ButtonController.h"
+#include "engine/ui/ButtonEx.h"
+#include "engine/ui/WidgetManager.h"
+#include "menus/MenuManager.h"
+
+// The controller exists from the start, so that no operation has to ask for it.
+TMenuBase::TMenuBase() : m_buttons(Nimbo::TButtonController::CreateForMenu(this)) {}
 
 TMenuBase::~TMenuBase() = default;
 
@@ -14,8 +22,47 @@ bool TMenuBase::Create(const std::shared_ptr<TMenuBase>& self, const std::shared
         return false;
     m_app = app;
     m_scene = Nimbo::Scene::Create();
+
+    // Each handler reaches the screen through its weak self link: a button event never keeps a closed screen.
+    using Event = void (TMenuBase::*)(const std::shared_ptr<Nimbo::TButton>&);
+    auto bind = [this](Event event) {
+        return [this, event](const std::shared_ptr<Nimbo::TButton>& button) {
+            WithSelf([&](TMenuBase& menu) { (menu.*event)(button); });
+        };
+    };
+    m_buttons->SetClickHandler(bind(&TMenuBase::OnButtonClick));
+    m_buttons->SetCheckHandler(bind(&TMenuBase::OnButtonCheck));
+    m_buttons->SetSlideStartHandler(bind(&TMenuBase::OnButtonSlideStart));
+    m_buttons->SetSlideHandler(bind(&TMenuBase::OnButtonSlide));
+    m_buttons->SetSlideEndHandler(bind(&TMenuBase::OnButtonSlideEnd));
+    m_buttons->SetEnterHandler(bind(&TMenuBase::OnButtonEnter));
+    m_buttons->SetLeaveHandler(bind(&TMenuBase::OnButtonLeave));
+    m_buttons->SetNextHandler([this](const std::shared_ptr<Nimbo::TButton>& button) {
+        WithSelf([&](TMenuBase& menu) {
+            auto app = menu.GetApplication();
+            auto manager = app ? app->GetMenuManager() : nullptr;
+            if (manager && button)
+                manager->SwitchToByName(button->m_next);
+        });
+    });
+    m_buttons->SetDialogHandler([this](const std::shared_ptr<Nimbo::TButton>& button) {
+        WithSelf([&](TMenuBase& menu) {
+            auto app = menu.GetApplication();
+            auto manager = app ? app->GetMenuManager() : nullptr;
+            if (manager && button)
+                manager->OpenDialogNamed(button->m_dialog);
+        });
+    });
     m_layoutPath = layoutPath;
     return true;
+}
+
+void TMenuBase::WithSelf(const std::function<void(TMenuBase&)>& operation) const
+{
+    // Held for the whole call: the handler may close this very screen.
+    auto self = std::dynamic_pointer_cast<TMenuBase>(LockSelf());
+    if (self)
+        operation(*self);
 }
 
 void TMenuBase::Load()
@@ -32,6 +79,7 @@ bool TMenuBase::LoadLayout()
                   m_scene ? m_scene->GetLoadMessage().c_str() : "no scene");
         return false;
     }
+    m_buttons->AttachScene(m_scene);
     return true;
 }
 
@@ -46,6 +94,7 @@ void TMenuBase::OnAddedToManager(Nimbo::WidgetManager* manager)
         auto callback = m_onFirstShow;
         callback();
     }
+    m_buttons->AttachToManager(manager);
 }
 
 void TMenuBase::OnRemovedFromManager(Nimbo::WidgetManager* manager)
@@ -53,15 +102,18 @@ void TMenuBase::OnRemovedFromManager(Nimbo::WidgetManager* manager)
     if (!manager)
         return;
     Widget::OnRemovedFromManager(manager);
+    m_buttons->DetachFromManager(manager);
 }
 
 void TMenuBase::Tick()
 {
+    m_buttons->Tick();
     Widget::Tick();
 }
 
 void TMenuBase::Update(float frameTime)
 {
+    m_buttons->Update(frameTime);
     Widget::Update(frameTime);
     if (m_scene)
         m_scene->Update(frameTime);
@@ -86,9 +138,70 @@ void TMenuBase::SetActive(bool active)
 void TMenuBase::OnActivate()
 {
     Widget::SetShown(true);
+    SetButtonsShown(true);
 }
 
 void TMenuBase::OnDeactivate()
 {
     Widget::SetShown(false);
+    SetButtonsShown(false);
+}
+
+void TMenuBase::SetButtonsShown(bool shown)
+{
+    if (shown) {
+        // As far as each button's clip is shown.
+        m_buttons->UpdateVisibility(true);
+        return;
+    }
+    for (const auto& button : m_buttons->GetButtons()) {
+        if (button && button->GetWidget())
+            button->GetWidget()->SetShown(false);
+    }
+}
+
+std::shared_ptr<Nimbo::TButton> TMenuBase::CreateButton(const std::string& name, int width, int height,
+                                                        const std::shared_ptr<Nimbo::Variable>& definition)
+{
+    return m_buttons->CreateButton(name, width, height, definition);
+}
+
+std::shared_ptr<Nimbo::TButton> TMenuBase::CreateButtonFromClip(const std::shared_ptr<Nimbo::Variable>& definition)
+{
+    return m_buttons->CreateButtonFromClip(definition);
+}
+
+std::shared_ptr<Nimbo::TButton> TMenuBase::CreateButtonFromLibrary(const std::string& name, int width, int height)
+{
+    return m_buttons->CreateButtonFromLibrary(name, width, height);
+}
+
+void TMenuBase::RemoveButton(const std::shared_ptr<Nimbo::TButton>& button)
+{
+    m_buttons->RemoveButton(button);
+}
+
+void TMenuBase::RemoveButtonById(const std::string& name)
+{
+    m_buttons->RemoveButtonByName(name);
+}
+
+int TMenuBase::GetButtonId(const std::string& name)
+{
+    return m_buttons->GetButtonIdByName(name);
+}
+
+std::shared_ptr<Nimbo::TButton> TMenuBase::FindButtonById(int id)
+{
+    return m_buttons->FindButtonById(id);
+}
+
+std::shared_ptr<Nimbo::TButton> TMenuBase::FindButtonByName(const std::string& name)
+{
+    return m_buttons->FindButtonByName(name);
+}
+
+std::vector<std::shared_ptr<Nimbo::TButton>> TMenuBase::GetButtons()
+{
+    return m_buttons->GetButtons();
 }

@@ -12,12 +12,15 @@
 class TApplication;
 namespace Nimbo {
 class Scene;
-}
+class TButton;
+class TButtonController;
+class Variable;
+} // namespace Nimbo
 
 class TMenuBase : public Nimbo::Widget
 {
 public:
-    TMenuBase() = default;
+    TMenuBase();
     ~TMenuBase() override;
 
     // Binds the self link, keeps the application, makes an empty scene and keeps the layout path. False when the
@@ -50,6 +53,29 @@ public:
     virtual void SetLayoutPath(const std::string& path) { m_layoutPath = path; }
     const std::string& GetLayoutPath() const { return m_layoutPath; }
 
+    // The button controller's operations, passed through unchanged.
+    virtual std::shared_ptr<Nimbo::TButton> CreateButton(const std::string& name, int width, int height,
+                                                         const std::shared_ptr<Nimbo::Variable>& definition);
+    virtual std::shared_ptr<Nimbo::TButton> CreateButtonFromClip(const std::shared_ptr<Nimbo::Variable>& definition);
+    virtual std::shared_ptr<Nimbo::TButton> CreateButtonFromLibrary(const std::string& name, int width, int height);
+    virtual void RemoveButton(const std::shared_ptr<Nimbo::TButton>& button);
+    virtual void RemoveButtonById(const std::string& name);
+    virtual int GetButtonId(const std::string& name);
+    virtual std::shared_ptr<Nimbo::TButton> FindButtonById(int id);
+    virtual std::shared_ptr<Nimbo::TButton> FindButtonByName(const std::string& name);
+    virtual std::shared_ptr<Nimbo::TButton> GetButton(const std::string& name) { return FindButtonByName(name); }
+    virtual std::vector<std::shared_ptr<Nimbo::TButton>> GetButtons();
+    virtual std::shared_ptr<Nimbo::TButtonController> GetButtonController() const { return m_buttons; }
+
+    // The button events: a click on an ordinary button, a click that toggled a check box, the three steps of a
+    // slider drag, the pointer entering and leaving a button.
+    virtual void OnButtonClick(const std::shared_ptr<Nimbo::TButton>& /*button*/) {}
+    virtual void OnButtonCheck(const std::shared_ptr<Nimbo::TButton>& /*button*/) {}
+    virtual void OnButtonSlideStart(const std::shared_ptr<Nimbo::TButton>& /*button*/) {}
+    virtual void OnButtonSlide(const std::shared_ptr<Nimbo::TButton>& /*button*/) {}
+    virtual void OnButtonSlideEnd(const std::shared_ptr<Nimbo::TButton>& /*button*/) {}
+    virtual void OnButtonEnter(const std::shared_ptr<Nimbo::TButton>& /*button*/) {}
+    virtual void OnButtonLeave(const std::shared_ptr<Nimbo::TButton>& /*button*/) {}
     // Key press and release as Windows virtual-key codes; the release arrives through the widget's OnKeyUp.
     virtual void OnKey(int /*code*/) {}
 
@@ -59,8 +85,14 @@ public:
     bool IsOnScreen() const { return m_loaded; }
 
 protected:
+    // Hides or shows the button widgets with the screen.
+    void SetButtonsShown(bool shown);
+    // Runs the operation on this screen while it is alive.
+    void WithSelf(const std::function<void(TMenuBase&)>& operation) const;
+
     std::weak_ptr<TApplication> m_app;
     std::shared_ptr<Nimbo::Scene> m_scene;
+    std::shared_ptr<Nimbo::TButtonController> m_buttons;
     std::string m_layoutPath;
     std::function<void()> m_onFirstShow;
 };

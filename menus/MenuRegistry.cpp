@@ -7,6 +7,9 @@
 #include "engine/ui/Widget.h"
 #include "menus/MenuBase.h"
 #include "menus/MenuCutscene.h"
+#include "menus/MenuExitDialog.h"
+#include "menus/MenuIntro.h"
+#include "menus/MenuLoading.h"
 #include "menus/MenuPlaceholder.h"
 
 namespace {
@@ -60,7 +63,7 @@ void TMenuRegistry::Build()
         {0, "ID_MAIN", "properties/menu/MenuMain.xml", 0, {}},
         {1, "ID_CHOOSE_PROFILE", "properties/menu/MenuChooseProfile.xml", 4, {}},
         {2, "ID_SETTINGS_DIALOG", "properties/menu/MenuSettingsDialog.xml", 0, {}},
-        {3, "ID_EXIT_DIALOG", "properties/menu/MenuExitDialog.xml", 0, {}},
+        {3, "ID_EXIT_DIALOG", "properties/menu/MenuExitDialog.xml", 0, &TMenuExitDialog::CreateInstance},
         {4, "ID_IN_GAME", "properties/menu/MenuInGame.xml", 0, {}},
         {5, "ID_BREIFING", "properties/menu/MenuBriefing.xml", 0, {}},
         {6, "ID_SUMMARY", "properties/menu/MenuSummary.xml", 0, {}},
@@ -70,8 +73,8 @@ void TMenuRegistry::Build()
         {12, "ID_CONFIRM_DIALOG", "properties/menu/MenuConfirmDialog.xml", 0, {}},
         {20, "ID_CONFIRM_RESET_PROFILE_DIALOG", "properties/menu/MenuConfirmResetProfileDialog.xml", 0, {}},
         {13, "ID_UPGRADE_DIALOG", "properties/menu/MenuUpgradeDialog.xml", 0, {}},
-        {14, "ID_INTRO", "properties/menu/MenuIntro.xml", 0, {}},
-        {15, "ID_LOADING", "properties/menu/MenuLoading.xml", 4, {}},
+        {14, "ID_INTRO", "properties/menu/MenuIntro.xml", 0, &TMenuIntro::CreateInstance},
+        {15, "ID_LOADING", "properties/menu/MenuLoading.xml", 4, &TMenuLoading::CreateInstance},
         {16, "ID_SKIP_TUTORIAL_DIALOG", "properties/menu/MenuSkipTutorialDialog.xml", 2, {}},
         {17, "ID_CHOOSE_DIFFICULTY_DIALOG", "properties/menu/MenuChooseDifficultyDialog.xml", 2, {}},
         {18, "ID_TRY_EXPERT_MODE_DIALOG", "properties/menu/MenuTryExpertModeDialog.xml", 2, {}},

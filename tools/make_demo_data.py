@@ -11,6 +11,8 @@ What it writes:
 - the interface pictures packed into one atlas texture with its description (one of them turned by 90 degrees);
 - the particle texture (the particle descriptions beside it are written by tools/pfx/make_particles,
   which uses the Boost serialization library);
+- the game's groups that load in the background at start-up: backgrounds and character animation strips;
+- the intro's slide pictures (the menu layouts that show them lie in data/properties/menu/);
 - the pictures of the demo level's rooms: a door that swings open over four cels and a sliding door panel;
 - the three resource manifests naming all of it.
 """
@@ -200,7 +202,7 @@ def ui_picture(width, height, colour):
     return lambda: draw_frame(Image.new("RGBA", (width, height), (0, 0, 0, 0)), colour)
 
 
-# Packed into the atlas "ui" at (x, y); "rot" pictures lie turned clockwise by 90 degrees in the texture.
+# Packed into the atlas of the group "TitleScreen" at (x, y); "rot" pictures lie turned clockwise by 90 degrees in the texture.
 UI_PICTURES = [
     # path, ids, picture, x, y, rot
     ("ui/button_normal", ["IMAGE_BUTTON_NORMAL"], ui_picture(96, 32, (40, 90, 160, 255)), 0, 0, False),
@@ -237,6 +239,56 @@ def hand_cursor():
     draw.rectangle((10, 2, 15, 18), fill=(250, 220, 190, 255), outline=(0, 0, 0, 255))
     draw.rounded_rectangle((6, 14, 26, 30), radius=4, fill=(250, 220, 190, 255), outline=(0, 0, 0, 255))
     return image
+
+
+# The intro's slides: (file under images/menu/, id, background, lines of (text, face, size, colour)).
+INTRO_SLIDES = [
+    ("intro_studio", "IMAGE_INTRO_STUDIO", (34, 20, 52, 255),
+     [("TESSMARK", "DejaVuSans-Bold.ttf", 72, (235, 210, 255, 255)),
+      ("presents", "DejaVuSans.ttf", 28, (200, 180, 230, 255)),
+      ("placeholder slide 1 of 3", "DejaVuSans.ttf", 16, (150, 130, 170, 255))]),
+    ("intro_title", "IMAGE_INTRO_TITLE", (18, 40, 30, 255),
+     [("MURKWELL", "DejaVuSans-Bold.ttf", 84, (150, 240, 170, 255)),
+      ("a hotel for monsters", "DejaVuSans.ttf", 28, (200, 230, 200, 255)),
+      ("placeholder slide 2 of 3 - Space skips it", "DejaVuSans.ttf", 16, (140, 170, 140, 255))]),
+    ("intro_demo", "IMAGE_INTRO_DEMO", (40, 30, 16, 255),
+     [("DEMO DATA", "DejaVuSans-Bold.ttf", 56, (255, 220, 150, 255)),
+      ("every picture here stands in for the real art", "DejaVuSans.ttf", 22, (230, 200, 160, 255)),
+      ("placeholder slide 3 of 3 - Space skips it", "DejaVuSans.ttf", 16, (170, 150, 120, 255))]),
+]
+INTRO_SLIDE_SIZE = (640, 360)
+
+
+def intro_slide(background, lines):
+    """A framed card with centred lines of text, so each slide reads clearly as a placeholder."""
+    from PIL import ImageDraw
+
+    image = Image.new("RGBA", INTRO_SLIDE_SIZE, background)
+    draw = ImageDraw.Draw(image)
+    w, h = INTRO_SLIDE_SIZE
+    draw.rectangle((6, 6, w - 7, h - 7), outline=(255, 255, 255, 200), width=3)
+    fonts = [ImageFont.truetype(os.path.join(FONT_FOLDER, face), size) for _, face, size, _ in lines]
+    heights = [font.getbbox(text)[3] for (text, _, _, _), font in zip(lines, fonts)]
+    gap = 24
+    y = (h - sum(heights) - gap * (len(lines) - 1)) // 2
+    for (text, _, _, colour), font, height in zip(lines, fonts, heights):
+        draw.text((w // 2, y), text, font=font, fill=colour, anchor="mt")
+        y += height + gap
+    return image
+
+
+def make_menu_pictures(out):
+    """The intro's slide pictures, and a white square that the intro stretches over the screen and tints for its
+    fades and background; returns their declarations for the start-up group."""
+    os.makedirs(os.path.join(out, "images", "menu"), exist_ok=True)
+    write_if_changed(os.path.join(out, "images", "menu", "white.png"),
+                     png_bytes(Image.new("RGBA", (8, 8), (255, 255, 255, 255))))
+    declarations = ['<Image path="menu/white" id="IMAGE_MENU_WHITE"/>']
+    for name, image_id, background, lines in INTRO_SLIDES:
+        write_if_changed(os.path.join(out, "images", "menu", name + ".png"),
+                         png_bytes(intro_slide(background, lines)))
+        declarations.append('<Image path="menu/%s" id="%s"/>' % (name, image_id))
+    return declarations
 
 
 # The demo level's doors, 48 x 96 each. The swinging door's cels show the panel ever narrower (closed at cel 0,
@@ -303,20 +355,22 @@ def make_pictures(out):
         children = "".join('<ID id="%s"/>' % image_id for image_id in ids)
         places.append('    <Image path="images/%s" X="%d" Y="%d" W="%d" H="%d"%s>%s</Image>'
                       % (path, x, y, picture.width, picture.height, ' rot="true"' if rot else "", children))
-    write_if_changed(os.path.join(atlas_folder, "textures", "ui1.png"), png_bytes(texture))
+    # An atlas is named after the group it belongs to, as the application loads atlases by group name.
+    write_if_changed(os.path.join(atlas_folder, "textures", "TitleScreen1.png"), png_bytes(texture))
     description = ['<?xml version="1.0" encoding="utf-8"?>', "<AtlasSet>",
                    '  <Atlas width="%d" height="%d">' % UI_ATLAS_SIZE] + places + ["  </Atlas>", "</AtlasSet>", ""]
-    write_if_changed(os.path.join(atlas_folder, "ui.xml"), "\n".join(description).encode())
+    write_if_changed(os.path.join(atlas_folder, "TitleScreen.xml"), "\n".join(description).encode())
     # The particle descriptions load with the manifest; their texture lies beside them.
     particles = ['<SetDefaults path="particles" idprefix=""/>', '<Image path="spark"/>',
                  '<Particle id="PARTICLE_COMMON_GUI_TAP" path="tap.xml"/>',
                  '<Particle id="PARTICLE_SPARKLE" path="sparkle.xml"/>']
+    declarations += make_menu_pictures(out)
     # Music is streamed by name: the paths leave out the extension, and the night track exists only as ".mp3".
     music = ['<SetDefaults path="music" idprefix="MUSIC_"/>', '<Music id="MENU_THEME" path="menu_theme"/>',
              '<Music id="MENU_STROLL" path="menu_stroll"/>', '<Music id="MENU_NIGHT" path="menu_night"/>']
     write_manifest(out, "ResourceManifest.xml",
                    [("Init", particles + music), ("TitleScreen", declarations), ("TitleScreenLocalized", []),
-                    ("DemoLevel", make_level_pictures(out))])
+                    ("DemoLevel", make_level_pictures(out))] + game_group_sections(out))
 
     # The cursors belong to the platform: an animated game cursor and a hand, with their hot spots.
     write_if_changed(os.path.join(out, "images", "cursor_game.png"), png_bytes(cursor_cels()))
@@ -327,6 +381,70 @@ def make_pictures(out):
         'HotSpotY="-15"/>',
         '<Image id="HAND_CURSOR" path="cursor_hand" HotSpotX="-14" HotSpotY="-4"/>',
     ])])
+
+
+# The game's own groups, loaded on the loader thread under the loading screen at start-up. Nothing of the game
+# exists yet to need them, so they hold placeholder pictures of the sizes the game will use: enough work for the
+# loading screen to show its progress.
+BACKGROUNDS = 8
+CHARACTERS = ["Guest", "Porter", "Ghoul", "Witch", "Mummy", "Bat"]
+
+
+def background(index):
+    """A 1024 x 768 backdrop: a vertical gradient tinted per picture with a few floors drawn over it."""
+    from PIL import ImageDraw
+
+    tint = [(90, 60, 140), (40, 110, 90), (140, 70, 40), (50, 70, 150)][index % 4]
+    ramp = Image.linear_gradient("L").resize((1024, 768))
+    image = Image.merge("RGB", [ramp.point(lambda v, c=c: c * v // 255) for c in tint])
+    draw = ImageDraw.Draw(image)
+    for floor in range(1, 6):
+        y = floor * 128 - index * 3
+        draw.rectangle((64, y, 960, y + 12), fill=(30, 20, 20))
+        for window in range(8):
+            x = 96 + window * 110
+            draw.rectangle((x, y - 90, x + 60, y - 20), fill=(230, 200, 90) if (window + floor + index) % 3 else
+                           (20, 20, 40))
+    return image
+
+
+def character_strip(index, cel):
+    """Eight cels of a bobbing figure in a row, one colour per character."""
+    from PIL import ImageDraw
+
+    colour = [(200, 80, 80, 255), (80, 200, 120, 255), (120, 120, 220, 255), (220, 180, 60, 255),
+              (220, 220, 220, 255), (90, 60, 60, 255)][index % 6]
+    image = Image.new("RGBA", (cel * 8, cel), (0, 0, 0, 0))
+    draw = ImageDraw.Draw(image)
+    for frame in range(8):
+        x, bob = frame * cel, (frame % 4) * cel // 32
+        draw.ellipse((x + cel // 3, bob + cel // 16, x + 2 * cel // 3, bob + cel // 3), fill=colour)
+        draw.rectangle((x + cel // 4, bob + cel // 3, x + 3 * cel // 4, bob + 5 * cel // 6), fill=colour,
+                       outline=(0, 0, 0, 255))
+    return image
+
+
+def game_group_sections(out):
+    os.makedirs(os.path.join(out, "images", "game", "backgrounds"), exist_ok=True)
+    os.makedirs(os.path.join(out, "images", "game", "characters"), exist_ok=True)
+    backgrounds = ['<SetDefaults path="images/game/backgrounds" idprefix="IMAGE_BACKGROUND_"/>']
+    for index in range(BACKGROUNDS):
+        name = "Floor%02d" % (index + 1)
+        write_if_changed(os.path.join(out, "images", "game", "backgrounds", name + ".png"),
+                         png_bytes(background(index)))
+        backgrounds.append('<Image id="%s" path="%s"/>' % (name.upper(), name))
+    sections = [("CommonGame", []), ("CommonGameLocalized", []), ("CommonGameBackgrounds", backgrounds)]
+    # The high-quality strips have cels twice the size of the ordinary ones.
+    for group, suffix, cel in (("CharacterAnimationHighQuality", "_hq", 256), ("CharacterAnimation", "", 128)):
+        body = ['<SetDefaults path="images/game/characters" idprefix="IMAGE_CHARACTER_"/>']
+        for index, name in enumerate(CHARACTERS):
+            file_name = name + suffix
+            write_if_changed(os.path.join(out, "images", "game", "characters", file_name + ".png"),
+                             png_bytes(character_strip(index, cel)))
+            body.append('<Image id="%s" path="%s" cols="8" anim="loop" framedelay="10"/>'
+                        % (file_name.upper(), file_name))
+        sections.append((group, body))
+    return sections
 
 
 def main():

@@ -496,6 +496,12 @@ void MusicInterface::PickInOrder()
 
 void MusicInterface::PickNext()
 {
+    if (m_currentSet.entries.empty()) {
+        // A set whose tracks all failed to load plays nothing. Its stopped predecessor must not stay current: a
+        // later selection would wait forever for that track's fade, which never runs on a stopped track.
+        m_currentTrack = -1;
+        return;
+    }
     if (m_currentSet.shuffle)
         PickShuffled();
     else

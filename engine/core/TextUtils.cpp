@@ -3,6 +3,8 @@
 #include "platform/TextCase.h"
 
 #include <cerrno>
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -442,6 +444,16 @@ bool ParseFloat(const char* text, float& value)
 {
     if (!text)
         return false;
+    // Plain decimals, nearly all that data files hold, go through from_chars: several times faster than strtof
+    // and rounded alike. Everything else (blanks or "+" in front, hex, values that are 0, subnormal, out of range
+    // or not finite) keeps strtof, with its own rules for those.
+    float quick = 0.0f;
+    const char* last = text + std::strlen(text);
+    const std::from_chars_result read = std::from_chars(text, last, quick, std::chars_format::general);
+    if (read.ec == std::errc() && std::isnormal(quick) && *read.ptr != 'x' && *read.ptr != 'X') {
+        value = quick;
+        return true;
+    }
     errno = 0;
     const float result = std::strtof(text, nullptr);
     if (errno == ERANGE)

@@ -168,6 +168,25 @@ TEST_F(TConfigUpgradesTest, TheDemoHotelFilesGuestsIntrudersRoomsAndUpgrades)
     EXPECT_EQ(Keys(config->GetUpgradeMap()), (Strings{"Elevator00", "HotelRoom03", "Lamp", "Player", "Rug"}));
 }
 
+TEST_F(TConfigUpgradesTest, TheHotelTellsItsRoomsFromPlainRoomsAndTriesNoOtherKindForAGuest)
+{
+    auto config = Make<THotelConfig>(GameOn(R"xml(
+        <struct name="HotelRoom03Cfg" Color="yellow"/>
+        <struct name="HotelRoom04Cfg"/>
+        <struct name="Room03Cfg" Color="red"/>
+        <struct name="ClientRoom5Cfg" Template="Bat" Requests="5,NoSuchRequest"/>
+        <struct name="CatnapCfg" Trap="Net"/>)xml",
+                                            ""));
+    EXPECT_EQ(config->FindRoomConfig("HotelRoom03")->GetColor().Get(), TColorKind::kYellow);
+    // A plain room is a room of the configuration but not a hotel room; a hotel room needs its colour.
+    EXPECT_FALSE(config->FindRoomConfig("Room03"));
+    EXPECT_TRUE(config->TConfig::FindRoomConfig("Room03"));
+    EXPECT_FALSE(config->FindConfig("HotelRoom04"));
+    EXPECT_FALSE(config->FindConfig("ClientRoom5"));
+    // Intruder kinds go by the beginning of the key.
+    EXPECT_EQ(config->FindIntruderConfig("Catnap")->GetTrap(), "Net");
+}
+
 TEST_F(TConfigUpgradesTest, TheDemoBoardingHouseFilesItemsAndVisitors)
 {
     auto config = Make<TBoardingHouseConfig>(GameOnLevel("Level_00"));

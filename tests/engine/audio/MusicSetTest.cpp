@@ -344,6 +344,20 @@ TEST_F(MusicSetTest, SelectingASetFadesTheCurrentTrackOutFirst)
     EXPECT_LT(Volume("long"), 0.1f) << "started again from the beginning, fading in";
 }
 
+TEST_F(MusicSetTest, ASetWithoutTracksLeavesNothingCurrentSoTheNextSelectionStartsAtOnce)
+{
+    // Every track of "Silent" fails to load, as when its music files are missing.
+    Sets({{"Menu", R"(<clip name="MUSIC_LONG"/>)"}, {"Silent", R"(<clip name="MUSIC_MISSING"/>)"}});
+    music_->SelectMusicSet("Menu");
+    Advance(3.0f);
+    music_->SelectMusicSet("Silent");
+    Advance(2.1f);
+    EXPECT_EQ(Playing(), "-");
+    EXPECT_EQ(music_->GetCurrentSetTrack(), -1);
+    music_->SelectMusicSet("Menu");
+    EXPECT_EQ(Playing(), "long");
+}
+
 TEST_F(MusicSetTest, ASetSelectedWhileTheMusicIsPausedStartsAfterItResumes)
 {
     Sets({{"Menu", R"(<clip name="MUSIC_LONG"/>)"}, {"Game", R"(<clip name="MUSIC_NEXT"/>)"}});

@@ -5,6 +5,10 @@
 #include <iconv.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 
 #include <string>
@@ -262,6 +266,60 @@ TEST(ParseFloat, ReadsTheLeadingNumber)
         float value = 77.0f;
         EXPECT_EQ(ParseFloat(c.text, value), c.ok) << c.text;
         EXPECT_FLOAT_EQ(value, c.ok ? c.value : 77.0f) << c.text;
+    }
+}
+
+TEST(ParseFloat, AgreesWithTheCLibraryOnEveryForm)
+{
+    // Plain decimals take a faster road than the rest; both must give strtof's value and its range verdict.
+    const char* texts[] = {"0",
+                           "-0",
+                           "0.0",
+                           "2.75",
+                           "-2.75",
+                           "12px",
+                           ".5",
+                           "5.",
+                           "1e3",
+                           "1.5e",
+                           "1e-3",
+                           "-1e-3",
+                           "3.4e38",
+                           "3.5e38",
+                           "1e-38",
+                           "1e-40",
+                           "0x1A",
+                           "0X10",
+                           "0x1p3",
+                           " 7",
+                           "+7",
+                           "\t-8.5",
+                           "inf",
+                           "-Infinity",
+                           "nan",
+                           "nan(12)",
+                           "abc",
+                           "",
+                           "1,5",
+                           "0.1",
+                           "123456789012",
+                           "0.30000000000000004",
+                           "1e",
+                           "-",
+                           "99999999999999999999999999999999999999999"};
+    for (const char* text : texts) {
+        float ours = 42.0f;
+        const bool ok = ParseFloat(text, ours);
+        errno = 0;
+        const float theirs = std::strtof(text, nullptr);
+        const bool theirsOk = errno != ERANGE;
+        EXPECT_EQ(ok, theirsOk) << text;
+        if (!theirsOk)
+            continue;
+        if (std::isnan(theirs))
+            EXPECT_TRUE(std::isnan(ours)) << text;
+        else
+            EXPECT_EQ(std::memcmp(&ours, &theirs, sizeof ours), 0) << text << ": " << ours << " vs " << theirs;
     }
 }
 

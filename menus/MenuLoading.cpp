@@ -1,0 +1,65 @@
+#include "menus/MenuLoading.h"
+
+#include "app/Application.h"
+#include "engine/content/Clip.h"
+#include "engine/content/ClipHelpers.h"
+#include "engine/content/Scene.h"
+#include "engine/content/TimeAnimation.h"
+#include "engine/core/MathF.h"
+
+#include <algorithm>
+#include <cmath>
+
+std::shared_ptr<TMenuBase> TMenuLoading::CreateInstance(const std::shared_ptr<TApplication>& app,
+                                                        const std::string& layoutPath)
+{
+    auto screen = std::make_shared<TMenuLoading>();
+    if (!screen->Create(screen, app, layoutPath))
+        return {};
+    return screen;
+}
+
+TMenuLoading::~TMenuLoading() = default;
+
+void TMenuLoading::Load()
+{
+    TMenuBase::Load();
+    m_progressBar = m_scene && m_scene->GetRoot() ? m_scene->GetRoot()->FindChild("ProgressBar") : nullptr;
+}
+
+float TMenuLoading::ReadLoadProgress() const
+{
+    auto app = GetApplication();
+    return app ? app->GetLoadProgress() : 0.0f;
+}
+
+float TMenuLoading::Progress() const
+{
+    const float progress = ReadLoadProgress();
+    return std::isnan(progress) ? 0.0f : Nimbo::ClampFloat(progress, 0.0f, 1.0f);
+}
+
+int TMenuLoading::FrameForProgress(float progress, int begin, int end)
+{
+    const float p = std::isnan(progress) ? 0.0f : Nimbo::ClampFloat(progress, 0.0f, 1.0f);
+    const int frame = static_cast<int>(p * static_cast<float>(end - begin) + static_cast<float>(begin));
+    return std::clamp(frame, std::min(begin, end), std::max(begin, end));
+}
+
+void TMenuLoading::Update(float frameTime)
+{
+    TMenuBase::Update(frameTime);
+    if (m_progressBar)
+        m_progressBar->SetScale(Progress(), 1.0f);
+
+    auto root = m_scene ? m_scene->GetRoot() : nullptr;
+    auto animation = root ? Nimbo::GetPivotedAnimation(root->FindChild("Bar.PIVOT_Bar.Bar")) : nullptr;
+    if (!animation)
+        return;
+    const int begin = animation->GetNamedFrameTime("Begin", 0);
+    const int end = animation->GetNamedFrameTime("End", 0);
+    // A missing frame would put -1 into the formula and show a frame outside the bar's range.
+    if (begin < 0 || end < 0)
+        return;
+    animation->SetFrame(FrameForProgress(Progress(), begin, end));
+}
