@@ -78,9 +78,8 @@ std::shared_ptr<Nimbo::TButton> TTutorial::BindButton(const std::string& name, v
     return button;
 }
 
-bool TTutorial::Init(const std::shared_ptr<TTutorial>& self, const std::shared_ptr<IGame>& game,
-                     const std::string& id, const std::shared_ptr<TMenuBase>& screen,
-                     const std::shared_ptr<Nimbo::Clip>& clip)
+bool TTutorial::Init(const std::shared_ptr<TTutorial>& self, const std::shared_ptr<IGame>& game, const std::string& id,
+                     const std::shared_ptr<TMenuBase>& screen, const std::shared_ptr<Nimbo::Clip>& clip)
 {
     m_self = self;
     m_game = game;

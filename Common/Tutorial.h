@@ -43,9 +43,8 @@ public:
     TTutorial& operator=(const TTutorial&) = delete;
     virtual ~TTutorial();
 
-    virtual bool Init(const std::shared_ptr<TTutorial>& self, const std::shared_ptr<IGame>& game,
-                      const std::string& id, const std::shared_ptr<TMenuBase>& screen,
-                      const std::shared_ptr<Nimbo::Clip>& clip);
+    virtual bool Init(const std::shared_ptr<TTutorial>& self, const std::shared_ptr<IGame>& game, const std::string& id,
+                      const std::shared_ptr<TMenuBase>& screen, const std::shared_ptr<Nimbo::Clip>& clip);
 
     // Starts the tutorial (asking first when the profile has no answer) or moves to the next step; the callback
     // runs once, when the step now shown ends.

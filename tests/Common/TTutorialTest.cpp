@@ -81,10 +81,7 @@ protected:
         ResetGameplayLogTimeBase();
     }
 
-    std::shared_ptr<TTutorial> Make(const std::string& id = "")
-    {
-        return TTutorial::Create(game, id);
-    }
+    std::shared_ptr<TTutorial> Make(const std::string& id = "") { return TTutorial::Create(game, id); }
     std::shared_ptr<TGameProfile> NewProfile()
     {
         auto profile = app->GetProfileManager()->CreateProfile(L"Ann");
