@@ -1,5 +1,6 @@
 #include "Common/Chest.h"
 
+#include "Common/Character.h"
 #include "Common/Item.h"
 #include "engine/content/Clip.h"
 #include "engine/content/ClipHelpers.h"
@@ -18,31 +19,6 @@ const char* StateName(int state)
         return "Eat";
     default:
         return nullptr;
-    }
-}
-
-// The characters' words for their direction bits (1 right, 2 left, 4 up, 8 down).
-std::string DirectionWord(int direction)
-{
-    switch (direction) {
-    case 1:
-        return "Right";
-    case 2:
-        return "Left";
-    case 4:
-        return "Up";
-    case 8:
-        return "Down";
-    case 5:
-        return "UpRight";
-    case 6:
-        return "UpLeft";
-    case 9:
-        return "DownRight";
-    case 10:
-        return "DownLeft";
-    default:
-        return std::string();
     }
 }
 
@@ -110,14 +86,14 @@ std::shared_ptr<Nimbo::Clip> TChest::FindAnimation(int state, int direction) con
     if (!m_clip || !name)
         return nullptr;
     const std::string stateName = name;
-    if (auto clip = m_clip->FindChild(stateName + DirectionWord(direction)))
+    if (auto clip = m_clip->FindChild(stateName + TCharacter::DirectionName(direction)))
         return clip;
     const int horizontal = direction & ~(4 | 8);
     if (horizontal != 0)
-        if (auto clip = m_clip->FindChild(stateName + DirectionWord(horizontal)))
+        if (auto clip = m_clip->FindChild(stateName + TCharacter::DirectionName(horizontal)))
             return clip;
     if (direction > 3)
-        if (auto clip = m_clip->FindChild(stateName + DirectionWord(direction & ~(1 | 2))))
+        if (auto clip = m_clip->FindChild(stateName + TCharacter::DirectionName(direction & ~(1 | 2))))
             return clip;
     return m_clip->FindChild(stateName);
 }
