@@ -230,7 +230,7 @@ TEST_F(TMenuIntroTest, WithoutSlidesOrLayoutTheIntroEndsAtOnce)
     shown->OnKeyDown(32);
 }
 
-TEST_F(TMenuIntroTest, TheShowWaitsWhileAModalDialogCoversIt)
+TEST_F(TMenuIntroTest, TheShowWaitsWhileADialogCoversIt)
 {
     PutLayout(R"(<struct name="Slide00" image="images/slide.png"/>)");
     menus->ShowDialog(ID_INTRO);
@@ -249,6 +249,18 @@ TEST_F(TMenuIntroTest, TheShowWaitsWhileAModalDialogCoversIt)
     EXPECT_TRUE(intro->IsShown());
     Frame(0.5f);
     EXPECT_FLOAT_EQ(intro->GetSlideTime(), 0.5f);
+
+    // The quit question is no modal dialog: the intro stays in sight, and waits for the answer.
+    menus->ShowDialog(ID_EXIT_DIALOG);
+    for (int i = 0; i < 5; ++i)
+        Frame(1.0f);
+    EXPECT_TRUE(intro->IsShown());
+    EXPECT_EQ(Numbers(), (std::vector<int>{ID_INTRO, ID_EXIT_DIALOG}));
+    EXPECT_FLOAT_EQ(intro->GetSlideTime(), 0.5f);
+    menus->ShowDialog(ID_BACK);
+    Frame(0.0f);
+    Frame(0.25f);
+    EXPECT_FLOAT_EQ(intro->GetSlideTime(), 0.75f);
 }
 
 TEST_F(TMenuIntroTest, TimesThatAreNoNumbersTakeTheirDefaults)
