@@ -8,11 +8,11 @@
 #include "engine/content/PfxParticleSystem.h"
 #include "engine/content/ResourceManager.h"
 #include "engine/content/Scene.h"
-#include "engine/core/GameDescriptor.h"
-#include "engine/core/GameRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/core/NimboVector2.h"
 #include "engine/core/System.h"
+#include "menus/MenuIds.h"
+#include "menus/MenuManager.h"
 
 namespace {
 
@@ -44,24 +44,20 @@ std::shared_ptr<TGameBase> TGameBase::CreateScreen(const std::shared_ptr<TApplic
     return screen;
 }
 
-bool TGameBase::Create(const std::shared_ptr<TGameBase>& self, const std::shared_ptr<TApplication>& app,
+bool TGameBase::Create(const std::shared_ptr<TMenuBase>& self, const std::shared_ptr<TApplication>& app,
                        const std::string& layoutPath)
 {
-    if (!self || !BindSelf(self))
+    if (!self || !TMenuGame::Create(self, app, layoutPath))
         return false;
-    m_app = app;
-    m_layoutPath = layoutPath;
-    m_scene = Nimbo::Scene::Create();
     m_runningTime = 0.0f;
     return true;
 }
 
 void TGameBase::Load()
 {
+    TMenuGame::Load();
     if (!m_scene)
-        m_scene = Nimbo::Scene::Create();
-    if (!m_layoutPath.empty() && !m_scene->Load(m_layoutPath))
-        NIMBO_LOG(Nimbo::LogWarning, "game screen layout %s did not load", m_layoutPath.c_str());
+        return;
     m_particleManager = std::make_shared<Pfx::pfxParticleManager>();
     m_scene->SetParticleManager(m_particleManager);
 }
@@ -80,8 +76,7 @@ bool TGameBase::LoadLevelScene(std::uint32_t variantMask)
 
 void TGameBase::Update(float frameTime)
 {
-    if (m_scene)
-        m_scene->Update(frameTime);
+    TMenuGame::Update(frameTime);
     if (m_particleManager)
         m_particleManager->Update(frameTime);
     MarkDirty();
@@ -90,40 +85,26 @@ void TGameBase::Update(float frameTime)
 
 void TGameBase::Draw(Nimbo::Graphics& graphics)
 {
-    if (m_scene)
-        m_scene->Draw(graphics);
+    TMenuGame::Draw(graphics);
     RequestOverlayPass(0);
 }
 
 void TGameBase::DrawOverlay(Nimbo::Graphics& graphics)
 {
-    Widget::DrawOverlay(graphics);
+    TMenuGame::DrawOverlay(graphics);
     if (m_particleManager)
         m_particleManager->Render(graphics);
 }
 
 void TGameBase::OnKey(int code)
 {
-    if (code != kEscapeKey || !IsEscapeKeyEnabled() || !IsTopScreen())
+    if (code != kEscapeKey)
         return;
-    ShowInGameMenu();
-}
-
-bool TGameBase::IsEscapeKeyEnabled() const
-{
-    const GameDescriptor* descriptor = GameRegistry::Current();
-    return descriptor && descriptor->escapeEnabled;
-}
-
-bool TGameBase::IsTopScreen() const
-{
-    const auto app = m_app.lock();
-    return app && app->GetTopScreen().get() == this;
-}
-
-void TGameBase::ShowInGameMenu()
-{
-    NIMBO_LOG(Nimbo::LogInfo, "Escape: the in-game menu is not available");
+    const auto app = GetApplication();
+    const auto menus = app ? app->GetMenuManager() : nullptr;
+    if (!menus || !menus->IsEscapeKeyEnabled() || menus->GetTopScreen().get() != this)
+        return;
+    menus->ShowDialog(ID_IN_GAME, {});
 }
 
 void TGameBase::PlaySound(int soundId)

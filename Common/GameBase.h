@@ -3,7 +3,7 @@
 // started and stopped by name, sounds through the application, the running time, Escape for the in-game menu, and
 // the profile saved when the screen goes away.
 
-#include "engine/ui/Widget.h"
+#include "menus/MenuGame.h"
 
 #include <cstdint>
 #include <memory>
@@ -19,7 +19,7 @@ namespace Pfx {
 class pfxParticleManager;
 }
 
-class TGameBase : public Nimbo::Widget
+class TGameBase : public TMenuGame
 {
 public:
     TGameBase() = default;
@@ -28,19 +28,20 @@ public:
     // The generic factory: a bare game screen on the layout (none for a level screen).
     static std::shared_ptr<TGameBase> CreateScreen(const std::shared_ptr<TApplication>& app,
                                                    const std::string& layoutPath);
-    // Binds the self link, keeps the application, starts with an empty scene; running time 0.
-    virtual bool Create(const std::shared_ptr<TGameBase>& self, const std::shared_ptr<TApplication>& app,
-                        const std::string& layoutPath);
+    // A menu screen without a layout file, its running time 0.
+    bool Create(const std::shared_ptr<TMenuBase>& self, const std::shared_ptr<TApplication>& app,
+                const std::string& layoutPath) override;
 
-    // The layout when there is one, then the particle manager that the scene's particle clips run in.
+    // The base's load, then the particle manager that the scene's particle clips run in.
     void Load() override;
     void Update(float frameTime) override;
     void Draw(Nimbo::Graphics& graphics) override;
     // The screen's particles, above everything the screen and its scene drew.
     void DrawOverlay(Nimbo::Graphics& graphics) override;
     void GetResourceGroups(std::vector<std::string>& /*groups*/, std::vector<std::string>& /*atlases*/) override {}
-    void OnKeyDown(int code) override { OnKey(code); }
-    virtual void OnKey(int code);
+    // Escape opens the in-game menu when the menu manager allows it and this screen is on top: a second Escape
+    // while the menu is open must not stack another one.
+    void OnKey(int code) override;
 
     virtual void PlaySound(int soundId);
     virtual void StopParticle(const std::shared_ptr<Nimbo::Scene>& scene, const std::string& path);
@@ -56,24 +57,10 @@ public:
     // the clips of the stage being played are updated and drawn. False when the file does not load.
     bool LoadLevelScene(std::uint32_t variantMask);
 
-    // Empty once the application is gone.
-    std::shared_ptr<TApplication> GetApplication() const { return m_app.lock(); }
-    std::shared_ptr<Nimbo::Scene> GetScene() const { return m_scene; }
     std::shared_ptr<Pfx::pfxParticleManager> GetParticleManager() const { return m_particleManager; }
     const std::string& GetLevelName() const { return m_levelName; }
     void SetLevelName(const std::string& name) { m_levelName = name; }
     float GetRunningTime() const { return m_runningTime; }
-
-protected:
-    // What Escape needs of the menu manager: its Escape-key flag, whether this screen is on top (a second Escape
-    // while the in-game menu is open must not stack another one), and opening the menu.
-    virtual bool IsEscapeKeyEnabled() const;
-    virtual bool IsTopScreen() const;
-    virtual void ShowInGameMenu();
-
-    std::weak_ptr<TApplication> m_app;
-    std::shared_ptr<Nimbo::Scene> m_scene;
-    std::string m_layoutPath;
 
 private:
     std::string m_levelName;

@@ -2,24 +2,42 @@
 
 #include "Common/IGame.h"
 #include "Common/TrophyManager.h"
+#include "Renderer/Image.h"
 #include "app/GameProfile.h"
 #include "app/Profile.h"
 #include "app/ProfileManager.h"
+#include "engine/audio/MusicInterface.h"
+#include "engine/content/ImageExRenderable.h"
 #include "engine/content/ResourceManager.h"
 #include "engine/core/CommandManager.h"
 #include "engine/core/GameDescriptor.h"
 #include "engine/core/GameRegistry.h"
+#include "engine/core/IMainLoop.h"
 #include "engine/core/Log.h"
+#include "engine/core/OSFunctions.h"
 #include "engine/core/OSServices.h"
 #include "engine/core/PakFileSystem.h"
 #include "engine/core/System.h"
 #include "engine/core/TextUtils.h"
 #include "engine/ui/CursorManager.h"
 #include "engine/ui/Widget.h"
+#include "menus/MenuBase.h"
 #include "menus/MenuIds.h"
 #include "menus/MenuManager.h"
 
 #include <algorithm>
+#include <exception>
+
+namespace {
+// The analytics service is not part of this system: a key in the text tables is taken and dropped.
+void StartAnalytics(const std::string& /*key*/) {}
+
+std::uint32_t ClockMs()
+{
+    auto os = Nimbo::System::GetOSServices();
+    return os ? os->GetTickMs() : 0;
+}
+} // namespace
 
 std::shared_ptr<TApplication> TApplication::Create()
 {
@@ -41,20 +59,36 @@ bool TApplication::Setup(const std::shared_ptr<TApplication>& self)
     }
     m_companyName = "Tessmark";
     m_productName = descriptor->displayTitle;
+    AddLocalizedText("COMMON_VERSION_NUMBER", Nimbo::Utf8ToWide(descriptor->versionText));
+    m_width = 1024;
+    m_height = 768;
     m_level = 0;
     m_stage = 0;
     m_playSession = false;
     m_endless = false;
     m_cutsceneShown = false;
+    m_loadingScreenOpen = false;
+    m_firstLoad = false;
     m_levelMapFlag = false;
+    m_startTime = ClockMs();
+    Nimbo::SetImageForceFlag(false);
     return true;
 }
 
-TApplication::~TApplication() = default;
+TApplication::~TApplication()
+{
+    m_menuManager.reset();
+    m_commandList.reset();
+    m_profileManager.reset();
+    m_trophyManager.reset();
+}
 
 bool TApplication::Init()
 {
     const GameDescriptor* descriptor = GameRegistry::Current();
+    const std::string analyticsKey = GetAnalyticsKey();
+    if (!analyticsKey.empty())
+        StartAnalytics(analyticsKey);
     m_commandList = std::make_shared<Nimbo::TCommandManager>();
     m_menuManager = TMenuManager::Create(GetSelf(), ID_NONE);
     m_menuManager->SetEscapeKeyEnabled(descriptor && descriptor->escapeEnabled);
@@ -66,18 +100,62 @@ bool TApplication::Init()
         });
     m_profileManager = TProfileManager::Create(descriptor ? descriptor->profileFactory : ProfileFactory(), m_self);
     m_profileManager->LoadProfiles();
-    return NimboAppBase::Init();
+    if (!NimboAppBase::Init())
+        return false;
+    // The start-up groups are loaded; the game groups were queued and now load in the background, under the
+    // loading screen that the screen stack asks for.
+    Nimbo::StartQueuedGroupLoading();
+    return true;
 }
 
 void TApplication::Shutdown()
 {
     // The screens go with their manager, before the engine base takes the screen stack down.
     m_menuManager.reset();
+    m_commandList.reset();
     NimboAppBase::Shutdown();
     if (m_profileManager)
         m_profileManager->CloseCurrentProfile();
     m_profileManager.reset();
     m_trophyManager.reset();
+}
+
+void TApplication::Quit()
+{
+    // Only the main thread touches the music; another thread's request just stops loading (the base's rule).
+    const std::thread::id mainThread = m_mainThreadId;
+    if (mainThread == std::thread::id() || mainThread == std::this_thread::get_id()) {
+        if (auto music = Nimbo::System::GetMusicInterface())
+            music->StopSet(true);
+    }
+    NimboAppBase::Quit();
+}
+
+void TApplication::UpdateScreens(float frameTime)
+{
+    NimboAppBase::UpdateScreens(frameTime);
+    if (m_commandList)
+        m_commandList->Update(frameTime);
+    if (m_menuManager)
+        m_menuManager->Update(frameTime);
+}
+
+int TApplication::GetProfileNameMaxLength() const
+{
+    const GameDescriptor* descriptor = GameRegistry::Current();
+    return descriptor ? descriptor->profileNameLength : 0;
+}
+
+int TApplication::GetMainGameScreenId() const
+{
+    const GameDescriptor* descriptor = GameRegistry::Current();
+    return descriptor ? descriptor->mainGameScreen : 0;
+}
+
+float TApplication::GetSecondsSinceStart() const
+{
+    // Unsigned difference: a clock wrap still counts forwards.
+    return float(std::uint32_t(ClockMs() - m_startTime)) / 1000.0f;
 }
 
 void TApplication::SetScreenActive(Nimbo::Widget* screen, bool active)
@@ -87,6 +165,123 @@ void TApplication::SetScreenActive(Nimbo::Widget* screen, bool active)
             screen->SetShown(active);
             return;
         }
+    }
+}
+
+void TApplication::RequestExit()
+{
+    const GameDescriptor* descriptor = GameRegistry::Current();
+    if (!descriptor || !descriptor->confirmExit) {
+        Quit();
+        return;
+    }
+    // The loader still works on the game's data: the question waits until the player can answer it.
+    if (m_loadingScreenOpen || !m_menuManager)
+        return;
+    m_menuManager->ShowDialog(ID_EXIT_DIALOG);
+}
+
+void TApplication::OnSuspendInput()
+{
+    NimboAppBase::OnSuspendInput();
+    if (auto game = m_currentGame.lock())
+        game->OnSuspend();
+}
+
+bool TApplication::IsPeriodicTimerEnabled() const
+{
+    if (m_currentGame.lock())
+        return false;
+    return NimboAppBase::IsPeriodicTimerEnabled();
+}
+
+std::string TApplication::GetLocalizedUrl(const std::string& key)
+{
+    return Nimbo::WideToUtf8(GetText(key));
+}
+
+std::string TApplication::GetAnalyticsKey()
+{
+    const std::string key = GetLocalizedUrl("FLURRY_KEY");
+    return key.compare(0, 10, "FLURRY_KEY") == 0 ? std::string() : key;
+}
+
+void TApplication::OfferRating()
+{
+    auto profile = CurrentGameProfile();
+    if (!profile)
+        return;
+    auto mainLoop = Nimbo::System::GetMainLoop();
+    if (mainLoop && mainLoop->RequestRating())
+        return;
+    profile->SetRateMyAppStage(2);
+    m_profileManager->SaveCurrentProfile();
+    Nimbo::OpenUrl(GetRateMyAppUrl());
+}
+
+std::shared_ptr<Nimbo::Widget> TApplication::BeginLoadingScreen(bool firstLoad)
+{
+    m_firstLoad = firstLoad;
+    m_loadingScreenOpen = true;
+    NIMBO_LOG(Nimbo::LogInfo, "Loading screen opened (%s load, %d resources)", firstLoad ? "first" : "later",
+              GetLoadTotal());
+    if (!m_menuManager)
+        return {};
+    m_menuManager->ShowDialog(ID_LOADING);
+    // The dialog is attached to the widget tree only when the screen stack runs its deferred push, so its parent
+    // is normally still missing here: then the dialog itself is the loading screen the stack keeps.
+    std::shared_ptr<Nimbo::Widget> top = m_menuManager->GetTopScreen();
+    if (!top) {
+        NIMBO_LOG(Nimbo::LogWarning, "the loading dialog did not open");
+        return {};
+    }
+    std::shared_ptr<Nimbo::Widget> parent = top->GetParentWidget();
+    return parent ? parent : top;
+}
+
+void TApplication::EndLoadingScreen()
+{
+    if (m_menuManager)
+        m_menuManager->ShowDialog(ID_BACK);
+    m_loadingScreenOpen = false;
+    NIMBO_LOG(Nimbo::LogInfo, "Loading screen closed (%d of %d resources loaded)", GetLoadDone(), GetLoadTotal());
+    if (!m_firstLoad)
+        return;
+    SetGameCursors();
+    StartMenuMusic();
+}
+
+void TApplication::StartMenuMusic()
+{
+    auto music = Nimbo::System::GetMusicInterface();
+    if (!music)
+        return;
+    music->LoadMusicSets("properties\\MusicSetList.xml");
+    music->SelectMusicSet("Menu");
+}
+
+void TApplication::SetGameCursors()
+{
+    auto cursors = Nimbo::System::GetCursorManager();
+    auto resources = Nimbo::System::GetResourceManager();
+    if (!cursors || !resources)
+        return;
+    const std::pair<int, const char*> images[] = {{0, "IMAGE_GAME_CURSOR"}, {1, "IMAGE_HAND_CURSOR"}};
+    for (const auto& [index, id] : images) {
+        // A cursor picture that is missing or broken keeps the system cursor; the game goes on.
+        std::shared_ptr<Nimbo::Image> image;
+        try {
+            if (resources->HasImage(id))
+                image = resources->GetImage(id);
+        } catch (const std::exception& error) {
+            NIMBO_LOG(Nimbo::LogError, "cursor image %s: %s", id, error.what());
+        }
+        // The resource manager keeps the picture for as long as the cursor shows it. A file that could not be
+        // read leaves only a stand-in pattern, which is no cursor.
+        if (image && image->IsLoaded() && !image->IsStandIn())
+            cursors->SetCursorImage(index, image.get());
+        else
+            NIMBO_LOG(Nimbo::LogWarning, "cursor image %s is not available: cursor %d stays the system's", id, index);
     }
 }
 
@@ -124,8 +319,22 @@ std::string TApplication::GetDataFolderName() const
 
 void TApplication::GetStartupResourceGroups(std::vector<std::string>& groups, std::vector<std::string>& atlases)
 {
+    // Atlas descriptions carry the group's name.
     groups = {"Init", "TitleScreen", "TitleScreenLocalized"};
-    atlases = {"ui"};
+    atlases = groups;
+}
+
+void TApplication::GetGameResourceGroups(std::vector<std::string>& groups, std::vector<std::string>& atlases)
+{
+    groups = {"Init",
+              "TitleScreen",
+              "TitleScreenLocalized",
+              "CommonGame",
+              "CommonGameLocalized",
+              "CommonGameBackgrounds",
+              "CharacterAnimationHighQuality",
+              "CharacterAnimation"};
+    atlases = groups;
 }
 
 void TApplication::GetWindowTitle(std::wstring& title) const
@@ -194,17 +403,8 @@ void TApplication::LoadResourceManifests()
 
 void TApplication::ShowFirstScreen()
 {
-    // Until the menus exist the first screen is an empty one, so the window shows the cleared frame.
-    PushScreen(std::make_shared<Nimbo::Widget>(), false);
-    // Until the loading screen hands them over, the cursors are set as the first screen opens.
-    auto resources = Nimbo::System::GetResourceManager();
-    auto cursors = Nimbo::System::GetCursorManager();
-    if (resources && cursors) {
-        if (resources->HasImage("IMAGE_GAME_CURSOR"))
-            cursors->SetCursorImage(0, resources->GetImagePtr("IMAGE_GAME_CURSOR"));
-        if (resources->HasImage("IMAGE_HAND_CURSOR"))
-            cursors->SetCursorImage(1, resources->GetImagePtr("IMAGE_HAND_CURSOR"));
-    }
+    if (m_menuManager)
+        m_menuManager->ShowDialog(ID_INTRO);
 }
 
 std::shared_ptr<TGameProfile> TApplication::CurrentGameProfile() const

@@ -1,10 +1,11 @@
 #pragma once
-// The games' application object over the engine base. So far it names the company and the product, keeps the
-// players' profiles and the part of the play state they read, and answers the game's other questions with empty
-// results; the menus and screens come with their own classes.
+// The games' application object over the engine base: the package's identity, the services it owns (menu manager,
+// profile manager, timed commands, trophy list), its texts, manifests and resource groups, the loading screen, the
+// first screen and the exit question, and the play state that menus, levels and records share.
 
 #include "engine/core/NimboAppBase.h"
 
+#include <cstdint>
 #include <memory>
 
 class IGame;
@@ -14,8 +15,7 @@ class TProfileManager;
 class TTrophyManager;
 namespace Nimbo {
 class TCommandManager;
-class Widget;
-} // namespace Nimbo
+}
 
 class TApplication : public NimboAppBase
 {
@@ -25,19 +25,28 @@ public:
     bool Setup(const std::shared_ptr<TApplication>& self);
     ~TApplication() override;
 
-    // Creates the profile manager and opens the last used profile before the engine base starts.
+    // Creates the command list, the menu manager, the trophy list and the profile manager, runs the engine
+    // base's start-up, then starts the queued game groups on the loader thread under the loading screen.
     bool Init() override;
-    // Closes the current profile after the engine base has shut down.
+    // Releases the menus first and closes the current profile after the engine base has shut down.
     void Shutdown() override;
+    // Fades the music set out, then ends the main loop.
+    void Quit() override;
+    // The screen stack's update, then the timed commands, then the menu manager's activation walk.
+    void UpdateScreens(float frameTime) override;
 
     std::shared_ptr<TApplication> GetSelf() const { return m_self.lock(); }
+    // Empty before Init and after Shutdown.
+    std::shared_ptr<TMenuManager> GetMenuManager() const { return m_menuManager; }
     std::shared_ptr<TProfileManager> GetProfileManager() const { return m_profileManager; }
     std::shared_ptr<TTrophyManager> GetTrophyManager() const { return m_trophyManager; }
-    // Every change of screen goes through the menu manager; made by Init.
-    std::shared_ptr<TMenuManager> GetMenuManager() const { return m_menuManager; }
-    // The application's timed commands; made by Init.
     std::shared_ptr<Nimbo::TCommandManager> GetCommandList() const { return m_commandList; }
-    // Shows or hides a screen of the screen stack (for a menu: activates it); nothing for a screen not on it.
+    int GetProfileNameMaxLength() const;
+    int GetMainGameScreenId() const;
+    // Seconds since set-up on the millisecond clock.
+    float GetSecondsSinceStart() const;
+    bool IsLoadingScreenOpen() const { return m_loadingScreenOpen; }
+    // Shows or hides the given screen when it is on the screen stack (the menu manager's activation walk).
     void SetScreenActive(Nimbo::Widget* screen, bool active);
 
     // The play state that the menus, the levels and the configuration share while the player moves between the
@@ -75,16 +84,40 @@ public:
     std::string GetPostCutsceneFile() const;
 
     std::string GetProductName() override;
-    // Without screens there is nobody to ask, so a close request ends the game at once.
-    void RequestExit() override { Quit(); }
+    std::string GetCodeName() override { return "Vireo"; }
+    std::string GetDistributorProductId() override { return "K7742Q2R2"; }
+    // The game may run in a window; the first start is still full screen (StartsFullScreen).
+    virtual bool StartsWindowed() const { return true; }
+    bool AllowsScreenSaver() override { return true; }
+    // The menu manager opens the loading dialog itself, so the screen stack must not push it again.
+    bool PushesLoadingScreen() const override { return false; }
+    // Asks the player first (the exit dialog) unless the package quits at once; dropped while loading.
+    void RequestExit() override;
+    void RequestExitByCommand() override { RequestExit(); }
+    void OnSuspendInput() override;
+    // Off while a level runs.
+    bool IsPeriodicTimerEnabled() const override;
     Nimbo::IconResource GetIconResource() override;
     std::string GetExtraVersionText() const override;
     std::string GetDataFolderName() const override;
 
-    void EndLoadingScreen() override {}
-    std::shared_ptr<Nimbo::Widget> BeginLoadingScreen(bool) override { return {}; }
+    // Link texts of the menus: the localised text of the key, or the key itself when no table has it.
+    std::string GetLocalizedUrl(const std::string& key);
+    std::string GetMoreGamesUrl() { return GetLocalizedUrl("URL_MORE_GAMES"); }
+    std::string GetExtrasUrl() { return GetLocalizedUrl("URL_EXTRAS"); }
+    std::string GetRateMyAppUrl() { return GetLocalizedUrl("URL_RATE_MY_APP"); }
+    // Empty unless the text tables hold an analytics key.
+    std::string GetAnalyticsKey();
+    // The platform's own rating request, else the rating page; needs a current game profile.
+    void OfferRating();
+    void OfferRatingHook() { OfferRating(); }
+
+    // Opens the loading dialog and answers the widget the screen stack keeps as its loading screen.
+    std::shared_ptr<Nimbo::Widget> BeginLoadingScreen(bool firstLoad) override;
+    // Closes the loading dialog; after the first load also sets the cursors and starts the menu music.
+    void EndLoadingScreen() override;
     void GetStartupResourceGroups(std::vector<std::string>& groups, std::vector<std::string>& atlases) override;
-    void GetGameResourceGroups(std::vector<std::string>&, std::vector<std::string>&) override {}
+    void GetGameResourceGroups(std::vector<std::string>& groups, std::vector<std::string>& atlases) override;
     // The string tables of the package's text groups, in the language that pak mounting chose.
     void LoadLocalization() override;
     void LoadResourceManifests() override;
@@ -98,19 +131,24 @@ private:
     std::string DisplayTitle() const;
     std::shared_ptr<TGameProfile> CurrentGameProfile() const;
     std::string ExistingCutscene(const std::string& path) const;
+    void SetGameCursors();
+    void StartMenuMusic();
 
     std::weak_ptr<TApplication> m_self;
+    std::uint32_t m_startTime = 0;
+    std::shared_ptr<TMenuManager> m_menuManager;
     std::shared_ptr<TProfileManager> m_profileManager;
     std::shared_ptr<TTrophyManager> m_trophyManager;
-    std::shared_ptr<TMenuManager> m_menuManager;
-    std::shared_ptr<Nimbo::TCommandManager> m_commandList;
     int m_level = 0;
     int m_stage = 0;
     bool m_playSession = false;
     bool m_endless = false;
     std::weak_ptr<IGame> m_currentGame;
     int m_nextScreenId = 0;
+    std::shared_ptr<Nimbo::TCommandManager> m_commandList;
+    bool m_firstLoad = false;
     bool m_cutsceneShown = false;
+    bool m_loadingScreenOpen = false;
     bool m_levelMapFlag = false;
 };
 

@@ -5,13 +5,12 @@
 #include "app/Application.h"
 #include "app/BaseConfig.h"
 #include "app/GameRecords.h"
+#include "app/LexicalNumber.h"
 #include "app/Upgrade.h"
 #include "engine/content/Scene.h"
 #include "engine/content/Variable.h"
 #include "engine/core/Log.h"
 #include "engine/core/TextUtils.h"
-
-#include <boost/lexical_cast.hpp>
 
 #include <exception>
 
@@ -25,8 +24,7 @@ bool StartsWith(const std::string& text, const char* prefix)
 // Numbers inside keys must be the whole text: "01" and "-1" read, " 1", "1a" and "" do not.
 bool KeyNumber(const std::string& key, std::size_t at, int& number)
 {
-    const std::string text = at < key.size() ? key.substr(at, 2) : std::string();
-    return boost::conversion::try_lexical_convert(text, number);
+    return LexicalInt(at < key.size() ? key.substr(at, 2) : std::string(), number);
 }
 
 // Inserting never replaces: the first record filed under a key stays.

@@ -11,6 +11,7 @@ What it writes:
 - the interface pictures packed into one atlas texture with its description (one of them turned by 90 degrees);
 - the particle texture (the particle descriptions beside it are written by tools/pfx/make_particles,
   which uses the Boost serialization library);
+- the game's groups that load in the background at start-up: backgrounds and character animation strips;
 - the intro's slide pictures (the menu layouts that show them lie in data/properties/menu/);
 - the pictures of the demo level's rooms: a door that swings open over four cels and a sliding door panel;
 - the three resource manifests naming all of it.
@@ -201,7 +202,7 @@ def ui_picture(width, height, colour):
     return lambda: draw_frame(Image.new("RGBA", (width, height), (0, 0, 0, 0)), colour)
 
 
-# Packed into the atlas "ui" at (x, y); "rot" pictures lie turned clockwise by 90 degrees in the texture.
+# Packed into the atlas of the group "TitleScreen" at (x, y); "rot" pictures lie turned clockwise by 90 degrees in the texture.
 UI_PICTURES = [
     # path, ids, picture, x, y, rot
     ("ui/button_normal", ["IMAGE_BUTTON_NORMAL"], ui_picture(96, 32, (40, 90, 160, 255)), 0, 0, False),
@@ -354,10 +355,11 @@ def make_pictures(out):
         children = "".join('<ID id="%s"/>' % image_id for image_id in ids)
         places.append('    <Image path="images/%s" X="%d" Y="%d" W="%d" H="%d"%s>%s</Image>'
                       % (path, x, y, picture.width, picture.height, ' rot="true"' if rot else "", children))
-    write_if_changed(os.path.join(atlas_folder, "textures", "ui1.png"), png_bytes(texture))
+    # An atlas is named after the group it belongs to, as the application loads atlases by group name.
+    write_if_changed(os.path.join(atlas_folder, "textures", "TitleScreen1.png"), png_bytes(texture))
     description = ['<?xml version="1.0" encoding="utf-8"?>', "<AtlasSet>",
                    '  <Atlas width="%d" height="%d">' % UI_ATLAS_SIZE] + places + ["  </Atlas>", "</AtlasSet>", ""]
-    write_if_changed(os.path.join(atlas_folder, "ui.xml"), "\n".join(description).encode())
+    write_if_changed(os.path.join(atlas_folder, "TitleScreen.xml"), "\n".join(description).encode())
     # The particle descriptions load with the manifest; their texture lies beside them.
     particles = ['<SetDefaults path="particles" idprefix=""/>', '<Image path="spark"/>',
                  '<Particle id="PARTICLE_COMMON_GUI_TAP" path="tap.xml"/>',
@@ -368,7 +370,7 @@ def make_pictures(out):
              '<Music id="MENU_STROLL" path="menu_stroll"/>', '<Music id="MENU_NIGHT" path="menu_night"/>']
     write_manifest(out, "ResourceManifest.xml",
                    [("Init", particles + music), ("TitleScreen", declarations), ("TitleScreenLocalized", []),
-                    ("DemoLevel", make_level_pictures(out))])
+                    ("DemoLevel", make_level_pictures(out))] + game_group_sections(out))
 
     # The cursors belong to the platform: an animated game cursor and a hand, with their hot spots.
     write_if_changed(os.path.join(out, "images", "cursor_game.png"), png_bytes(cursor_cels()))
@@ -379,6 +381,70 @@ def make_pictures(out):
         'HotSpotY="-15"/>',
         '<Image id="HAND_CURSOR" path="cursor_hand" HotSpotX="-14" HotSpotY="-4"/>',
     ])])
+
+
+# The game's own groups, loaded on the loader thread under the loading screen at start-up. Nothing of the game
+# exists yet to need them, so they hold placeholder pictures of the sizes the game will use: enough work for the
+# loading screen to show its progress.
+BACKGROUNDS = 8
+CHARACTERS = ["Guest", "Porter", "Ghoul", "Witch", "Mummy", "Bat"]
+
+
+def background(index):
+    """A 1024 x 768 backdrop: a vertical gradient tinted per picture with a few floors drawn over it."""
+    from PIL import ImageDraw
+
+    tint = [(90, 60, 140), (40, 110, 90), (140, 70, 40), (50, 70, 150)][index % 4]
+    ramp = Image.linear_gradient("L").resize((1024, 768))
+    image = Image.merge("RGB", [ramp.point(lambda v, c=c: c * v // 255) for c in tint])
+    draw = ImageDraw.Draw(image)
+    for floor in range(1, 6):
+        y = floor * 128 - index * 3
+        draw.rectangle((64, y, 960, y + 12), fill=(30, 20, 20))
+        for window in range(8):
+            x = 96 + window * 110
+            draw.rectangle((x, y - 90, x + 60, y - 20), fill=(230, 200, 90) if (window + floor + index) % 3 else
+                           (20, 20, 40))
+    return image
+
+
+def character_strip(index, cel):
+    """Eight cels of a bobbing figure in a row, one colour per character."""
+    from PIL import ImageDraw
+
+    colour = [(200, 80, 80, 255), (80, 200, 120, 255), (120, 120, 220, 255), (220, 180, 60, 255),
+              (220, 220, 220, 255), (90, 60, 60, 255)][index % 6]
+    image = Image.new("RGBA", (cel * 8, cel), (0, 0, 0, 0))
+    draw = ImageDraw.Draw(image)
+    for frame in range(8):
+        x, bob = frame * cel, (frame % 4) * cel // 32
+        draw.ellipse((x + cel // 3, bob + cel // 16, x + 2 * cel // 3, bob + cel // 3), fill=colour)
+        draw.rectangle((x + cel // 4, bob + cel // 3, x + 3 * cel // 4, bob + 5 * cel // 6), fill=colour,
+                       outline=(0, 0, 0, 255))
+    return image
+
+
+def game_group_sections(out):
+    os.makedirs(os.path.join(out, "images", "game", "backgrounds"), exist_ok=True)
+    os.makedirs(os.path.join(out, "images", "game", "characters"), exist_ok=True)
+    backgrounds = ['<SetDefaults path="images/game/backgrounds" idprefix="IMAGE_BACKGROUND_"/>']
+    for index in range(BACKGROUNDS):
+        name = "Floor%02d" % (index + 1)
+        write_if_changed(os.path.join(out, "images", "game", "backgrounds", name + ".png"),
+                         png_bytes(background(index)))
+        backgrounds.append('<Image id="%s" path="%s"/>' % (name.upper(), name))
+    sections = [("CommonGame", []), ("CommonGameLocalized", []), ("CommonGameBackgrounds", backgrounds)]
+    # The high-quality strips have cels twice the size of the ordinary ones.
+    for group, suffix, cel in (("CharacterAnimationHighQuality", "_hq", 256), ("CharacterAnimation", "", 128)):
+        body = ['<SetDefaults path="images/game/characters" idprefix="IMAGE_CHARACTER_"/>']
+        for index, name in enumerate(CHARACTERS):
+            file_name = name + suffix
+            write_if_changed(os.path.join(out, "images", "game", "characters", file_name + ".png"),
+                             png_bytes(character_strip(index, cel)))
+            body.append('<Image id="%s" path="%s" cols="8" anim="loop" framedelay="10"/>'
+                        % (file_name.upper(), file_name))
+        sections.append((group, body))
+    return sections
 
 
 def main():

@@ -460,6 +460,7 @@ void NimboAppBase::LoadStartupResources()
     GetStartupResourceGroups(groups, atlases);
     for (const auto& atlas : atlases)
         manager->LoadAtlases(atlas);
+    std::string names;
     for (const auto& name : groups) {
         auto handle = manager->AcquireGroup(name);
         if (!handle) {
@@ -468,11 +469,15 @@ void NimboAppBase::LoadStartupResources()
         }
         handle->LoadNow();
         GetStartupGroups().push_back(handle);
+        names += (names.empty() ? "" : ", ") + name;
     }
+    NIMBO_LOG(Nimbo::LogInfo, "Start-up resource groups loaded: %s", names.empty() ? "none" : names.c_str());
     groups.clear();
     atlases.clear();
     GetGameResourceGroups(groups, atlases);
-    QueueResourceGroups(GetKeptGroups(), groups, atlases);
+    if (QueueResourceGroups(GetKeptGroups(), groups, atlases) && !groups.empty())
+        NIMBO_LOG(Nimbo::LogInfo, "Game resource groups queued for the loader: %d resources still to load",
+                  manager->GetLoadTotal());
 }
 
 bool NimboAppBase::QueueResourceGroups(GroupHandles& handles, const std::vector<std::string>& groups,
@@ -588,6 +593,10 @@ void NimboAppBase::Draw()
     if (m_widgetManager)
         m_widgetManager->MarkAllDirty();
     RenderFrame();
+    if (!m_firstFrameDrawn) {
+        m_firstFrameDrawn = true;
+        NIMBO_LOG(Nimbo::LogInfo, "First frame drawn");
+    }
     RunPostedCalls();
 }
 

@@ -178,6 +178,8 @@ public:
     virtual void OnSuspendInput();
     virtual void RequestExit() {}
     virtual void RequestExitByCommand() {}
+    // Whether the once-a-second timer's work may run; the games switch it off while a level plays.
+    virtual bool IsPeriodicTimerEnabled() const { return true; }
     virtual std::string GetExtraVersionText() const;
     virtual void SetExtraFlag(bool flag) { m_extraFlag = flag; }
     virtual bool GetExtraFlag() const { return m_extraFlag; }
@@ -273,6 +275,8 @@ private:
     void DrawLetterbox(Nimbo::Graphics& graphics, const Nimbo::LayoutRect& destination);
     // Set when a manifest failed: the start-up ends with the corrupted-data message.
     bool m_dataCorrupted = false;
+    // The first frame is logged once: start-up is measured up to it.
+    bool m_firstFrameDrawn = false;
     // The clock reading of the previous update; unset until the first.
     bool m_hasLastTick = false;
     std::uint32_t m_lastTick = 0;

@@ -35,16 +35,7 @@ public:
         return screen;
     }
 
-    // Escape goes to the menu manager; here it is counted.
-    bool escapeEnabled = true;
-    bool onTop = true;
-    int inGameMenus = 0;
     bool levelLoaded = false;
-
-protected:
-    bool IsEscapeKeyEnabled() const override { return escapeEnabled; }
-    bool IsTopScreen() const override { return onTop; }
-    void ShowInGameMenu() override { ++inGameMenus; }
 };
 
 // A level that keeps what it is told. The screen is held weakly, as a level holds its owner.

@@ -1,6 +1,8 @@
 #include "Common/GameBase.h"
 
 #include "Renderer/Graphics.h"
+#include "app/Config.h"
+#include "app/GameRecords.h"
 #include "app/ProfileManager.h"
 #include "engine/content/Clip.h"
 #include "engine/content/ParticleControler.h"
@@ -8,10 +10,12 @@
 #include "engine/content/PfxParticleSystem.h"
 #include "engine/content/ResourceManager.h"
 #include "engine/core/NimboVector2.h"
+#include "menus/MenuIds.h"
 
 #include "tests/Common/FakeGame.h"
 #include "tests/app/GameProfileTestSupport.h"
 #include "tests/engine/core/PakTestSupport.h"
+#include "tests/menus/MenuTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -190,42 +194,58 @@ TEST_F(TGameBaseTest, RunningTimeCountsUpdatedFramesAndTheManagerAdvancesWithThe
     EXPECT_EQ(screen->GetParticleManager()->GetCount(), 0);
 }
 
-TEST_F(TGameBaseTest, EscapeOpensTheInGameMenuOnlyWhenAllowedAndOnTop)
-{
-    auto screen = ScreenOn("<clip name=\"Plain\"/>");
-    const struct
-    {
-        int key;
-        bool enabled;
-        bool onTop;
-        int menus;
-    } cases[] = {
-        {27, true, true, 1}, {27, false, true, 0}, {27, true, false, 0}, {13, true, true, 0}, {32, true, true, 0}};
-    for (const auto& c : cases) {
-        screen->inGameMenus = 0;
-        screen->escapeEnabled = c.enabled;
-        screen->onTop = c.onTop;
-        screen->OnKeyDown(c.key);
-        EXPECT_EQ(screen->inGameMenus, c.menus) << c.key << " " << c.enabled << " " << c.onTop;
-    }
-}
-
-class TGameBaseProfileTest : public TGameBaseTest
+// The running application with its menu manager; the demo data beside the test's own folder.
+class TGameBaseMenuTest : public MenuTest::MenuFixture
 {
 protected:
     void SetUp() override
     {
-        TGameBaseTest::SetUp();
-        ASSERT_TRUE(app->Init());
-    }
-    void TearDown() override
-    {
-        app->Shutdown();
-        TGameBaseTest::TearDown();
+        MenuFixture::SetUp();
+        ASSERT_TRUE(Nimbo::PakMount(std::string(NIMBO_SOURCE_DIR) + "/data", nullptr, true));
+        // The demo level's particle clips need their resource.
+        system->m_resourceManager = std::make_shared<ParticleResources>();
     }
 };
 
-TEST_F(TGameBaseProfileTest, TheCurrentProfileIsSavedWhenTheScreenGoes)
+TEST_F(TGameBaseMenuTest, TheHotelScreenShowsTheCurrentLevelAndEscapeOpensOneInGameMenu)
+{
+    app->SetStage(1);
+    menus->SwitchTo(ID_HOTEL_GAME);
+    Frame();
+    auto screen = menus->GetTopScreenAs<TGameBase>();
+    ASSERT_TRUE(screen);
+    EXPECT_EQ(screen->GetLevelName(), "Level_00");
+    // Loaded when it reached the screen stack, with the stage's clips only.
+    ASSERT_TRUE(screen->GetScene()->FindClip("_root.StageTwoBanner"));
+    EXPECT_EQ(screen->GetScene()->GetVariantMask(), 2u);
+    EXPECT_TRUE(screen->GetParticleManager());
+    // Until the hotel level exists, a stand-in reads the level's configuration and is the application's game.
+    auto game = app->GetCurrentGame();
+    ASSERT_TRUE(game);
+    EXPECT_EQ(game->GetGameScreen(), screen);
+    ASSERT_TRUE(game->GetConfig());
+    EXPECT_EQ(game->GetConfig()->GetLevelMap().size(), 5u);
+    EXPECT_TRUE(game->GetConfig()->FindCharacterConfig("Player"));
+
+    const struct
+    {
+        bool enabled;
+        int key;
+        std::vector<int> stack;
+    } steps[] = {{false, 27, {ID_HOTEL_GAME}},
+                 {true, 13, {ID_HOTEL_GAME}},
+                 {true, 27, {ID_HOTEL_GAME, ID_IN_GAME}},
+                 // The menu is on top now: a second Escape reaching the game screen stacks nothing.
+                 {true, 27, {ID_HOTEL_GAME, ID_IN_GAME}}};
+    for (const auto& step : steps) {
+        menus->SetEscapeKeyEnabled(step.enabled);
+        screen->OnKeyDown(step.key);
+        Frame();
+        EXPECT_EQ(Numbers(), step.stack) << step.enabled << " " << step.key;
+    }
+}
+
+TEST_F(TGameBaseMenuTest, TheCurrentProfileIsSavedWhenTheScreenGoes)
 {
     auto profile = app->GetProfileManager()->CreateProfile(L"Ann");
     ASSERT_TRUE(profile);
@@ -237,12 +257,20 @@ TEST_F(TGameBaseProfileTest, TheCurrentProfileIsSavedWhenTheScreenGoes)
     EXPECT_EQ(Stored(file, "Coins"), L"42");
 }
 
-TEST_F(TGameBaseProfileTest, WithoutACurrentProfileNothingIsSaved)
+TEST_F(TGameBaseMenuTest, WithoutACurrentProfileNothingIsSaved)
 {
-    auto screen = TGameBase::CreateScreen(app, "");
+    auto profile = app->GetProfileManager()->CreateProfile(L"Ann");
+    ASSERT_TRUE(profile);
+    const std::string file = manager->GetProfileBaseName(profile->GetId()) + ".xml";
+    app->GetProfileManager()->CloseCurrentProfile();
     ASSERT_FALSE(app->GetProfileManager()->GetCurrentProfile());
+    const std::string before = ReadBytes(file);
+    ASSERT_FALSE(before.empty());
+
+    auto screen = TGameBase::CreateScreen(app, "");
     screen.reset();
-    EXPECT_FALSE(Exists("Profile_01.xml"));
+    EXPECT_EQ(ReadBytes(file), before);
+    EXPECT_FALSE(app->GetProfileManager()->GetCurrentProfile());
 }
 
 } // namespace

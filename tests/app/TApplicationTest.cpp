@@ -2,11 +2,23 @@
 
 #include "Common/IGame.h"
 #include "Common/TrophyManager.h"
+#include "app/HotelPackage.h"
 #include "engine/content/ResourceManager.h"
+#include "engine/core/CommandManager.h"
+#include "engine/core/GameDescriptor.h"
+#include "engine/core/WinServices.h"
+#include "engine/ui/CursorManager.h"
+#include "menus/MenuBase.h"
+#include "menus/MenuIds.h"
+#include "menus/MenuManager.h"
+#include "platform/ProcessLauncher.h"
+#include "tests/engine/content/ContentTestSupport.h"
 
 #include "GameProfileTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <set>
 
 namespace {
 
@@ -28,10 +40,21 @@ public:
     std::shared_ptr<TElevator> GetElevator(int) override { return {}; }
     void RegisterRequest(const std::string&, const std::shared_ptr<TRequest>&) override {}
     void ReleaseObject(const std::shared_ptr<void>&) override {}
-    void OnSuspend() override {}
+    void OnSuspend() override { ++suspends; }
     void Retry() override {}
     void AddPoints(int) override {}
     void AddStars(int) override {}
+    int suspends = 0;
+};
+
+// The millisecond clock, the chosen language and the installed language pak under the test's control.
+class FakeOs : public Nimbo::WinServices
+{
+public:
+    std::uint32_t GetTickMs() override { return tick; }
+    std::string GetPakLanguage() override { return pakLanguage; }
+    std::uint32_t tick = 0;
+    std::string pakLanguage;
 };
 
 // A started application with a data folder mounted in the pak layer for cut-scene files.
@@ -43,7 +66,12 @@ protected:
         GameProfileTest::SetUp();
         ASSERT_TRUE(Nimbo::PakFileSystemInit(nullptr));
         ASSERT_TRUE(Nimbo::PakMount(data.Path().string(), nullptr, false));
-        system->m_resourceManager = std::make_shared<AcceptingResources>();
+        system->m_resourceManager = resources;
+        system->m_renderer = renderer;
+        system->m_cursorManager = cursors;
+        system->m_osServices = os;
+        // No frame runs before the tests: the intro, which ends at its first update without its layout, stays
+        // open.
         ASSERT_TRUE(app->Init());
     }
     void TearDown() override
@@ -51,6 +79,21 @@ protected:
         app->Shutdown();
         Nimbo::PakFileSystemShutdown();
         GameProfileTest::TearDown();
+    }
+
+    int TopMenu() const
+    {
+        const MenuStackEntry* top = app->GetMenuManager()->GetTopEntry();
+        return top ? top->number : ID_NONE;
+    }
+    // Declares the two cursor pictures; a path naming "missing" fails to load.
+    void DeclareCursors(const std::string& gamePath, const std::string& handPath)
+    {
+        NimboTest::WriteFile(data.Path() / "cursors.xml",
+                             "<ResourceManifest><Resources id=\"Init\"><Image id=\"IMAGE_GAME_CURSOR\" path=\"" +
+                                 gamePath + "\"/><Image id=\"IMAGE_HAND_CURSOR\" path=\"" + handPath +
+                                 "\"/></Resources></ResourceManifest>");
+        ASSERT_TRUE(resources->Nimbo::ResourceManager::LoadManifest("cursors.xml"));
     }
 
     void PutCutscene(const std::string& name)
@@ -64,6 +107,10 @@ protected:
     }
 
     NimboTest::TempDir data;
+    std::shared_ptr<AcceptingResources> resources = std::make_shared<AcceptingResources>();
+    std::shared_ptr<LoadingRenderer> renderer = std::make_shared<LoadingRenderer>();
+    std::shared_ptr<Nimbo::ICursorManager> cursors = std::make_shared<Nimbo::ICursorManager>();
+    std::shared_ptr<FakeOs> os = std::make_shared<FakeOs>();
 };
 
 TEST(TApplicationNames, LevelNamesHaveAtLeastTwoDigits)
@@ -161,6 +208,246 @@ TEST_F(TApplicationTest, StartUpCreatesAnEmptyTrophyList)
     EXPECT_TRUE(trophies->GetTrophies().empty());
     app->Shutdown();
     EXPECT_FALSE(app->GetTrophyManager());
+}
+
+TEST_F(TApplicationTest, PackageIdentity)
+{
+    EXPECT_EQ(app->GetCompanyName(), "Tessmark");
+    EXPECT_EQ(app->GetProductName(), "Murkwell");
+    EXPECT_EQ(app->GetCodeName(), "Vireo");
+    EXPECT_EQ(app->GetDistributorProductId(), "K7742Q2R2");
+    EXPECT_TRUE(app->StartsWindowed());
+    // The first start is still full screen; windowed play is allowed afterwards.
+    EXPECT_TRUE(app->StartsFullScreen());
+    EXPECT_TRUE(app->AllowsScreenSaver());
+    EXPECT_FALSE(app->PushesLoadingScreen());
+    EXPECT_EQ(app->GetWidth(), 1024);
+    EXPECT_EQ(app->GetHeight(), 768);
+    EXPECT_EQ(app->GetProfileNameMaxLength(), 8);
+    EXPECT_EQ(app->GetMainGameScreenId(), 0x10001);
+    std::wstring version = L"unset";
+    EXPECT_TRUE(app->GetLocalizedText("COMMON_VERSION_NUMBER", version));
+    EXPECT_EQ(version, L"");
+    std::string folder;
+    app->GetAtlasFolder(folder);
+    EXPECT_EQ(folder, "properties/atlases");
+    app->GetAtlasTextureFolder(folder);
+    EXPECT_EQ(folder, "properties/atlases/textures");
+}
+
+TEST_F(TApplicationTest, StartUpOwnsTheServicesAndOpensTheIntro)
+{
+    ASSERT_TRUE(app->GetMenuManager());
+    EXPECT_TRUE(app->GetMenuManager()->IsEscapeKeyEnabled());
+    ASSERT_TRUE(app->GetCommandList());
+    ASSERT_TRUE(app->GetProfileManager());
+    EXPECT_EQ(TopMenu(), ID_INTRO);
+
+    // Timed commands are stepped by the application's frame.
+    int runs = 0;
+    app->GetCommandList()->Add([&runs] { ++runs; }, 0.0f, 0.05f);
+    app->UpdateScreens(0.03f);
+    EXPECT_EQ(runs, 0);
+    app->UpdateScreens(0.03f);
+    EXPECT_EQ(runs, 1);
+
+    app->Shutdown();
+    EXPECT_FALSE(app->GetMenuManager() || app->GetCommandList() || app->GetProfileManager());
+    // After shutdown the frame runs only the screen stack.
+    app->UpdateScreens(0.016f);
+}
+
+TEST_F(TApplicationTest, AFrameBeforeStartUpRunsOnlyTheScreenStack)
+{
+    auto fresh = TApplication::Create();
+    ASSERT_TRUE(fresh);
+    EXPECT_FALSE(fresh->GetMenuManager() || fresh->GetCommandList());
+    fresh->UpdateScreens(0.016f);
+}
+
+TEST_F(TApplicationTest, SecondsSinceStartCountFromSetUp)
+{
+    const std::pair<std::uint32_t, std::uint32_t> cases[] = {{5000, 7500}, {0xFFFFFF00u, 0x100u}};
+    const float expected[] = {2.5f, 0.512f};
+    for (std::size_t i = 0; i < 2; ++i) {
+        os->tick = cases[i].first;
+        auto fresh = TApplication::Create();
+        ASSERT_TRUE(fresh);
+        os->tick = cases[i].second;
+        EXPECT_FLOAT_EQ(fresh->GetSecondsSinceStart(), expected[i]) << i;
+    }
+}
+
+TEST_F(TApplicationTest, LinkTextsAndTheAnalyticsKey)
+{
+    // Keys missing from the tables give themselves as links and no analytics key.
+    EXPECT_EQ(app->GetMoreGamesUrl(), "URL_MORE_GAMES");
+    EXPECT_EQ(app->GetExtrasUrl(), "URL_EXTRAS");
+    EXPECT_EQ(app->GetRateMyAppUrl(), "URL_RATE_MY_APP");
+    EXPECT_EQ(app->GetAnalyticsKey(), "");
+
+    app->AddLocalizedText("URL_EXTRAS", L"https://example.org/extras/\u00e9t\u00e9");
+    EXPECT_EQ(app->GetExtrasUrl(), "https://example.org/extras/\xc3\xa9t\xc3\xa9");
+    const std::pair<const wchar_t*, const char*> keys[] = {
+        {L"FLURRY_KEY", ""}, {L"FLURRY_KEY_NOT_SET", ""}, {L"FLURRY_KE", "FLURRY_KE"}, {L"AB12CD", "AB12CD"}};
+    for (const auto& [text, key] : keys) {
+        app->AddLocalizedText("FLURRY_KEY", text);
+        EXPECT_EQ(app->GetAnalyticsKey(), key);
+    }
+}
+
+TEST_F(TApplicationTest, TextTablesAreLookedForWhereTheirGroupsSay)
+{
+    // Every group has its file in the folder and at the root, each also per language; each file holds one key
+    // that names it.
+    std::vector<std::string> files;
+    for (const char* group : {"Text", "TextPlatformSpecific", "Url", "TextCredits"})
+        for (const char* folder : {"properties/localized/", ""})
+            for (const char* language : {"", "_de"})
+                files.push_back(std::string(folder) + group + language + ".xml");
+    for (const std::string& file : files)
+        NimboTest::WriteFile(data.Path() / file,
+                             "<Dataroot><Row><Id>" + file + "</Id><String>x</String></Row></Dataroot>");
+
+    GameDescriptor& descriptor = HotelPackageDescriptor();
+    const std::string keptFolder = descriptor.localisationFolder;
+    struct Case
+    {
+        const char *what, *stored, *pak, *folder;
+        std::set<std::string> loaded;
+    };
+    const std::set<std::string> german = {"properties/localized/Text.xml",
+                                          "Text.xml",
+                                          "properties/localized/TextPlatformSpecific.xml",
+                                          "TextPlatformSpecific.xml",
+                                          "properties/localized/Url.xml",
+                                          "properties/localized/Url_de.xml",
+                                          "Url.xml",
+                                          "Url_de.xml",
+                                          "properties/localized/TextCredits.xml"};
+    std::set<std::string> noLanguage = german;
+    noLanguage.erase("properties/localized/Url_de.xml");
+    noLanguage.erase("Url_de.xml");
+    const Case cases[] = {
+        {"chosen language", "de", "en", "properties/localized/", german},
+        {"language of the pak", "", "de", "properties/localized/", german},
+        {"no language", "", "", "properties/localized/", noLanguage},
+        {"backslashes, no trailing separator", "de", "", "properties\\localized", german},
+    };
+    for (const Case& c : cases) {
+        os->SetStoredText(c.stored);
+        os->pakLanguage = c.pak;
+        descriptor.localisationFolder = c.folder;
+        auto fresh = TApplication::Create();
+        fresh->LoadLocalization();
+        std::set<std::string> loaded;
+        std::wstring text;
+        for (const std::string& file : files)
+            if (fresh->LookupLocalizedText(file, text))
+                loaded.insert(file);
+        EXPECT_EQ(loaded, c.loaded) << c.what;
+    }
+    descriptor.localisationFolder = keptFolder;
+}
+
+TEST_F(TApplicationTest, TheLoadingScreenHandsOverToTheCursorsAfterTheFirstLoad)
+{
+    DeclareCursors("cursor_game", "cursor_hand");
+    auto screen = app->BeginLoadingScreen(true);
+    EXPECT_TRUE(app->IsLoadingScreenOpen());
+    EXPECT_EQ(TopMenu(), ID_LOADING);
+    // The dialog is not in the widget tree yet, so it has no parent: the stack keeps the dialog itself.
+    ASSERT_TRUE(screen);
+    EXPECT_EQ(screen, app->GetMenuManager()->GetTopScreen());
+    EXPECT_EQ(cursors->GetCursorImage(0), nullptr);
+
+    // The player cannot be asked to quit while the game's data still loads.
+    app->RequestExit();
+    EXPECT_EQ(TopMenu(), ID_LOADING);
+
+    app->EndLoadingScreen();
+    EXPECT_FALSE(app->IsLoadingScreenOpen());
+    EXPECT_EQ(TopMenu(), ID_INTRO);
+    ASSERT_NE(cursors->GetCursorImage(0), nullptr);
+    EXPECT_EQ(cursors->GetCursorImage(0), resources->GetImagePtr("IMAGE_GAME_CURSOR"));
+    EXPECT_EQ(cursors->GetCursorImage(1), resources->GetImagePtr("IMAGE_HAND_CURSOR"));
+
+    app->RequestExit();
+    EXPECT_EQ(TopMenu(), ID_EXIT_DIALOG);
+    app->RequestExitByCommand();
+    EXPECT_EQ(app->GetMenuManager()->GetStack().size(), 2u);
+    EXPECT_FALSE(app->IsQuitting());
+}
+
+TEST_F(TApplicationTest, CursorsAreSetOnlyAfterTheFirstLoadAndOnlyFromPicturesThatLoad)
+{
+    struct Case
+    {
+        const char* what;
+        bool firstLoad, declared;
+        const char* handPath;
+        bool gameSet, handSet;
+    };
+    const Case cases[] = {
+        {"a later load", false, true, "cursor_hand", false, false},
+        {"no cursor pictures declared", true, false, "", false, false},
+        {"hand picture missing", true, true, "missing_hand", true, false},
+    };
+    for (const Case& c : cases) {
+        cursors = std::make_shared<Nimbo::ICursorManager>();
+        system->m_cursorManager = cursors;
+        resources = std::make_shared<AcceptingResources>();
+        system->m_resourceManager = resources;
+        if (c.declared)
+            DeclareCursors("cursor_game", c.handPath);
+        app->BeginLoadingScreen(c.firstLoad);
+        app->EndLoadingScreen();
+        EXPECT_EQ(TopMenu(), ID_INTRO) << c.what;
+        EXPECT_EQ(cursors->GetCursorImage(0) != nullptr, c.gameSet) << c.what;
+        EXPECT_EQ(cursors->GetCursorImage(1) != nullptr, c.handSet) << c.what;
+    }
+}
+
+TEST_F(TApplicationTest, WithoutExitConfirmationTheGameQuitsAtOnce)
+{
+    GameDescriptor& descriptor = HotelPackageDescriptor();
+    descriptor.confirmExit = false;
+    for (bool loading : {false, true}) {
+        auto fresh = TApplication::Create();
+        if (loading)
+            fresh->BeginLoadingScreen(true);
+        fresh->RequestExit();
+        EXPECT_TRUE(fresh->IsQuitting()) << loading;
+    }
+    descriptor.confirmExit = true;
+}
+
+TEST_F(TApplicationTest, TheRunningGameIsSuspendedWithTheInputAndStopsThePeriodicTimer)
+{
+    EXPECT_TRUE(app->IsPeriodicTimerEnabled());
+    app->OnSuspendInput();
+    auto game = std::make_shared<StubGame>();
+    app->SetCurrentGame(game);
+    EXPECT_FALSE(app->IsPeriodicTimerEnabled());
+    app->OnSuspendInput();
+    EXPECT_EQ(game->suspends, 1);
+}
+
+TEST_F(TApplicationTest, TheRatingOfferNeedsAGameProfileAndOpensTheRatingPage)
+{
+    Nimbo::Platform::FakeLauncher launcher;
+    Nimbo::Platform::SetSystemLauncher(&launcher);
+    app->OfferRatingHook();
+    EXPECT_TRUE(launcher.runs.empty());
+
+    auto profile = OpenGameProfile();
+    ASSERT_TRUE(profile);
+    app->AddLocalizedText("URL_RATE_MY_APP", L"https://example.org/rate");
+    app->OfferRating();
+    EXPECT_EQ(profile->GetInt("RateMyAppStage", 0), 2);
+    ASSERT_EQ(launcher.runs.size(), 1u);
+    EXPECT_EQ(launcher.runs[0].arguments, (std::vector<std::string>{"xdg-open", "https://example.org/rate"}));
+    Nimbo::Platform::SetSystemLauncher(nullptr);
 }
 
 } // namespace

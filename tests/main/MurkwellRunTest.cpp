@@ -38,7 +38,7 @@ protected:
         fs::permissions(m_root / "run", fs::perms::owner_all);
         fs::copy_file(built, m_root / "game" / "murkwell");
         // The game's data as the build lays it out beside the executable.
-        for (const char* folder : {"properties", "fonts"})
+        for (const char* folder : {"properties", "fonts", "images", "particles", "music"})
             fs::copy(fs::path(NIMBO_BINARY_DIR) / folder, m_root / "game" / folder, fs::copy_options::recursive);
         fs::permissions(m_root / "game" / "murkwell", fs::perms::owner_all);
     }
@@ -199,16 +199,20 @@ TEST_F(MurkwellRun, FramesShowTheClearedScreenAndTheOverlay)
     if (!fs::exists("/usr/bin/xvfb-run") || !fs::exists("/usr/bin/import"))
         GTEST_SKIP() << "xvfb-run and ImageMagick's import are needed";
     WriteIni("Murkwell");
+    // Without its layout the intro ends at once, and the screen stays clear for the overlay and the cursor.
+    fs::remove(m_root / "game" / "properties" / "menu" / "MenuIntro.xml");
     // The default back end and Direct3D 8, which "-dx8" asks for (without it the null renderer would draw nothing).
     for (const std::vector<std::string>& extra : {std::vector<std::string>{}, std::vector<std::string>{"-dx8"}}) {
         SCOPED_TRACE(extra.empty() ? "default" : extra[0]);
         const fs::path shot = m_root / "shot.rgb";
-        const std::string script = "\"$@\" & pid=$!\n"
-                                   "cfg=\"$HOME/.local/share/Tessmark/Murkwell/globalcfg.xml\"\n"
+        // The previous run's log is removed first, so that only this run's lines are waited for.
+        const std::string script = "log=\"$HOME/.local/share/Tessmark/Murkwell/log.txt\"\n"
+                                   "rm -f \"$log\"\n"
+                                   "\"$@\" & pid=$!\n"
                                    "i=0\n"
-                                   "while [ $i -lt 400 ] && kill -0 $pid 2>/dev/null; do\n"
-                                   "  if [ -f \"$cfg\" ] && tr -d '\\n\\t' < \"$cfg\" | grep -q "
-                                   "'1.InProgress</first><second>1'; then break; fi\n"
+                                   // The game cursor is set once the first background load has ended.
+                                   "while [ $i -lt 600 ] && kill -0 $pid 2>/dev/null; do\n"
+                                   "  if [ -f \"$log\" ] && grep -q 'Loading screen closed' \"$log\"; then break; fi\n"
                                    "  sleep 0.05; i=$((i+1))\n"
                                    "done\n"
                                    "sleep 1.5\n"
@@ -258,6 +262,37 @@ TEST_F(MurkwellRun, FramesShowTheClearedScreenAndTheOverlay)
             ASSERT_EQ(at(x, 1000), 0u) << x;
         }
     }
+}
+
+// Start-up loads its own groups at once and the game's groups on the loader thread under the loading screen,
+// which the intro waits beneath; the menu music starts when that load ends.
+TEST_F(MurkwellRun, TheGameGroupsLoadInTheBackgroundUnderTheLoadingScreen)
+{
+    if (!fs::exists("/usr/bin/xvfb-run"))
+        GTEST_SKIP() << "xvfb-run is needed";
+    WriteIni("Murkwell");
+    const std::string script = "\"$@\" & pid=$!\n"
+                               "log=\"$HOME/.local/share/Tessmark/Murkwell/log.txt\"\n"
+                               "i=0\n"
+                               "while [ $i -lt 600 ] && kill -0 $pid 2>/dev/null; do\n"
+                               "  if [ -f \"$log\" ] && grep -q 'Loading screen closed' \"$log\"; then break; fi\n"
+                               "  sleep 0.05; i=$((i+1))\n"
+                               "done\n"
+                               "kill -TERM $pid\n"
+                               "wait $pid\n";
+    ASSERT_EQ(Finish(Start({}, {"/usr/bin/xvfb-run", "-a", "/bin/sh", "-c", script, "load"})), 0) << m_errors;
+    const std::string log = LogText();
+    std::size_t at = 0;
+    for (const char* line : {"Start-up resource groups loaded: Init, TitleScreen, TitleScreenLocalized",
+                             "Game resource groups queued for the loader: 20 resources still to load",
+                             "id=ID_INTRO;action=enter;kind=dialog", "Loading screen opened (first load, 20 resources)",
+                             "id=ID_LOADING;action=enter;kind=dialog", "id=ID_LOADING;action=leave;kind=dialog",
+                             "Loading screen closed (20 of 20 resources loaded)"}) {
+        const std::size_t found = log.find(line, at);
+        ASSERT_NE(found, std::string::npos) << line << "\n" << log;
+        at = found;
+    }
+    EXPECT_EQ(log.find("cursor image"), std::string::npos) << log;
 }
 
 TEST_F(MurkwellRun, AMissingManifestIsReportedAndTheGameRunsOn)

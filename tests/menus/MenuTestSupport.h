@@ -38,7 +38,9 @@ protected:
         ASSERT_TRUE(app->Init());
         menus = app->GetMenuManager();
         ASSERT_TRUE(menus);
-        // Whatever the application opened first is closed: each test starts from an empty menu stack.
+        // Whatever the application opened first is closed: each test starts from an empty menu stack. A plain
+        // screen stays at the bottom of the screen stack, which would otherwise run empty and end the game.
+        app->PushScreen(std::make_shared<Nimbo::Widget>(), false);
         menus->SwitchTo(ID_NONE);
         while (!menus->GetStack().empty())
             menus->ShowDialog(ID_BACK);

@@ -331,11 +331,10 @@ TEST_F(TMenuManagerTest, CloseAsksTheApplicationToExit)
 {
     menus->SwitchTo(ID_MAIN);
     TakeEvents();
-    // What the exit request opens is the application's decision; the manager itself changes nothing.
+    // The package asks before it quits: the application opens its exit question, once.
     menus->SwitchToByName("ID_CLOSE");
     menus->ShowDialog(ID_CLOSE);
-    EXPECT_EQ(menus->GetTopEntry()->number, app->IsQuitting() ? ID_MAIN : menus->GetTopEntry()->number);
-    EXPECT_EQ(menus->GetStack().front().number, ID_MAIN);
+    EXPECT_EQ(Numbers(), (std::vector<int>{ID_MAIN, ID_EXIT_DIALOG}));
 }
 
 TEST_F(TMenuManagerTest, CutsceneFirstBeforeAGameScreenThenTheGame)

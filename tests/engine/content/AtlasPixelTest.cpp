@@ -40,7 +40,7 @@ TEST_F(AtlasPixelTest, EveryAtlasPictureEqualsItsOwnFile)
         ASSERT_TRUE(resources_->LoadManifest(manifest));
     resources_->SetAtlasFolder("properties/atlases");
     resources_->SetAtlasImageFolder("properties/atlases/textures");
-    ASSERT_TRUE(resources_->LoadAtlases("ui"));
+    ASSERT_TRUE(resources_->LoadAtlases("TitleScreen"));
 
     std::vector<std::string> placed;
     bool sawTurned = false;
