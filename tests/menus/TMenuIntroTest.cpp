@@ -216,8 +216,10 @@ TEST_F(TMenuIntroTest, AfterTheLastSlideTheMainMenuReplacesTheIntro)
     EXPECT_EQ(app->GetScreens().back(), menus->GetTopScreen());
 }
 
-TEST_F(TMenuIntroTest, WithoutSlidesOrLayoutTheIntroEndsAtOnce)
+TEST_F(TMenuIntroTest, WithoutSlidesTheIntroEndsAtOnce)
 {
+    // A layout of its own, so that no demo layout in the working folder stands in for it.
+    PutLayout("");
     std::shared_ptr<TMenuBase> intro;
     menus->ShowDialog(ID_INTRO, [&](const std::shared_ptr<TMenuBase>& opened) { intro = opened; });
     ASSERT_TRUE(std::dynamic_pointer_cast<TMenuIntro>(intro));
