@@ -258,6 +258,7 @@ void TApplication::StartMenuMusic()
         return;
     music->LoadMusicSets("properties\\MusicSetList.xml");
     music->SelectMusicSet("Menu");
+    NIMBO_LOG(Nimbo::LogInfo, "Menu music set selected");
 }
 
 void TApplication::SetGameCursors()

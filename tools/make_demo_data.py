@@ -202,6 +202,31 @@ def ui_picture(width, height, colour):
     return lambda: draw_frame(Image.new("RGBA", (width, height), (0, 0, 0, 0)), colour)
 
 
+def check_picture(fill, mark):
+    """A 32 x 32 check box: a framed square, with a filled inner square when `mark` is a colour."""
+    def draw():
+        from PIL import ImageDraw
+
+        image = Image.new("RGBA", (32, 32), (0, 0, 0, 0))
+        draw = ImageDraw.Draw(image)
+        draw.rectangle((0, 0, 31, 31), fill=fill, outline=(255, 255, 255, 255))
+        if mark:
+            draw.rectangle((8, 8, 23, 23), fill=mark)
+        return image
+    return draw
+
+
+def disc_picture(size, colour):
+    """A filled circle on a transparent square: the corners take no clicks on a per-pixel hit test."""
+    def draw():
+        from PIL import ImageDraw
+
+        image = Image.new("RGBA", (size, size), (0, 0, 0, 0))
+        ImageDraw.Draw(image).ellipse((0, 0, size - 1, size - 1), fill=colour)
+        return image
+    return draw
+
+
 # Packed into the atlas of the group "TitleScreen" at (x, y); "rot" pictures lie turned clockwise by 90 degrees in the texture.
 UI_PICTURES = [
     # path, ids, picture, x, y, rot
@@ -210,6 +235,16 @@ UI_PICTURES = [
     ("ui/button_down", ["IMAGE_BUTTON_DOWN"], ui_picture(96, 32, (20, 60, 120, 255)), 0, 64, False),
     ("ui/panel", [], ui_picture(64, 48, (120, 60, 30, 200)), 96, 0, False),
     ("ui/bar", ["IMAGE_BAR"], ui_picture(20, 72, (30, 150, 60, 255)), 96, 48, True),
+    # The demo button layout (properties/menu/MenuButtonsDemo.xml): a disabled button, check boxes in their four
+    # looks, a slider knob and a round button.
+    ("ui/button_disabled", ["IMAGE_BUTTON_DISABLED"], ui_picture(96, 32, (128, 128, 128, 255)), 160, 0, False),
+    ("ui/check_off", ["IMAGE_CHECK_OFF"], check_picture((200, 200, 200, 255), None), 168, 32, False),
+    ("ui/check_on", ["IMAGE_CHECK_ON"], check_picture((200, 200, 200, 255), (0, 160, 0, 255)), 200, 32, False),
+    ("ui/check_off_grey", ["IMAGE_CHECK_OFF_GREY"], check_picture((110, 110, 110, 255), None), 168, 64, False),
+    ("ui/check_on_grey", ["IMAGE_CHECK_ON_GREY"], check_picture((110, 110, 110, 255), (80, 110, 80, 255)), 200, 64,
+     False),
+    ("ui/knob", ["IMAGE_SLIDER_KNOB"], disc_picture(24, (230, 120, 30, 255)), 232, 32, False),
+    ("ui/round_button", ["IMAGE_ROUND_BUTTON"], disc_picture(48, (180, 40, 160, 255)), 96, 72, False),
 ]
 UI_ATLAS_SIZE = (256, 128)
 

@@ -1,11 +1,11 @@
 #include "engine/ui/Button.h"
 
 #include "engine/content/Clip.h"
+#include "engine/content/ClipHelpers.h"
 #include "engine/content/RenderableString2.h"
 #include "engine/content/ResourceManager.h"
 #include "engine/content/TimeAnimation.h"
 #include "engine/core/System.h"
-#include "engine/ui/ButtonClips.h"
 
 #include <algorithm>
 
@@ -95,7 +95,7 @@ void TButton::ApplyCheck(bool checked)
         std::uint32_t colour = checkBox && m_checked ? m_checkColor : m_color;
         if (disabled)
             colour = m_disabledColor;
-        ButtonClips::SetTextColor(text, Color::ColorFromArgb(colour));
+        SetClipColor(text, Color::ColorFromArgb(colour));
     }
     if (!m_widget)
         return;
@@ -136,8 +136,7 @@ void TButton::SetEnabled(bool enable)
         if (!m_widget->IsInputDisabled())
             return;
         m_widget->SetDisabledFlag(false);
-        ButtonClips::SetTextColor(GetTextClip(),
-                                  Color::ColorFromArgb(IsCheckBox() && m_checked ? m_checkColor : m_color));
+        SetClipColor(GetTextClip(), Color::ColorFromArgb(IsCheckBox() && m_checked ? m_checkColor : m_color));
         if (IsCheckBox()) {
             // Twice through the check look: the state stays, the images become those of an enabled button.
             if (m_checked) {
@@ -154,7 +153,7 @@ void TButton::SetEnabled(bool enable)
         if (m_widget->IsInputDisabled())
             return;
         m_widget->SetDisabledFlag(true);
-        ButtonClips::SetTextColor(GetTextClip(), Color::ColorFromArgb(m_disabledColor));
+        SetClipColor(GetTextClip(), Color::ColorFromArgb(m_disabledColor));
         if (IsCheckBox()) {
             ToggleCheck();
             ToggleCheck();
@@ -168,24 +167,24 @@ void TButton::SetEnabled(bool enable)
 void TButton::SetTextKey(const std::string& key)
 {
     if (auto text = GetTextClip())
-        ButtonClips::SetTextKey(text, key);
+        SetClipTextKey(text, key);
 }
 
 std::string TButton::GetTextKey() const
 {
-    auto text = ButtonClips::TextOf(GetTextClip());
+    auto text = ClipContentAsText(GetTextClip());
     return text ? text->GetTextKey() : std::string();
 }
 
 void TButton::SetText(const std::wstring& value)
 {
     if (auto text = GetTextClip())
-        ButtonClips::SetTextW(text, value);
+        SetClipTextW(text, value);
 }
 
 std::wstring TButton::GetText() const
 {
-    auto text = ButtonClips::TextOf(GetTextClip());
+    auto text = ClipContentAsText(GetTextClip());
     return text ? text->GetWideText() : std::wstring();
 }
 
@@ -237,7 +236,7 @@ void PlayButtonFrame(const std::shared_ptr<TButton>& button, const std::string& 
     auto host = clip ? clip->GetParent() : nullptr;
     if (!host)
         return;
-    auto animation = ButtonClips::PivotedAnimation(host);
+    auto animation = GetPivotedAnimation(host);
     if (!animation)
         return;
     std::string state = frame;

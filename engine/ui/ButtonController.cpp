@@ -1,12 +1,12 @@
 #include "engine/ui/ButtonController.h"
 
 #include "engine/content/Clip.h"
+#include "engine/content/ClipHelpers.h"
 #include "engine/content/Scene.h"
 #include "engine/content/Variable.h"
 #include "engine/core/NimboAppBase.h"
 #include "engine/core/System.h"
 #include "engine/ui/Button.h"
-#include "engine/ui/ButtonClips.h"
 #include "engine/ui/ButtonWidget.h"
 #include "engine/ui/WidgetManager.h"
 #include "engine/ui/WidgetServices.h"
@@ -346,7 +346,7 @@ void TButtonController::OnButtonPress(int id, int buttonIndex, int /*clickCount*
         }
     }
     if (button && clip && button->m_widget && !button->m_widget->IsInputDisabled() && !button->GetText().empty())
-        ButtonClips::SetTextColor(button->GetTextClip(), Color::ColorFromArgb(button->m_pushColor));
+        SetClipColor(button->GetTextClip(), Color::ColorFromArgb(button->m_pushColor));
     if (button)
         PlaySoundByName(button->m_clickSound);
     PlayButtonState("Press", button, nullptr);
@@ -375,7 +375,7 @@ void TButtonController::OnButtonClick(int id, int buttonIndex)
                     colour = button->m_overColor;
                 else if (button->IsCheckBox() && button->IsChecked())
                     colour = button->m_checkColor;
-                ButtonClips::SetTextColor(button->GetTextClip(), Color::ColorFromArgb(colour));
+                SetClipColor(button->GetTextClip(), Color::ColorFromArgb(colour));
             }
         }
         if (!button->m_dialog.empty())
@@ -396,8 +396,7 @@ void TButtonController::OnButtonEnter(int id)
     const bool down = button->m_widget && button->m_widget->IsDown();
     if (button->GetButtonClip() && button->m_widget && !button->m_widget->IsInputDisabled() &&
         !button->GetText().empty())
-        ButtonClips::SetTextColor(button->GetTextClip(),
-                                  Color::ColorFromArgb(down ? button->m_pushColor : button->m_overColor));
+        SetClipColor(button->GetTextClip(), Color::ColorFromArgb(down ? button->m_pushColor : button->m_overColor));
     if (!TouchActive())
         PlaySoundByName(button->m_enterSound);
     PlayButtonState(down ? "Press" : "Focus", button, nullptr);
@@ -412,8 +411,7 @@ void TButtonController::OnButtonLeave(int id)
         if (button->GetButtonClip() && button->m_widget && !button->m_widget->IsInputDisabled() &&
             !button->GetText().empty()) {
             const bool checked = button->IsCheckBox() && button->IsChecked();
-            ButtonClips::SetTextColor(button->GetTextClip(),
-                                      Color::ColorFromArgb(checked ? button->m_checkColor : button->m_color));
+            SetClipColor(button->GetTextClip(), Color::ColorFromArgb(checked ? button->m_checkColor : button->m_color));
         }
         if (!TouchActive())
             PlaySoundByName(button->m_leaveSound);

@@ -1,6 +1,6 @@
 // Building one button from its definition variable: the record, the widget and the clip subtree.
+#include "engine/content/ClipHelpers.h"
 #include "engine/ui/Button.h"
-#include "engine/ui/ButtonClips.h"
 #include "engine/ui/ButtonController.h"
 
 #include "Renderer/Image.h"
@@ -100,6 +100,18 @@ struct ButtonDefinition
         v.GetString("restrict", restrict, "");
         v.GetBool("background", background, false);
         v.GetBool("filtering", filtering, true);
+        // Numbers that are no finite value count as not given: they would reach clip positions and int casts.
+        for (float* value : {&x, &y, &min, &max, &minValue, &maxValue})
+            if (!std::isfinite(*value))
+                *value = kNotGiven;
+        if (!std::isfinite(width))
+            width = static_cast<float>(widthArgument);
+        if (!std::isfinite(height))
+            height = static_cast<float>(heightArgument);
+        if (!std::isfinite(outline))
+            outline = 0.0f;
+        if (!std::isfinite(shadowDistance) || !std::isfinite(shadowAngle))
+            shadowDistance = 0.0f;
     }
 };
 
@@ -212,13 +224,11 @@ std::shared_ptr<TButton> TButtonController::CreateButton(const std::string& name
     } else {
         widget->SetPerPixelHitTestUnlessTouch(false);
         if (widget->GetFont() && !text.empty()) {
-            float measuredWidth = 0;
-            float measuredHeight = 0;
-            ButtonClips::MeasureText(widget->GetFont(), text, measuredWidth, measuredHeight);
+            const std::pair<float, float> measured = MeasureTextSize(widget->GetFont(), text);
             if (buttonWidth < 0)
-                buttonWidth = measuredWidth;
+                buttonWidth = measured.first;
             if (buttonHeight < 0)
-                buttonHeight = measuredHeight;
+                buttonHeight = measured.second;
         }
         if (buttonWidth < 0)
             buttonWidth = 64;

@@ -8,6 +8,8 @@
 #include "engine/core/ParamList.h"
 #include "engine/core/TextUtils.h"
 
+#include <cmath>
+
 namespace Nimbo {
 
 namespace {
@@ -92,8 +94,11 @@ void TButtonController::ParseLayouts()
         variable->GetFloat("y", y, 0.0f);
         variable->GetFloat("width", group.width, 0.0f);
         variable->GetFloat("height", group.height, 0.0f);
-        group.x = x;
-        group.y = y;
+        // A flow that starts or steps by no finite number would move its buttons there.
+        group.x = std::isfinite(x) ? x : 0.0f;
+        group.y = std::isfinite(y) ? y : 0.0f;
+        if (!std::isfinite(group.offset))
+            group.offset = 0.0f;
         std::int32_t alignCode = 0;
         std::int32_t valignCode = 0;
         if (!AlignCode(align, alignCode))

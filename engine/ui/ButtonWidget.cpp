@@ -207,6 +207,10 @@ bool ButtonWidget::MapThroughTransform(int x, int y, bool addPosition, int& outX
 
 bool ButtonWidget::HitTestLocal(int x, int y)
 {
+    // The clip that shows the button hands its world transform down; scaled to nothing, it shows nothing to hit.
+    Matrix3 unused;
+    if (!InvertRegular(m_transform, unused))
+        return false;
     if (m_hitTransform && !MapThroughTransform(x, y, true, x, y))
         return false;
     if (x < m_hitRect.x || x > m_hitRect.x + m_hitRect.width || y < m_hitRect.y || y > m_hitRect.y + m_hitRect.height)

@@ -30,6 +30,7 @@ public:
     int GetMapWidth() const { return m_mapWidth; }
     int GetMapHeight() const { return m_mapHeight; }
     bool IsEmpty() const { return m_pixels.empty(); }
+    const std::vector<std::uint8_t>& GetPixels() const { return m_pixels; }
     std::uint8_t GetThreshold() const { return m_threshold; }
     void SetThreshold(std::uint8_t threshold) { m_threshold = threshold; }
     void SetPerPixel(bool on) { m_perPixel = on; }

@@ -1,6 +1,7 @@
-// The demo level's rooms drawn through the OpenGL back end while their doors open and close: a door whose picture
-// swings over four cels and a door that slides between its marks, checked at pixels worked out from the scene
-// file's numbers (data/properties/level/DemoRooms.xml) and the generated door pictures.
+// The demo rooms drawn through the OpenGL back end while their doors open and close: a door whose picture swings
+// over four cels and a door that slides between its marks, checked at pixels worked out from the scene files'
+// numbers (data/properties/level/DemoRooms.xml and the hotel rooms of Level_00.xml) and the generated door
+// pictures.
 #include "Common/AnimatedDoor.h"
 #include "Common/RoomBase.h"
 #include "Common/SlidingDoor.h"
@@ -71,7 +72,6 @@ protected:
         ASSERT_TRUE(PakFileSystemInit("murkwell_tests"));
         ASSERT_TRUE(PakMount(NIMBO_BINARY_DIR, nullptr, false));
         ASSERT_TRUE(manager_->LoadManifest("properties/ResourceManifest.xml"));
-        ASSERT_TRUE(scene_->Load("properties/level/DemoRooms.xml")) << scene_->GetLoadMessage();
     }
     void TearDown() override
     {
@@ -89,10 +89,10 @@ protected:
     }
 
     // A room from its clip and its one door, found by the room's name + "Door" in the room's layers.
-    template <class Door> std::shared_ptr<TRoomBase> BuildRoom(const std::string& name)
+    template <class Door> std::shared_ptr<TRoomBase> BuildRoom(const std::string& parent, const std::string& name)
     {
         auto room = std::make_shared<TRoomBase>();
-        room->Init(room, nullptr, scene_->FindClip("_root.Floor0." + name), nullptr);
+        room->Init(room, nullptr, scene_->FindClip(parent + "." + name), nullptr);
         std::shared_ptr<Clip> doorClip = room->FindClip(name + "Door");
         EXPECT_TRUE(doorClip) << name;
         room->AddDoor(Door::Create(doorClip, {}, TDoorBase::kClosed), 0);
@@ -107,12 +107,18 @@ protected:
         return (uint32_t(rgba[0]) << 16) | (uint32_t(rgba[1]) << 8) | rgba[2];
     }
     // How far the swinging panel reaches into its doorway along the door's middle row, in pixels.
-    static int SwingPanelWidth()
+    static int SwingPanelWidth(int x = kSwingX, int y = kDoorY)
     {
         int width = 0;
-        while (width < 2 * kHalfDoor && IsSwingPanel(Pixel(kSwingX - kHalfDoor + width, kDoorY)))
+        while (width < 2 * kHalfDoor && IsSwingPanel(Pixel(x - kHalfDoor + width, y)))
             ++width;
         return width;
+    }
+    // Frames until every room has answered its command (at most two seconds).
+    template <class Check> void RunUntil(const size_t& answers, size_t wanted, Check check)
+    {
+        for (int i = 0; i < 120 && answers < wanted; ++i)
+            Frame(check);
     }
 
     // One frame as the level runs it: rooms, then the scene's clips, then the draw. Checks run on the drawn frame.
@@ -140,8 +146,9 @@ protected:
 
 TEST_F(DoorPixelTest, TheDemoRoomsDoorsOpenAndCloseOnScreen)
 {
-    auto swing = BuildRoom<TAnimatedDoor>("Room01");
-    auto slide = BuildRoom<TSlidingDoor>("Room02");
+    ASSERT_TRUE(scene_->Load("properties/level/DemoRooms.xml")) << scene_->GetLoadMessage();
+    auto swing = BuildRoom<TAnimatedDoor>("_root.Floor0", "Room01");
+    auto slide = BuildRoom<TSlidingDoor>("_root.Floor0", "Room02");
     ASSERT_TRUE(swing->GetDoorsLayer());
     ASSERT_TRUE(swing->GetOverlayLayer());
     std::shared_ptr<TDoorBase> swingDoor = swing->FindDoor("Room01");
@@ -162,21 +169,19 @@ TEST_F(DoorPixelTest, TheDemoRoomsDoorsOpenAndCloseOnScreen)
     slide->OpenAllDoors([&] { done.push_back("Room02 open"); });
     std::vector<int> widths;
     bool sawSlideMidway = false;
-    for (int i = 0; i < 120 && done.size() < 2; ++i) {
-        Frame([&] {
-            if (swingDoor->IsOpening())
-                widths.push_back(SwingPanelWidth());
-            const float x = slidePicture->GetPosition().x;
-            if (slideDoor->IsOpening() && x < -10.0f && x > -40.0f) {
-                // The panel's left and right edges stand where its position says; the doorway shows to its right.
-                const int left = kSlideX + int(x) - kHalfDoor;
-                EXPECT_TRUE(IsSlidingPanel(Pixel(left + 2, kDoorY))) << x;
-                EXPECT_TRUE(IsSlidingPanel(Pixel(left + 2 * kHalfDoor - 3, kDoorY))) << x;
-                EXPECT_TRUE(IsDoorway(Pixel(left + 2 * kHalfDoor + 3, kDoorY))) << x;
-                sawSlideMidway = true;
-            }
-        });
-    }
+    RunUntil(done.size(), 2, [&] {
+        if (swingDoor->IsOpening())
+            widths.push_back(SwingPanelWidth());
+        const float x = slidePicture->GetPosition().x;
+        if (slideDoor->IsOpening() && x < -10.0f && x > -40.0f) {
+            // The panel's left and right edges stand where its position says; the doorway shows to its right.
+            const int left = kSlideX + int(x) - kHalfDoor;
+            EXPECT_TRUE(IsSlidingPanel(Pixel(left + 2, kDoorY))) << x;
+            EXPECT_TRUE(IsSlidingPanel(Pixel(left + 2 * kHalfDoor - 3, kDoorY))) << x;
+            EXPECT_TRUE(IsDoorway(Pixel(left + 2 * kHalfDoor + 3, kDoorY))) << x;
+            sawSlideMidway = true;
+        }
+    });
     ASSERT_EQ(done.size(), 2u);
     EXPECT_TRUE(swingDoor->IsOpen());
     EXPECT_TRUE(slideDoor->IsOpen());
@@ -202,11 +207,10 @@ TEST_F(DoorPixelTest, TheDemoRoomsDoorsOpenAndCloseOnScreen)
     swing->CloseAllDoors([&] { done.push_back("Room01 closed"); });
     slide->CloseAllDoors([&] { done.push_back("Room02 closed"); });
     widths.clear();
-    for (int i = 0; i < 120 && done.size() < 4; ++i)
-        Frame([&] {
-            if (swingDoor->IsClosing())
-                widths.push_back(SwingPanelWidth());
-        });
+    RunUntil(done.size(), 4, [&] {
+        if (swingDoor->IsClosing())
+            widths.push_back(SwingPanelWidth());
+    });
     ASSERT_EQ(done.size(), 4u);
     for (size_t i = 1; i < widths.size(); ++i) {
         EXPECT_GE(widths[i], widths[i - 1]) << "frame " << i;
@@ -218,6 +222,47 @@ TEST_F(DoorPixelTest, TheDemoRoomsDoorsOpenAndCloseOnScreen)
     });
     EXPECT_TRUE(swingDoor->IsClosed());
     EXPECT_TRUE(slideDoor->IsClosed());
+}
+
+// The demo level's hotel rooms carry their doors in a layer beside each room clip.
+TEST_F(DoorPixelTest, TheDemoLevelsHotelRoomDoorsOpenAndClose)
+{
+    ASSERT_TRUE(scene_->Load("properties/level/Level_00.xml")) << scene_->GetLoadMessage();
+    // Door centres: the rooms at (520, 500) and (520, 260), their door clips 30 lower.
+    const struct
+    {
+        const char* room;
+        int x, y;
+    } rooms[] = {{"HotelRoom01", 520, 530}, {"HotelRoom02", 520, 290}};
+    for (const auto& r : rooms)
+        ASSERT_TRUE(BuildRoom<TAnimatedDoor>("_root", r.room)->GetDoorsLayer()) << r.room;
+    Frame([&] {
+        for (const auto& r : rooms) {
+            EXPECT_EQ(SwingPanelWidth(r.x, r.y), 48) << r.room;
+            EXPECT_FALSE(IsDoorway(Pixel(r.x + 2 * kHalfDoor, r.y))) << "the wall beside the door";
+        }
+        EXPECT_TRUE(Near(Pixel(580, 530), 220, 15, 0)) << "HotelRoom01's red wall";
+    });
+
+    std::vector<std::string> done;
+    for (const auto& room : rooms_)
+        room->OpenAllDoors([&] { done.push_back("open"); });
+    RunUntil(done.size(), 2, [] {});
+    ASSERT_EQ(done.size(), 2u);
+    Frame([&] {
+        for (const auto& r : rooms) {
+            EXPECT_EQ(SwingPanelWidth(r.x, r.y), 8) << r.room;
+            EXPECT_TRUE(IsDoorway(Pixel(r.x, r.y))) << r.room;
+        }
+    });
+    for (const auto& room : rooms_)
+        room->CloseAllDoors([&] { done.push_back("closed"); });
+    RunUntil(done.size(), 4, [] {});
+    ASSERT_EQ(done.size(), 4u);
+    Frame([&] {
+        for (const auto& r : rooms)
+            EXPECT_EQ(SwingPanelWidth(r.x, r.y), 48) << r.room;
+    });
 }
 
 } // namespace

@@ -28,7 +28,7 @@ namespace {
 constexpr float kFrame = 0.1f;
 
 // A small level: the walker's poses, a row of nodes A-B-C-D (30 units apart) with E below D, a lift F-S0-S1-G from
-// floor 0 to floor 1 of elevator 0, an island Z, and routes into broken shafts.
+// floor 0 to floor 1 of elevator 0, an island Z, a gate open to stage 0 only, and routes into broken shafts.
 const char* const kLevel = R"xml(<scene>
 <variables>
   <struct name="CharacterWalkerCfg" Speed="100" Upgrades="-1,(value=1),100,(value=1.5)"/>
@@ -51,7 +51,8 @@ const char* const kLevel = R"xml(<scene>
   </clip>
   <graph name="Walk">
     <node name="A" transx="0" transy="0"><neighbour name="B" weight="1"/><neighbour name="Bad" weight="1"/>
-      <neighbour name="Dead" weight="1"/><neighbour name="Nowhere" weight="1"/><neighbour name="Lost" weight="1"/></node>
+      <neighbour name="Dead" weight="1"/><neighbour name="Nowhere" weight="1"/><neighbour name="Lost" weight="1"/>
+      <neighbour name="Gate" weight="1" group="1"/></node>
     <node name="B" transx="30" transy="0"><neighbour name="A" weight="1"/><neighbour name="C" weight="1"/></node>
     <node name="C" transx="60" transy="0"><neighbour name="B" weight="1"/><neighbour name="D" weight="1"/></node>
     <node name="D" transx="90" transy="0"><neighbour name="C" weight="1"/><neighbour name="E" weight="1"/>
@@ -64,6 +65,7 @@ const char* const kLevel = R"xml(<scene>
       <neighbour name="S0" weight="1"/></node>
     <node name="G" transx="200" transy="-200"><neighbour name="S1" weight="1"/></node>
     <node name="Z" transx="500" transy="500"/>
+    <node name="Gate" transx="0" transy="30"/>
     <node name="Bad" id="ElevatorShaft0x" transx="0" transy="50"><neighbour name="Y" weight="1"/></node>
     <node name="Y" transx="0" transy="100"/>
     <node name="Dead" id="ElevatorShaft00Floor00" transx="-50" transy="0"/>
@@ -426,6 +428,18 @@ TEST_F(TCharacterTest, ANodeCallbackAnsweringFalseStopsOnTheNodeJustReached)
     EXPECT_EQ(walker_->GetCurrentNode(), Node("C"));
     EXPECT_FLOAT_EQ(At().x, 60.0f);
     EXPECT_EQ(walker_->GetAction(), TCharacter::kIdle);
+}
+
+TEST_F(TCharacterTest, RoutesAreOpenOnlyToTheStageTheGameScreenPlays)
+{
+    // The link A to Gate belongs to group bit 0; the game screen's scene says which stage is played.
+    walker_->PlaceAtNode(Node("A"));
+    Scene()->SetVariantMask(2);
+    walker_->WalkTo(Node("Gate"), nullptr);
+    EXPECT_FALSE(walker_->IsWalking());
+    Scene()->SetVariantMask(1);
+    walker_->WalkTo(Node("Gate"), nullptr);
+    EXPECT_TRUE(walker_->IsWalking());
 }
 
 TEST_F(TCharacterTest, PathsThroughUnreadableShaftsOrEndingInOneAreRefused)

@@ -450,4 +450,43 @@ TEST_F(TApplicationTest, TheRatingOfferNeedsAGameProfileAndOpensTheRatingPage)
     Nimbo::Platform::SetSystemLauncher(nullptr);
 }
 
+// Records the manifests it is asked for and fails the one named; the application's start then ends with the
+// corrupted-data message, which the main loop shows before the process ends with 1.
+class FailingManifests : public Nimbo::ResourceManager
+{
+public:
+    bool LoadManifest(const std::string& path) override
+    {
+        read.push_back(path);
+        return path != failing;
+    }
+    std::vector<std::string> read;
+    std::string failing;
+};
+
+TEST_F(TApplicationTest, TheThreeManifestsAreReadInOrderAndABrokenOneEndsTheStart)
+{
+    const std::string names[] = {"properties/ResourceManifest.xml", "properties/ResourceManifest_fonts.xml",
+                                 "properties/ResourceManifest_platform_images.xml"};
+    for (const std::string& failing : {std::string(), names[1]}) {
+        auto manifests = std::make_shared<FailingManifests>();
+        manifests->failing = failing;
+        system->m_resourceManager = manifests;
+        auto fresh = TApplication::Create();
+        if (failing.empty()) {
+            EXPECT_NO_THROW(fresh->Init());
+            EXPECT_EQ(manifests->read, std::vector<std::string>(std::begin(names), std::end(names)));
+        } else {
+            try {
+                fresh->Init();
+                ADD_FAILURE() << "the start went on";
+            } catch (const std::exception& error) {
+                EXPECT_STREQ(error.what(), "Game data files were corrupted. Please reinstall the game.");
+            }
+            EXPECT_EQ(manifests->read, std::vector<std::string>(names, names + 2));
+        }
+        fresh->Shutdown();
+    }
+}
+
 } // namespace

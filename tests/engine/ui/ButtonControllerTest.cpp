@@ -3,10 +3,10 @@
 #include "tests/engine/ui/ButtonTestSupport.h"
 
 #include "engine/content/Clip.h"
+#include "engine/content/ClipHelpers.h"
 #include "engine/content/RenderableString2.h"
 #include "engine/content/TimeAnimation.h"
 #include "engine/content/Variable.h"
-#include "engine/ui/ButtonClips.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,7 @@ using Strings = std::vector<std::string>;
 
 std::uint32_t TextArgb(const std::shared_ptr<TButton>& button)
 {
-    auto text = ButtonClips::TextOf(button->GetTextClip());
+    auto text = ClipContentAsText(button->GetTextClip());
     if (!text)
         return 0;
     const Color& c = text->GetColor();
@@ -211,7 +211,7 @@ TEST_F(ButtonTest, TextsSizesAndTextCopies)
     // The copies follow the text.
     auto outlined = Button("DButton");
     outlined->SetText(L"Ho");
-    EXPECT_EQ(ButtonClips::TextOf(outlined->GetButtonClip()->FindChild("TextShadowTop"))->GetWideText(), L"Ho");
+    EXPECT_EQ(ClipContentAsText(outlined->GetButtonClip()->FindChild("TextShadowTop"))->GetWideText(), L"Ho");
     auto copy = outlined->GetButtonClip()->FindChild("TextShadowRightBottom");
     EXPECT_EQ(copy->GetPosition().x, 2.0f);
     EXPECT_EQ(copy->GetPosition().y, 2.0f);
@@ -341,6 +341,12 @@ TEST_F(ButtonTest, ASliderUnderAClipScaledToNothingStaysPut)
     manager_->OnPointerMove(141, 300);
     EXPECT_EQ(slider->GetButtonClip()->GetPosition().x, 50.0f);
     Release(141, 300);
+    // Nor does a button scaled to nothing take clicks where its widget still lies.
+    const auto& widget = slider->GetWidget();
+    ClickAt(int(widget->GetX()) + 5, int(widget->GetY()) + 5);
+    EXPECT_FALSE(widget->IsOver());
+    for (const std::string& event : events_)
+        EXPECT_EQ(event.find("click"), std::string::npos) << event;
     for (const std::string& event : events_)
         EXPECT_EQ(event.find("slide"), std::string::npos) << event;
 }
@@ -365,7 +371,7 @@ TEST_F(ButtonTest, StateFramesPlayOnTheAnimationAbovetheButton)
 </Animation>)",
            R"(<struct name="AnimatedButton" clip="Anim.PIVOT_Host.Host" normal="BTN"/>)");
     auto button = Button("AnimatedButton");
-    auto animation = ButtonClips::PivotedAnimation(button->GetButtonClip()->GetParent());
+    auto animation = GetPivotedAnimation(button->GetButtonClip()->GetParent());
     ASSERT_TRUE(animation);
     EXPECT_EQ(button->m_frameState, "Normal");
 
@@ -375,4 +381,38 @@ TEST_F(ButtonTest, StateFramesPlayOnTheAnimationAbovetheButton)
     animation->Update(3.0f / 60.0f);
     EXPECT_GE(animation->GetFrame(), 10) << "the end of InitFocus starts Focus";
     EXPECT_LT(animation->GetFrame(), 12);
+}
+
+TEST_F(ButtonTest, WidgetsJoinAndLeaveTheManagerWithTheScreen)
+{
+    Pictures({"BTN"});
+    auto other = std::make_shared<Widget>();
+    other->BindSelf(other);
+    manager_->AddWidget(other.get());
+    Attach(kMenu, R"(
+<struct name="PlayButton" clip="Menu.Play" normal="BTN"/>
+<struct name="BackdropButton" clip="Menu.Quit" normal="BTN" background="true"/>)");
+    const std::vector<Widget*> order(manager_->GetChildren().begin(), manager_->GetChildren().end());
+    ASSERT_EQ(order.size(), 4u);
+    EXPECT_EQ(order[0], screen_.get());
+    EXPECT_EQ(order[1], Button("BackdropButton")->GetWidget().get())
+        << "a background button lies right above its screen";
+    EXPECT_EQ(order[2], other.get());
+    EXPECT_EQ(order[3], Button("PlayButton")->GetWidget().get());
+
+    // Hidden clips hide the widget: a hidden host takes no clicks.
+    controller_->GetScene()->GetRoot()->FindChild("Menu")->SetShown(false);
+    controller_->Tick();
+    EXPECT_FALSE(Button("PlayButton")->GetWidget()->IsShown());
+    ClickAt(90, 100);
+    EXPECT_TRUE(events_.empty());
+
+    auto play = Button("PlayButton");
+    controller_->RemoveButtonByName("PlayButton");
+    EXPECT_FALSE(controller_->FindButtonByName("PlayButton"));
+    EXPECT_FALSE(play->GetWidget()->GetParent());
+    EXPECT_FALSE(controller_->GetScene()->GetRoot()->FindChild("Menu.Play.Button"));
+
+    controller_->DetachFromManager(manager_.get());
+    EXPECT_EQ(manager_->GetChildren().size(), 2u);
 }

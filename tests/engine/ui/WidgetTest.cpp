@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <thread>
 
 using Nimbo::Widget;
 using Nimbo::WidgetManager;
@@ -311,6 +312,9 @@ TEST(WidgetTree, ResourceGroupsAreHeldQueuedAndReleased)
     screen.groups = {"Menu"};
     screen.firstTimeGroups = {"Intro"};
     screen.LoadResourceGroups();
+    // The queued groups load on the loader thread.
+    while (resources->IsLoaderBusy())
+        std::this_thread::yield();
     ASSERT_EQ(screen.GetHeldGroups().size(), 2u);
     auto menu = screen.GetHeldGroups().at("Menu");
     EXPECT_TRUE(menu->IsLoaded());
