@@ -2,9 +2,12 @@
 
 #include "Common/GameBase.h"
 #include "Common/IGame.h"
+#include "Common/Tutorial.h"
 #include "app/Application.h"
 #include "app/HotelConfig.h"
+#include "engine/core/CommandManager.h"
 #include "engine/core/Log.h"
+#include "engine/ui/ButtonController.h"
 
 namespace {
 
@@ -24,13 +27,18 @@ public:
                   static_cast<int>(m_config->GetLevelMap().size()),
                   static_cast<int>(m_config->GetCharacterMap().size()), static_cast<int>(m_config->GetRoomMap().size()),
                   static_cast<int>(m_config->GetUpgradeMap().size()));
+        // The level's main tutorial, when its scene has one; it asks first when the profile has no answer.
+        m_tutorial = TTutorial::Create(self, "");
+        if (m_tutorial)
+            m_tutorial->Next();
     }
+    void Update(float frameTime) { m_commands->Update(frameTime); }
 
     std::shared_ptr<TGameBase> GetGameScreen() override { return m_screen.lock(); }
     std::shared_ptr<TConfig> GetConfig() override { return m_config; }
     std::shared_ptr<TCharacter> GetPlayer() override { return {}; }
-    std::shared_ptr<TTutorial> GetTutorial() override { return {}; }
-    std::shared_ptr<Nimbo::TCommandManager> GetCommandList() override { return {}; }
+    std::shared_ptr<TTutorial> GetTutorial() override { return m_tutorial; }
+    std::shared_ptr<Nimbo::TCommandManager> GetCommandList() override { return m_commands; }
     std::shared_ptr<TElevator> GetElevator(int) override { return {}; }
     void RegisterRequest(const std::string&, const std::shared_ptr<TRequest>&) override {}
     void ReleaseObject(const std::shared_ptr<void>&) override {}
@@ -43,6 +51,8 @@ public:
 private:
     std::weak_ptr<TGameBase> m_screen;
     std::shared_ptr<THotelConfig> m_config;
+    std::shared_ptr<TTutorial> m_tutorial;
+    std::shared_ptr<Nimbo::TCommandManager> m_commands = std::make_shared<Nimbo::TCommandManager>();
 };
 
 // Until the hotel's own level is built, its game screen shows the current level's scene: the clips of the stage
@@ -58,10 +68,18 @@ public:
         const int stage = app ? app->GetStage() : 0;
         if (!LoadLevelScene(endless ? 0x400u : 1u << (stage & 31)))
             return;
+        // The level scene's own buttons (the tutorial's among them).
+        GetButtonController()->AttachScene(GetScene());
         m_level = std::make_shared<TLevelStandIn>();
         m_level->Build(m_level, std::static_pointer_cast<TGameBase>(GetSharedSelf()));
         if (app)
             app->SetCurrentGame(m_level);
+    }
+    void Update(float frameTime) override
+    {
+        TGameBase::Update(frameTime);
+        if (m_level)
+            m_level->Update(frameTime);
     }
 
 private:

@@ -11,6 +11,7 @@
 #include "menus/MenuIntro.h"
 #include "menus/MenuLoading.h"
 #include "menus/MenuPlaceholder.h"
+#include "menus/MenuSkipTutorialDialog.h"
 
 namespace {
 
@@ -75,7 +76,8 @@ void TMenuRegistry::Build()
         {13, "ID_UPGRADE_DIALOG", "properties/menu/MenuUpgradeDialog.xml", 0, {}},
         {14, "ID_INTRO", "properties/menu/MenuIntro.xml", 0, &TMenuIntro::CreateInstance},
         {15, "ID_LOADING", "properties/menu/MenuLoading.xml", 4, &TMenuLoading::CreateInstance},
-        {16, "ID_SKIP_TUTORIAL_DIALOG", "properties/menu/MenuSkipTutorialDialog.xml", 2, {}},
+        {16, "ID_SKIP_TUTORIAL_DIALOG", "properties/menu/MenuSkipTutorialDialog.xml", 2,
+         &TMenuSkipTutorialDialog::CreateInstance},
         {17, "ID_CHOOSE_DIFFICULTY_DIALOG", "properties/menu/MenuChooseDifficultyDialog.xml", 2, {}},
         {18, "ID_TRY_EXPERT_MODE_DIALOG", "properties/menu/MenuTryExpertModeDialog.xml", 2, {}},
         {19, "ID_REPORT_PROFILE_CORRUPTION_DIALOG", "properties/menu/MenuReportProfileCorruptionDialog.xml", 2, {}},

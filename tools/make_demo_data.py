@@ -360,6 +360,45 @@ def make_level_pictures(out):
             '<Image id="DOOR_SLIDE" path="door_slide"/>']
 
 
+# Items: a suitcase icon (28 x 22, a handle on a brown case) and the chest's bite, four cels of a lid that opens
+# and shuts again, 48 x 32 each, played once.
+SUITCASE = (140, 90, 50, 255)
+CHEST_LID_OPENINGS = [0, 8, 16, 8]
+
+
+def suitcase():
+    from PIL import ImageDraw
+
+    image = Image.new("RGBA", (28, 22), (0, 0, 0, 0))
+    draw = ImageDraw.Draw(image)
+    draw.rectangle((9, 0, 18, 5), outline=(60, 40, 20, 255), width=2)
+    draw.rectangle((0, 5, 27, 21), fill=SUITCASE, outline=(60, 40, 20, 255))
+    return image
+
+
+def chest_bite():
+    from PIL import ImageDraw
+
+    w, h = 48, 32
+    image = Image.new("RGBA", (w * len(CHEST_LID_OPENINGS), h), (0, 0, 0, 0))
+    draw = ImageDraw.Draw(image)
+    for cel, opening in enumerate(CHEST_LID_OPENINGS):
+        x = cel * w
+        draw.rectangle((x, 12, x + w - 1, h - 1), fill=(110, 75, 40, 255))
+        draw.rectangle((x, 12 - 4 - opening, x + w - 1, 11 - opening), fill=(160, 110, 60, 255))
+    return image
+
+
+def make_item_pictures(out):
+    """Writes the item pictures and returns their manifest lines (in the level's group)."""
+    os.makedirs(os.path.join(out, "images", "level"), exist_ok=True)
+    write_if_changed(os.path.join(out, "images", "level", "suitcase.png"), png_bytes(suitcase()))
+    write_if_changed(os.path.join(out, "images", "level", "chest_bite.png"), png_bytes(chest_bite()))
+    return ['<Image id="SUITCASE" path="suitcase"/>',
+            '<Image id="CHEST_BITE" path="chest_bite" cols="%d" anim="once" framedelay="8"/>'
+            % len(CHEST_LID_OPENINGS)]
+
+
 def write_manifest(out, name, sections):
     """sections: (group, [lines]) pairs."""
     lines = ['<?xml version="1.0" encoding="utf-8"?>', "<ResourceManifest>"]
@@ -405,7 +444,7 @@ def make_pictures(out):
              '<Music id="MENU_STROLL" path="menu_stroll"/>', '<Music id="MENU_NIGHT" path="menu_night"/>']
     write_manifest(out, "ResourceManifest.xml",
                    [("Init", particles + music), ("TitleScreen", declarations), ("TitleScreenLocalized", []),
-                    ("DemoLevel", make_level_pictures(out))] + game_group_sections(out))
+                    ("DemoLevel", make_level_pictures(out) + make_item_pictures(out))] + game_group_sections(out))
 
     # The cursors belong to the platform: an animated game cursor and a hand, with their hot spots.
     write_if_changed(os.path.join(out, "images", "cursor_game.png"), png_bytes(cursor_cels()))

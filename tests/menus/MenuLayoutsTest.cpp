@@ -7,6 +7,7 @@
 #include "menus/MenuExitDialog.h"
 #include "menus/MenuIntro.h"
 #include "menus/MenuLoading.h"
+#include "menus/MenuSkipTutorialDialog.h"
 #include "tests/engine/content/ContentTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -64,4 +65,13 @@ TEST_F(MenuLayoutsTest, DemoLayoutsHoldWhatTheirScreensUse)
     auto no = exit->FindButtonByName("NoButton");
     ASSERT_TRUE(no);
     EXPECT_EQ(no->m_dialog, "ID_BACK");
+
+    // The skip question closes itself: a "dialog" property would close it twice.
+    auto skip = Make<TMenuSkipTutorialDialog>(ID_SKIP_TUTORIAL_DIALOG);
+    ASSERT_TRUE(skip);
+    for (const char* name : {"YesButton", "NoButton"}) {
+        auto button = skip->FindButtonByName(name);
+        ASSERT_TRUE(button) << name;
+        EXPECT_TRUE(button->m_dialog.empty()) << name;
+    }
 }

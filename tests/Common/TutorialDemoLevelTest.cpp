@@ -1,0 +1,105 @@
+#include "Common/GameBase.h"
+#include "Common/IGame.h"
+#include "Common/Tutorial.h"
+#include "app/GameProfile.h"
+#include "app/ProfileManager.h"
+#include "engine/content/Clip.h"
+#include "engine/content/PfxParticleSystem.h"
+#include "engine/content/ResourceManager.h"
+#include "engine/content/Scene.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/ButtonController.h"
+#include "menus/MenuSkipTutorialDialog.h"
+
+#include "tests/menus/MenuTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The demo level's sparkle is the one particle resource it needs.
+class SparkleResources : public Nimbo::ResourceManager
+{
+public:
+    bool LoadManifest(const std::string&) override { return true; }
+    std::shared_ptr<Pfx::pfxParticleSystem> GetParticleSystem(const std::string& id) override
+    {
+        return CreateParticleSystem(id);
+    }
+    std::shared_ptr<Pfx::pfxParticleSystem> CreateParticleSystem(const std::string& id) override
+    {
+        return id == "PARTICLE_SPARKLE" ? std::make_shared<Pfx::pfxParticleSystem>() : nullptr;
+    }
+};
+
+// The demo level on the hotel game screen, with the demo data's layouts.
+class TutorialDemoLevelTest : public MenuTest::MenuFixture
+{
+protected:
+    void SetUp() override
+    {
+        MenuFixture::SetUp();
+        ASSERT_TRUE(Nimbo::PakMount(std::string(NIMBO_SOURCE_DIR) + "/data", nullptr, true));
+        system->m_resourceManager = std::make_shared<SparkleResources>();
+    }
+    std::shared_ptr<Nimbo::Clip> Step(const std::string& name) const
+    {
+        return screen->GetScene()->FindClip("_root.Tutorial." + name);
+    }
+    void Click(const std::shared_ptr<TMenuBase>& on, const std::string& name)
+    {
+        auto button = on->FindButtonByName(name);
+        ASSERT_TRUE(button) << name;
+        on->GetButtonController()->OnButtonClick(button->GetId(), 0);
+    }
+
+    std::shared_ptr<TGameBase> screen;
+};
+
+} // namespace
+
+TEST_F(TutorialDemoLevelTest, ANewPlayerIsAskedThenPlaysBothSteps)
+{
+    auto profile = app->GetProfileManager()->CreateProfile(L"Ann");
+    ASSERT_TRUE(profile);
+    menus->SwitchTo(ID_HOTEL_GAME);
+    Frame();
+    ASSERT_EQ(Numbers(), (std::vector<int>{ID_HOTEL_GAME, ID_SKIP_TUTORIAL_DIALOG}));
+    screen = std::dynamic_pointer_cast<TGameBase>(menus->GetStack().front().screen);
+    ASSERT_TRUE(screen);
+    auto tutorial = app->GetCurrentGame()->GetTutorial();
+    ASSERT_TRUE(tutorial);
+    EXPECT_EQ(tutorial->GetSteps().size(), 2u);
+    EXPECT_EQ(tutorial->GetCurrentStep(), -1);
+
+    Click(menus->GetTopScreen(), "YesButton");
+    Frame();
+    EXPECT_EQ(Numbers(), (std::vector<int>{ID_HOTEL_GAME}));
+    EXPECT_TRUE(profile->AsGameProfile()->IsTutorialAllAsked());
+    EXPECT_TRUE(Step("Welcome")->IsVisible());
+    EXPECT_TRUE(screen->FindButtonByName("TutorialNextButton")->IsShown());
+
+    // The pointer let go over the Next button.
+    auto next = screen->FindButtonByName("TutorialNextButton")->GetWidget();
+    next->SetOver(true);
+    next->OnPointerRelease(0, 0, 0, 1);
+    EXPECT_FALSE(Step("Welcome")->IsVisible());
+    EXPECT_TRUE(Step("Guests")->IsVisible());
+    for (int i = 0; i < 5; ++i)
+        screen->Update(1.0f);
+    EXPECT_TRUE(tutorial->IsFinished());
+    EXPECT_FALSE(Step("Guests")->IsVisible());
+}
+
+TEST_F(TutorialDemoLevelTest, APlayerWhoSkippedIsNotAskedAgain)
+{
+    auto profile = app->GetProfileManager()->CreateProfile(L"Ann");
+    ASSERT_TRUE(profile);
+    profile->AsGameProfile()->SetTutorialAll(true, true);
+    menus->SwitchTo(ID_HOTEL_GAME);
+    Frame();
+    EXPECT_EQ(Numbers(), (std::vector<int>{ID_HOTEL_GAME}));
+    auto tutorial = app->GetCurrentGame()->GetTutorial();
+    ASSERT_TRUE(tutorial);
+    EXPECT_TRUE(tutorial->IsFinished());
+}
