@@ -148,9 +148,9 @@ std::shared_ptr<TMenuIntro::TSlide> TMenuIntro::GetCurrentSlide() const
 void TMenuIntro::Update(float frameTime)
 {
     TMenuBase::Update(frameTime);
-    // Covered by a modal dialog (the loading screen at start-up) the show waits: its slides are not seen, and
-    // its end would switch screens under that dialog.
-    if (!IsShown())
+    // While a dialog covers it (the loading screen at start-up, the quit question) the show waits: its slides
+    // would pass unseen, and its end would close that dialog unanswered on the way to the main menu.
+    if (!IsShown() || IsInputDisabled())
         return;
     auto slide = GetCurrentSlide();
     if (!slide) {

@@ -42,8 +42,11 @@ float TMenuLoading::Progress() const
 int TMenuLoading::FrameForProgress(float progress, int begin, int end)
 {
     const float p = std::isnan(progress) ? 0.0f : Nimbo::ClampFloat(progress, 0.0f, 1.0f);
-    const int frame = static_cast<int>(p * static_cast<float>(end - begin) + static_cast<float>(begin));
-    return std::clamp(frame, std::min(begin, end), std::max(begin, end));
+    // In double: the distance between two far apart frames does not fit an int, and the clamp comes before the
+    // conversion back.
+    const double frame = std::trunc(p * (static_cast<double>(end) - begin) + begin);
+    return static_cast<int>(
+        std::clamp(frame, static_cast<double>(std::min(begin, end)), static_cast<double>(std::max(begin, end))));
 }
 
 void TMenuLoading::Update(float frameTime)

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 namespace Nimbo {
 
@@ -282,13 +283,16 @@ void TTimeAnimation::AdvanceFrames(int count)
 
 void TTimeAnimation::Step(bool skipBetween)
 {
+    // A frame set or jumped to from the data may be the last an int holds: the animation stays there.
+    const bool canAdvance = m_frame < std::numeric_limits<int>::max();
     if (m_playing) {
         ApplyFrame(skipBetween);
         ProcessNamedFrames();
-        ++m_frame;
+        if (canAdvance)
+            ++m_frame;
     } else {
         ProcessNamedFrames();
-        if (m_playing)
+        if (m_playing && canAdvance)
             ++m_frame;
     }
 }

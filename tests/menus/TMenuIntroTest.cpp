@@ -216,8 +216,10 @@ TEST_F(TMenuIntroTest, AfterTheLastSlideTheMainMenuReplacesTheIntro)
     EXPECT_EQ(app->GetScreens().back(), menus->GetTopScreen());
 }
 
-TEST_F(TMenuIntroTest, WithoutSlidesOrLayoutTheIntroEndsAtOnce)
+TEST_F(TMenuIntroTest, WithoutSlidesTheIntroEndsAtOnce)
 {
+    // A layout of its own, so that no demo layout in the working folder stands in for it.
+    PutLayout("");
     std::shared_ptr<TMenuBase> intro;
     menus->ShowDialog(ID_INTRO, [&](const std::shared_ptr<TMenuBase>& opened) { intro = opened; });
     ASSERT_TRUE(std::dynamic_pointer_cast<TMenuIntro>(intro));
@@ -230,7 +232,7 @@ TEST_F(TMenuIntroTest, WithoutSlidesOrLayoutTheIntroEndsAtOnce)
     shown->OnKeyDown(32);
 }
 
-TEST_F(TMenuIntroTest, TheShowWaitsWhileAModalDialogCoversIt)
+TEST_F(TMenuIntroTest, TheShowWaitsWhileADialogCoversIt)
 {
     PutLayout(R"(<struct name="Slide00" image="images/slide.png"/>)");
     menus->ShowDialog(ID_INTRO);
@@ -249,6 +251,18 @@ TEST_F(TMenuIntroTest, TheShowWaitsWhileAModalDialogCoversIt)
     EXPECT_TRUE(intro->IsShown());
     Frame(0.5f);
     EXPECT_FLOAT_EQ(intro->GetSlideTime(), 0.5f);
+
+    // The quit question is no modal dialog: the intro stays in sight, and waits for the answer.
+    menus->ShowDialog(ID_EXIT_DIALOG);
+    for (int i = 0; i < 5; ++i)
+        Frame(1.0f);
+    EXPECT_TRUE(intro->IsShown());
+    EXPECT_EQ(Numbers(), (std::vector<int>{ID_INTRO, ID_EXIT_DIALOG}));
+    EXPECT_FLOAT_EQ(intro->GetSlideTime(), 0.5f);
+    menus->ShowDialog(ID_BACK);
+    Frame(0.0f);
+    Frame(0.25f);
+    EXPECT_FLOAT_EQ(intro->GetSlideTime(), 0.75f);
 }
 
 TEST_F(TMenuIntroTest, TimesThatAreNoNumbersTakeTheirDefaults)

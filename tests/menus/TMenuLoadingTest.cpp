@@ -93,6 +93,9 @@ TEST(TMenuLoadingFrames, ProgressPicksTheFrameBetweenBeginAndEnd)
         // Frames given the other way round still stay between the two.
         {0.25f, 70, 10, 55},
         {2.0f, 70, 10, 10},
+        // Frames far apart: their distance does not fit an int.
+        {1.0f, 2147483647, -5, -5},
+        {0.0f, -2147483647, 2147483647, -2147483647},
     };
     for (const Case& c : cases)
         EXPECT_EQ(TMenuLoading::FrameForProgress(c.progress, c.begin, c.end), c.frame)

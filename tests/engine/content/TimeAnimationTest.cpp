@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -148,6 +150,10 @@ TEST(TimeAnimationTest, StepsWholeFramesCarriesTheRestAndDropsStepsBeyondTheCap)
     rig.animation->Update(std::nanf(""));
     rig.animation->Update(kStep);
     EXPECT_EQ(65, rig.animation->GetFrame());
+    // The last frame an int holds is as far as it goes.
+    rig.animation->SetFrame(std::numeric_limits<int>::max() - 1);
+    rig.animation->Update(kStep * 3.5f);
+    EXPECT_EQ(std::numeric_limits<int>::max(), rig.animation->GetFrame());
 }
 
 TEST(TimeAnimationTest, LinearKeysGiveTheWorkedValuesAndNothingAfterTheLastKey)
