@@ -15,6 +15,7 @@
 #include "Renderer/Renderer/DirectX/D3D9Renderer.h"
 #include "Renderer/Renderer/OpenGl/GlWinRenderer.h"
 #include "Renderer/RendererChoice.h"
+#include "bench/BenchSupport.h"
 #include "engine/core/OsData.h"
 #include "engine/core/System.h"
 #include "platform/SdlWindowService.h"
@@ -328,15 +329,6 @@ bool Measure(const Way& way, int side, int count, int frames, Sample& out)
     return true;
 }
 
-double Median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0.0;
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -397,8 +389,8 @@ int main(int argc, char** argv)
                 continue;
             double f[5], c[5];
             for (int w = 0; w < 5; ++w) {
-                f[w] = Median(fps[key(ways[w].name, side, count)]);
-                c[w] = Median(cpu[key(ways[w].name, side, count)]);
+                f[w] = bench::Median(fps[key(ways[w].name, side, count)]);
+                c[w] = bench::Median(cpu[key(ways[w].name, side, count)]);
             }
             auto ratio = [](double a, double b) { return b > 0 ? a / b : 0.0; };
             const std::string size = std::to_string(side) + "x" + std::to_string(side);

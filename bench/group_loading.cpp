@@ -10,6 +10,7 @@
 #include "Renderer/ImageDecoders.h"
 #include "Renderer/ImageQuad.h"
 #include "Renderer/Renderer/OpenGl/GlWinRenderer.h"
+#include "bench/BenchSupport.h"
 #include "engine/content/ResInstance.h"
 #include "engine/content/ResourceManager.h"
 #include "engine/core/OsData.h"
@@ -49,22 +50,6 @@ public:
     using System::m_resourceManager;
 };
 
-bool RunConvert(std::vector<std::string> args)
-{
-    args.insert(args.begin(), "/usr/bin/convert");
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 std::string PictureName(int i)
 {
     char name[32];
@@ -80,8 +65,9 @@ bool MakeFiles(const fs::path& folder)
     fs::create_directories(folder / "pics");
     for (int i = 0; i < 20; ++i) {
         const std::string seed = std::to_string(i + 1);
-        if (!RunConvert({"-size", sizes[i % 4], "-seed", seed, "plasma:fractal", "-alpha", "set", "-channel", "A",
-                         "-fx", "(i+j)/(w+h)", "+channel", "PNG32:" + (folder / "pics" / PictureName(i)).string()}))
+        if (!bench::RunProgram("convert", {"-size", sizes[i % 4], "-seed", seed, "plasma:fractal", "-alpha", "set",
+                                           "-channel", "A", "-fx", "(i+j)/(w+h)", "+channel",
+                                           "PNG32:" + (folder / "pics" / PictureName(i)).string()}))
             return false;
     }
     for (int i = 20; i < kPictures; ++i)
@@ -97,12 +83,6 @@ bool MakeFiles(const fs::path& folder)
 double Now()
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0.0 : values[values.size() / 2];
 }
 
 // The main loop's frame: a screenful of moving quads of one picture, presented.
@@ -226,7 +206,7 @@ Round Measure(BenchSystem& system, Frames& frames)
     for (size_t i = 0; i < std::max<size_t>(loadFrames.size(), 30); ++i)
         idleFrames.push_back(frames.Frame());
     round.longestIdleFrame = *std::max_element(idleFrames.begin(), idleFrames.end());
-    round.medianIdleFrame = Median(idleFrames);
+    round.medianIdleFrame = bench::Median(idleFrames);
     group.reset();
     system.m_resourceManager.reset();
     return round;
@@ -273,7 +253,7 @@ int main(int argc, char** argv)
                     std::vector<double> values;
                     for (const Round& round : all)
                         values.push_back(round.*field);
-                    return Median(values);
+                    return bench::Median(values);
                 };
                 std::vector<double> loadRatios, frameRatios;
                 bool complete = true;
@@ -291,11 +271,11 @@ int main(int argc, char** argv)
                 std::printf("group, loader thread:       %7.1f ms (%d frames drawn meanwhile, all loaded: %s)\n",
                             median(&Round::background) * 1e3, all[all.size() / 2].loadFrames, complete ? "yes" : "NO");
                 std::printf("loader thread, main idle:   %7.1f ms\n", median(&Round::backgroundQuiet) * 1e3);
-                std::printf("load-time ratio loader/plain: %.2f (goal: at most 1.1)\n", Median(loadRatios));
+                std::printf("load-time ratio loader/plain: %.2f (goal: at most 1.1)\n", bench::Median(loadRatios));
                 std::printf("frames: idle median %.2f ms, idle longest %.2f ms, longest during the load %.2f ms\n",
                             median(&Round::medianIdleFrame) * 1e3, median(&Round::longestIdleFrame) * 1e3,
                             median(&Round::longestLoadFrame) * 1e3);
-                std::printf("longest frame ratio load/idle: %.2f (goal: at most 2)\n", Median(frameRatios));
+                std::printf("longest frame ratio load/idle: %.2f (goal: at most 2)\n", bench::Median(frameRatios));
                 result = complete ? 0 : 1;
             }
             renderer->Shutdown();

@@ -1,14 +1,15 @@
 // Loading a set of PNG and JPEG files through the engine (pak layer, decoders) against decoding the same files
 // with libpng and libjpeg directly from stdio. The two should stay within about 10 % of each other.
 #include "Renderer/ImageDecoders.h"
+#include "bench/BenchSupport.h"
 #include "engine/core/PakFileSystem.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <memory>
 #include <jpeglib.h>
+#include <memory>
 #include <png.h>
 #include <string>
 #include <sys/wait.h>
@@ -19,22 +20,6 @@ namespace {
 
 std::string g_folder;
 std::vector<std::string> g_png, g_jpeg;
-
-bool RunConvert(std::vector<std::string> args)
-{
-    args.insert(args.begin(), "/usr/bin/convert");
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = fork();
-    if (pid == 0) {
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
 
 bool MakeFiles()
 {
@@ -50,7 +35,7 @@ bool MakeFiles()
         std::vector<std::string> png = source, jpg = source;
         png.insert(png.end(), {"-alpha", "set", "PNG32:" + g_folder + "/" + base + ".png"});
         jpg.insert(jpg.end(), {"-quality", "90", g_folder + "/" + base + ".jpg"});
-        if (!RunConvert(png) || !RunConvert(jpg))
+        if (!bench::RunProgram("convert", png) || !bench::RunProgram("convert", jpg))
             return false;
         g_png.push_back(base + ".png");
         g_jpeg.push_back(base + ".jpg");

@@ -8,6 +8,7 @@
 #include "Renderer/Image.h"
 #include "Renderer/ImageQuad.h"
 #include "Renderer/Renderer/OpenGl/GlWinRenderer.h"
+#include "bench/BenchSupport.h"
 #include "engine/content/PfxParticleSystem.h"
 #include "engine/core/OsData.h"
 #include "engine/core/Random.h"
@@ -247,14 +248,6 @@ public:
     std::map<std::string, std::vector<double>> ms;
 };
 
-double Median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0.0;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -271,8 +264,8 @@ int main(int argc, char** argv)
                 ->Repetitions(1);
     FrameReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double particles = Median(reporter.ms["ParticleSystems"]);
-    const double bare = Median(reporter.ms["BareQuads"]);
+    const double particles = bench::Median(reporter.ms["ParticleSystems"]);
+    const double bare = bench::Median(reporter.ms["BareQuads"]);
     std::printf("\nmedian frame: particle systems %.2f ms, bare quads %.2f ms, ratio %.2f (goal at most 1.30)\n",
                 particles, bare, bare > 0.0 ? particles / bare : 0.0);
     return 0;

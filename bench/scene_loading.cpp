@@ -2,6 +2,7 @@
 // with images,
 // texts, values, modifiers and key-frame animations) loaded through Scene::Load, against the XML reader's token
 // pass alone over the same file with the same encoding. Prints the medians and their ratio (goal: at most 3).
+#include "bench/BenchSupport.h"
 #include "engine/content/Scene.h"
 #include "engine/core/PakFileSystem.h"
 #include "engine/core/XMLParser.h"
@@ -87,12 +88,6 @@ double SceneLoad(bool& loaded)
     return seconds; // the scene is released outside the measured time, as the token pass's reader is not
 }
 
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -124,8 +119,8 @@ int main(int argc, char** argv)
         sceneTimes.push_back(SceneLoad(ok));
         loaded = loaded && ok;
     }
-    const double tokenTime = Median(tokenTimes);
-    const double sceneTime = Median(sceneTimes);
+    const double tokenTime = bench::Median(tokenTimes);
+    const double sceneTime = bench::Median(sceneTimes);
     std::printf("scene file: %.2f MB, %d clips, %zu tokens, loaded: %s\n", megabytes, clips, tokens,
                 loaded ? "yes" : "NO");
     std::printf("token pass: %.1f ms (%.1f MB/s)\nscene load: %.1f ms (%.1f MB/s)\nratio scene/tokens: %.2f "

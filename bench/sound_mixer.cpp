@@ -3,6 +3,7 @@
 // SDL's "disk" audio driver with no delay, so each mixes as fast as it can on SDL's audio thread; the figure
 // is that thread's CPU time for the 60 s of audio. Rounds alternate; medians are reported with their ratio.
 // Goal: our mixer no slower than SDL2_mixer (ratio <= 1).
+#include "bench/BenchSupport.h"
 #include "engine/audio/SoundFiles.h"
 #include "engine/core/PakFileSystem.h"
 #include "platform/AudioMixer.h"
@@ -47,22 +48,6 @@ const Sound kSounds[] = {
 
 std::string g_folder;
 
-bool RunSox(std::vector<std::string> args)
-{
-    args.insert(args.begin(), "sox");
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 bool MakeSounds()
 {
     char pattern[] = "/tmp/nimbo_bench_sound_XXXXXX";
@@ -71,9 +56,9 @@ bool MakeSounds()
     g_folder = pattern;
     int n = 0;
     for (const Sound& s : kSounds) {
-        if (!RunSox({"-n", "-r", std::to_string(s.rate), "-b", "16", "-c", std::to_string(s.channels),
-                     g_folder + "/" + s.file, "synth", std::to_string(s.seconds), "sine",
-                     std::to_string(220 + 110 * n++), "vol", "0.3"}))
+        if (!bench::RunProgram("sox", {"-n", "-r", std::to_string(s.rate), "-b", "16", "-c", std::to_string(s.channels),
+                                       g_folder + "/" + s.file, "synth", std::to_string(s.seconds), "sine",
+                                       std::to_string(220 + 110 * n++), "vol", "0.3"}))
             return false;
     }
     return true;
@@ -194,12 +179,6 @@ double RunSdlMixer()
     return meter.end - meter.start;
 }
 
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 } // namespace
 
 int main(int, char** argv)
@@ -231,7 +210,7 @@ int main(int, char** argv)
             return 1;
         }
     }
-    const double a = Median(ours), b = Median(sdl);
+    const double a = bench::Median(ours), b = bench::Median(sdl);
     std::printf("median CPU time: ours %.3f s, SDL2_mixer %.3f s, ratio ours/SDL2_mixer %.2f\n", a, b, a / b);
     SDL_Quit();
     std::error_code ec;

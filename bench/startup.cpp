@@ -3,6 +3,7 @@
 // plain loop. Prints the medians and their ratio (goal: at most 2). Needs a display: run it under xvfb-run.
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/test/bench/bench_startup [rounds] [game switches...]
 #include "Renderer/ImageDecoders.h"
+#include "bench/BenchSupport.h"
 #include "engine/content/ResourceManager.h"
 #include "engine/core/PakFileSystem.h"
 
@@ -37,12 +38,6 @@ const char* const kManifests[] = {"properties/ResourceManifest.xml", "properties
 double Seconds(Clock::time_point from)
 {
     return std::chrono::duration<double>(Clock::now() - from).count();
-}
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0.0 : values[values.size() / 2];
 }
 
 struct GameStart
@@ -219,11 +214,11 @@ int main(int argc, char** argv)
     fs::remove_all(home);
     Nimbo::PakFileSystemShutdown();
 
-    const double plainMedian = Median(plain), startMedian = Median(started);
+    const double plainMedian = bench::Median(plain), startMedian = bench::Median(started);
     std::printf("start-up files: %zu pictures (%zu pixels), %zu texts\n", files.pictures.size(), pixels,
                 files.texts.size());
     std::printf("read and decode alone:          %8.1f ms (median of %d)\n", plainMedian * 1000.0, rounds);
-    std::printf("process start to groups loaded: %8.1f ms (median of %d)\n", Median(loaded) * 1000.0, rounds);
+    std::printf("process start to groups loaded: %8.1f ms (median of %d)\n", bench::Median(loaded) * 1000.0, rounds);
     std::printf("process start to first frame:   %8.1f ms (median of %d)\n", startMedian * 1000.0, rounds);
     std::printf("ratio:                          %8.2f (goal: at most 2)\n",
                 plainMedian > 0 ? startMedian / plainMedian : 0.0);

@@ -42,7 +42,21 @@ long OggTell(void* source)
     return static_cast<long>(PakFileTell(static_cast<PakFile*>(source)));
 }
 
-class OggStreamDecoder : public Platform::StreamDecoder
+// What both decoders answer once their stream is open: its format and its length in frames.
+class OpenedStreamDecoder : public Platform::StreamDecoder
+{
+public:
+    int Channels() const override { return m_channels; }
+    std::uint32_t Rate() const override { return m_rate; }
+    std::uint64_t Length() const override { return m_length; }
+
+protected:
+    int m_channels = 1;
+    std::uint32_t m_rate = 1;
+    std::uint64_t m_length = 0;
+};
+
+class OggStreamDecoder : public OpenedStreamDecoder
 {
 public:
     ~OggStreamDecoder() override
@@ -80,10 +94,6 @@ public:
         return true;
     }
 
-    int Channels() const override { return m_channels; }
-    std::uint32_t Rate() const override { return m_rate; }
-    std::uint64_t Length() const override { return m_length; }
-
     std::size_t Read(std::int16_t* out, std::size_t frames) override
     {
         const std::size_t frameBytes = std::size_t(m_channels) * 2;
@@ -107,9 +117,6 @@ public:
 private:
     OggVorbis_File m_file{};
     bool m_open = false;
-    int m_channels = 1;
-    std::uint32_t m_rate = 1;
-    std::uint64_t m_length = 0;
 };
 
 // The pak layer as libmpg123 reads it (its 64-bit handle interface).
@@ -126,7 +133,7 @@ off_t MpgSeek(void* source, off_t offset, int whence)
     return static_cast<off_t>(PakFileTell(file));
 }
 
-class MpgStreamDecoder : public Platform::StreamDecoder
+class MpgStreamDecoder : public OpenedStreamDecoder
 {
 public:
     ~MpgStreamDecoder() override
@@ -173,10 +180,6 @@ public:
         return true;
     }
 
-    int Channels() const override { return m_channels; }
-    std::uint32_t Rate() const override { return m_rate; }
-    std::uint64_t Length() const override { return m_length; }
-
     std::size_t Read(std::int16_t* out, std::size_t frames) override
     {
         const std::size_t frameBytes = std::size_t(m_channels) * 2;
@@ -199,9 +202,6 @@ public:
 private:
     PakFile* m_source = nullptr;
     mpg123_handle* m_handle = nullptr;
-    int m_channels = 1;
-    std::uint32_t m_rate = 1;
-    std::uint64_t m_length = 0;
 };
 
 } // namespace
