@@ -1,11 +1,17 @@
-// A layout scene as the loading screen, the intro and the quit question read it: their parts, buttons, slides and
-// the "Begin"/"End" frames, then a few seconds of updates, keys and fades.
+// A layout scene as the loading screen, the intro, the main menu and the small dialogs read it: their parts,
+// buttons, slides and the "Begin"/"End" frames, then a few seconds of updates, keys, fades and button events.
 #include "FuzzSupport.h"
 
+#include "engine/ui/Button.h"
 #include "menus/MenuBase.h"
+#include "menus/MenuChooseDifficultyDialog.h"
+#include "menus/MenuConfirmDialog.h"
 #include "menus/MenuExitDialog.h"
 #include "menus/MenuIntro.h"
 #include "menus/MenuLoading.h"
+#include "menus/MenuMain.h"
+#include "menus/MenuReportProfileCorruptionDialog.h"
+#include "menus/MenuTryExpertModeDialog.h"
 
 #include <memory>
 
@@ -25,6 +31,19 @@ void Exercise(const std::shared_ptr<TMenuBase>& screen)
     screen->SetActive(true);
 }
 
+// Every button of the layout entered and clicked.
+void ExerciseButtons(const std::shared_ptr<TMenuBase>& screen)
+{
+    if (!screen)
+        return;
+    Exercise(screen);
+    for (const auto& button : screen->GetButtons()) {
+        screen->OnButtonEnter(button);
+        screen->OnButtonClick(button);
+    }
+    screen->Tick();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -40,5 +59,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         intro->NextSlide();
     }
     Exercise(TMenuExitDialog::CreateInstance(nullptr, "layout.xml"));
+    ExerciseButtons(TMenuMain::CreateInstance(nullptr, "layout.xml"));
+    ExerciseButtons(TMenuConfirmDialog::CreateInstance(nullptr, "layout.xml"));
+    ExerciseButtons(TMenuChooseDifficultyDialog::CreateInstance(nullptr, "layout.xml"));
+    ExerciseButtons(TMenuTryExpertModeDialog::CreateInstance(nullptr, "layout.xml"));
+    ExerciseButtons(TMenuReportProfileCorruptionDialog::CreateInstance(nullptr, "layout.xml"));
     return 0;
 }

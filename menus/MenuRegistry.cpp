@@ -6,12 +6,17 @@
 #include "engine/core/Log.h"
 #include "engine/ui/Widget.h"
 #include "menus/MenuBase.h"
+#include "menus/MenuChooseDifficultyDialog.h"
+#include "menus/MenuConfirmDialog.h"
 #include "menus/MenuCutscene.h"
 #include "menus/MenuExitDialog.h"
 #include "menus/MenuIntro.h"
 #include "menus/MenuLoading.h"
+#include "menus/MenuMain.h"
 #include "menus/MenuPlaceholder.h"
+#include "menus/MenuReportProfileCorruptionDialog.h"
 #include "menus/MenuSkipTutorialDialog.h"
+#include "menus/MenuTryExpertModeDialog.h"
 
 namespace {
 
@@ -61,7 +66,7 @@ void TMenuRegistry::Build()
         MenuFactory factory;
     };
     const Row rows[] = {
-        {0, "ID_MAIN", "properties/menu/MenuMain.xml", 0, {}},
+        {0, "ID_MAIN", "properties/menu/MenuMain.xml", 0, &TMenuMain::CreateInstance},
         {1, "ID_CHOOSE_PROFILE", "properties/menu/MenuChooseProfile.xml", 4, {}},
         {2, "ID_SETTINGS_DIALOG", "properties/menu/MenuSettingsDialog.xml", 0, {}},
         {3, "ID_EXIT_DIALOG", "properties/menu/MenuExitDialog.xml", 0, &TMenuExitDialog::CreateInstance},
@@ -71,16 +76,20 @@ void TMenuRegistry::Build()
         {7, "ID_SELECT_LEVEL", "properties/menu/MenuSelectLevel.xml", 0, {}},
         {8, "ID_CREDITS", "properties/menu/MenuCredits.xml", 4, {}},
         {9, "ID_CREATE_PROFILE", "properties/menu/MenuCreateProfileDialog.xml", 0, {}},
-        {12, "ID_CONFIRM_DIALOG", "properties/menu/MenuConfirmDialog.xml", 0, {}},
-        {20, "ID_CONFIRM_RESET_PROFILE_DIALOG", "properties/menu/MenuConfirmResetProfileDialog.xml", 0, {}},
+        {12, "ID_CONFIRM_DIALOG", "properties/menu/MenuConfirmDialog.xml", 0, &TMenuConfirmDialog::CreateInstance},
+        {20, "ID_CONFIRM_RESET_PROFILE_DIALOG", "properties/menu/MenuConfirmResetProfileDialog.xml", 0,
+         &TMenuConfirmDialog::CreateInstance},
         {13, "ID_UPGRADE_DIALOG", "properties/menu/MenuUpgradeDialog.xml", 0, {}},
         {14, "ID_INTRO", "properties/menu/MenuIntro.xml", 0, &TMenuIntro::CreateInstance},
         {15, "ID_LOADING", "properties/menu/MenuLoading.xml", 4, &TMenuLoading::CreateInstance},
         {16, "ID_SKIP_TUTORIAL_DIALOG", "properties/menu/MenuSkipTutorialDialog.xml", 2,
          &TMenuSkipTutorialDialog::CreateInstance},
-        {17, "ID_CHOOSE_DIFFICULTY_DIALOG", "properties/menu/MenuChooseDifficultyDialog.xml", 2, {}},
-        {18, "ID_TRY_EXPERT_MODE_DIALOG", "properties/menu/MenuTryExpertModeDialog.xml", 2, {}},
-        {19, "ID_REPORT_PROFILE_CORRUPTION_DIALOG", "properties/menu/MenuReportProfileCorruptionDialog.xml", 2, {}},
+        {17, "ID_CHOOSE_DIFFICULTY_DIALOG", "properties/menu/MenuChooseDifficultyDialog.xml", 2,
+         &TMenuChooseDifficultyDialog::CreateInstance},
+        {18, "ID_TRY_EXPERT_MODE_DIALOG", "properties/menu/MenuTryExpertModeDialog.xml", 2,
+         &TMenuTryExpertModeDialog::CreateInstance},
+        {19, "ID_REPORT_PROFILE_CORRUPTION_DIALOG", "properties/menu/MenuReportProfileCorruptionDialog.xml", 2,
+         &TMenuReportProfileCorruptionDialog::CreateInstance},
         {11, "ID_CUTSCENE", "", 2, &TMenuCutscene::CreateInstance},
         {21, "ID_WANT_SEQUEL_DIALOG", "properties/menu/MenuSequelDialog.xml", 2, {}},
         {22, "ID_SIGN_IN", "properties/menu/MenuSignIn.xml", 0, {}},
