@@ -8,6 +8,7 @@
 #include "Renderer/Renderer/OpenGl/GlWinRenderer.h"
 #include "app/Profile.h"
 #include "engine/content/Clip.h"
+#include "engine/content/RenderableString2.h"
 #include "engine/content/Scene.h"
 #include "engine/core/OsData.h"
 #include "engine/ui/Button.h"
@@ -38,9 +39,9 @@ protected:
         window = windows.Create(L"main menu", 0, 0, W, H, Nimbo::Platform::WindowStyle::Borderless);
         ASSERT_NE(window, 0u);
         renderer = std::make_shared<Nimbo::GlWinRenderer>();
+        system->m_renderer = renderer;
         Nimbo::OsWinData osData(window);
         ASSERT_TRUE(renderer->Init(&osData, W, H));
-        system->m_renderer = renderer;
 
         // The built demo data: its manifests, the groups the menu draws with and its string tables.
         ASSERT_TRUE(Nimbo::PakMount(NIMBO_BINARY_DIR, nullptr, true));
@@ -144,17 +145,29 @@ constexpr int kColumnX = 300, kNewGameY = 300, kEndlessY = 364, kSettingsY = 428
 
 TEST_F(MainMenuClickTest, ClicksAndKeysThroughTheDemoMainMenu)
 {
-    auto profile = app->GetProfileManager()->CreateProfile(L"Ann");
-    ASSERT_TRUE(profile);
-    profile->AsGameProfile()->SetDifficultySelected(true);
+    // The first start: no player yet, so the menu greets a blank and asks for a first profile.
     menus->SwitchTo(ID_MAIN);
     Step();
     Step();
-    ASSERT_EQ(Numbers(), (std::vector<int>{ID_MAIN}));
-    menu = menus->GetTopScreenAs<TMenuMain>();
+    menu = std::dynamic_pointer_cast<TMenuMain>(menus->GetStack().front().screen);
     ASSERT_TRUE(menu);
     auto welcome = Nimbo::ClipContentAsText(menu->GetScene()->GetRoot()->FindChild("WelcomeText"));
     ASSERT_TRUE(welcome);
+    // The name is a single blank, which the text clip closes up with the blank before it.
+    EXPECT_EQ(welcome->GetWideText(), L"Welcome to the hotel, !");
+    EXPECT_EQ(menu->FindButtonByName("ProfileNameButton")->GetText(), L" ");
+    ASSERT_EQ(Numbers(), (std::vector<int>{ID_MAIN, ID_CREATE_PROFILE}));
+
+    // The profile is made and its dialog closes: the difficulty question follows, answered by a click on its
+    // "NormalButton" (the panel's left button at 422, 474).
+    ASSERT_TRUE(app->GetProfileManager()->CreateProfile(L"Ann"));
+    menus->ShowDialog(ID_BACK);
+    Step();
+    ASSERT_EQ(Numbers(), (std::vector<int>{ID_MAIN, ID_CHOOSE_DIFFICULTY_DIALOG}));
+    Click(422, 474);
+    Step();
+    ASSERT_EQ(Numbers(), (std::vector<int>{ID_MAIN}));
+    EXPECT_FALSE(app->IsExpertMode());
     EXPECT_EQ(welcome->GetWideText(), L"Welcome to the hotel, Ann!");
     EXPECT_EQ(menu->FindButtonByName("ProfileNameButton")->GetText(), L"Ann");
 

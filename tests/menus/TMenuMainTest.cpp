@@ -4,6 +4,7 @@
 #include "app/Profile.h"
 #include "app/ProfileManager.h"
 #include "engine/content/Clip.h"
+#include "engine/content/RenderableString2.h"
 #include "engine/content/Scene.h"
 #include "engine/core/IMainLoop.h"
 #include "engine/ui/Button.h"
@@ -157,12 +158,6 @@ protected:
         auto button = menu->FindButtonByName(name);
         return button && button->IsShown();
     }
-    std::wstring Welcome() const
-    {
-        auto clip = menu->GetScene()->GetRoot()->FindChild("WelcomeText");
-        auto text = Nimbo::ClipContentAsText(clip);
-        return text ? text->GetWideText() : L"<none>";
-    }
     std::vector<std::string> Opened() const
     {
         std::vector<std::string> urls;
@@ -178,17 +173,33 @@ protected:
 
 } // namespace
 
+TEST(TMenuMainWelcome, ReplacesTheFirstPlaceholderLiterally)
+{
+    const struct
+    {
+        const wchar_t* text;
+        const wchar_t* name;
+        const wchar_t* shown;
+    } cases[] = {
+        {L"Welcome, %1!", L"Ann", L"Welcome, Ann!"},
+        {L"%1 %1 %s %n %d 100%", L"%s%n", L"%s%n %1 %s %n %d 100%"},
+        {L"Hello", L"Ann", L"Hello"},
+        {L"COMMON_WELCOME", L" ", L"COMMON_WELCOME"},
+        {L"%1", L" ", L" "},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TMenuMain::FormatWelcome(c.text, c.name), c.shown) << c.text;
+}
+
 TEST_F(TMenuMainTest, FirstStartAsksForAProfileThenForItsDifficultyOnce)
 {
     OpenMenu();
     EXPECT_EQ(Numbers(), (std::vector<int>{ID_MAIN, ID_CREATE_PROFILE}));
-    EXPECT_EQ(Welcome(), L"Welcome,  ! 100%s %n %d %1") << "no profile: one blank, only the first %1 replaced";
 
     // The create-profile dialog made the first profile and closes.
     NewProfile(L"Ann", false);
     CloseTop();
     EXPECT_EQ(Numbers(), (std::vector<int>{ID_MAIN, ID_CHOOSE_DIFFICULTY_DIALOG}));
-    EXPECT_EQ(Welcome(), L"Welcome, Ann! 100%s %n %d %1");
 
     auto dialog = menus->GetTopScreenAs<TMenuChooseDifficultyDialog>();
     ASSERT_TRUE(dialog);
@@ -298,7 +309,6 @@ TEST_F(TMenuMainTest, NewGameWithoutProfileContinuesAfterTheProfileChoice)
     Frame();
     Frame();
     EXPECT_EQ(Numbers(), (std::vector<int>{ID_MAIN}));
-    EXPECT_EQ(Welcome(), L"Welcome, Ann! 100%s %n %d %1");
 }
 
 TEST_F(TMenuMainTest, ButtonsFollowThePlatformAndItsOffers)
@@ -307,7 +317,6 @@ TEST_F(TMenuMainTest, ButtonsFollowThePlatformAndItsOffers)
     loop->moreGames = false;
     loop->sequel = true;
     OpenMenu();
-    EXPECT_EQ(menu->FindButtonByName("ProfileNameButton")->GetText(), L" ");
     EXPECT_TRUE(Shown("ProfileButton"));
     EXPECT_TRUE(Shown("ProfileNameButton"));
     EXPECT_TRUE(Shown("NewEndlessButton")) << "always shown, whatever the layout says";

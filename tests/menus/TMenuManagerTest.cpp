@@ -32,6 +32,10 @@ protected:
     void SetUp() override
     {
         MenuFixture::SetUp();
+        // A player who has chosen a difficulty: the main menu opens no question of its own at its first entry.
+        auto player = app->GetProfileManager()->CreateProfile(L"Ann");
+        ASSERT_TRUE(player && player->AsGameProfile());
+        player->AsGameProfile()->SetDifficultySelected(true);
         AddTestGameRow();
     }
 };
