@@ -4,6 +4,7 @@
 #include "Common/IGame.h"
 #include "Renderer/NullRenderer.h"
 #include "app/Application.h"
+#include "app/HotelPackage.h"
 #include "app/ProfileManager.h"
 #include "engine/content/PfxParticleSystem.h"
 #include "engine/content/ResourceManager.h"
@@ -109,6 +110,8 @@ bool THeadlessLevel::Init(const THeadlessOptions& options)
         if (!Nimbo::PakMount(*folder, nullptr, false))
             NIMBO_LOG(Nimbo::LogWarning, "headless level: folder %s not mounted", folder->c_str());
 
+    // Referring to the package keeps its registration linked into programs that use only this runner.
+    HotelPackageDescriptor();
     GameRegistry::Select("Murkwell");
     m_app = TApplication::Create();
     if (!m_app)

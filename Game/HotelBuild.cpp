@@ -87,8 +87,8 @@ void THotelImpl::BuildLevel()
     mConfig = THotelConfig::Create(self);
     const auto stage = mConfig ? mConfig->GetCurrentLevelConfig() : nullptr;
     if (!stage)
-        throw std::runtime_error(Nimbo::FormatText("the level has no stage record Level_%02d",
-                                                   app ? app->GetStage() : 0));
+        throw std::runtime_error(
+            Nimbo::FormatText("the level has no stage record Level_%02d", app ? app->GetStage() : 0));
 
     mTimeLeft = stage->GetTimeLimit();
     mLevelClock = 0.0f;
@@ -241,8 +241,9 @@ void THotelImpl::BuildLevel()
     if (app && app->IsCutsceneShown())
         app->SetCutsceneShown(false);
 
-    NIMBO_LOG(Nimbo::LogInfo, "hotel level %s stage %d built: %d guests scheduled, %d rooms, %d elevators, "
-                              "%d receptions, %d level buttons, %.0f s",
+    NIMBO_LOG(Nimbo::LogInfo,
+              "hotel level %s stage %d built: %d guests scheduled, %d rooms, %d elevators, "
+              "%d receptions, %d level buttons, %.0f s",
               screen->GetLevelName().c_str(), mStage, static_cast<int>(mSchedule.size()),
               static_cast<int>(mRooms.size()), static_cast<int>(mElevators.size()),
               static_cast<int>(mReceptions.size()), static_cast<int>(mLevelButtons.size()), mTimeLeft);

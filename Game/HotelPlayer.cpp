@@ -26,11 +26,11 @@ bool THotelPlayer::InitFromClip(const std::weak_ptr<THotelPlayer>& self, const s
         return false;
     SetAction(kIdle, kNone);
     std::weak_ptr<THotelPlayer> weak = self;
-    SetNodeCallback([weak](const std::shared_ptr<TCharacter>& character, const Node& from, const Node& to,
-                           const Node& next) {
-        const auto player = weak.lock();
-        return player ? player->OnNodeReached(character, from, to, next) : true;
-    });
+    SetNodeCallback(
+        [weak](const std::shared_ptr<TCharacter>& character, const Node& from, const Node& to, const Node& next) {
+            const auto player = weak.lock();
+            return player ? player->OnNodeReached(character, from, to, next) : true;
+        });
     return true;
 }
 
@@ -58,8 +58,8 @@ void THotelPlayer::Update(float seconds)
         OnStateChanged();
 }
 
-bool THotelPlayer::OnNodeReached(const std::shared_ptr<TCharacter>& /*character*/, const Node& /*from*/,
-                                 const Node& to, const Node& /*next*/)
+bool THotelPlayer::OnNodeReached(const std::shared_ptr<TCharacter>& /*character*/, const Node& /*from*/, const Node& to,
+                                 const Node& /*next*/)
 {
     const auto hotel = GetHotel();
     if (!hotel || !hotel->IsPlayerStopRequested())

@@ -13,12 +13,12 @@
 #include "Common/Tutorial.h"
 #include "Game/HotelGame.h"
 #include "Game/HotelPlayer.h"
+#include "Renderer/Color.h"
 #include "app/Application.h"
 #include "app/GameRecords.h"
 #include "app/HotelConfig.h"
 #include "engine/content/Clip.h"
 #include "engine/content/Scene.h"
-#include "Renderer/Color.h"
 #include "engine/core/CommandManager.h"
 #include "engine/ui/WidgetManager.h"
 
@@ -110,11 +110,10 @@ void THotelImpl::UpdatePlaying(float dt)
     }
     for (auto& entry : mRequests) {
         auto& list = entry.second;
-        list.erase(std::remove_if(list.begin(), list.end(),
-                                  [](const std::shared_ptr<TRequest>& request) {
-                                      return !request || request->IsFinished();
-                                  }),
-                   list.end());
+        list.erase(
+            std::remove_if(list.begin(), list.end(),
+                           [](const std::shared_ptr<TRequest>& request) { return !request || request->IsFinished(); }),
+            list.end());
     }
 
     for (const auto& reception : mReceptions)
@@ -198,8 +197,7 @@ void THotelImpl::SortCharacters()
         order.emplace_back(y, child);
     }
     // Stable: characters on one line keep their order, so nothing flickers between frames.
-    std::stable_sort(order.begin(), order.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     bool sorted = true;
     for (size_t i = 0; i < order.size() && sorted; ++i)
         sorted = characters->GetChild(static_cast<int>(i)) == order[i].second;

@@ -1,13 +1,13 @@
-// Simulated seconds of the demo hotel level per wall-clock second: whole scripted shifts of "Level_00" (stage 1,
+// Simulated seconds of the demo hotel level per CPU second: whole scripted shifts of "Level_00" (stage 1,
 // clicks on the room, the trash and the floor, right clicks that clear the queue) run headless with a fixed time
-// step of 1/60 s, in interleaved rounds of two ways: the level's frames alone, and the same frames each drawn
-// through the null renderer as the game draws them. Prints the medians as multiples of real time (goal: at least
-// 1000x on one core), their ratio, and whether every round ended in the same state.
+// step of 1/60 s until the shift ends, in interleaved rounds of two ways: the level's frames alone, and the same frames
+// each drawn through the null renderer as the game draws them. Prints the medians as multiples of real time (goal: at
+// least 1000x on one core), their ratio, and whether every round ended in the same state.
 //   bench_level [rounds] [seconds per shift]
-#include "bench/BenchSupport.h"
 #include "Game/HeadlessLevel.h"
 #include "Game/HotelImpl.h"
 #include "Game/HotelPlayer.h"
+#include "bench/BenchSupport.h"
 #include "engine/content/Clip.h"
 
 #include <time.h>
@@ -61,16 +61,18 @@ Round RunShift(bool draw, float seconds)
         std::exit(1);
     }
     run->Script(ShiftScript(seconds));
+    const auto hotel = std::dynamic_pointer_cast<THotelImpl>(run->GetGame());
     const double start = CpuSeconds();
-    run->Run(seconds);
+    // The whole shift, up to its result; the level leaves its screen soon after.
+    run->RunUntil([&] { return !hotel || hotel->GetState() == kHotelFinished; }, seconds);
     Round round;
     round.cpu = CpuSeconds() - start;
     round.simulated = run->GetTime();
     char digest[256] = "no level";
-    if (auto hotel = std::dynamic_pointer_cast<THotelImpl>(run->GetGame())) {
+    if (hotel) {
         const auto player = hotel->GetHotelPlayer();
-        const auto position = player && player->GetClip() ? player->GetClip()->GetWorldPosition()
-                                                          : Nimbo::NimboVector2{};
+        const auto position =
+            player && player->GetClip() ? player->GetClip()->GetWorldPosition() : Nimbo::NimboVector2{};
         std::snprintf(digest, sizeof digest, "state %d, time left %.3f, clock %.3f, points %d, player at %.1f,%.1f",
                       int(hotel->GetState()), hotel->GetTimeLeft(), hotel->GetLevelClock(), hotel->GetTotalPoints(),
                       position.x, position.y);
@@ -84,7 +86,7 @@ Round RunShift(bool draw, float seconds)
 int main(int argc, char** argv)
 {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
-    const float seconds = argc > 2 ? float(std::max(1.0, std::atof(argv[2]))) : 160.0f;
+    const float seconds = argc > 2 ? float(std::max(1.0, std::atof(argv[2]))) : 200.0f;
 
     std::vector<double> plain, drawn;
     std::string endState;
@@ -99,8 +101,8 @@ int main(int argc, char** argv)
         }
     }
     const double plainRate = bench::Median(plain), drawnRate = bench::Median(drawn);
-    std::printf("bench_level: %d rounds of %.0f simulated s of Level_00 stage 1 (fixed step 1/60 s)\n", rounds,
-                seconds);
+    std::printf("bench_level: %d rounds of a shift of Level_00 stage 1 (at most %.0f simulated s, fixed step 1/60 s)\n",
+                rounds, seconds);
     std::printf("  level frames alone:         %10.0fx real time (median, CPU time)\n", plainRate);
     std::printf("  frames drawn (null render): %10.0fx real time (median, CPU time)\n", drawnRate);
     std::printf("  ratio alone / drawn:        %10.2f\n", plainRate / drawnRate);

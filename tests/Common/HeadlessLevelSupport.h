@@ -23,8 +23,7 @@ protected:
     void TearDown() override { run.reset(); }
 
     // A level scene file: the variables, the library and the root sections as given.
-    static std::string SceneText(const std::string& variables, const std::string& root,
-                                 const std::string& library = "")
+    static std::string SceneText(const std::string& variables, const std::string& root, const std::string& library = "")
     {
         return "<scene>\n<variables>\n" + variables + "\n</variables>\n<library>\n" + library +
                "\n</library>\n<root>\n" + root + "\n</root>\n</scene>\n";
