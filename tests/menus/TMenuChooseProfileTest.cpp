@@ -257,7 +257,10 @@ TEST_F(TMenuChooseProfileTest, ASelectionWhoseSlotShowsNoProfileIsDropped)
 // next time it is on top, whether a profile was created or the dialog was cancelled.
 TEST_F(TMenuChooseProfileTest, WithoutProfilesTheListAsksForOneAndLeavesAfterwards)
 {
-    auto list = Open();
+    menus->ShowDialog(ID_CHOOSE_PROFILE);
+    Frame();
+    ASSERT_FALSE(menus->GetStack().empty());
+    auto list = std::dynamic_pointer_cast<TMenuChooseProfile>(menus->GetStack().front().screen);
     ASSERT_TRUE(list);
     EXPECT_EQ(Actions(list), "1000");
     // The command the list posted on becoming the top screen ran in the same application update.

@@ -160,7 +160,7 @@ TEST_F(TMenuCreateProfileDialogTest, FromTheListCreateLeavesTheListAndEnterKeeps
 TEST_F(TMenuCreateProfileDialogTest, AFullStoreKeepsTheDialogOpenAndCreatesNothing)
 {
     MakeProfiles({L"Ann", L"Bob", L"Cid"});
-    for (int slot = 4; slot <= 10; ++slot)
+    for (int slot = 3; slot < Nimbo::ProfileManager::kSlotCount; ++slot)
         WriteBytes(Nimbo::ProfileManager::MakeProfileFileName(slot), "not a profile " + std::to_string(slot));
     menus->ShowDialog(ID_CHOOSE_PROFILE);
     Frame();
@@ -182,7 +182,7 @@ TEST_F(TMenuCreateProfileDialogTest, AFullStoreKeepsTheDialogOpenAndCreatesNothi
     EXPECT_EQ(ListedNames(), (std::vector<std::wstring>{L"Ann", L"Bob", L"Cid"}));
     EXPECT_EQ(CurrentName(), L"Cid");
     EXPECT_EQ(NamesOnDisk(), ListedNames());
-    for (int slot = 4; slot <= 10; ++slot)
+    for (int slot = 3; slot < Nimbo::ProfileManager::kSlotCount; ++slot)
         EXPECT_EQ(ReadBytes(Nimbo::ProfileManager::MakeProfileFileName(slot)), "not a profile " + std::to_string(slot));
 }
 
