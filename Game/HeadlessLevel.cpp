@@ -103,7 +103,7 @@ bool THeadlessLevel::Init(const THeadlessOptions& options)
         options.loadResources ? std::make_shared<Nimbo::ResourceManager>() : std::make_shared<NoResources>();
 
     // A file layer that already runs (a fuzz target's scratch folder) is used as it is and left running.
-    const bool running = !Nimbo::PakSearchPath().empty();
+    const bool running = Nimbo::PakFileSystemIsInit();
     if (!Nimbo::PakFileSystemInit(nullptr))
         return false;
     m_pakMounted = !running;
