@@ -16,6 +16,7 @@
 #include "engine/core/System.h"
 #include "engine/core/TextUtils.h"
 #include "engine/ui/Button.h"
+#include "menus/MenuCreateProfileDialog.h"
 #include "menus/MenuIds.h"
 #include "menus/MenuLinks.h"
 #include "menus/MenuManager.h"
@@ -139,6 +140,9 @@ void TMenuMain::OnFirstEntry()
     auto menus = app ? app->GetMenuManager() : nullptr;
     if (profiles && menus && profiles->GetProfileCount() == 0) {
         menus->ShowDialog(ID_CREATE_PROFILE);
+        // The first profile cannot be refused.
+        if (auto dialog = menus->GetTopScreenAs<TMenuCreateProfileDialog>())
+            dialog->SetMandatory();
     }
     AskDifficultyWhenUnset();
     PlayMenuMusic();
