@@ -199,10 +199,10 @@ TEST_F(MurkwellRun, FramesShowTheClearedScreenAndTheOverlay)
     if (!fs::exists("/usr/bin/xvfb-run") || !fs::exists("/usr/bin/import"))
         GTEST_SKIP() << "xvfb-run and ImageMagick's import are needed";
     WriteIni("Murkwell");
-    // Without their layouts the intro ends at once and the main menu shows nothing, and the screen stays clear for
-    // the overlay and the cursor.
-    fs::remove(m_root / "game" / "properties" / "menu" / "MenuIntro.xml");
-    fs::remove(m_root / "game" / "properties" / "menu" / "MenuMain.xml");
+    // Without their layouts the intro ends at once and the main menu and its first question (a new profile) show
+    // nothing, and the screen stays clear for the overlay and the cursor.
+    for (const char* layout : {"MenuIntro.xml", "MenuMain.xml", "MenuCreateProfileDialog.xml"})
+        fs::remove(m_root / "game" / "properties" / "menu" / layout);
     // The default back end and Direct3D 8, which "-dx8" asks for (without it the null renderer would draw nothing).
     for (const std::vector<std::string>& extra : {std::vector<std::string>{}, std::vector<std::string>{"-dx8"}}) {
         SCOPED_TRACE(extra.empty() ? "default" : extra[0]);
