@@ -5,6 +5,7 @@
 #include "Common/Tutorial.h"
 #include "app/Application.h"
 #include "app/HotelConfig.h"
+#include "boarding/BoardingHouseGame.h"
 #include "engine/core/CommandManager.h"
 #include "engine/core/Log.h"
 #include "engine/ui/ButtonController.h"
@@ -101,10 +102,8 @@ std::shared_ptr<Nimbo::Widget> CreateHotelGameScreen(const std::shared_ptr<Nimbo
     return screen;
 }
 
-// The game screens are not part of this build yet: the factory answers with nothing, which the menus treat as a
-// screen that cannot open.
-std::shared_ptr<Nimbo::Widget> CreateBoardingHouseGameScreen(const std::shared_ptr<NimboAppBase>&, const std::string&)
+std::shared_ptr<Nimbo::Widget> CreateBoardingHouseGameScreen(const std::shared_ptr<NimboAppBase>& app,
+                                                             const std::string& layout)
 {
-    NIMBO_LOG(Nimbo::LogWarning, "the boarding-house game screen is not available");
-    return {};
+    return CreateBoardingHouseGame(app, layout);
 }
