@@ -32,11 +32,6 @@ bool IsSlotName(const std::string& name)
     return name.size() == 6 && name.compare(0, 4, "Item") == 0 && LexicalInt(name.substr(4, 2), number);
 }
 
-std::shared_ptr<Nimbo::Clip> Child(const std::shared_ptr<Nimbo::Clip>& clip, const std::string& name)
-{
-    return clip ? clip->FindChild(name) : nullptr;
-}
-
 } // namespace
 
 bool TBoardingHouseImpl::BuildUi(const std::shared_ptr<TBoardingHouse>& level,

@@ -76,8 +76,7 @@ TEST_F(BoardingHouseBuild, FindsSlotsByNameInSceneOrderAndItemsInRecordOrder)
 
 TEST_F(BoardingHouseBuild, PagesThroughTheItemsAndStaysInsideThem)
 {
-    Player(1000);
-    // With everything bought no page is locked; the arithmetic is the same either way.
+    // The arithmetic does not ask whether a page is locked: nothing is bought here.
     struct Case
     {
         int items;
@@ -91,7 +90,7 @@ TEST_F(BoardingHouseBuild, PagesThroughTheItemsAndStaysInsideThem)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.items);
-        const auto specs = Items(c.items, {-1, 5});
+        const auto specs = Items(c.items, {5});
         ASSERT_TRUE(Open(House(specs, 4), specs));
         std::vector<int> starts;
         for (const char* click = c.clicks; *click; ++click) {
@@ -177,7 +176,7 @@ TEST_F(BoardingHouseBuild, HoverShowsPriceRangeAndPreviewsTheFirstLevel)
     const auto& siblings = SceneClip("Lamp")->GetChildren();
     ASSERT_GE(siblings.size(), 2u);
     EXPECT_EQ(siblings[1], copy) << "the copy stands right after its source";
-    EXPECT_DOUBLE_EQ(level->GetItemSlots()[0].clip->GetScale().x, 1.07);
+    EXPECT_FLOAT_EQ(level->GetItemSlots()[0].clip->GetScale().x, 1.07f);
 
     // Kind by points: 4 too few for any level, 20 enough for all.
     for (auto [points, clip] : {std::pair<int, const char*>{4, "ItemHintPanel.PriceHigh"},
@@ -194,7 +193,7 @@ TEST_F(BoardingHouseBuild, HoverShowsPriceRangeAndPreviewsTheFirstLevel)
     EXPECT_FALSE(lampLevel1->IsVisible());
     EXPECT_TRUE(level->GetHighlightClips().empty());
     EXPECT_EQ(SceneClip("Lamp")->GetChildCount(), 3);
-    EXPECT_DOUBLE_EQ(level->GetItemSlots()[0].clip->GetScale().x, 1.0);
+    EXPECT_FLOAT_EQ(level->GetItemSlots()[0].clip->GetScale().x, 1.0f);
 }
 
 TEST_F(BoardingHouseBuild, HoveringABoughtItemAfterAnUnboughtOneClearsTheHighlights)
@@ -318,9 +317,13 @@ TEST_F(BoardingHouseBuild, ATutorialStepLetsOnlyItsOwnButtonThrough)
     Player(100);
     const auto specs = Items(2, {5});
     const std::string tutorial = "<clip name=\"Tutorial\"><clip name=\"Go\"><clip name=\"Action\">"
-                                 "<clip name=\"PlayButton\"/></clip></clip></clip>";
+                                 "<clip name=\"PlayButton\"/></clip></clip></clip><clip name=\"NextHost\"/>"
+                                 "<clip name=\"SkipHost\"/>";
+    const std::string tutorialButtons =
+        "<struct name=\"TutorialNextButton\" clip=\"NextHost\" normal=\"IMAGE_UI\"/>\n"
+        "<struct name=\"TutorialSkipButton\" clip=\"SkipHost\" normal=\"IMAGE_UI\"/>\n";
     app->GetProfileManager()->GetCurrentProfile()->AsGameProfile()->SetTutorialAll(false, true);
-    ASSERT_TRUE(Open(House(specs, 2, tutorial), specs));
+    ASSERT_TRUE(Open(House(specs, 2, tutorial, tutorialButtons), specs));
     const auto tutorialObject = level->GetTutorial();
     ASSERT_TRUE(tutorialObject);
     ASSERT_TRUE(tutorialObject->IsRunning()) << "a player with points starts the tutorial";

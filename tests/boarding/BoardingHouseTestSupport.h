@@ -68,10 +68,14 @@ protected:
         system->m_resourceManager = resources;
         system->m_renderer = std::make_shared<PatternRenderer>();
     }
+    // The scene's texts need the build's fonts.
     void SetUp() override
     {
         MenuFixture::SetUp();
         system->m_resourceManager = resources;
+        ASSERT_TRUE(Nimbo::PakMount(NIMBO_BINARY_DIR, nullptr, true));
+        ASSERT_TRUE(resources->LoadOwnManifest("properties/ResourceManifest_fonts.xml"));
+        resources->LoadGroup("Init");
     }
     void TearDown() override
     {
