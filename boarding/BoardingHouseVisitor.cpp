@@ -3,9 +3,9 @@
 #include "boarding/BoardingHouseVisitor.h"
 
 #include "Common/GameBase.h"
+#include "Common/GameRandom.h"
 #include "app/BoardingHouseConfig.h"
 #include "boarding/BoardingHouse.h"
-#include "boarding/BoardingHouseRandom.h"
 #include "engine/content/Clip.h"
 #include "engine/content/ClipHelpers.h"
 #include "engine/content/Graph.h"
@@ -15,16 +15,18 @@
 
 namespace {
 
+using Murkwell::GameRand;
+
 // A probability draw: the value over 32766 compared with p.
 bool Chance(float p)
 {
-    return static_cast<float>(BoardingHouseRandom()) / 32766.0f < p;
+    return static_cast<float>(GameRand()) / 32766.0f < p;
 }
 
 // A random entry; the list must not be empty.
 template <class List> const typename List::value_type& Pick(const List& list)
 {
-    return list[static_cast<std::size_t>(BoardingHouseRandom()) % list.size()];
+    return list[static_cast<std::size_t>(Murkwell::GameRandIndex(static_cast<int>(list.size())))];
 }
 
 } // namespace
@@ -47,10 +49,10 @@ bool TBoardingHouseVisitor::Init(const std::weak_ptr<TCharacter>& self, const st
         return false;
     SetAction(kIdle, kIdle);
     Nimbo::PlayRandomVariants(clip);
-    SetColor(TColorKind(BoardingHouseRandom() % 5 + 1));
+    SetColor(TColorKind(GameRand() % 5 + 1));
     SetHitArea(GetAnimation() ? GetAnimation() : clip);
     SetRectHitTest(true);
-    waitTime = static_cast<float>(BoardingHouseRandom()) / 32766.0f * 20.0f;
+    waitTime = static_cast<float>(GameRand()) / 32766.0f * 20.0f;
     return true;
 }
 
@@ -116,7 +118,7 @@ void TBoardingHouseVisitor::Decide()
         PlaceAtNode(spawn);
     WalkTo(destination, nullptr);
     if (leave) {
-        waitTime = static_cast<float>(BoardingHouseRandom()) / 32766.0f * 10.0f + 5.0f;
+        waitTime = static_cast<float>(GameRand()) / 32766.0f * 10.0f + 5.0f;
         destination.reset();
     } else {
         waitTime = kStandTime;
