@@ -23,6 +23,8 @@ import sys
 
 from PIL import Image, ImageFont
 
+import demo_dialogs
+
 FONT_FOLDER = "/usr/share/fonts/truetype/dejavu"
 
 # id, face file, pixel size, description name. The menus use small, default, medium, large and title texts.
@@ -507,7 +509,8 @@ def game_group_sections(out):
         write_if_changed(os.path.join(out, "images", "game", "backgrounds", name + ".png"),
                          png_bytes(background(index)))
         backgrounds.append('<Image id="%s" path="%s"/>' % (name.upper(), name))
-    sections = [("CommonGame", []), ("CommonGameLocalized", []), ("CommonGameBackgrounds", backgrounds)]
+    localized = demo_dialogs.stage_pictures(out, FONT_FOLDER, write_if_changed, png_bytes)
+    sections = [("CommonGame", []), ("CommonGameLocalized", localized), ("CommonGameBackgrounds", backgrounds)]
     # The high-quality strips have cels twice the size of the ordinary ones.
     for group, suffix, cel in (("CharacterAnimationHighQuality", "_hq", 256), ("CharacterAnimation", "", 128)):
         body = ['<SetDefaults path="images/game/characters" idprefix="IMAGE_CHARACTER_"/>']
