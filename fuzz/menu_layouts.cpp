@@ -1,11 +1,16 @@
-// A layout scene as the loading screen, the intro and the quit question read it: their parts, buttons, slides and
-// the "Begin"/"End" frames, then a few seconds of updates, keys and fades.
+// A layout scene as the loading screen, the intro, the quit question and the in-level dialogs (pause menu, settings,
+// briefing and summary) read it: their parts, buttons, sliders, slides and the "Begin"/"End" frames, then a few
+// seconds of updates, button events, keys and fades.
 #include "FuzzSupport.h"
 
 #include "menus/MenuBase.h"
+#include "engine/ui/Button.h"
 #include "menus/MenuExitDialog.h"
+#include "menus/MenuInGame.h"
 #include "menus/MenuIntro.h"
 #include "menus/MenuLoading.h"
+#include "menus/MenuSettingsDialog.h"
+#include "menus/MenuSummaryDialog.h"
 
 #include <memory>
 
@@ -20,6 +25,14 @@ void Exercise(const std::shared_ptr<TMenuBase>& screen)
         screen->Update(dt);
         screen->OnKeyDown(32);
     }
+    for (const auto& button : screen->GetButtons()) {
+        button->SetSliderValue(0.5f);
+        screen->OnButtonSlide(button);
+        screen->OnButtonSlideEnd(button);
+        screen->OnButtonCheck(button);
+        screen->OnButtonClick(button);
+    }
+    screen->OnKeyDown(13);
     screen->OnKeyDown(27);
     screen->SetActive(false);
     screen->SetActive(true);
@@ -40,5 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         intro->NextSlide();
     }
     Exercise(TMenuExitDialog::CreateInstance(nullptr, "layout.xml"));
+    Exercise(TMenuInGame::CreateInstance(nullptr, "layout.xml"));
+    Exercise(TMenuSettingsDialog::CreateInstance(nullptr, "layout.xml"));
+    Exercise(TMenuSummaryDialog::CreateInstance(nullptr, "layout.xml"));
     return 0;
 }
