@@ -1,5 +1,5 @@
 """Pictures of the in-level dialogs: the stage cards that the briefing shows, one per stage of the first level,
-each a framed card with its stage number, declared in the game's localised group."""
+each a framed card with its stage number, declared in a group of their own that loads by name."""
 
 import os
 

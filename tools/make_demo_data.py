@@ -509,8 +509,9 @@ def game_group_sections(out):
         write_if_changed(os.path.join(out, "images", "game", "backgrounds", name + ".png"),
                          png_bytes(background(index)))
         backgrounds.append('<Image id="%s" path="%s"/>' % (name.upper(), name))
-    localized = demo_dialogs.stage_pictures(out, FONT_FOLDER, write_if_changed, png_bytes)
-    sections = [("CommonGame", []), ("CommonGameLocalized", localized), ("CommonGameBackgrounds", backgrounds)]
+    sections = [("CommonGame", []), ("CommonGameLocalized", []), ("CommonGameBackgrounds", backgrounds)]
+    # Loaded by name when the briefing's layout shows them, not with the game's groups.
+    sections.append(("BriefingImages", demo_dialogs.stage_pictures(out, FONT_FOLDER, write_if_changed, png_bytes)))
     # The high-quality strips have cels twice the size of the ordinary ones.
     for group, suffix, cel in (("CharacterAnimationHighQuality", "_hq", 256), ("CharacterAnimation", "", 128)):
         body = ['<SetDefaults path="images/game/characters" idprefix="IMAGE_CHARACTER_"/>']

@@ -3,6 +3,9 @@
 // NIMBO_SCREENSHOT_DIR set, each frame is also written there as a PPM picture.
 #include "Renderer/Graphics.h"
 #include "app/Application.h"
+#include "engine/content/Clip.h"
+#include "engine/content/ImageExRenderable.h"
+#include "engine/content/Scene.h"
 #include "engine/core/GameRegistry.h"
 #include "engine/ui/Button.h"
 #include "menus/MenuBase.h"
@@ -20,6 +23,8 @@ namespace {
 
 // Colours of the demo pictures: a button's face, a disabled button, the check boxes and the slider's knob.
 constexpr uint32_t kNormal = 0x285AA0, kGrey = 0x808080, kBoxOff = 0xC8C8C8, kBoxOn = 0x00A000, kKnob = 0xE6781E;
+// The dialogs' panel, and the first stage's picture of the briefing.
+constexpr uint32_t kPanel = 0x283848, kFirstStage = 0x46326E;
 
 class InLevelDialogsPixelTest : public GlWindowTest
 {
@@ -126,4 +131,27 @@ TEST_F(InLevelDialogsPixelTest, SettingsShowTheOpeningValuesAndTheKnobFollowsThe
     dialog->OnButtonSlide(music);
     EXPECT_FLOAT_EQ(app_->GetMusicVolume(), 0.2f);
     Expect({{"music knob at 20%", 452, 189, kKnob}}, "settings_dragged");
+}
+
+// The briefing's panel lies at (212, 114) with the stage pictures (240 x 150) centred at (512, 289); the summary's at (212, 64)
+// with the buttons of a won shift on row 520 and "MapButton" at (512, 654). What the level does to them is shown
+// here by hand: the first stage's picture, the won banner and its buttons.
+TEST_F(InLevelDialogsPixelTest, BriefingShowsOnlyThePictureTheLevelShowsAndTheSummaryItsButtons)
+{
+    Make(ID_BREIFING);
+    if (HasFatalFailure())
+        return;
+    Expect({{"no stage picture yet", 412, 234, kPanel}, {"start", 474, 612, kNormal}}, "briefing");
+    auto picture = screen_->GetScene()->FindImageEx("_root.Panel.BriefingImages.Level00Stage00");
+    ASSERT_TRUE(picture);
+    picture->SetShown(true);
+    Expect({{"the first stage's picture", 412, 234, kFirstStage}}, "briefing_stage");
+
+    Make(ID_SUMMARY);
+    if (HasFatalFailure())
+        return;
+    auto root = screen_->GetScene()->GetRoot();
+    for (const char* path : {"Panel.WinImage", "Panel.WinButtons"})
+        root->FindChild(path)->SetShown(true);
+    Expect({{"continue", 374, 592, kNormal}, {"retry", 574, 592, kNormal}, {"map", 474, 662, kNormal}}, "summary");
 }
