@@ -23,7 +23,7 @@ void THotelImpl::ShowResultPanel() {}
 // Waits for the HUD.
 void THotelImpl::RefreshHud() {}
 
-// ---- scoring and queries ----
+// ---- scoring ----
 
 // Waits for scoring: until the shop's prices are compared with the points, no upgrade is affordable.
 bool THotelImpl::CanAffordUpgrade() const
@@ -33,18 +33,6 @@ bool THotelImpl::CanAffordUpgrade() const
 
 // Waits for the traps.
 void THotelImpl::ReapplyTraps() {}
-
-float THotelImpl::GetGoalPoints() const
-{
-    const auto stage = mConfig ? mConfig->GetCurrentLevelConfig() : nullptr;
-    return stage ? stage->GetGoalPoints(GetApplication()) : 0.0f;
-}
-
-float THotelImpl::GetExpertGoalPoints() const
-{
-    const auto stage = mConfig ? mConfig->GetCurrentLevelConfig() : nullptr;
-    return stage ? stage->GetExpertPoints(GetApplication()) : 0.0f;
-}
 
 // Waits for the hotel's point texts.
 std::shared_ptr<TPointEffect> THotelImpl::ShowPointEffect(float /*x*/, float /*y*/, bool /*zoom*/)
