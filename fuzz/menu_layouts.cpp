@@ -1,15 +1,18 @@
-// A layout scene as the loading screen, the intro, the quit question and the in-level dialogs (pause menu, settings,
-// briefing and summary) read it: their parts, buttons, sliders, slides and the "Begin"/"End" frames, then a few
-// seconds of updates, button events, keys and fades.
+// A layout scene as the loading screen, the intro, the quit question, the profile screens and the in-level dialogs
+// (pause menu, settings, briefing and summary) read it: their parts, buttons, sliders, slides, slots and the
+// "Begin"/"End" frames, then a few seconds of updates, button events, keys and fades.
 #include "FuzzSupport.h"
 
-#include "menus/MenuBase.h"
 #include "engine/ui/Button.h"
+#include "menus/MenuBase.h"
+#include "menus/MenuChooseProfile.h"
+#include "menus/MenuCreateProfileDialog.h"
 #include "menus/MenuExitDialog.h"
 #include "menus/MenuInGame.h"
 #include "menus/MenuIntro.h"
 #include "menus/MenuLoading.h"
 #include "menus/MenuSettingsDialog.h"
+#include "menus/MenuSignInDialog.h"
 #include "menus/MenuSummaryDialog.h"
 
 #include <memory>
@@ -56,5 +59,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Exercise(TMenuInGame::CreateInstance(nullptr, "layout.xml"));
     Exercise(TMenuSettingsDialog::CreateInstance(nullptr, "layout.xml"));
     Exercise(TMenuSummaryDialog::CreateInstance(nullptr, "layout.xml"));
+    auto list =
+        std::dynamic_pointer_cast<TMenuChooseProfile>(TMenuChooseProfile::CreateInstance(nullptr, "layout.xml"));
+    Exercise(list);
+    if (list) {
+        list->OnBecameTop();
+        for (const auto& slot : list->GetSlots())
+            list->OnButtonCheck(slot->button);
+        for (const auto& button : list->GetButtons())
+            list->OnButtonClick(button);
+    }
+    auto create = std::dynamic_pointer_cast<TMenuCreateProfileDialog>(
+        TMenuCreateProfileDialog::CreateInstance(nullptr, "layout.xml"));
+    Exercise(create);
+    if (create) {
+        bool flag = false;
+        create->AcceptText(0, L" Abc ", flag);
+        create->OnEditEnter(0, L"Abc");
+        for (const auto& button : create->GetButtons())
+            create->OnButtonClick(button);
+    }
+    Exercise(TMenuSignInDialog::CreateInstance(nullptr, "layout.xml"));
     return 0;
 }
