@@ -24,6 +24,7 @@ import sys
 from PIL import Image, ImageFont
 
 import demo_boarding
+import demo_dialogs
 import demo_profiles
 
 FONT_FOLDER = "/usr/share/fonts/truetype/dejavu"
@@ -513,6 +514,8 @@ def game_group_sections(out):
                          png_bytes(background(index)))
         backgrounds.append('<Image id="%s" path="%s"/>' % (name.upper(), name))
     sections = [("CommonGame", []), ("CommonGameLocalized", []), ("CommonGameBackgrounds", backgrounds)]
+    # Loaded by name when the briefing's layout shows them, not with the game's groups.
+    sections.append(("BriefingImages", demo_dialogs.stage_pictures(out, FONT_FOLDER, write_if_changed, png_bytes)))
     # The high-quality strips have cels twice the size of the ordinary ones.
     for group, suffix, cel in (("CharacterAnimationHighQuality", "_hq", 256), ("CharacterAnimation", "", 128)):
         body = ['<SetDefaults path="images/game/characters" idprefix="IMAGE_CHARACTER_"/>']
