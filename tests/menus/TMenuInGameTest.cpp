@@ -17,6 +17,10 @@ protected:
     {
         DemoDialogFixture::SetUp();
         ASSERT_FALSE(HasFatalFailure());
+        // The main menu below asks nothing of a player who has chosen a difficulty.
+        auto player = app->GetProfileManager()->CreateProfile(L"Player");
+        ASSERT_TRUE(player && player->AsGameProfile());
+        player->AsGameProfile()->SetDifficultySelected(true);
         menus->SwitchTo(ID_MAIN);
         Frame();
     }
