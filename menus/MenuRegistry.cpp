@@ -6,11 +6,13 @@
 #include "engine/core/Log.h"
 #include "engine/ui/Widget.h"
 #include "menus/MenuBase.h"
+#include "menus/MenuCredits.h"
 #include "menus/MenuCutscene.h"
 #include "menus/MenuExitDialog.h"
 #include "menus/MenuIntro.h"
 #include "menus/MenuLoading.h"
 #include "menus/MenuPlaceholder.h"
+#include "menus/MenuSelectLevel.h"
 #include "menus/MenuSkipTutorialDialog.h"
 
 namespace {
@@ -68,8 +70,8 @@ void TMenuRegistry::Build()
         {4, "ID_IN_GAME", "properties/menu/MenuInGame.xml", 0, {}},
         {5, "ID_BREIFING", "properties/menu/MenuBriefing.xml", 0, {}},
         {6, "ID_SUMMARY", "properties/menu/MenuSummary.xml", 0, {}},
-        {7, "ID_SELECT_LEVEL", "properties/menu/MenuSelectLevel.xml", 0, {}},
-        {8, "ID_CREDITS", "properties/menu/MenuCredits.xml", 4, {}},
+        {7, "ID_SELECT_LEVEL", "properties/menu/MenuSelectLevel.xml", 0, &TMenuSelectLevel::CreateInstance},
+        {8, "ID_CREDITS", "properties/menu/MenuCredits.xml", 4, &TMenuCredits::CreateInstance},
         {9, "ID_CREATE_PROFILE", "properties/menu/MenuCreateProfileDialog.xml", 0, {}},
         {12, "ID_CONFIRM_DIALOG", "properties/menu/MenuConfirmDialog.xml", 0, {}},
         {20, "ID_CONFIRM_RESET_PROFILE_DIALOG", "properties/menu/MenuConfirmResetProfileDialog.xml", 0, {}},
@@ -82,7 +84,8 @@ void TMenuRegistry::Build()
         {18, "ID_TRY_EXPERT_MODE_DIALOG", "properties/menu/MenuTryExpertModeDialog.xml", 2, {}},
         {19, "ID_REPORT_PROFILE_CORRUPTION_DIALOG", "properties/menu/MenuReportProfileCorruptionDialog.xml", 2, {}},
         {11, "ID_CUTSCENE", "", 2, &TMenuCutscene::CreateInstance},
-        {21, "ID_WANT_SEQUEL_DIALOG", "properties/menu/MenuSequelDialog.xml", 2, {}},
+        {21, "ID_WANT_SEQUEL_DIALOG", "properties/menu/MenuSequelDialog.xml", 2,
+         &TMenuWantSequelDialog::CreateInstance},
         {22, "ID_SIGN_IN", "properties/menu/MenuSignIn.xml", 0, {}},
     };
     for (const Row& row : rows)

@@ -23,6 +23,8 @@ import sys
 
 from PIL import Image, ImageFont
 
+import demo_levelmap
+
 FONT_FOLDER = "/usr/share/fonts/truetype/dejavu"
 
 # id, face file, pixel size, description name. The menus use small, default, medium, large and title texts.
@@ -444,7 +446,8 @@ def make_pictures(out):
              '<Music id="MENU_STROLL" path="menu_stroll"/>', '<Music id="MENU_NIGHT" path="menu_night"/>']
     write_manifest(out, "ResourceManifest.xml",
                    [("Init", particles + music), ("TitleScreen", declarations), ("TitleScreenLocalized", []),
-                    ("DemoLevel", make_level_pictures(out) + make_item_pictures(out))] + game_group_sections(out))
+                    ("DemoLevel", make_level_pictures(out) + make_item_pictures(out))] + game_group_sections(out)
+                   + demo_levelmap.sections(out, write_if_changed, png_bytes))
 
     # The cursors belong to the platform: an animated game cursor and a hand, with their hot spots.
     write_if_changed(os.path.join(out, "images", "cursor_game.png"), png_bytes(cursor_cels()))

@@ -62,6 +62,8 @@ TEST_F(TutorialDemoLevelTest, ANewPlayerIsAskedThenPlaysBothSteps)
 {
     auto profile = app->GetProfileManager()->CreateProfile(L"Ann");
     ASSERT_TRUE(profile);
+    // The first stage's cut-scene was seen already: the level opens at once.
+    app->SetCutsceneShown(true);
     menus->SwitchTo(ID_HOTEL_GAME);
     Frame();
     ASSERT_EQ(Numbers(), (std::vector<int>{ID_HOTEL_GAME, ID_SKIP_TUTORIAL_DIALOG}));
@@ -96,6 +98,8 @@ TEST_F(TutorialDemoLevelTest, APlayerWhoSkippedIsNotAskedAgain)
     auto profile = app->GetProfileManager()->CreateProfile(L"Ann");
     ASSERT_TRUE(profile);
     profile->AsGameProfile()->SetTutorialAll(true, true);
+    // The first stage's cut-scene was seen already: the level opens at once.
+    app->SetCutsceneShown(true);
     menus->SwitchTo(ID_HOTEL_GAME);
     Frame();
     EXPECT_EQ(Numbers(), (std::vector<int>{ID_HOTEL_GAME}));
