@@ -204,7 +204,7 @@ void TMenuCutscene::GotoSlide(int index)
     animation->PlayFromStart();
     // The player may be gone when a frame of its scene still runs: the callback holds it weakly, and it answers
     // only for the slide it was bound for.
-    std::weak_ptr<Nimbo::Widget> weak = LockSelf();
+    std::weak_ptr<Nimbo::WidgetContainer> weak = LockSelf();
     animation->SetFrameCallback(kFinish, [weak, index] {
         auto player = std::dynamic_pointer_cast<TMenuCutscene>(weak.lock());
         if (player && player->m_slideIndex == index)

@@ -198,4 +198,6 @@ def sections(out, write, png):
     order = ["Menu", "MainMenuBackground", "MainMenuLocalized", "MenuSelectLevel", "MenuSelectLevelHQ",
              "MenuSelectLevelLocalized", "MenuSimpleButtons", "Cutscene", "CutsceneIntro", "CutsceneIntroHQ",
              "MainMenuBackgroundForCutscene", "CutsceneOutro"]
-    return [(group, groups.get(group, [])) for group in order]
+    # Each section sets its own defaults: the previous section's would carry over.
+    defaults = '<SetDefaults path="images" idprefix=""/>'
+    return [(group, [defaults] + groups.get(group, [])) for group in order]

@@ -61,6 +61,8 @@ protected:
         input_->SetGameWindow(window_);
         system->m_inputManager = input_;
         ASSERT_TRUE(app->Init());
+        // The main loop reads the string tables at start.
+        app->LoadLocalization();
         menus_ = app->GetMenuManager();
         ASSERT_TRUE(menus_);
         shots_ = fs::path(NIMBO_BINARY_DIR) / "screenshots" / "road";
@@ -198,7 +200,7 @@ protected:
 };
 
 // Colours of the demo pictures.
-constexpr uint32_t kSelected = 0xE67828, kLocked = 0x8C8C8C, kOpen = 0x3C6EBE;
+constexpr uint32_t kSelected = 0xE67828, kLocked = 0x8C8C8C, kOpen = 0x3C6EBE, kBand = 0x785634;
 constexpr uint32_t kSlide1 = 0x28325A, kSlide2 = 0x3C2850, kOutro1 = 0x1E463C;
 // Where the demo layouts put things: level discs, stage tiles, buttons (points on a picture's face, clear of
 // its text).
@@ -224,15 +226,15 @@ TEST_F(RoadPixelTest, NewPlayerWalksFromTheMapThroughTheCutsceneToTheLevelAndBac
     SettleLoads();
     Frames(5);
     ASSERT_EQ(Numbers(), (std::vector<int>{ID_SELECT_LEVEL}));
-    // Render targets may come back bottom-up: the map's title band is at the top, its stage band near the bottom.
+    // Render targets may come back bottom-up: the map's brown stage band lies in its lower half.
     Shoot("01_map");
-    if (!Near(At(StageX(0) - 20, kStageY + 20), kSelected)) {
+    if (!Near(At(60, 550), kBand)) {
         flipped_ = true;
         Shoot("01_map");
     }
     ExpectColour("level 1 selected", kLevelX[0] - 20, kLevelY[0] + 20, kSelected);
     ExpectColour("level 2 locked", kLevelX[1] - 30, kLevelY[1], kLocked);
-    ExpectColour("stage 1 selected", StageX(0) - 20, kStageY + 20, kSelected);
+    ExpectColour("stage 1 selected", StageX(0) - 12, kStageY + 12, kSelected);
     ExpectColour("stage 2 locked", StageX(1) - 20, kStageY - 10, kLocked);
 
     // A locked stage takes no click; Play starts the open one with its cut-scene.
@@ -282,8 +284,8 @@ TEST_F(RoadPixelTest, NewPlayerWalksFromTheMapThroughTheCutsceneToTheLevelAndBac
     Frames(5);
     ASSERT_EQ(Numbers(), (std::vector<int>{ID_SELECT_LEVEL}));
     Shoot("05_map_after_win");
-    ExpectColour("stage 1 still selected", StageX(0) - 20, kStageY + 20, kSelected);
-    ExpectColour("stage 2 open", StageX(1) - 20, kStageY + 20, kOpen);
+    ExpectColour("stage 1 still selected", StageX(0) - 12, kStageY + 12, kSelected);
+    ExpectColour("stage 2 open", StageX(1) - 12, kStageY + 12, kOpen);
     ExpectColour("stage 3 locked", StageX(2) - 20, kStageY - 10, kLocked);
 
     // The second stage has no cut-scene in the demo data: Play opens the level directly.
@@ -300,8 +302,9 @@ TEST_F(RoadPixelTest, TheLastOutroLeadsToTheCreditsAndTheSequelQuestion)
     ASSERT_TRUE(app->GetProfileManager()->CreateProfile(L"Ann"));
     menus_->SwitchTo(ID_SELECT_LEVEL);
     SettleLoads();
+    Frames(5);
     Shoot("10_map");
-    if (!Near(At(StageX(0) - 20, kStageY + 20), kSelected))
+    if (!Near(At(60, 550), kBand))
         flipped_ = true;
 
     // The level after its last stage plays the closing cut-scene and then leads on to the map.

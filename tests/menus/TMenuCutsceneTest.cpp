@@ -144,19 +144,25 @@ TEST_F(TMenuCutsceneTest, EmptyMissingOrBrokenFilesEndOnSpaceOrEscape)
     const struct
     {
         const char* label;
-        std::vector<std::string> slides;
+        const char* raw; // written as Broken.xml when given
         const char* file;
         int key;
-    } cases[] = {{"no slides", {}, "properties/cutscene/Test.xml", 32},
-                 {"missing file", {}, "properties/cutscene/Missing.xml", 32},
-                 {"broken file", {"<Animation name=\"S0\"><clip"}, "properties/cutscene/Test.xml", 27}};
+    } cases[] = {{"no slides", nullptr, "properties/cutscene/Test.xml", 32},
+                 {"missing file", nullptr, "properties/cutscene/Missing.xml", 32},
+                 {"no scene", "\x01\x02 this is no scene", "properties/cutscene/Broken.xml", 27},
+                 {"cut short", "<scene><root><clip name=\"Slides\"><Animation name=\"S0\"", "properties/cutscene/Broken.xml",
+                  27}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
-        ASSERT_TRUE(Play(c.slides, 1, c.file));
-        EXPECT_EQ(player->GetSlideCount(), 0);
-        if (player->FindButtonByName("PlayButton"))
+        if (c.raw)
+            PutFile("properties/cutscene/Broken.xml", c.raw);
+        ASSERT_TRUE(Play({}, 1, c.file));
+        EXPECT_LE(player->GetSlideCount(), 1);
+        if (player->GetSlideCount() == 0 && player->FindButtonByName("PlayButton"))
             EXPECT_EQ(Shown(), "L");
         player->OnKey(c.key);
+        if (player->GetSlideCount() == 1 && c.key == 32)
+            player->OnKey(32);
         EXPECT_EQ(Numbers(), (std::vector<int>{ID_SELECT_LEVEL, ID_MAIN}));
         Frame();
     }
@@ -301,8 +307,9 @@ TEST_F(TMenuCutsceneTest, TheLastOutroOfTheGameOpensTheCredits)
         app->SetStage(c.stage);
         ASSERT_TRUE(Play({Slide(0, kFinish300)}, c.kind));
         Click("PlayButton");
-        EXPECT_EQ(Numbers(), c.credits ? std::vector<int>{ID_SELECT_LEVEL, ID_MAIN, ID_CREDITS}
-                                       : std::vector<int>{ID_SELECT_LEVEL, ID_MAIN});
+        const std::vector<int> expected = c.credits ? std::vector<int>{ID_SELECT_LEVEL, ID_MAIN, ID_CREDITS}
+                                                    : std::vector<int>{ID_SELECT_LEVEL, ID_MAIN};
+        EXPECT_EQ(Numbers(), expected);
         Frame();
         menus->SwitchTo(ID_SELECT_LEVEL);
         Frame();

@@ -73,13 +73,14 @@ protected:
         return FindTimeAnimation(map->GetScene(),
                                  Nimbo::FormatText("_root.PIVOT_Animation.Animation.PIVOT_path_%d.path_%d", i, i));
     }
-    // Per path: "p" playing from a frame past 0, "." at rest at frame 0.
+    // Per path: "p" playing from a frame past 0, "d" drawn (stopped past its first frames), "." at rest (stopped at
+    // frame 0, or at 1 after its first step ran its "idle" stop).
     std::string Paths() const
     {
         std::string paths;
         for (int i = 0; i < TMenuSelectLevel::kLevelCount; ++i) {
             auto path = Path(i);
-            paths += path->IsPlaying() && path->GetFrame() > 0 ? 'p' : path->GetFrame() == 0 ? '.' : '?';
+            paths += path->IsPlaying() && path->GetFrame() > 0 ? 'p' : path->GetFrame() <= 1 ? '.' : 'd';
         }
         return paths;
     }
@@ -129,7 +130,7 @@ TEST_F(TMenuSelectLevelTest, OpenLevelsArrowsAndPathsFollowTheProfile)
     // The paths draw themselves and stop at their end.
     for (int i = 0; i < 120; ++i)
         Frame();
-    EXPECT_FALSE(Path(2)->IsPlaying());
+    EXPECT_EQ(Paths(), ".dd..");
     EXPECT_TRUE(map->GetScene()->GetRoot()->FindChild("PIVOT_Animation.Animation.PIVOT_path_2.path_2.PIVOT_dot4")
                     ->IsVisible());
 
@@ -137,7 +138,7 @@ TEST_F(TMenuSelectLevelTest, OpenLevelsArrowsAndPathsFollowTheProfile)
     Click(map, "Level01Button");
     EXPECT_EQ(Looks(true), "EeE--");
     EXPECT_EQ(Looks(false), "EEEEEEEEEe");
-    EXPECT_EQ(Paths(), ".....");
+    EXPECT_EQ(Paths(), ".d...");
     EXPECT_FALSE(map->GetScene()->GetRoot()->FindChild("PIVOT_Animation.Animation.PIVOT_path_2.path_2.PIVOT_dot4")
                      ->IsVisible());
     EXPECT_EQ(map->GetArmedLevel(), 1);
