@@ -4,6 +4,7 @@
 // and kept as a screenshot (PNG) in the build folder's "screenshots/road/".
 #include "Renderer/Image.h"
 #include "Renderer/Renderer/OpenGl/GlWinRenderer.h"
+#include "Common/IGame.h"
 #include "app/GameProfile.h"
 #include "app/ProfileManager.h"
 #include "engine/content/ResourceManager.h"
@@ -266,11 +267,14 @@ TEST_F(RoadPixelTest, NewPlayerWalksFromTheMapThroughTheCutsceneToTheLevelAndBac
     Frames(5);
     ASSERT_GE(Numbers().size(), 2u);
     EXPECT_EQ(Numbers()[1], ID_HOTEL_GAME);
-    EXPECT_TRUE(app->IsCutsceneShown());
     Shoot("04_level");
     EXPECT_FALSE(Near(At(300, 200), kSlide2));
 
-    // The same stage started again (as a retry does) opens the level at once: the cut-scene was shown.
+    // The same stage started again by the level's retry opens the level at once: the cut-scene was shown.
+    auto game = app->GetCurrentGame();
+    ASSERT_TRUE(game);
+    game->Retry();
+    game.reset();
     menus_->SwitchTo(ID_HOTEL_GAME);
     SettleLoads();
     EXPECT_EQ(Numbers()[1], ID_HOTEL_GAME);
