@@ -10,6 +10,7 @@
 #include "menus/MenuChooseProfile.h"
 #include "menus/MenuConfirmDialog.h"
 #include "menus/MenuCreateProfileDialog.h"
+#include "menus/MenuCredits.h"
 #include "menus/MenuCutscene.h"
 #include "menus/MenuExitDialog.h"
 #include "menus/MenuInGame.h"
@@ -18,6 +19,7 @@
 #include "menus/MenuMain.h"
 #include "menus/MenuPlaceholder.h"
 #include "menus/MenuReportProfileCorruptionDialog.h"
+#include "menus/MenuSelectLevel.h"
 #include "menus/MenuSettingsDialog.h"
 #include "menus/MenuSignInDialog.h"
 #include "menus/MenuSkipTutorialDialog.h"
@@ -79,8 +81,8 @@ void TMenuRegistry::Build()
         {4, "ID_IN_GAME", "properties/menu/MenuInGame.xml", 0, &TMenuInGame::CreateInstance},
         {5, "ID_BREIFING", "properties/menu/MenuBriefing.xml", 0, &TMenuSummaryDialog::CreateInstance},
         {6, "ID_SUMMARY", "properties/menu/MenuSummary.xml", 0, &TMenuSummaryDialog::CreateInstance},
-        {7, "ID_SELECT_LEVEL", "properties/menu/MenuSelectLevel.xml", 0, {}},
-        {8, "ID_CREDITS", "properties/menu/MenuCredits.xml", 4, {}},
+        {7, "ID_SELECT_LEVEL", "properties/menu/MenuSelectLevel.xml", 0, &TMenuSelectLevel::CreateInstance},
+        {8, "ID_CREDITS", "properties/menu/MenuCredits.xml", 4, &TMenuCredits::CreateInstance},
         {9, "ID_CREATE_PROFILE", "properties/menu/MenuCreateProfileDialog.xml", 0,
          &TMenuCreateProfileDialog::CreateInstance},
         {12, "ID_CONFIRM_DIALOG", "properties/menu/MenuConfirmDialog.xml", 0, &TMenuConfirmDialog::CreateInstance},
@@ -98,7 +100,8 @@ void TMenuRegistry::Build()
         {19, "ID_REPORT_PROFILE_CORRUPTION_DIALOG", "properties/menu/MenuReportProfileCorruptionDialog.xml", 2,
          &TMenuReportProfileCorruptionDialog::CreateInstance},
         {11, "ID_CUTSCENE", "", 2, &TMenuCutscene::CreateInstance},
-        {21, "ID_WANT_SEQUEL_DIALOG", "properties/menu/MenuSequelDialog.xml", 2, {}},
+        {21, "ID_WANT_SEQUEL_DIALOG", "properties/menu/MenuSequelDialog.xml", 2,
+         &TMenuWantSequelDialog::CreateInstance},
         {22, "ID_SIGN_IN", "properties/menu/MenuSignIn.xml", 0, &TMenuSignInDialog::CreateInstance},
     };
     for (const Row& row : rows)
