@@ -21,6 +21,8 @@ protected:
         auto player = app->GetProfileManager()->CreateProfile(L"Player");
         ASSERT_TRUE(player && player->AsGameProfile());
         player->AsGameProfile()->SetDifficultySelected(true);
+        // Its stage's cut-scene counts as seen: game screens open at once.
+        app->SetCutsceneShown(true);
         menus->SwitchTo(ID_MAIN);
         Frame();
     }

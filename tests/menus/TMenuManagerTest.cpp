@@ -36,6 +36,8 @@ protected:
         auto player = app->GetProfileManager()->CreateProfile(L"Ann");
         ASSERT_TRUE(player && player->AsGameProfile());
         player->AsGameProfile()->SetDifficultySelected(true);
+        // Its stage's cut-scene counts as seen: game screens open at once.
+        app->SetCutsceneShown(true);
         AddTestGameRow();
     }
 };
@@ -345,6 +347,7 @@ TEST_F(TMenuManagerTest, CutsceneFirstBeforeAGameScreenThenTheGame)
 {
     PutFile("properties/cutscene/Cutscene_00_00.xml", "<scene/>");
     ASSERT_TRUE(app->GetProfileManager()->CreateProfile(L"Ann"));
+    app->SetCutsceneShown(false);
     ASSERT_FALSE(app->GetCutsceneFile().empty());
     menus->SwitchTo(ID_SELECT_LEVEL);
     TakeEvents();
