@@ -14,6 +14,8 @@ What it writes:
 - the game's groups that load in the background at start-up: backgrounds and character animation strips;
 - the intro's slide pictures (the menu layouts that show them lie in data/properties/menu/);
 - the pictures of the demo level's rooms: a door that swings open over four cels and a sliding door panel;
+- the hotel's fixtures (tools/demo_hotel_fixtures.py): door frames, name plates, do-not-disturb signs, the
+  progress bar's icon and the luggage store's slot marks;
 - the three resource manifests naming all of it.
 """
 
@@ -22,6 +24,9 @@ import os
 import sys
 
 from PIL import Image, ImageFont
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import demo_hotel_fixtures  # noqa: E402
 
 FONT_FOLDER = "/usr/share/fonts/truetype/dejavu"
 
@@ -444,7 +449,8 @@ def make_pictures(out):
              '<Music id="MENU_STROLL" path="menu_stroll"/>', '<Music id="MENU_NIGHT" path="menu_night"/>']
     write_manifest(out, "ResourceManifest.xml",
                    [("Init", particles + music), ("TitleScreen", declarations), ("TitleScreenLocalized", []),
-                    ("DemoLevel", make_level_pictures(out) + make_item_pictures(out))] + game_group_sections(out))
+                    ("DemoLevel", make_level_pictures(out) + make_item_pictures(out) +
+                     demo_hotel_fixtures.make_fixture_pictures(out, write_if_changed, png_bytes))] + game_group_sections(out))
 
     # The cursors belong to the platform: an animated game cursor and a hand, with their hot spots.
     write_if_changed(os.path.join(out, "images", "cursor_game.png"), png_bytes(cursor_cels()))
