@@ -16,20 +16,21 @@ namespace {
 using Nimbo::Clip;
 using Strings = std::vector<std::string>;
 
-// A chest variant set with that many slots in each of Idle, Move and Eat.
+// A chest variant set with that many slots in each of Idle, Move and Eat; the eat variant plays a picture once.
 std::string Chest(const std::string& name, int slots)
 {
     std::string slotClips;
     for (int i = 0; i < slots; ++i)
         slotClips += "<clip name=\"Slot0" + std::to_string(i) + "\"/>";
     std::string text = "<clip name=\"" + name + "\">";
-    for (const char* variant : {"Idle", "Move", "Eat"})
-        text += std::string("<clip name=\"") + variant + "\"><clip name=\"Slots\">" + slotClips + "</clip></clip>";
+    for (const std::string variant : {"Idle", "Move", "Eat"})
+        text += "<clip name=\"" + variant + "\"><clip name=\"Slots\">" + slotClips + "</clip>" +
+                (variant == "Eat" ? "<Image name=\"Bite\" Path=\"DOOR\"/>" : "") + "</clip>";
     return text + "</clip>";
 }
 
-const char* const kVariables = R"(<struct name="CharacterPlayerCfg" Speed="250"/>
-<struct name="ItemChestCfg" Upgrades="-1,(value=1),100,(value=1),200,(value=1),300,(value=1)"/>)";
+const char* const kVariables = R"x(<struct name="CharacterPlayerCfg" Speed="250"/>
+<struct name="ItemChestCfg" Upgrades="-1,(value=1),100,(value=1),200,(value=1),300,(value=1)"/>)x";
 
 std::string Root(bool withChests)
 {
