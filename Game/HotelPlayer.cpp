@@ -1,6 +1,6 @@
 #include "Game/HotelPlayer.h"
 
-#include "Common/IGame.h"
+#include "Game/HotelImpl.h"
 #include "app/Config.h"
 #include "app/GameRecords.h"
 #include "engine/core/Log.h"
@@ -27,11 +27,11 @@ bool THotelPlayer::InitFromClip(const std::weak_ptr<THotelPlayer>& self, const s
     SetAction(kIdle, kNone);
     BuildChests();
     std::weak_ptr<THotelPlayer> weak = self;
-    SetNodeCallback([weak](const std::shared_ptr<TCharacter>& character, const Node& from, const Node& to,
-                           const Node& next) {
-        const auto player = weak.lock();
-        return player ? player->OnNodeReached(character, from, to, next) : true;
-    });
+    SetNodeCallback(
+        [weak](const std::shared_ptr<TCharacter>& character, const Node& from, const Node& to, const Node& next) {
+            const auto player = weak.lock();
+            return player ? player->OnNodeReached(character, from, to, next) : true;
+        });
     return true;
 }
 
@@ -45,17 +45,27 @@ float THotelPlayer::GetSpeed() const
 
 std::shared_ptr<THotelImpl> THotelPlayer::GetHotel() const
 {
-    return nullptr;
+    return std::dynamic_pointer_cast<THotelImpl>(GetGame());
 }
 
 void THotelPlayer::Update(float seconds)
 {
     TCharacter::Update(seconds);
+    if (!IsWalking())
+        if (const auto hotel = GetHotel())
+            if (hotel->IsPlayerStopRequested())
+                hotel->ClearPlayerStopRequest();
     if (IsInElevator())
         OnStateChanged();
 }
 
-bool THotelPlayer::OnNodeReached(const std::shared_ptr<TCharacter>&, const Node&, const Node&, const Node&)
+bool THotelPlayer::OnNodeReached(const std::shared_ptr<TCharacter>& /*character*/, const Node& /*from*/, const Node& to,
+                                 const Node& /*next*/)
 {
-    return true;
+    const auto hotel = GetHotel();
+    if (!hotel || !hotel->IsPlayerStopRequested())
+        return true;
+    Stop();
+    PlaceAtNode(to);
+    return false;
 }

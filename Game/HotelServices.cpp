@@ -1,0 +1,208 @@
+// The level's calls into the parts of the hotel that bring their own objects: the panels, the HUD, scoring,
+// spawning, the action queue, pointer input and the factories of the level's objects. Each call stands where the
+// level makes it; the ones whose objects are not part of the game yet do nothing and say what they wait for.
+
+#include "Game/HotelImpl.h"
+
+#include "Common/Elevator.h"
+#include "Common/PointEffect.h"
+#include "Game/HotelGame.h"
+#include "Game/HotelElevator.h"
+#include "Game/HotelIgor.h"
+#include "Game/HotelPlayer.h"
+#include "Game/HotelPointEffect.h"
+#include "Game/HotelRoom.h"
+#include "Game/LuggageStore.h"
+#include "app/Application.h"
+#include "app/GameRecords.h"
+#include "app/HotelConfig.h"
+#include "engine/core/Log.h"
+
+// ---- panels and HUD ----
+
+// Waits for the briefing panel.
+void THotelImpl::ShowBriefingPanel() {}
+
+// Waits for the result panel.
+void THotelImpl::ShowResultPanel() {}
+
+// Waits for the HUD.
+void THotelImpl::RefreshHud() {}
+
+// ---- scoring and queries ----
+
+// Waits for scoring: until the shop's prices are compared with the points, no upgrade is affordable.
+bool THotelImpl::CanAffordUpgrade() const
+{
+    return false;
+}
+
+// Waits for the traps.
+void THotelImpl::ReapplyTraps() {}
+
+float THotelImpl::GetGoalPoints() const
+{
+    const auto stage = mConfig ? mConfig->GetCurrentLevelConfig() : nullptr;
+    return stage ? stage->GetGoalPoints(GetApplication()) : 0.0f;
+}
+
+float THotelImpl::GetExpertGoalPoints() const
+{
+    const auto stage = mConfig ? mConfig->GetCurrentLevelConfig() : nullptr;
+    return stage ? stage->GetExpertPoints(GetApplication()) : 0.0f;
+}
+
+std::shared_ptr<TPointEffect> THotelImpl::ShowPointEffect(float x, float y, bool zoom)
+{
+    auto effect = THotelPointEffect::Create(mSelf.lock(), x, y, zoom ? "LargeZoomPointEffect" : "LargePointEffect",
+                                            zoom ? 1 : 0);
+    if (effect)
+        mEffects.push_back(effect);
+    return effect;
+}
+
+// ---- guests ----
+
+// Waits for the guests.
+void THotelImpl::UpdateSpawning() {}
+
+// Waits for the guests.
+void THotelImpl::UpdateCustomers(float /*dt*/) {}
+
+// ---- the player's actions ----
+
+// Waits for the item actions.
+void THotelImpl::TrashItems(bool /*silent*/) {}
+
+// Waits for the laundry action.
+void THotelImpl::DoLaundry(bool /*silent*/) {}
+
+// Waits for the action queue.
+void THotelImpl::ClearActions(bool /*silent*/) {}
+
+// Waits for the action queue.
+void THotelImpl::OnActionCompleted(const std::shared_ptr<ActionQueue>& /*queue*/,
+                                   const std::function<void()>& /*handler*/)
+{
+}
+
+// ---- pointer input ----
+
+void THotelImpl::OnPointerPress(int x, int y, int button)
+{
+    if (button == 0)
+        ClickAt(x, y, 0);
+}
+
+// Waits for pointer input over the level.
+bool THotelImpl::ClickAt(int /*x*/, int /*y*/, int /*button*/)
+{
+    return false;
+}
+
+// Waits for dragging guests.
+void THotelImpl::DragAt(int /*x*/, int /*y*/) {}
+
+// Waits for dragging guests.
+void THotelImpl::DropAt(int /*x*/, int /*y*/, int /*button*/) {}
+
+// Waits for pointer input over the level.
+void THotelImpl::OnCursorClick(const std::string& /*name*/) {}
+
+// Waits for pointer input over the level.
+void THotelImpl::OnCursorRelease() {}
+
+// ---- the level's objects ----
+
+std::shared_ptr<THotelPlayer> THotelImpl::CreatePlayer(const std::shared_ptr<Nimbo::Clip>& clip)
+{
+    return THotelPlayer::Create(mSelf.lock(), clip);
+}
+
+// Empty (and logged by Igor) when the level has no record "Igor": he could not walk.
+std::shared_ptr<THotelIgor> THotelImpl::CreateIgor(const std::shared_ptr<Nimbo::Clip>& clip)
+{
+    return THotelIgor::Create(mSelf.lock(), clip);
+}
+
+void THotelImpl::PlaceIgor(const std::string& nodeId)
+{
+    if (!mIgor)
+        return;
+    if (const auto node = FindNodeById(nodeId))
+        mIgor->PlaceAtNode(node);
+    else
+        NIMBO_LOG(Nimbo::LogWarning, "no way-finding node %s: Igor stays where the scene put him", nodeId.c_str());
+}
+
+void THotelImpl::SetIgorIdle()
+{
+    if (mIgor)
+        mIgor->SetAction(TCharacter::kIdle, TCharacter::kNone);
+}
+
+void THotelImpl::UpdateIgor(float dt)
+{
+    if (mIgor)
+        mIgor->Update(dt);
+}
+
+// Igor, standing idle, does his next job, or goes back to his place when he has none.
+void THotelImpl::RunIgorActions()
+{
+    if (!mIgor) {
+        // Jobs can be queued for an Igor the level could not make; they never run.
+        if (mIgorActions && !mIgorActions->empty() && !mIgorlessJobsLogged) {
+            mIgorlessJobsLogged = true;
+            NIMBO_LOG(Nimbo::LogWarning, "jobs are queued for Igor, but the level has no Igor: they never run");
+        }
+        return;
+    }
+    if (mIgor->IsWalking() || mIgor->GetAction() != TCharacter::kIdle || !mIgorActions)
+        return;
+    if (!mIgorActions->empty()) {
+        RunFrontAction(mIgorActions);
+        return;
+    }
+    const auto place = FindNodeById("IgorDef");
+    if (place && mIgor->GetCurrentNode() != place)
+        mIgor->WalkTo(place, {});
+}
+
+std::shared_ptr<TLuggageStore> THotelImpl::CreateLuggageStore()
+{
+    return TLuggageStore::Create(mSelf.lock());
+}
+
+std::shared_ptr<TElevator> THotelImpl::CreateElevator(const std::string& variableName)
+{
+    return THotelElevator::Create(variableName, mSelf.lock());
+}
+
+// Waits for the granny and the huckster.
+std::shared_ptr<THotelIntruder> THotelImpl::CreateIntruder(const std::shared_ptr<Nimbo::Clip>& /*clip*/)
+{
+    return {};
+}
+
+// Waits for the intruders.
+void THotelImpl::UpdateIntruders(float /*dt*/) {}
+
+std::shared_ptr<THotelRoom> THotelImpl::CreateRoom(const std::shared_ptr<Nimbo::Clip>& clip,
+                                                   const std::shared_ptr<THotelRoomConfig>& config)
+{
+    return THotelRoom::Create(mSelf.lock(), clip, config);
+}
+
+void THotelImpl::UpdateRooms(float dt)
+{
+    for (const auto& entry : mRooms)
+        if (entry.second)
+            entry.second->Update(dt);
+}
+
+// Waits for the traps.
+void THotelImpl::UpdateTraps(float /*dt*/) {}
+
+// Waits for the traps.
+void THotelImpl::RemoveFlaggedTraps() {}
