@@ -98,7 +98,7 @@ bool THeadlessLevel::Init(const THeadlessOptions& options)
     auto configuration = std::make_shared<Nimbo::ProfileManager>(1);
     system.m_configuration = configuration;
     configuration->LoadGlobalConfig();
-    system.m_renderer = std::make_shared<Nimbo::NullRenderer>();
+    system.m_renderer = options.renderer ? options.renderer : std::make_shared<Nimbo::NullRenderer>();
     system.m_resourceManager =
         options.loadResources ? std::make_shared<Nimbo::ResourceManager>() : std::make_shared<NoResources>();
 
@@ -183,6 +183,11 @@ void THeadlessLevel::Step()
         m_app->Draw();
     m_time += m_options.timeStep;
     ++m_frames;
+}
+
+void THeadlessLevel::Draw()
+{
+    m_app->Draw();
 }
 
 void THeadlessLevel::Run(float seconds)

@@ -12,6 +12,9 @@
 class IGame;
 class TApplication;
 class TMenuBase;
+namespace Nimbo {
+class Renderer;
+}
 
 namespace Murkwell {
 
@@ -29,8 +32,9 @@ struct THeadlessOptions
     float timeStep = 1.0f / 60.0f;
     // A player profile of that name is created and made current; none when empty.
     std::wstring profileName = L"Headless";
-    // Each frame is also drawn through the null renderer.
+    // Each frame is also drawn, through the null renderer unless a renderer is given (a test's window).
     bool draw = false;
+    std::shared_ptr<Nimbo::Renderer> renderer;
     // Resource manifests are read and groups loaded; otherwise every resource is missing and the scene's pictures
     // stay empty, which is all the level's rules need.
     bool loadResources = false;
@@ -64,6 +68,8 @@ public:
 
     // One frame: the script's events that are due, then the application's frame with the fixed time step.
     void Step();
+    // Draws the current frame (as a step with drawing does) without advancing time.
+    void Draw();
     // Steps until the simulated time has grown by the seconds.
     void Run(float seconds);
     // Steps while the predicate is false, at most the seconds; true when it came true.

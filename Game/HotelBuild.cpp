@@ -136,8 +136,10 @@ void THotelImpl::BuildLevel()
 
     if (const auto igorClip = characters->FindChild("Igor")) {
         mIgor = CreateIgor(igorClip);
-        if (mIgor)
+        if (mIgor && FindNodeById("IgorDef"))
             PlaceIgor("IgorDef");
+        else if (mIgor)
+            NIMBO_LOG(Nimbo::LogWarning, "no way-finding node IgorDef: Igor stays where the scene put him");
     }
 
     mLuggageStore = CreateLuggageStore();
