@@ -104,9 +104,11 @@ bool THeadlessLevel::Init(const THeadlessOptions& options)
     system.m_resourceManager =
         options.loadResources ? std::make_shared<Nimbo::ResourceManager>() : std::make_shared<NoResources>();
 
+    // A file layer that already runs (a fuzz target's scratch folder) is used as it is and left running.
+    const bool running = Nimbo::PakFileSystemIsInit();
     if (!Nimbo::PakFileSystemInit(nullptr))
         return false;
-    m_pakMounted = true;
+    m_pakMounted = !running;
     // In front of the working folder, which the file layer mounts first: the last given goes in first.
     for (auto folder = options.folders.rbegin(); folder != options.folders.rend(); ++folder)
         if (!Nimbo::PakMount(*folder, nullptr, false))

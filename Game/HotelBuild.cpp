@@ -91,6 +91,8 @@ void THotelImpl::BuildLevel()
             Nimbo::FormatText("the level has no stage record Level_%02d", app ? app->GetStage() : 0));
 
     mTimeLeft = stage->GetTimeLimit();
+    mGoalPoints = stage->GetGoalPoints(app);
+    mExpertGoalPoints = stage->GetExpertPoints(app);
     mLevelClock = 0.0f;
     mStars = 0;
     mLostPoints = 0;

@@ -133,8 +133,8 @@ public:
     // Scoring.
     int GetTotalPoints() const;
     void ShopAddPoints(int points);
-    float GetGoalPoints() const;
-    float GetExpertGoalPoints() const;
+    float GetGoalPoints() const { return mGoalPoints; }
+    float GetExpertGoalPoints() const { return mExpertGoalPoints; }
 
     // Pointer input, as the screen hands it on.
     void OnPointerPress(int x, int y, int button);
@@ -306,6 +306,9 @@ protected:
     std::int32_t mSavedPoints = 0;
     std::int32_t mLevel = 0;
     std::int32_t mStage = 0;
+    // The stage's goals, read at the build: the mode they depend on does not change during a shift.
+    float mGoalPoints = 0.0f;
+    float mExpertGoalPoints = 0.0f;
     // The frames the briefing, finished and shop states still wait for their dialog; each level keeps its own.
     std::int32_t mDialogCountdown = 0;
 };

@@ -29,7 +29,7 @@ void THotelImpl::ShowResultPanel() {}
 // Waits for the HUD.
 void THotelImpl::RefreshHud() {}
 
-// ---- scoring and queries ----
+// ---- scoring ----
 
 // Waits for scoring: until the shop's prices are compared with the points, no upgrade is affordable.
 bool THotelImpl::CanAffordUpgrade() const
@@ -39,18 +39,6 @@ bool THotelImpl::CanAffordUpgrade() const
 
 // Waits for the traps.
 void THotelImpl::ReapplyTraps() {}
-
-float THotelImpl::GetGoalPoints() const
-{
-    const auto stage = mConfig ? mConfig->GetCurrentLevelConfig() : nullptr;
-    return stage ? stage->GetGoalPoints(GetApplication()) : 0.0f;
-}
-
-float THotelImpl::GetExpertGoalPoints() const
-{
-    const auto stage = mConfig ? mConfig->GetCurrentLevelConfig() : nullptr;
-    return stage ? stage->GetExpertPoints(GetApplication()) : 0.0f;
-}
 
 std::shared_ptr<TPointEffect> THotelImpl::ShowPointEffect(float x, float y, bool zoom)
 {
