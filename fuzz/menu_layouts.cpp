@@ -1,11 +1,14 @@
-// A layout scene as the loading screen, the intro and the quit question read it: their parts, buttons, slides and
-// the "Begin"/"End" frames, then a few seconds of updates, keys and fades.
+// A layout scene as the loading screen, the intro, the quit question and the profile screens read it: their parts,
+// buttons, slides, slots and the "Begin"/"End" frames, then a few seconds of updates, keys and fades.
 #include "FuzzSupport.h"
 
 #include "menus/MenuBase.h"
+#include "menus/MenuChooseProfile.h"
+#include "menus/MenuCreateProfileDialog.h"
 #include "menus/MenuExitDialog.h"
 #include "menus/MenuIntro.h"
 #include "menus/MenuLoading.h"
+#include "menus/MenuSignInDialog.h"
 
 #include <memory>
 
@@ -40,5 +43,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         intro->NextSlide();
     }
     Exercise(TMenuExitDialog::CreateInstance(nullptr, "layout.xml"));
+    auto list =
+        std::dynamic_pointer_cast<TMenuChooseProfile>(TMenuChooseProfile::CreateInstance(nullptr, "layout.xml"));
+    Exercise(list);
+    if (list) {
+        list->OnBecameTop();
+        for (const auto& slot : list->GetSlots())
+            list->OnButtonCheck(slot->button);
+        for (const auto& button : list->GetButtons())
+            list->OnButtonClick(button);
+    }
+    auto create = std::dynamic_pointer_cast<TMenuCreateProfileDialog>(
+        TMenuCreateProfileDialog::CreateInstance(nullptr, "layout.xml"));
+    Exercise(create);
+    if (create) {
+        bool flag = false;
+        create->AcceptText(0, L" Abc ", flag);
+        create->OnEditEnter(0, L"Abc");
+        for (const auto& button : create->GetButtons())
+            create->OnButtonClick(button);
+    }
+    Exercise(TMenuSignInDialog::CreateInstance(nullptr, "layout.xml"));
     return 0;
 }

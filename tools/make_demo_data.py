@@ -25,8 +25,8 @@ import sys
 
 from PIL import Image, ImageFont
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import demo_hotel_fixtures  # noqa: E402
+import demo_hotel_fixtures
+import demo_profiles
 
 FONT_FOLDER = "/usr/share/fonts/truetype/dejavu"
 
@@ -444,6 +444,7 @@ def make_pictures(out):
                  '<Particle id="PARTICLE_COMMON_GUI_TAP" path="tap.xml"/>',
                  '<Particle id="PARTICLE_SPARKLE" path="sparkle.xml"/>']
     declarations += make_menu_pictures(out)
+    declarations += demo_profiles.make_pictures(out, write_if_changed, png_bytes)
     # Music is streamed by name: the paths leave out the extension, and the night track exists only as ".mp3".
     music = ['<SetDefaults path="music" idprefix="MUSIC_"/>', '<Music id="MENU_THEME" path="menu_theme"/>',
              '<Music id="MENU_STROLL" path="menu_stroll"/>', '<Music id="MENU_NIGHT" path="menu_night"/>']
