@@ -25,6 +25,8 @@ import sys
 
 from PIL import Image, ImageFont
 
+import demo_boarding
+import demo_dialogs
 import demo_hotel_fixtures
 import demo_profiles
 
@@ -453,7 +455,8 @@ def make_pictures(out):
                     ("Level_00", make_level_pictures(out) + make_item_pictures(out) +
                      demo_hotel_fixtures.make_fixture_pictures(out, write_if_changed, png_bytes)),
                     # The second level draws with the first one's pictures, which load when first drawn.
-                    ("Level_01", [])] + game_group_sections(out))
+                    ("Level_01", [])] + game_group_sections(out) +
+                   demo_boarding.make_boarding_house(out, write_if_changed, png_bytes))
 
     # The cursors belong to the platform: an animated game cursor and a hand, with their hot spots.
     write_if_changed(os.path.join(out, "images", "cursor_game.png"), png_bytes(cursor_cels()))
@@ -517,6 +520,8 @@ def game_group_sections(out):
                          png_bytes(background(index)))
         backgrounds.append('<Image id="%s" path="%s"/>' % (name.upper(), name))
     sections = [("CommonGame", []), ("CommonGameLocalized", []), ("CommonGameBackgrounds", backgrounds)]
+    # Loaded by name when the briefing's layout shows them, not with the game's groups.
+    sections.append(("BriefingImages", demo_dialogs.stage_pictures(out, FONT_FOLDER, write_if_changed, png_bytes)))
     # The high-quality strips have cels twice the size of the ordinary ones.
     for group, suffix, cel in (("CharacterAnimationHighQuality", "_hq", 256), ("CharacterAnimation", "", 128)):
         body = ['<SetDefaults path="images/game/characters" idprefix="IMAGE_CHARACTER_"/>']
