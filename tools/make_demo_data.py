@@ -28,6 +28,7 @@ from PIL import Image, ImageFont
 import demo_boarding
 import demo_dialogs
 import demo_hotel_fixtures
+import demo_levelmap
 import demo_profiles
 
 FONT_FOLDER = "/usr/share/fonts/truetype/dejavu"
@@ -456,7 +457,8 @@ def make_pictures(out):
                      demo_hotel_fixtures.make_fixture_pictures(out, write_if_changed, png_bytes)),
                     # The second level draws with the first one's pictures, which load when first drawn.
                     ("Level_01", [])] + game_group_sections(out) +
-                   demo_boarding.make_boarding_house(out, write_if_changed, png_bytes))
+                   demo_boarding.make_boarding_house(out, write_if_changed, png_bytes) +
+                   demo_levelmap.sections(out, write_if_changed, png_bytes))
 
     # The cursors belong to the platform: an animated game cursor and a hand, with their hot spots.
     write_if_changed(os.path.join(out, "images", "cursor_game.png"), png_bytes(cursor_cels()))
