@@ -217,7 +217,7 @@ bool TUpgradeConfig::RestoreCheckedLevel(int level)
 {
     const bool inside = level >= -1 && level < GetLevelCount();
     m_profileLevel = level;
-    m_currentLevel = m_checkedLevel = inside ? level : level < -1 ? -1 : GetLevelCount();
+    m_currentLevel = m_checkedLevel = inside ? level : GetLevelCount();
     return inside;
 }
 

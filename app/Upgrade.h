@@ -125,8 +125,8 @@ public:
     int GetStoredLevel() const { return m_currentLevel == m_checkedLevel ? m_profileLevel : m_currentLevel; }
     void RestoreLevel(int level) { m_currentLevel = m_checkedLevel = m_profileLevel = level; }
     // A level number read from a profile, checked against the record before the game uses it: -1 up to the last
-    // level is taken; a number past the last level owns none and offers none (one past the last); a number below
-    // -1 owns none. False when the number lay outside.
+    // level is taken; any other number owns no level and offers none (it stands as one past the last). False when
+    // the number lay outside.
     bool RestoreCheckedLevel(int level);
 
     // Hides the clips of every level, then shows those of the owned level.

@@ -24,7 +24,7 @@
 namespace {
 
 // Upgrade records of every kind the profile keeps levels for: for the whole game and per level.
-const char kLevel[] = R"(<scene>
+const char kLevel[] = R"xml(<scene>
   <variables>
     <struct name="CharacterPlayerCfg" Speed="220" GlobalUpgrades="-1,(value=1),150,(value=1.25),300,(value=1.5)"/>
     <struct name="Elevator00Cfg" LiftSpeed="240" DoorSpeed="180" Upgrades="-1,(value=1),200,(value=1.5)"/>
@@ -39,7 +39,7 @@ const char kLevel[] = R"(<scene>
     <clip name="Rug"/>
   </root>
 </scene>
-)";
+)xml";
 
 class ProfileSystem : public Nimbo::System
 {

@@ -323,7 +323,8 @@ TEST_F(MurkwellRun, TheGameCursorSitsUnderThePointerAtEveryWindowSize)
         std::ifstream in(shot, std::ios::binary);
         const std::string pixels((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         ASSERT_EQ(pixels.size(), std::size_t(c.width) * c.height * 3) << "no screenshot\n" << m_errors;
-        // The arrow's white face (250, 250, 250): its tip, the cursor's hot spot, is the pointer.
+        // The arrow's white face (250, 250, 250): its tip, the cursor's hot spot, is the pointer; the coloured
+        // dot over the tip covers the face's first rows.
         int left = c.width, top = c.height, count = 0;
         for (int y = 0; y < c.height; ++y)
             for (int x = 0; x < c.width; ++x) {
@@ -336,8 +337,10 @@ TEST_F(MurkwellRun, TheGameCursorSitsUnderThePointerAtEveryWindowSize)
                 }
             }
         ASSERT_GT(count, 60) << "no cursor on the screen";
-        EXPECT_NEAR(left, c.pointerX, 3) << "the cursor's left edge, pointer at " << c.pointerX;
-        EXPECT_NEAR(top, c.pointerY, 3) << "the cursor's top edge, pointer at " << c.pointerY;
+        EXPECT_GE(left, c.pointerX - 1) << "the cursor's left edge, pointer at " << c.pointerX;
+        EXPECT_LE(left, c.pointerX + 3) << "the cursor's left edge, pointer at " << c.pointerX;
+        EXPECT_GE(top, c.pointerY) << "the cursor's top edge, pointer at " << c.pointerY;
+        EXPECT_LE(top, c.pointerY + 7) << "the cursor's top edge, pointer at " << c.pointerY;
     }
 }
 
