@@ -71,6 +71,8 @@ public:
     // A finished stage that the level map has yet to show.
     bool GetLevelMapFlag() const { return m_levelMapFlag; }
     void SetLevelMapFlag(bool flag) { m_levelMapFlag = flag; }
+    // The hook a level calls when its shift changed the player's progress; this game has nothing to report to.
+    void ReportProgress(int /*value*/) {}
     // "ExpertMode" of the current game profile: false, and not written, without one.
     bool IsExpertMode() const;
     void SetExpertMode(bool expert);

@@ -446,7 +446,7 @@ def make_pictures(out):
              '<Music id="MENU_STROLL" path="menu_stroll"/>', '<Music id="MENU_NIGHT" path="menu_night"/>']
     write_manifest(out, "ResourceManifest.xml",
                    [("Init", particles + music), ("TitleScreen", declarations), ("TitleScreenLocalized", []),
-                    ("DemoLevel", make_level_pictures(out) + make_item_pictures(out))] + game_group_sections(out))
+                    ("Level_00", make_level_pictures(out) + make_item_pictures(out))] + game_group_sections(out))
 
     # The cursors belong to the platform: an animated game cursor and a hand, with their hot spots.
     write_if_changed(os.path.join(out, "images", "cursor_game.png"), png_bytes(cursor_cels()))

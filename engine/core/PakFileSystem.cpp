@@ -178,6 +178,11 @@ bool PakFileSystemInit(const char* programPath)
     return true;
 }
 
+bool PakFileSystemIsInit()
+{
+    return PHYSFS_isInit() != 0;
+}
+
 void PakFileSystemShutdown()
 {
     // PhysicsFS crashes when shut down twice.

@@ -19,6 +19,8 @@ constexpr std::size_t kPakMaxWideNameBytes = 512;
 
 bool PakFileSystemInit(const char* programPath);
 void PakFileSystemShutdown();
+// True between a successful start and the shutdown.
+bool PakFileSystemIsInit();
 // Mounts an archive or folder at the front of the search path, or at its end when append is set.
 bool PakMount(const std::string& path, const char* mountPoint, bool append);
 void PakWalkSearchPath();

@@ -58,7 +58,7 @@ protected:
         ASSERT_TRUE(config->FindCharacterConfig("Player"));
         player_ = std::make_shared<TPlayerCharacter>();
         ASSERT_TRUE(
-            player_->Init(player_, game_, scene()->FindClip("_root.Player"), config->FindCharacterConfig("Player")));
+            player_->Init(player_, game_, scene()->FindClip("_root.Characters.Player"), config->FindCharacterConfig("Player")));
     }
     void TearDown() override
     {

@@ -113,7 +113,7 @@ TEST_F(ElevatorPixelTest, ThePlayerRidesFromFloorZeroToFloorTwo)
     });
     player_ = std::make_shared<TPlayerCharacter>();
     ASSERT_TRUE(
-        player_->Init(player_, game_, scene()->FindClip("_root.Player"), config_->FindCharacterConfig("Player")));
+        player_->Init(player_, game_, scene()->FindClip("_root.Characters.Player"), config_->FindCharacterConfig("Player")));
     player_->PlaceAtNode(Node("Lift0"));
     player_->SetAction(TCharacter::kIdle, 0);
     bool arrived = false;
@@ -126,7 +126,8 @@ TEST_F(ElevatorPixelTest, ThePlayerRidesFromFloorZeroToFloorTwo)
     ASSERT_TRUE(arrived);
     EXPECT_TRUE(rode);
     EXPECT_EQ(game_->elevator->GetCurrentFloorNumber(), 2);
-    EXPECT_EQ(player_->GetClip()->GetParent(), scene()->GetRoot()) << "back in the level's drawing order";
+    EXPECT_EQ(player_->GetClip()->GetParent(), scene()->FindClip("_root.Characters"))
+        << "back in the level's drawing order";
     Frame([&] {
         EXPECT_TRUE(Near(Pixel(930, 70), kCabin)) << std::hex << Pixel(930, 70) << " open at floor 2";
         EXPECT_TRUE(Near(Pixel(930, 550), kDoor)) << std::hex << Pixel(930, 550) << " closed at floor 0";

@@ -47,7 +47,7 @@ protected:
         for (const char* manifest : {"properties/ResourceManifest.xml", "properties/ResourceManifest_fonts.xml"})
             ASSERT_TRUE(resources_->LoadManifest(manifest));
         // The fonts come with the first group, the level's pictures with its own.
-        for (const char* group : {"Init", "DemoLevel"})
+        for (const char* group : {"Init", "Level_00"})
             ASSERT_TRUE(resources_->LoadGroup(group)) << group;
         ASSERT_TRUE(scene_->Load("properties/level/Level_00.xml")) << scene_->GetLoadMessage();
         screen_ = std::make_shared<NimboTest::SceneOnlyScreen>(scene_);

@@ -63,6 +63,10 @@ TEST_F(TutorialDemoLevelTest, ANewPlayerIsAskedThenPlaysBothSteps)
     auto profile = app->GetProfileManager()->CreateProfile(L"Ann");
     ASSERT_TRUE(profile);
     menus->SwitchTo(ID_HOTEL_GAME);
+    // The briefing passes first; the tutorial starts with play, asking first.
+    for (int i = 0; i < 20 && Numbers().size() < 2; ++i)
+        Frame();
+    // The question opened during the level's frame is put up by the next one.
     Frame();
     ASSERT_EQ(Numbers(), (std::vector<int>{ID_HOTEL_GAME, ID_SKIP_TUTORIAL_DIALOG}));
     screen = std::dynamic_pointer_cast<TGameBase>(menus->GetStack().front().screen);
@@ -98,8 +102,10 @@ TEST_F(TutorialDemoLevelTest, APlayerWhoSkippedIsNotAskedAgain)
     profile->AsGameProfile()->SetTutorialAll(true, true);
     menus->SwitchTo(ID_HOTEL_GAME);
     Frame();
-    EXPECT_EQ(Numbers(), (std::vector<int>{ID_HOTEL_GAME}));
     auto tutorial = app->GetCurrentGame()->GetTutorial();
     ASSERT_TRUE(tutorial);
+    for (int i = 0; i < 20 && !tutorial->IsFinished(); ++i)
+        Frame();
+    EXPECT_EQ(Numbers(), (std::vector<int>{ID_HOTEL_GAME}));
     EXPECT_TRUE(tutorial->IsFinished());
 }

@@ -1,0 +1,277 @@
+#include "Game/HeadlessLevel.h"
+
+#include "Common/GameRandom.h"
+#include "Common/IGame.h"
+#include "Renderer/NullRenderer.h"
+#include "app/Application.h"
+#include "app/HotelPackage.h"
+#include "app/ProfileManager.h"
+#include "engine/content/PfxParticleSystem.h"
+#include "engine/content/ResourceManager.h"
+#include "engine/core/CurrentProfile.h"
+#include "engine/core/GameRegistry.h"
+#include "engine/core/Log.h"
+#include "engine/core/PakFileSystem.h"
+#include "engine/core/PathUtils.h"
+#include "engine/core/ProfileManager.h"
+#include "engine/core/System.h"
+#include "engine/ui/Widget.h"
+#include "engine/ui/WidgetManager.h"
+#include "menus/MenuBase.h"
+#include "menus/MenuIds.h"
+#include "menus/MenuManager.h"
+
+#include <stdlib.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+namespace Murkwell {
+
+namespace {
+
+// The platform object of a run without a window: it makes no services of its own.
+class HeadlessSystem : public Nimbo::System
+{
+public:
+    void CreateServices() override {}
+
+    using System::m_application;
+    using System::m_configuration;
+    using System::m_renderer;
+    using System::m_resourceManager;
+};
+
+// Takes every manifest as read and declares nothing: every resource is missing.
+class NoResources : public Nimbo::ResourceManager
+{
+public:
+    bool LoadManifest(const std::string&) override { return true; }
+    // Scenes refuse particle clips whose system is unknown: each id gets a system without emitters.
+    std::shared_ptr<Pfx::pfxParticleSystem> GetParticleSystem(const std::string& id) override
+    {
+        return CreateParticleSystem(id);
+    }
+    std::shared_ptr<Pfx::pfxParticleSystem> CreateParticleSystem(const std::string&) override
+    {
+        return std::make_shared<Pfx::pfxParticleSystem>();
+    }
+};
+
+// The widget manager's codes for the pointer buttons.
+int ButtonCode(int button)
+{
+    return button == 1 ? -1 : button == 2 ? 3 : 1;
+}
+
+} // namespace
+
+struct THeadlessLevel::TServices
+{
+    std::unique_ptr<HeadlessSystem> system = std::make_unique<HeadlessSystem>();
+};
+
+std::unique_ptr<THeadlessLevel> THeadlessLevel::Start(const THeadlessOptions& options)
+{
+    std::unique_ptr<THeadlessLevel> run(new THeadlessLevel());
+    if (!run->Init(options))
+        return {};
+    return run;
+}
+
+bool THeadlessLevel::Init(const THeadlessOptions& options)
+{
+    m_options = options;
+    GameSeed(options.seed);
+
+    // Settings, profiles and logs go into a folder of this run.
+    std::string pattern = (std::filesystem::temp_directory_path() / "murkwell-level-XXXXXX").string();
+    if (const char* made = mkdtemp(pattern.data()))
+        m_dataFolder = made;
+    if (m_dataFolder.empty())
+        return false;
+    Nimbo::SetDataFolder(std::filesystem::path(m_dataFolder).wstring());
+
+    m_services = std::make_unique<TServices>();
+    auto& system = *m_services->system;
+    auto configuration = std::make_shared<Nimbo::ProfileManager>(1);
+    system.m_configuration = configuration;
+    configuration->LoadGlobalConfig();
+    system.m_renderer = options.renderer ? options.renderer : std::make_shared<Nimbo::NullRenderer>();
+    system.m_resourceManager =
+        options.loadResources ? std::make_shared<Nimbo::ResourceManager>() : std::make_shared<NoResources>();
+
+    // A file layer that already runs (a fuzz target's scratch folder) is used as it is and left running.
+    const bool running = Nimbo::PakFileSystemIsInit();
+    if (!Nimbo::PakFileSystemInit(nullptr))
+        return false;
+    m_pakMounted = !running;
+    // In front of the working folder, which the file layer mounts first: the last given goes in first.
+    for (auto folder = options.folders.rbegin(); folder != options.folders.rend(); ++folder)
+        if (!Nimbo::PakMount(*folder, nullptr, false))
+            NIMBO_LOG(Nimbo::LogWarning, "headless level: folder %s not mounted", folder->c_str());
+
+    // Referring to the package keeps its registration linked into programs that use only this runner.
+    HotelPackageDescriptor();
+    GameRegistry::Select("Murkwell");
+    m_app = TApplication::Create();
+    if (!m_app)
+        return false;
+    system.m_application = m_app;
+    if (!m_app->Init())
+        return false;
+    const auto menus = m_app->GetMenuManager();
+    if (!menus)
+        return false;
+
+    // What the application opened first (loading screen, intro) is closed; a plain screen keeps the screen stack
+    // from running empty, which would end the game.
+    m_app->PushScreen(std::make_shared<Nimbo::Widget>(), false);
+    menus->SwitchTo(ID_NONE);
+    while (!menus->GetStack().empty())
+        menus->ShowDialog(ID_BACK);
+    m_app->UpdateScreens(0.0f);
+
+    if (!options.profileName.empty())
+        if (const auto profiles = m_app->GetProfileManager())
+            profiles->CreateProfile(options.profileName);
+    m_app->SetLevel(options.level);
+    m_app->SetStage(options.stage);
+    m_app->SetEndlessMode(options.endless);
+
+    menus->SwitchTo(options.screenId);
+    m_app->UpdateScreens(0.0f);
+    const auto& stack = menus->GetStack();
+    const auto opened = std::find_if(stack.begin(), stack.end(),
+                                     [&](const MenuStackEntry& entry) { return entry.number == options.screenId; });
+    if (opened == stack.end() || !opened->screen) {
+        NIMBO_LOG(Nimbo::LogError, "headless level: screen %d did not open", options.screenId);
+        return false;
+    }
+    m_screen = opened->screen;
+    // The level was built with the screen: its own draws start from the seed.
+    GameSeed(options.seed);
+    return true;
+}
+
+THeadlessLevel::~THeadlessLevel()
+{
+    if (m_app) {
+        m_app->Shutdown();
+        m_app.reset();
+    }
+    if (m_services) {
+        m_services->system->m_application.reset();
+        Nimbo::SetCurrentProfile(nullptr);
+        m_services.reset();
+    }
+    GameRegistry::Select("");
+    if (m_pakMounted)
+        Nimbo::PakFileSystemShutdown();
+    if (!m_dataFolder.empty()) {
+        Nimbo::SetDataFolder(L"");
+        std::error_code ignored;
+        std::filesystem::remove_all(m_dataFolder, ignored);
+    }
+}
+
+void THeadlessLevel::Step()
+{
+    while (m_nextEvent < m_script.size() && m_script[m_nextEvent].time <= m_time)
+        Dispatch(m_script[m_nextEvent++]);
+    m_app->UpdateScreens(m_options.timeStep);
+    if (m_options.draw)
+        m_app->Draw();
+    m_time += m_options.timeStep;
+    ++m_frames;
+}
+
+void THeadlessLevel::Draw()
+{
+    m_app->Draw();
+}
+
+void THeadlessLevel::Run(float seconds)
+{
+    const float end = m_time + seconds;
+    while (m_time < end)
+        Step();
+}
+
+void THeadlessLevel::Script(std::vector<TPointerEvent> events)
+{
+    std::stable_sort(events.begin(), events.end(),
+                     [](const TPointerEvent& a, const TPointerEvent& b) { return a.time < b.time; });
+    m_script = std::move(events);
+    m_nextEvent = 0;
+}
+
+void THeadlessLevel::Dispatch(const TPointerEvent& event)
+{
+    switch (event.kind) {
+    case TPointerEvent::kMove:
+        Move(event.x, event.y);
+        break;
+    case TPointerEvent::kPress:
+        Press(event.x, event.y, event.button);
+        break;
+    case TPointerEvent::kRelease:
+        Release(event.x, event.y, event.button);
+        break;
+    }
+}
+
+void THeadlessLevel::Press(int x, int y, int button)
+{
+    if (const auto widgets = m_app->GetWidgetManager())
+        widgets->OnPointerPress(x, y, ButtonCode(button));
+}
+
+void THeadlessLevel::Release(int x, int y, int button)
+{
+    if (const auto widgets = m_app->GetWidgetManager())
+        widgets->OnPointerRelease(x, y, ButtonCode(button));
+}
+
+void THeadlessLevel::Move(int x, int y)
+{
+    if (const auto widgets = m_app->GetWidgetManager())
+        widgets->OnPointerMove(x, y);
+}
+
+void THeadlessLevel::Click(int x, int y, int button)
+{
+    Move(x, y);
+    Press(x, y, button);
+    Release(x, y, button);
+}
+
+void THeadlessLevel::Key(int code)
+{
+    if (const auto widgets = m_app->GetWidgetManager()) {
+        widgets->OnKeyDown(code);
+        widgets->OnKeyUp(code);
+    }
+}
+
+std::shared_ptr<TMenuBase> THeadlessLevel::GetScreen() const
+{
+    return m_screen.lock();
+}
+
+std::shared_ptr<IGame> THeadlessLevel::GetGame() const
+{
+    return m_app ? m_app->GetCurrentGame() : nullptr;
+}
+
+std::vector<int> THeadlessLevel::GetMenuStack() const
+{
+    std::vector<int> numbers;
+    if (const auto menus = m_app ? m_app->GetMenuManager() : nullptr)
+        for (const MenuStackEntry& entry : menus->GetStack())
+            numbers.push_back(entry.number);
+    return numbers;
+}
+
+} // namespace Murkwell

@@ -1,0 +1,308 @@
+#pragma once
+// One running hotel level: it builds itself from the level scene and the configuration records, runs its states
+// (briefing, playing, paused, finished, upgrade shop), owns every room, guest, character, elevator and request of
+// the level, and banks the level's points in the player's profile when it goes. Main thread only.
+
+#include "Game/Hotel.h"
+#include "engine/core/NimboVector2.h"
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <list>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+class TApplication;
+class TElevator;
+class TGameProfile;
+class THotelConfig;
+class THotelCustomer;
+class THotelGame;
+class THotelIgor;
+class THotelIntruder;
+class THotelPlayer;
+class THotelRoom;
+class THotelRoomConfig;
+class THotelTrap;
+class TLuggage;
+class TLuggageStore;
+class TPatience;
+class TPointEffect;
+class TReception;
+class TRequest;
+namespace Nimbo {
+class Clip;
+class Scene;
+class TButton;
+class Variable;
+} // namespace Nimbo
+
+enum EHotelState : std::int32_t
+{
+    kHotelIdle = 0,
+    kHotelBriefing = 1,
+    kHotelPlaying = 2,
+    kHotelPaused = 3,
+    kHotelFinished = 4,
+    kHotelShop = 5
+};
+
+class THotelImpl : public THotel
+{
+public:
+    // One guest of the level's schedule.
+    struct TCustomerInfo
+    {
+        std::int32_t mIndex = 0;
+        float mTime = 0.0f;
+        std::string mName;
+        std::string mTemplate;
+        std::int32_t mReception = 0;
+        bool mSpawned = false;
+    };
+
+    // One queued action of the player's queue or of Igor's jobs.
+    struct TAction
+    {
+        std::string name;
+        std::shared_ptr<Nimbo::Clip> icon;
+        std::weak_ptr<Nimbo::TButton> target;
+        Nimbo::NimboVector2 position;
+        std::function<void()> start;
+        bool canceled = false;
+        bool started = false;
+    };
+    using ActionQueue = std::deque<std::shared_ptr<TAction>>;
+
+    // Frames a briefing, result or shop state waits for its dialog to come up.
+    static constexpr int kDialogWaitFrames = 5;
+
+    // Builds the level on the screen's scene; empty when it cannot be built.
+    static std::shared_ptr<THotel> Create(const std::shared_ptr<THotelGame>& gameScreen);
+
+    THotelImpl();
+    ~THotelImpl() override;
+    THotelImpl(const THotelImpl&) = delete;
+    THotelImpl& operator=(const THotelImpl&) = delete;
+
+    // The game interface.
+    std::shared_ptr<TGameBase> GetGameScreen() override;
+    std::shared_ptr<TConfig> GetConfig() override;
+    std::shared_ptr<TCharacter> GetPlayer() override;
+    std::shared_ptr<TTutorial> GetTutorial() override { return mTutorial; }
+    std::shared_ptr<Nimbo::TCommandManager> GetCommandList() override { return mCommands; }
+    // Empty for an index that names no elevator.
+    std::shared_ptr<TElevator> GetElevator(int index) override;
+    void RegisterRequest(const std::string& name, const std::shared_ptr<TRequest>& request) override;
+    void ReleaseObject(const std::shared_ptr<void>& /*object*/) override {}
+    void OnSuspend() override;
+    void Retry() override { Restart(); }
+    void AddPoints(int points) override;
+    void AddStars(int stars) override { mStars += stars; }
+
+    void SetGameScreen(const std::weak_ptr<THotelGame>& screen) { mGameScreen = screen; }
+    std::shared_ptr<THotelGame> GetHotelScreen() const { return mGameScreen.lock(); }
+
+    // State machine.
+    void SetState(EHotelState state);
+    EHotelState GetState() const { return static_cast<EHotelState>(mState); }
+    void Update(float dt);
+    void OnButton(const std::shared_ptr<Nimbo::TButton>& button);
+    void Restart();
+    void OnKeyDown(int /*key*/) {}
+    void OnKeyUp(int /*key*/) {}
+
+    // Build.
+    void Reset();
+    void BuildLevel();
+
+    // Playing frame.
+    void UpdatePlaying(float dt);
+
+    // Lookups, the request registry and the annoyer list.
+    std::shared_ptr<Nimbo::TGraphNode> FindNodeById(const std::string& id);
+    std::shared_ptr<Nimbo::TGraphNode> FindNodeByName(const std::string& name);
+    std::shared_ptr<TRequest> FindActiveRequest(const std::string& name) const;
+    void AddAnnoyer(const std::shared_ptr<THotelCustomer>& guest, const std::shared_ptr<TRequest>& request);
+    void RemoveAnnoyer(const std::shared_ptr<THotelCustomer>& guest, const std::shared_ptr<TRequest>& request);
+
+    // Scoring.
+    int GetTotalPoints() const;
+    void ShopAddPoints(int points);
+    float GetGoalPoints() const { return mGoalPoints; }
+    float GetExpertGoalPoints() const { return mExpertGoalPoints; }
+
+    // Pointer input, as the screen hands it on.
+    void OnPointerPress(int x, int y, int button);
+    bool ClickAt(int x, int y, int button);
+    void DragAt(int x, int y);
+    void DropAt(int x, int y, int button);
+    void OnCursorClick(const std::string& name);
+    void OnCursorRelease();
+
+    // The player's action queue.
+    void ClearActions(bool silent);
+    void OnActionCompleted(const std::shared_ptr<ActionQueue>& queue, const std::function<void()>& handler);
+    bool IsPlayerStopRequested() const { return mPlayerStopRequested; }
+    void ClearPlayerStopRequest() { mPlayerStopRequested = false; }
+
+    // Read access for the level's objects, its screen and tests.
+    std::shared_ptr<THotelPlayer> GetHotelPlayer() const { return mPlayer; }
+    std::shared_ptr<THotelConfig> GetHotelConfig() const { return mConfig; }
+    float GetTimeLeft() const { return mTimeLeft; }
+    float GetLevelClock() const { return mLevelClock; }
+    const std::map<std::string, std::shared_ptr<Nimbo::TButton>>& GetLevelButtons() const { return mLevelButtons; }
+    const std::list<std::shared_ptr<TCustomerInfo>>& GetSchedule() const { return mSchedule; }
+    const std::vector<std::shared_ptr<TElevator>>& GetElevators() const { return mElevators; }
+    const std::vector<std::shared_ptr<TReception>>& GetReceptions() const { return mReceptions; }
+    const std::map<std::string, std::vector<std::shared_ptr<TRequest>>>& GetRequests() const { return mRequests; }
+    const std::list<std::pair<std::shared_ptr<THotelCustomer>, std::shared_ptr<TRequest>>>& GetAnnoyers() const
+    {
+        return mAnnoyers;
+    }
+    std::shared_ptr<ActionQueue> GetActions() const { return mActions; }
+    std::shared_ptr<ActionQueue> GetIgorActions() const { return mIgorActions; }
+    std::list<std::shared_ptr<TPointEffect>>& GetEffects() { return mEffects; }
+    std::shared_ptr<Nimbo::Clip> GetEndOfShiftClip() const { return mEndOfShiftClip; }
+    std::shared_ptr<TPatience> GetPatience() const { return mPatience; }
+    int GetShopPoints() const { return mShopPoints; }
+    int GetProfilePoints() const { return mProfilePoints; }
+    int GetSavedPoints() const { return mSavedPoints; }
+    void SetSavedPoints(int points) { mSavedPoints = points; }
+    int GetStars() const { return mStars; }
+    bool IsLevelWon() const { return mLevelWon; }
+    void SetLevelWon(bool won) { mLevelWon = won; }
+    bool IsGoalReached() const { return mGoalReached; }
+    bool IsExpertReached() const { return mExpertReached; }
+    bool IsGoShown() const { return mGoShown; }
+    bool IsFinishScheduled() const { return mFinishScheduled; }
+    int GetDialogCountdown() const { return mDialogCountdown; }
+    int GetLevel() const { return mLevel; }
+    int GetStage() const { return mStage; }
+
+protected:
+    // State work.
+    void EnterBriefing();
+    void EnterPlaying(EHotelState from);
+    void EnterFinished();
+    void EnterShop();
+    void LeaveFinished();
+    void LeaveShop();
+    void UpdateBriefing(float dt);
+    void UpdatePaused();
+    void UpdateFinished(float dt);
+    void UpdateShop(float dt);
+    // One step of the dialog wait of the briefing, finished and shop states: true once the wait is over and no
+    // dialog covers the screen.
+    bool StepDialogCountdown();
+    void SaveProgress();
+
+    // Work that the level's other parts do; each stands where the level calls it.
+    void ShowBriefingPanel();
+    void ShowResultPanel();
+    void RefreshHud();
+    bool CanAffordUpgrade() const;
+    void TrashItems(bool silent);
+    void DoLaundry(bool silent);
+    void UpdateSpawning();
+    void ReapplyTraps();
+    std::shared_ptr<TPointEffect> ShowPointEffect(float x, float y, bool zoom);
+    void RunFrontAction(const std::shared_ptr<ActionQueue>& queue);
+
+    // The level build's factories.
+    std::shared_ptr<THotelPlayer> CreatePlayer(const std::shared_ptr<Nimbo::Clip>& clip);
+    std::shared_ptr<THotelIgor> CreateIgor(const std::shared_ptr<Nimbo::Clip>& clip);
+    std::shared_ptr<TLuggageStore> CreateLuggageStore();
+    std::shared_ptr<TElevator> CreateElevator(const std::string& variableName);
+    std::shared_ptr<THotelIntruder> CreateIntruder(const std::shared_ptr<Nimbo::Clip>& clip);
+    std::shared_ptr<THotelRoom> CreateRoom(const std::shared_ptr<Nimbo::Clip>& clip,
+                                           const std::shared_ptr<THotelRoomConfig>& config);
+    void PlaceIgor(const std::string& nodeId);
+    void SetIgorIdle();
+    void BuildRooms(const std::shared_ptr<Nimbo::Scene>& scene);
+    void BuildLevelButtons(const std::shared_ptr<Nimbo::Scene>& scene);
+
+    // The parts of the playing frame whose objects other parts of the level bring.
+    void UpdateIgor(float dt);
+    void RunIgorActions();
+    void UpdateRooms(float dt);
+    void UpdateIntruders(float dt);
+    void UpdateTraps(float dt);
+    void UpdateCustomers(float dt);
+    void RemoveFlaggedTraps();
+    void SortCharacters();
+
+    std::shared_ptr<Nimbo::Scene> GetScene() const;
+    std::shared_ptr<TApplication> GetApplication() const;
+    std::shared_ptr<TGameProfile> GetProfile() const { return mProfile.lock(); }
+    bool IsScreenInputDisabled() const;
+    bool IsEndless() const;
+    void PlaySound(const std::string& id);
+
+    std::int32_t mState = kHotelIdle;
+    std::weak_ptr<THotelGame> mGameScreen;
+    float mTimeLeft = 0.0f;
+    float mLevelClock = 0.0f;
+    std::map<std::string, std::shared_ptr<Nimbo::TButton>> mLevelButtons;
+    std::shared_ptr<ActionQueue> mActions;
+    std::shared_ptr<ActionQueue> mIgorActions;
+    std::map<int, std::shared_ptr<THotelRoom>> mRooms;
+    std::vector<std::shared_ptr<TElevator>> mElevators;
+    std::list<std::shared_ptr<TCustomerInfo>> mSchedule;
+    std::vector<std::shared_ptr<THotelCustomer>> mCustomers;
+    std::vector<std::shared_ptr<THotelIntruder>> mIntruders;
+    std::vector<std::shared_ptr<THotelTrap>> mTraps;
+    std::vector<std::shared_ptr<TReception>> mReceptions;
+    std::shared_ptr<TLuggageStore> mLuggageStore;
+    std::shared_ptr<THotelPlayer> mPlayer;
+    std::shared_ptr<THotelIgor> mIgor;
+    std::shared_ptr<THotelConfig> mConfig;
+    std::shared_ptr<TTutorial> mTutorial;
+    std::shared_ptr<Nimbo::Clip> mEndOfShiftClip;
+    std::shared_ptr<Nimbo::TCommandManager> mCommands;
+    std::shared_ptr<TLuggage> mPressedLuggage;
+    std::shared_ptr<THotelTrap> mPressedTrap;
+    std::shared_ptr<THotelCustomer> mPressedCustomer;
+    std::shared_ptr<THotelIntruder> mPressedIntruder;
+    std::shared_ptr<TRequest> mPressedRequest;
+    std::shared_ptr<THotelCustomer> mDraggedCustomer;
+    Nimbo::NimboVector2 mDragStartPos;
+    Nimbo::NimboVector2 mDragGrabOffset;
+    std::shared_ptr<Nimbo::Clip> mDraggedClipParent;
+    std::shared_ptr<Nimbo::Clip> mDraggedCustomerClip;
+    std::map<std::string, std::vector<std::shared_ptr<TRequest>>> mRequests;
+    std::list<std::pair<std::shared_ptr<THotelCustomer>, std::shared_ptr<TRequest>>> mAnnoyers;
+    std::shared_ptr<TPatience> mPatience;
+    std::vector<std::shared_ptr<Nimbo::TButton>> mHiddenButtons;
+    std::list<std::shared_ptr<TPointEffect>> mEffects;
+    std::shared_ptr<Nimbo::Clip> mKeyClip;
+    std::weak_ptr<TGameProfile> mProfile;
+    std::int32_t mComboKind = -1;
+    std::int32_t mComboCount = 0;
+    bool mGoalReached = false;
+    bool mExpertReached = false;
+    bool mGoShown = false;
+    bool mFinishScheduled = false;
+    bool mPlayerStopRequested = false;
+    bool mRightButtonDown = false;
+    bool mLevelWon = false;
+    std::int32_t mCheckedOutCount = 0;
+    std::int32_t mLostCount = 0;
+    std::int32_t mStars = 0;
+    std::int32_t mLostPoints = 0;
+    std::int32_t mBestCombo = 0;
+    std::int32_t mShopPoints = 0;
+    std::int32_t mProfilePoints = 0;
+    std::int32_t mSavedPoints = 0;
+    std::int32_t mLevel = 0;
+    std::int32_t mStage = 0;
+    // The stage's goals, read at the build: the mode they depend on does not change during a shift.
+    float mGoalPoints = 0.0f;
+    float mExpertGoalPoints = 0.0f;
+    // The frames the briefing, finished and shop states still wait for their dialog; each level keeps its own.
+    std::int32_t mDialogCountdown = 0;
+};

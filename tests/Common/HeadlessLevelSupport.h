@@ -1,0 +1,63 @@
+#pragma once
+// A game level run headless in a test: the level scene is either written at test time as
+// "properties/level/Level_00.xml" into a folder of the test (the demo data's menus and texts beneath it) or taken
+// from the demo data itself. The run opens the game screen through the menu manager with the null renderer, a fixed
+// time step and a seeded random source; the test then steps frames and plays pointer input at virtual coordinates.
+
+#include "Game/HeadlessLevel.h"
+
+#include "tests/engine/core/PakTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+
+namespace NimboTest {
+
+class HeadlessLevelTest : public testing::Test
+{
+protected:
+    void TearDown() override { run.reset(); }
+
+    // A level scene file: the variables, the library and the root sections as given.
+    static std::string SceneText(const std::string& variables, const std::string& root, const std::string& library = "")
+    {
+        return "<scene>\n<variables>\n" + variables + "\n</variables>\n<library>\n" + library +
+               "\n</library>\n<root>\n" + root + "\n</root>\n</scene>\n";
+    }
+
+    // Starts on the scene as level `options.level` of a folder of this test; false when the run did not start.
+    bool StartOn(const std::string& sceneText, Murkwell::THeadlessOptions options = {})
+    {
+        char name[32];
+        std::snprintf(name, sizeof name, "properties/level/Level_%02d.xml", options.level);
+        WriteFile(data.Path() / name, sceneText);
+        options.folders.insert(options.folders.begin(), data.Path().string());
+        options.folders.push_back(DemoData());
+        run = Murkwell::THeadlessLevel::Start(options);
+        return run != nullptr;
+    }
+    // Starts on the demo data's own level.
+    bool StartDemo(Murkwell::THeadlessOptions options = {})
+    {
+        options.folders.push_back(DemoData());
+        run = Murkwell::THeadlessLevel::Start(options);
+        return run != nullptr;
+    }
+    static std::string DemoData() { return std::string(NIMBO_SOURCE_DIR) + "/data"; }
+
+    // What the engine log of the run wrote so far.
+    std::string LogText() const
+    {
+        std::ifstream in(run->GetDataFolder() + "/log.txt", std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    TempDir data;
+    std::unique_ptr<Murkwell::THeadlessLevel> run;
+};
+
+} // namespace NimboTest
