@@ -249,6 +249,20 @@ void TApplication::EndLoadingScreen()
         return;
     SetGameCursors();
     StartMenuMusic();
+    // "-show_test_screen<N>" opens screen N of the menu registry once the game's groups are in. The screen stack
+    // is still inside its notice here, so the switch runs at the next update.
+    if (const int screen = GetTestScreenNumber(); screen != 0 && m_commandList) {
+        std::weak_ptr<TApplication> weak = m_self;
+        m_commandList->Add(
+            [weak, screen] {
+                const auto app = weak.lock();
+                if (app && app->m_menuManager) {
+                    NIMBO_LOG(Nimbo::LogInfo, "Opening test screen %d", screen);
+                    app->m_menuManager->SwitchTo(screen);
+                }
+            },
+            0.0f, 0.0f);
+    }
 }
 
 void TApplication::StartMenuMusic()

@@ -1,7 +1,7 @@
 #include "app/GameScreenFactories.h"
 
 #include "Game/HotelGame.h"
-#include "engine/core/Log.h"
+#include "boarding/BoardingHouseGame.h"
 
 std::shared_ptr<Nimbo::Widget> CreateHotelGameScreen(const std::shared_ptr<NimboAppBase>& base,
                                                      const std::string& layout)
@@ -9,10 +9,8 @@ std::shared_ptr<Nimbo::Widget> CreateHotelGameScreen(const std::shared_ptr<Nimbo
     return THotelGame::CreateScreen(base, layout);
 }
 
-// The boarding house is not part of this build yet: the factory answers with nothing, which the menus treat as a
-// screen that cannot open.
-std::shared_ptr<Nimbo::Widget> CreateBoardingHouseGameScreen(const std::shared_ptr<NimboAppBase>&, const std::string&)
+std::shared_ptr<Nimbo::Widget> CreateBoardingHouseGameScreen(const std::shared_ptr<NimboAppBase>& app,
+                                                             const std::string& layout)
 {
-    NIMBO_LOG(Nimbo::LogWarning, "the boarding-house game screen is not available");
-    return {};
+    return CreateBoardingHouseGame(app, layout);
 }

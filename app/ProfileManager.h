@@ -48,8 +48,12 @@ public:
     void WriteCurrentProfile();
     void SaveCurrentProfile() { WriteCurrentProfile(); }
     void CloseCurrentProfile();
-    // This platform offers no account sign-in.
-    bool SignIn(const SignInCallback&) { return false; }
+    // Asks the platform's account service to sign a player in: true when a request was started, whose answer
+    // then comes once through the callback. This platform has no such service, so nothing starts unless a
+    // stand-in service was set.
+    using SignInService = std::function<bool(const SignInCallback& answer)>;
+    bool SignIn(const SignInCallback& callback) { return m_signInService ? m_signInService(callback) : false; }
+    void SetSignInService(SignInService service) { m_signInService = std::move(service); }
 
 private:
     std::shared_ptr<TProfile> MakeProfile(const std::wstring& id) const;
@@ -64,4 +68,5 @@ private:
     std::vector<std::shared_ptr<TProfileInfo>> m_summaries;
     std::shared_ptr<TProfile> m_current;
     std::vector<std::wstring> m_unreadable;
+    SignInService m_signInService;
 };

@@ -1,11 +1,19 @@
-// A layout scene as the loading screen, the intro and the quit question read it: their parts, buttons, slides and
-// the "Begin"/"End" frames, then a few seconds of updates, keys and fades.
+// A layout scene as the loading screen, the intro, the quit question, the profile screens and the in-level dialogs
+// (pause menu, settings, briefing and summary) read it: their parts, buttons, sliders, slides, slots and the
+// "Begin"/"End" frames, then a few seconds of updates, button events, keys and fades.
 #include "FuzzSupport.h"
 
+#include "engine/ui/Button.h"
 #include "menus/MenuBase.h"
+#include "menus/MenuChooseProfile.h"
+#include "menus/MenuCreateProfileDialog.h"
 #include "menus/MenuExitDialog.h"
+#include "menus/MenuInGame.h"
 #include "menus/MenuIntro.h"
 #include "menus/MenuLoading.h"
+#include "menus/MenuSettingsDialog.h"
+#include "menus/MenuSignInDialog.h"
+#include "menus/MenuSummaryDialog.h"
 
 #include <memory>
 
@@ -20,6 +28,14 @@ void Exercise(const std::shared_ptr<TMenuBase>& screen)
         screen->Update(dt);
         screen->OnKeyDown(32);
     }
+    for (const auto& button : screen->GetButtons()) {
+        button->SetSliderValue(0.5f);
+        screen->OnButtonSlide(button);
+        screen->OnButtonSlideEnd(button);
+        screen->OnButtonCheck(button);
+        screen->OnButtonClick(button);
+    }
+    screen->OnKeyDown(13);
     screen->OnKeyDown(27);
     screen->SetActive(false);
     screen->SetActive(true);
@@ -40,5 +56,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         intro->NextSlide();
     }
     Exercise(TMenuExitDialog::CreateInstance(nullptr, "layout.xml"));
+    Exercise(TMenuInGame::CreateInstance(nullptr, "layout.xml"));
+    Exercise(TMenuSettingsDialog::CreateInstance(nullptr, "layout.xml"));
+    Exercise(TMenuSummaryDialog::CreateInstance(nullptr, "layout.xml"));
+    auto list =
+        std::dynamic_pointer_cast<TMenuChooseProfile>(TMenuChooseProfile::CreateInstance(nullptr, "layout.xml"));
+    Exercise(list);
+    if (list) {
+        list->OnBecameTop();
+        for (const auto& slot : list->GetSlots())
+            list->OnButtonCheck(slot->button);
+        for (const auto& button : list->GetButtons())
+            list->OnButtonClick(button);
+    }
+    auto create = std::dynamic_pointer_cast<TMenuCreateProfileDialog>(
+        TMenuCreateProfileDialog::CreateInstance(nullptr, "layout.xml"));
+    Exercise(create);
+    if (create) {
+        bool flag = false;
+        create->AcceptText(0, L" Abc ", flag);
+        create->OnEditEnter(0, L"Abc");
+        for (const auto& button : create->GetButtons())
+            create->OnButtonClick(button);
+    }
+    Exercise(TMenuSignInDialog::CreateInstance(nullptr, "layout.xml"));
     return 0;
 }

@@ -6,12 +6,19 @@
 #include "engine/core/Log.h"
 #include "engine/ui/Widget.h"
 #include "menus/MenuBase.h"
+#include "menus/MenuChooseProfile.h"
+#include "menus/MenuConfirmDialog.h"
+#include "menus/MenuCreateProfileDialog.h"
 #include "menus/MenuCutscene.h"
 #include "menus/MenuExitDialog.h"
+#include "menus/MenuInGame.h"
 #include "menus/MenuIntro.h"
 #include "menus/MenuLoading.h"
 #include "menus/MenuPlaceholder.h"
+#include "menus/MenuSettingsDialog.h"
+#include "menus/MenuSignInDialog.h"
 #include "menus/MenuSkipTutorialDialog.h"
+#include "menus/MenuSummaryDialog.h"
 
 namespace {
 
@@ -62,17 +69,19 @@ void TMenuRegistry::Build()
     };
     const Row rows[] = {
         {0, "ID_MAIN", "properties/menu/MenuMain.xml", 0, {}},
-        {1, "ID_CHOOSE_PROFILE", "properties/menu/MenuChooseProfile.xml", 4, {}},
-        {2, "ID_SETTINGS_DIALOG", "properties/menu/MenuSettingsDialog.xml", 0, {}},
+        {1, "ID_CHOOSE_PROFILE", "properties/menu/MenuChooseProfile.xml", 4, &TMenuChooseProfile::CreateInstance},
+        {2, "ID_SETTINGS_DIALOG", "properties/menu/MenuSettingsDialog.xml", 0, &TMenuSettingsDialog::CreateInstance},
         {3, "ID_EXIT_DIALOG", "properties/menu/MenuExitDialog.xml", 0, &TMenuExitDialog::CreateInstance},
-        {4, "ID_IN_GAME", "properties/menu/MenuInGame.xml", 0, {}},
-        {5, "ID_BREIFING", "properties/menu/MenuBriefing.xml", 0, {}},
-        {6, "ID_SUMMARY", "properties/menu/MenuSummary.xml", 0, {}},
+        {4, "ID_IN_GAME", "properties/menu/MenuInGame.xml", 0, &TMenuInGame::CreateInstance},
+        {5, "ID_BREIFING", "properties/menu/MenuBriefing.xml", 0, &TMenuSummaryDialog::CreateInstance},
+        {6, "ID_SUMMARY", "properties/menu/MenuSummary.xml", 0, &TMenuSummaryDialog::CreateInstance},
         {7, "ID_SELECT_LEVEL", "properties/menu/MenuSelectLevel.xml", 0, {}},
         {8, "ID_CREDITS", "properties/menu/MenuCredits.xml", 4, {}},
-        {9, "ID_CREATE_PROFILE", "properties/menu/MenuCreateProfileDialog.xml", 0, {}},
-        {12, "ID_CONFIRM_DIALOG", "properties/menu/MenuConfirmDialog.xml", 0, {}},
-        {20, "ID_CONFIRM_RESET_PROFILE_DIALOG", "properties/menu/MenuConfirmResetProfileDialog.xml", 0, {}},
+        {9, "ID_CREATE_PROFILE", "properties/menu/MenuCreateProfileDialog.xml", 0,
+         &TMenuCreateProfileDialog::CreateInstance},
+        {12, "ID_CONFIRM_DIALOG", "properties/menu/MenuConfirmDialog.xml", 0, &TMenuConfirmDialog::CreateInstance},
+        {20, "ID_CONFIRM_RESET_PROFILE_DIALOG", "properties/menu/MenuConfirmResetProfileDialog.xml", 0,
+         &TMenuConfirmDialog::CreateInstance},
         {13, "ID_UPGRADE_DIALOG", "properties/menu/MenuUpgradeDialog.xml", 0, {}},
         {14, "ID_INTRO", "properties/menu/MenuIntro.xml", 0, &TMenuIntro::CreateInstance},
         {15, "ID_LOADING", "properties/menu/MenuLoading.xml", 4, &TMenuLoading::CreateInstance},
@@ -83,7 +92,7 @@ void TMenuRegistry::Build()
         {19, "ID_REPORT_PROFILE_CORRUPTION_DIALOG", "properties/menu/MenuReportProfileCorruptionDialog.xml", 2, {}},
         {11, "ID_CUTSCENE", "", 2, &TMenuCutscene::CreateInstance},
         {21, "ID_WANT_SEQUEL_DIALOG", "properties/menu/MenuSequelDialog.xml", 2, {}},
-        {22, "ID_SIGN_IN", "properties/menu/MenuSignIn.xml", 0, {}},
+        {22, "ID_SIGN_IN", "properties/menu/MenuSignIn.xml", 0, &TMenuSignInDialog::CreateInstance},
     };
     for (const Row& row : rows)
         Add(*this, row.number, row.name, row.layout, row.flags, row.factory ? row.factory : Placeholder(row.name));

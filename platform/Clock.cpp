@@ -1,6 +1,8 @@
 #include "platform/Clock.h"
 
 #include <chrono>
+#include <ctime>
+#include <limits>
 #include <thread>
 
 namespace Nimbo::Platform {
@@ -55,6 +57,24 @@ Clock& SystemClock()
 void SetSystemClock(Clock* clock)
 {
     g_installed.store(clock, std::memory_order_release);
+}
+
+bool LocalCalendarDate(std::int64_t secondsSince1970, CalendarDate& date)
+{
+    if (secondsSince1970 < std::numeric_limits<std::time_t>::min() ||
+        secondsSince1970 > std::numeric_limits<std::time_t>::max())
+        return false;
+    const auto moment = static_cast<std::time_t>(secondsSince1970);
+    std::tm local{};
+    if (!localtime_r(&moment, &local))
+        return false;
+    const long long year = local.tm_year + 1900LL;
+    if (year > std::numeric_limits<int>::max())
+        return false;
+    date.day = local.tm_mday;
+    date.month = local.tm_mon + 1;
+    date.year = static_cast<int>(year);
+    return true;
 }
 
 } // namespace Nimbo::Platform

@@ -50,6 +50,17 @@ private:
     std::atomic<std::uint64_t> m_micros;
 };
 
+struct CalendarDate
+{
+    int day = 0;   // 1 .. 31
+    int month = 0; // 1 .. 12
+    int year = 0;  // four digits for any date people play on
+};
+
+// The local calendar date of a moment in seconds since 1 January 1970, through the re-entrant conversion; false
+// when the C library cannot convert it (the date is then left as it was).
+bool LocalCalendarDate(std::int64_t secondsSince1970, CalendarDate& date);
+
 // The clock the engine reads. A real monotonic clock unless a test installed another one;
 // SetSystemClock(nullptr) restores the real clock. The installed clock must outlive its use.
 Clock& SystemClock();

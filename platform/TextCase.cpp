@@ -48,4 +48,14 @@ wchar_t ToUpperChar(wchar_t c)
     return upper > 0xFFFF ? c : static_cast<wchar_t>(upper);
 }
 
+bool IsAlphanumericChar(wchar_t c)
+{
+    if ((c >= L'0' && c <= L'9') || (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z'))
+        return true;
+    if (c < 0x80 || c > 0x10FFFF)
+        return false;
+    locale_t locale = UnicodeLocale();
+    return locale && iswalnum_l(static_cast<wint_t>(c), locale) != 0;
+}
+
 } // namespace Nimbo::Platform

@@ -8,5 +8,8 @@ namespace Nimbo::Platform {
 wchar_t ToLowerChar(wchar_t c);
 // The simple upper-case form, the role of towupper; results outside 16 bits are not given (c stays).
 wchar_t ToUpperChar(wchar_t c);
+// A letter or digit of any script, as the wide-character classification of a UTF-8 locale calls it (the role of
+// iswalnum under the user's locale). Does not depend on the process locale, which stays "C".
+bool IsAlphanumericChar(wchar_t c);
 
 } // namespace Nimbo::Platform

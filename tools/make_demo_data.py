@@ -23,6 +23,9 @@ import sys
 
 from PIL import Image, ImageFont
 
+import demo_boarding
+import demo_dialogs
+import demo_profiles
 from demo_buttons import button_picture
 
 FONT_FOLDER = "/usr/share/fonts/truetype/dejavu"
@@ -441,12 +444,14 @@ def make_pictures(out):
                  '<Particle id="PARTICLE_COMMON_GUI_TAP" path="tap.xml"/>',
                  '<Particle id="PARTICLE_SPARKLE" path="sparkle.xml"/>']
     declarations += make_menu_pictures(out)
+    declarations += demo_profiles.make_pictures(out, write_if_changed, png_bytes)
     # Music is streamed by name: the paths leave out the extension, and the night track exists only as ".mp3".
     music = ['<SetDefaults path="music" idprefix="MUSIC_"/>', '<Music id="MENU_THEME" path="menu_theme"/>',
              '<Music id="MENU_STROLL" path="menu_stroll"/>', '<Music id="MENU_NIGHT" path="menu_night"/>']
     write_manifest(out, "ResourceManifest.xml",
                    [("Init", particles + music), ("TitleScreen", declarations), ("TitleScreenLocalized", []),
-                    ("Level_00", make_level_pictures(out) + make_item_pictures(out))] + game_group_sections(out))
+                    ("Level_00", make_level_pictures(out) + make_item_pictures(out))] + game_group_sections(out) +
+                   demo_boarding.make_boarding_house(out, write_if_changed, png_bytes))
 
     # The cursors belong to the platform: an animated game cursor and a hand, with their hot spots.
     write_if_changed(os.path.join(out, "images", "cursor_game.png"), png_bytes(cursor_cels()))
@@ -510,6 +515,8 @@ def game_group_sections(out):
                          png_bytes(background(index)))
         backgrounds.append('<Image id="%s" path="%s"/>' % (name.upper(), name))
     sections = [("CommonGame", []), ("CommonGameLocalized", []), ("CommonGameBackgrounds", backgrounds)]
+    # Loaded by name when the briefing's layout shows them, not with the game's groups.
+    sections.append(("BriefingImages", demo_dialogs.stage_pictures(out, FONT_FOLDER, write_if_changed, png_bytes)))
     # The high-quality strips have cels twice the size of the ordinary ones.
     for group, suffix, cel in (("CharacterAnimationHighQuality", "_hq", 256), ("CharacterAnimation", "", 128)):
         body = ['<SetDefaults path="images/game/characters" idprefix="IMAGE_CHARACTER_"/>']

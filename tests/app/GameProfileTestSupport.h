@@ -24,6 +24,7 @@ protected:
     void SetUp() override
     {
         ProfileFolderTest::SetUp();
+        BeforeApplication();
         GameRegistry::Select("Murkwell");
         app = TApplication::Create();
         ASSERT_TRUE(app);
@@ -41,6 +42,9 @@ protected:
         GameRegistry::Select("");
         ProfileFolderTest::TearDown();
     }
+
+    // Runs before the application is made: the services it takes at its start are set here.
+    virtual void BeforeApplication() {}
 
     void Restart()
     {

@@ -1,0 +1,157 @@
+// The pause menu and the settings dialog drawn through the OpenGL back end from the demo layouts, as the menus draw
+// them: pixels are worked out from data/properties/menu/MenuInGame.xml and MenuSettingsDialog.xml. With
+// NIMBO_SCREENSHOT_DIR set, each frame is also written there as a PPM picture.
+#include "Renderer/Graphics.h"
+#include "app/Application.h"
+#include "engine/content/Clip.h"
+#include "engine/content/ImageExRenderable.h"
+#include "engine/content/Scene.h"
+#include "engine/core/GameRegistry.h"
+#include "engine/ui/Button.h"
+#include "menus/MenuBase.h"
+#include "menus/MenuIds.h"
+#include "menus/MenuRegistry.h"
+#include "menus/MenuSettingsDialog.h"
+
+#include "tests/support/GlWindowTest.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+namespace {
+
+// Colours of the demo pictures: a button's face, a disabled button, the check boxes and the slider's knob.
+constexpr uint32_t kNormal = 0x285AA0, kGrey = 0x808080, kBoxOff = 0xC8C8C8, kBoxOn = 0x00A000, kKnob = 0xE6781E;
+// The dialogs' panel, and the first stage's picture of the briefing.
+constexpr uint32_t kPanel = 0x283848, kFirstStage = 0x46326E;
+
+class InLevelDialogsPixelTest : public GlWindowTest
+{
+protected:
+    InLevelDialogsPixelTest() : GlWindowTest(1024, 768, L"dialogs") {}
+    void SetUp() override
+    {
+        GlWindowTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        // The layouts and texts of the source tree before the build's copies.
+        ASSERT_TRUE(Nimbo::PakMount(std::string(NIMBO_SOURCE_DIR) + "/data", nullptr, false));
+        for (const char* manifest : {"properties/ResourceManifest.xml", "properties/ResourceManifest_fonts.xml"})
+            ASSERT_TRUE(resources_->LoadManifest(manifest));
+        for (const char* group : {"Init", "TitleScreen"})
+            resources_->LoadGroup(group);
+        GameRegistry::Select("Murkwell");
+        app_ = TApplication::Create();
+        ASSERT_TRUE(app_);
+        system_.m_application = app_;
+        ASSERT_TRUE(app_->LoadProperties("properties/localized/Text.xml", true));
+        app_->SetMusicVolume(0.7f);
+        app_->SetSfxVolume(0.3f);
+    }
+    void TearDown() override
+    {
+        screen_.reset();
+        system_.m_application.reset();
+        app_.reset();
+        GameRegistry::Select("");
+        GlWindowTest::TearDown();
+    }
+    // The dialog as its row makes it, loaded and shown as the screen stack shows it.
+    void Make(int number)
+    {
+        const MenuInfo* row = TMenuRegistry::Instance().FindById(number);
+        ASSERT_TRUE(row);
+        screen_ = row->factory(app_, row->layoutPath);
+        ASSERT_TRUE(screen_);
+        screen_->Load();
+        screen_->SetActive(true);
+    }
+    struct Probe
+    {
+        const char* what;
+        int x, y;
+        uint32_t rgb;
+    };
+    void Expect(const std::vector<Probe>& probes, const std::string& name)
+    {
+        ASSERT_TRUE(renderer_->BeginFrame());
+        Nimbo::Graphics graphics;
+        graphics.SetClipBounds(0, 0, W, H);
+        screen_->Draw(graphics);
+        for (const Probe& probe : probes)
+            EXPECT_EQ(Pixel(probe.x, probe.y), probe.rgb) << probe.what << " in " << name << std::hex << " got 0x"
+                                                          << Pixel(probe.x, probe.y);
+        if (const char* folder = std::getenv("NIMBO_SCREENSHOT_DIR")) {
+            std::vector<uint8_t> rgba = ReadRgba(0, 0, W, H);
+            std::ofstream out(std::string(folder) + "/" + name + ".ppm", std::ios::binary);
+            out << "P6\n" << W << " " << H << "\n255\n";
+            for (int row = H - 1; row >= 0; --row) {
+                for (int x = 0; x < W; ++x)
+                    out.write(reinterpret_cast<const char*>(&rgba[(size_t(row) * W + x) * 4]), 3);
+            }
+        }
+        ASSERT_TRUE(renderer_->EndFrame());
+    }
+
+    std::shared_ptr<TApplication> app_;
+    std::shared_ptr<TMenuBase> screen_;
+};
+
+} // namespace
+
+// The panel lies at (362, 184); its buttons are centred at x 150 and y 120 + 55 per row. Without a running game
+// "RetryButton" shows its disabled picture.
+TEST_F(InLevelDialogsPixelTest, PauseMenuOffersRetryOnlyWithARunningGame)
+{
+    Make(ID_IN_GAME);
+    if (HasFatalFailure())
+        return;
+    Expect({{"resume", 474, 312, kNormal}, {"retry, disabled", 474, 367, kGrey}, {"settings", 474, 422, kNormal}},
+           "pause_menu");
+}
+
+// The panel lies at (232, 84): the tracks start at x 412 (200 wide, 0 to 1) on rows 105 and 155, the boxes are
+// centred at x 412 on rows 215, 265, 315 and 365.
+TEST_F(InLevelDialogsPixelTest, SettingsShowTheOpeningValuesAndTheKnobFollowsTheDrag)
+{
+    Make(ID_SETTINGS_DIALOG);
+    if (HasFatalFailure())
+        return;
+    Expect({{"music knob at 70%", 552, 189, kKnob},
+            {"sound knob at 30%", 472, 239, kKnob},
+            {"no game cursors without a cursor manager", 412, 299, kBoxOff},
+            {"tutorials shown without a profile", 412, 449, kBoxOn}},
+           "settings");
+
+    auto dialog = std::dynamic_pointer_cast<TMenuSettingsDialog>(screen_);
+    auto music = dialog->FindButtonByName("MusicVolumeButton");
+    ASSERT_TRUE(music);
+    music->SetSliderValue(0.2f);
+    dialog->OnButtonSlide(music);
+    EXPECT_FLOAT_EQ(app_->GetMusicVolume(), 0.2f);
+    Expect({{"music knob at 20%", 452, 189, kKnob}}, "settings_dragged");
+}
+
+// The briefing's panel lies at (212, 114) with the stage pictures (240 x 150) centred at (512, 289); the summary's at (212, 64)
+// with the buttons of a won shift on row 520 and "MapButton" at (512, 654). What the level does to them is shown
+// here by hand: the first stage's picture, the won banner and its buttons.
+TEST_F(InLevelDialogsPixelTest, BriefingShowsOnlyThePictureTheLevelShowsAndTheSummaryItsButtons)
+{
+    Make(ID_BREIFING);
+    if (HasFatalFailure())
+        return;
+    Expect({{"no stage picture yet", 412, 234, kPanel}, {"start", 474, 612, kNormal}}, "briefing");
+    auto picture = screen_->GetScene()->FindImageEx("_root.Panel.BriefingImages.Level00Stage00");
+    ASSERT_TRUE(picture);
+    picture->SetShown(true);
+    Expect({{"the first stage's picture", 412, 234, kFirstStage}}, "briefing_stage");
+
+    Make(ID_SUMMARY);
+    if (HasFatalFailure())
+        return;
+    auto root = screen_->GetScene()->GetRoot();
+    for (const char* path : {"Panel.WinImage", "Panel.WinButtons"})
+        root->FindChild(path)->SetShown(true);
+    Expect({{"continue", 374, 592, kNormal}, {"retry", 574, 592, kNormal}, {"map", 474, 662, kNormal}}, "summary");
+}
