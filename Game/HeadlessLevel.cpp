@@ -139,6 +139,8 @@ bool THeadlessLevel::Init(const THeadlessOptions& options)
     m_app->SetLevel(options.level);
     m_app->SetStage(options.stage);
     m_app->SetEndlessMode(options.endless);
+    // The level itself, without the stage's cut-scene before it.
+    m_app->SetCutsceneShown(true);
 
     menus->SwitchTo(options.screenId);
     m_app->UpdateScreens(0.0f);

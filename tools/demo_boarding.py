@@ -105,8 +105,9 @@ def make_boarding_house(out, write_if_changed, png_bytes):
             picture(base + "_disabled", "ICON_%s_%d_DISABLED" % (name, level), item_icon(name, level, colour, True))
     picture("icon_lock", "ICON_LOCK", lock_icon())
     picture("star", "STAR", star_icon(28))
-    # The fireworks of a completed page and of the finished house burst with the demo's sparkle.
-    house += ['<SetDefaults path="particles" idprefix=""/>', '<Particle id="PARTICLE_H_FIREWORKS" path="sparkle.xml"/>']
+    # The fireworks of a completed page and of the finished house: a short burst (tools/pfx/make_particles).
+    house += ['<SetDefaults path="particles" idprefix=""/>',
+              '<Particle id="PARTICLE_H_FIREWORKS" path="fireworks.xml"/>']
 
     write_if_changed(os.path.join(folder, "visitor_walk.png"), png_bytes(visitor_strip()))
     garden = ['<SetDefaults path="images/boarding" idprefix="IMAGE_BH_"/>',

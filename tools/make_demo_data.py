@@ -25,6 +25,7 @@ from PIL import Image, ImageFont
 
 import demo_boarding
 import demo_dialogs
+import demo_levelmap
 import demo_profiles
 from demo_buttons import button_picture
 
@@ -451,7 +452,8 @@ def make_pictures(out):
     write_manifest(out, "ResourceManifest.xml",
                    [("Init", particles + music), ("TitleScreen", declarations), ("TitleScreenLocalized", []),
                     ("Level_00", make_level_pictures(out) + make_item_pictures(out))] + game_group_sections(out) +
-                   demo_boarding.make_boarding_house(out, write_if_changed, png_bytes))
+                   demo_boarding.make_boarding_house(out, write_if_changed, png_bytes) +
+                   demo_levelmap.sections(out, write_if_changed, png_bytes))
 
     # The cursors belong to the platform: an animated game cursor and a hand, with their hot spots.
     write_if_changed(os.path.join(out, "images", "cursor_game.png"), png_bytes(cursor_cels()))

@@ -6,6 +6,7 @@
 #include "app/Profile.h"
 #include "app/ProfileManager.h"
 #include "engine/core/CommandManager.h"
+#include "engine/content/ClipHelpers.h"
 #include "engine/ui/WidgetServices.h"
 
 #include <gtest/gtest.h>
@@ -262,6 +263,74 @@ TEST_F(BoardingHousePurchase, TouchPreviewsATappedLevelAndBuyButtonBuysIt)
     Click("BuyButton");
     EXPECT_EQ(LevelOf("ItemBed"), 1);
     EXPECT_EQ(player->GetSpecialPointCount(), 80);
+}
+
+TEST_F(BoardingHousePurchase, HintPanelsByPriceKindWithTheArrowTipOnTheLevel)
+{
+    Nimbo::GetWidgetServices().isTouchActive = [] { return true; };
+    Player(15);
+    // One hint panel layout for both: titles, three price labels with a star, three arrows with their tips.
+    std::string panel;
+    for (const char* name : {"Title", "TitleHigh", "Hint"})
+        panel += std::string("<clip name=\"") + name + "\"><text name=\"Text\" sText=\"\"/></clip>";
+    for (const char* name : {"Price", "PriceMedium", "PriceHigh"})
+        panel += std::string("<clip name=\"") + name + "\" transx=\"50\"><text name=\"Text\" sText=\"\"/>"
+                 "<clip name=\"Star\"/></clip>";
+    panel += "<clip name=\"BottomArrow\" transx=\"70\" transy=\"90\"><clip name=\"Pivot\" transy=\"10\"/></clip>"
+             "<clip name=\"LeftArrow\" transx=\"140\" transy=\"45\"><clip name=\"Pivot\" transx=\"10\"/></clip>"
+             "<clip name=\"RightArrow\" transy=\"45\"><clip name=\"Pivot\" transx=\"-10\"/></clip>";
+    const std::string panels = "<clip name=\"ItemHintPanel\">" + panel + "</clip><clip name=\"ItemTapHintPanel\">" +
+                               panel + "</clip>";
+    const std::vector<ItemSpec> specs = {{"Bed", {10, 20}}};
+    std::string body = House(specs, 2, panels);
+    body.replace(body.find("X=\"100\""), 9, "HintAlign=\"Right\" X=\"100\"");
+    ASSERT_TRUE(Open(body, specs));
+    ClickCheckBox(Button("ItemBedButton"));
+
+    // An affordable level on touch: the tap panel, its right arrow's tip on the right of the first level button.
+    const auto tap = SceneClip("ItemTapHintPanel");
+    EXPECT_TRUE(tap->IsVisible());
+    EXPECT_FALSE(SceneClip("ItemHintPanel")->IsVisible());
+    EXPECT_TRUE(tap->FindChild("Title")->IsVisible());
+    EXPECT_FALSE(tap->FindChild("TitleHigh")->IsVisible());
+    EXPECT_TRUE(tap->FindChild("Price")->IsVisible());
+    EXPECT_FALSE(tap->FindChild("BottomArrow")->IsVisible());
+    EXPECT_FALSE(tap->FindChild("LeftArrow")->IsVisible());
+    EXPECT_TRUE(tap->FindChild("RightArrow")->IsVisible());
+    const auto first = level->GetBuySlots()[0].button;
+    const auto corner = first->GetButtonClip()->GetWorldPosition();
+    const auto tip = tap->FindChild("RightArrow.Pivot")->GetWorldPosition();
+    EXPECT_FLOAT_EQ(tip.x, corner.x + static_cast<float>(first->GetWidget()->GetWidth()));
+    EXPECT_FLOAT_EQ(tip.y, corner.y + static_cast<float>(first->GetWidget()->GetHeight()) / 2.0f);
+    // The star stands left of the price, by half the text's width.
+    const auto price = tap->FindChild("Price.Text");
+    EXPECT_FLOAT_EQ(tap->FindChild("Price.Star")->GetPosition().x,
+                    price->GetPosition().x - Nimbo::GetClipTextWidth(price) / 2.0f);
+
+    // A level the player cannot pay: the pointer's panel with the high title and price, whatever the input.
+    ClickCheckBox(level->GetBuySlots()[1].button);
+    const auto hover = SceneClip("ItemHintPanel");
+    EXPECT_TRUE(hover->IsVisible());
+    EXPECT_FALSE(tap->IsVisible());
+    EXPECT_FALSE(hover->FindChild("Title")->IsVisible());
+    EXPECT_TRUE(hover->FindChild("TitleHigh")->IsVisible());
+    EXPECT_TRUE(hover->FindChild("PriceHigh")->IsVisible());
+    EXPECT_FALSE(hover->FindChild("Price")->IsVisible());
+
+    // "BuyButton" on that level is refused; on the first level it buys.
+    Click("BuyButton");
+    EXPECT_EQ(Count("SOUND_BH_DENY_BUY"), 1);
+    ClickCheckBox(level->GetBuySlots()[0].button);
+    Click("BuyButton");
+    EXPECT_EQ(LevelOf("ItemBed"), 0);
+
+    // The level the item owns shows in the pointer's panel, though the player could pay it again.
+    level->AddStars(100);
+    ClickCheckBox(Button("ItemBedButton"));
+    ASSERT_EQ(level->GetState(), TBoardingHouseImpl::kBuyPanel);
+    EXPECT_TRUE(SceneClip("ItemHintPanel")->IsVisible());
+    EXPECT_TRUE(SceneClip("ItemHintPanel.Price")->IsVisible());
+    EXPECT_FALSE(tap->IsVisible());
 }
 
 } // namespace

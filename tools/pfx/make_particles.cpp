@@ -1,7 +1,8 @@
 // Writes the demo particle descriptions with the Boost serialization library, as the authoring tool did:
 //   make_particles <program folder>
 // particles/tap.xml is an XML archive (the tap burst), particles/sparkle.xml a binary archive in the 32-bit
-// layout under the same kind of name, which readers find after their XML attempt fails.
+// layout under the same kind of name, which readers find after their XML attempt fails; particles/fireworks.xml
+// (an XML archive) is the boarding house's burst.
 
 #include "tools/pfx/PfxArchiveWriter.h"
 
@@ -73,6 +74,29 @@ Pfx::TPfxParticleSystemInfo Sparkle()
     return d;
 }
 
+// A burst of coloured sparks that flies out, falls a little and fades: the boarding house's fireworks.
+Pfx::TPfxParticleSystemInfo Fireworks()
+{
+    Pfx::TPfxParticleSystemInfo d = TapBurst();
+    d.nEmission = 600.0f;
+    d.fLifetime = 0.2f;
+    d.fParticleLifeMin = 0.8f;
+    d.fParticleLifeMax = 1.4f;
+    d.fSpeedMin = 6.0f;
+    d.fSpeedMax = 12.0f;
+    d.fGravityMin = 1.0f;
+    d.fGravityMax = 2.0f;
+    d.fRadialAccelMin = -6.0f;
+    d.fRadialAccelMax = -2.0f;
+    d.fSizeStart = 0.6f;
+    d.fSizeEnd = 0.2f;
+    d.m_colors[0] = {1.0f, 1.0f, 0.8f, 1.0f};
+    d.m_colors[1] = {1.0f, 0.3f, 0.5f, 1.0f};
+    d.m_colors[2] = {0.3f, 0.6f, 1.0f, 0.0f};
+    d.fColorVar = 0.5f;
+    return d;
+}
+
 bool Write(const std::filesystem::path& path, const std::string& bytes)
 {
     if (bytes.empty())
@@ -96,7 +120,9 @@ int main(int argc, char** argv)
     using PfxTools::ArchiveKind;
     if (!Write(folder / "tap.xml", PfxTools::WriteArchive(TapBurst(), Pfx::kPfxInfoVersion, ArchiveKind::Xml)) ||
         !Write(folder / "sparkle.xml",
-               PfxTools::WriteArchive(Sparkle(), Pfx::kPfxInfoVersion, ArchiveKind::Binary32))) {
+               PfxTools::WriteArchive(Sparkle(), Pfx::kPfxInfoVersion, ArchiveKind::Binary32)) ||
+        !Write(folder / "fireworks.xml",
+               PfxTools::WriteArchive(Fireworks(), Pfx::kPfxInfoVersion, ArchiveKind::Xml))) {
         std::cerr << "make_particles: cannot write into " << folder << "\n";
         return 1;
     }
