@@ -26,8 +26,10 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <system_error>
+#include <thread>
 
 namespace Murkwell {
 
@@ -126,6 +128,14 @@ bool THeadlessLevel::Init(const THeadlessOptions& options)
     const auto menus = m_app->GetMenuManager();
     if (!menus)
         return false;
+
+    // With resources the application's first load runs on the loader thread under its loading screen; it ends by
+    // closing the top dialog, so it has to be over before the stack below is cleared and the game screen opened.
+    if (options.loadResources)
+        for (int frame = 0; frame < 6000 && m_app->IsLoadingScreenOpen(); ++frame) {
+            m_app->UpdateScreens(0.0f);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
 
     // What the application opened first (loading screen, intro) is closed; a plain screen keeps the screen stack
     // from running empty, which would end the game.
