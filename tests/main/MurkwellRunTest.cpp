@@ -276,7 +276,9 @@ TEST_F(MurkwellRun, TheGameCursorSitsUnderThePointerAtEveryWindowSize)
     if (!fs::exists("/usr/bin/xvfb-run") || !fs::exists("/usr/bin/import") || !fs::exists("/usr/bin/python3"))
         GTEST_SKIP() << "xvfb-run, ImageMagick's import and python3 are needed";
     WriteIni("Murkwell");
-    fs::remove(m_root / "game" / "properties" / "menu" / "MenuIntro.xml");
+    // The intro, the main menu and its first question (a new profile) show nothing: only the cursor is drawn.
+    for (const char* layout : {"MenuIntro.xml", "MenuMain.xml", "MenuCreateProfileDialog.xml"})
+        fs::remove(m_root / "game" / "properties" / "menu" / layout);
     // Moves the X pointer through libX11 itself (no tool for it is installed).
     std::ofstream(m_root / "warp.py") << "import ctypes, sys\n"
                                          "x = ctypes.CDLL('libX11.so.6')\n"
