@@ -113,6 +113,28 @@ void TGameBase::PlaySound(int soundId)
         app->CreateSound(soundId, false);
 }
 
+void TGameBase::PlaySound(const std::string& soundId)
+{
+    if (const auto app = m_app.lock())
+        app->PlaySound(soundId);
+}
+
+void TGameBase::RestartClipParticles(const std::string& path)
+{
+    const auto clip = m_scene ? m_scene->FindClip(path) : nullptr;
+    if (!clip)
+        return;
+    std::vector<std::shared_ptr<Nimbo::Clip>> pending{clip};
+    while (!pending.empty()) {
+        const auto next = pending.back();
+        pending.pop_back();
+        if (const auto system = SystemOf(next->GetContent()))
+            system->Fire();
+        for (const auto& child : next->GetChildren())
+            pending.push_back(child);
+    }
+}
+
 void TGameBase::StopParticle(const std::shared_ptr<Nimbo::Scene>& scene, const std::string& path)
 {
     if (!scene)

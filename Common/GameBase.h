@@ -44,6 +44,11 @@ public:
     void OnKey(int code) override;
 
     virtual void PlaySound(int soundId);
+    // The sound effect with that resource id ("SOUND_MW_..."); nothing without an application.
+    virtual void PlaySound(const std::string& soundId);
+    // Fires again from their start the particle systems of the clip at the scene path and of the clips below it;
+    // nothing when the path names no clip.
+    virtual void RestartClipParticles(const std::string& path);
     virtual void StopParticle(const std::shared_ptr<Nimbo::Scene>& scene, const std::string& path);
     virtual void StopParticleByName(const std::string& path);
     // A root child clip of that name, else a full scene path, else a particle resource id; fired at (x, y).

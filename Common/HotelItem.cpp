@@ -41,3 +41,16 @@ bool THotelItem::Init(const std::shared_ptr<THotelItem>& self, const std::shared
     m_secondRequestClip = CopyLibraryClip(type->name, "SecondRequest");
     return true;
 }
+
+void THotelItem::OnServed()
+{
+    std::shared_ptr<TGameBase> screen = GetGame() ? GetGame()->GetGameScreen() : nullptr;
+    if (!screen)
+        return;
+    if (GetKind() == kLaundryKind || GetKind() == kLaundrySpecialKind) {
+        screen->PlaySound(std::string("SOUND_MW_ACTION_LAUNDRY"));
+        screen->RestartClipParticles("_root.Laundry_Particle");
+    } else {
+        screen->PlaySound(std::string("SOUND_MW_REQUEST_DONE"));
+    }
+}

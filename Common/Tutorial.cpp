@@ -55,13 +55,15 @@ std::shared_ptr<TTutorial> TTutorial::Create(const std::shared_ptr<IGame>& game,
 
 TTutorial::~TTutorial() = default;
 
-std::shared_ptr<Nimbo::TButton> TTutorial::BindButton(const std::string& name, void (TTutorial::*handler)())
+std::shared_ptr<Nimbo::TButton> TTutorial::FindButton(const std::string& name) const
 {
     auto screen = m_screen.lock();
     auto controller = screen ? screen->GetButtonController() : nullptr;
-    auto button = controller ? controller->FindButtonByName(name) : nullptr;
-    if (!button)
-        return {};
+    return controller ? controller->FindButtonByName(name) : nullptr;
+}
+
+void TTutorial::BindButton(const std::shared_ptr<Nimbo::TButton>& button, void (TTutorial::*handler)())
+{
     if (const auto& widget = button->GetWidget()) {
         // Bound weakly: the button outlives a tutorial that its level has dropped.
         std::weak_ptr<TTutorial> weakSelf = m_self;
@@ -75,7 +77,6 @@ std::shared_ptr<Nimbo::TButton> TTutorial::BindButton(const std::string& name, v
         };
     }
     button->SetShown(false);
-    return button;
 }
 
 bool TTutorial::Init(const std::shared_ptr<TTutorial>& self, const std::shared_ptr<IGame>& game, const std::string& id,
@@ -96,13 +97,15 @@ bool TTutorial::Init(const std::shared_ptr<TTutorial>& self, const std::shared_p
     if (!m_clip || !InVariant(m_clip, scene))
         return false;
 
-    m_nextButton = BindButton("TutorialNextButton", &TTutorial::OnNextButton);
-    if (!m_nextButton) {
+    // The buttons are found now but bound only once the steps are read: a tutorial that fails must leave them
+    // to the one that has them.
+    auto nextButton = FindButton("TutorialNextButton");
+    if (!nextButton) {
         NIMBO_LOG(Nimbo::LogWarning, "the tutorial has no TutorialNextButton");
         return false;
     }
-    m_skipButton = BindButton("TutorialSkipButton", &TTutorial::OnSkipButton);
-    if (!m_skipButton) {
+    auto skipButton = FindButton("TutorialSkipButton");
+    if (!skipButton) {
         NIMBO_LOG(Nimbo::LogWarning, "the tutorial has no TutorialSkipButton");
         return false;
     }
@@ -131,6 +134,10 @@ bool TTutorial::Init(const std::shared_ptr<TTutorial>& self, const std::shared_p
     if (m_steps.empty())
         return false;
     m_current = -1;
+    m_nextButton = nextButton;
+    m_skipButton = skipButton;
+    BindButton(m_nextButton, &TTutorial::OnNextButton);
+    BindButton(m_skipButton, &TTutorial::OnSkipButton);
 
     if (auto profile = CurrentGameProfile(); profile && profile->IsTutorialSkipped(m_id))
         Skip();

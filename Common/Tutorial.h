@@ -71,7 +71,9 @@ private:
     // False when the skip dialog could not be opened: the caller starts at once.
     bool AskToSkip(const Callback& onStepEnd);
     void ShowCurrentStep(Callback onStepEnd);
-    std::shared_ptr<Nimbo::TButton> BindButton(const std::string& name, void (TTutorial::*handler)());
+    std::shared_ptr<Nimbo::TButton> FindButton(const std::string& name) const;
+    // Hands the button's click to the handler (weakly) and hides it.
+    void BindButton(const std::shared_ptr<Nimbo::TButton>& button, void (TTutorial::*handler)());
 
     std::weak_ptr<TTutorial> m_self;
     std::weak_ptr<IGame> m_game;

@@ -24,8 +24,10 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <system_error>
+#include <thread>
 
 namespace Murkwell {
 
@@ -125,6 +127,14 @@ bool THeadlessLevel::Init(const THeadlessOptions& options)
     if (!menus)
         return false;
 
+    // With resources the application's first load runs on the loader thread under its loading screen; it ends by
+    // closing the top dialog, so it has to be over before the stack below is cleared and the game screen opened.
+    if (options.loadResources)
+        for (int frame = 0; frame < 6000 && m_app->IsLoadingScreenOpen(); ++frame) {
+            m_app->UpdateScreens(0.0f);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+
     // What the application opened first (loading screen, intro) is closed; a plain screen keeps the screen stack
     // from running empty, which would end the game.
     m_app->PushScreen(std::make_shared<Nimbo::Widget>(), false);
@@ -139,6 +149,8 @@ bool THeadlessLevel::Init(const THeadlessOptions& options)
     m_app->SetLevel(options.level);
     m_app->SetStage(options.stage);
     m_app->SetEndlessMode(options.endless);
+    // The level itself, without the stage's cut-scene before it.
+    m_app->SetCutsceneShown(true);
 
     menus->SwitchTo(options.screenId);
     m_app->UpdateScreens(0.0f);

@@ -152,6 +152,10 @@ public:
 
     // Read access for the level's objects, its screen and tests.
     std::shared_ptr<THotelPlayer> GetHotelPlayer() const { return mPlayer; }
+    std::shared_ptr<THotelIgor> GetIgor() const { return mIgor; }
+    std::shared_ptr<TLuggageStore> GetLuggageStore() const { return mLuggageStore; }
+    // The rooms by number.
+    const std::map<int, std::shared_ptr<THotelRoom>>& GetRooms() const { return mRooms; }
     std::shared_ptr<THotelConfig> GetHotelConfig() const { return mConfig; }
     float GetTimeLeft() const { return mTimeLeft; }
     float GetLevelClock() const { return mLevelClock; }
@@ -288,6 +292,8 @@ protected:
     bool mGoShown = false;
     bool mFinishScheduled = false;
     bool mPlayerStopRequested = false;
+    // Jobs queued for Igor in a level without him are reported once.
+    bool mIgorlessJobsLogged = false;
     bool mRightButtonDown = false;
     bool mLevelWon = false;
     std::int32_t mCheckedOutCount = 0;

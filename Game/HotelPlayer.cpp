@@ -21,10 +21,11 @@ bool THotelPlayer::InitFromClip(const std::weak_ptr<THotelPlayer>& self, const s
     const auto config = game ? game->GetConfig() : nullptr;
     const auto record = config ? config->FindCharacterConfig("Player") : nullptr;
     if (!record)
-        NIMBO_LOG(Nimbo::LogWarning, "the level has no Player record: the player stands still");
+        NIMBO_LOG(Nimbo::LogWarning, "the level has no Player record: the player walks at the default speed");
     if (!TPlayerCharacter::Init(self, game, clip, record))
         return false;
     SetAction(kIdle, kNone);
+    BuildChests();
     std::weak_ptr<THotelPlayer> weak = self;
     SetNodeCallback(
         [weak](const std::shared_ptr<TCharacter>& character, const Node& from, const Node& to, const Node& next) {
@@ -39,7 +40,7 @@ float THotelPlayer::GetSpeed() const
     const auto game = GetGame();
     const auto config = game ? game->GetConfig() : nullptr;
     const auto record = config ? config->FindCharacterConfig("Player") : nullptr;
-    return record ? record->GetEffectiveSpeed() : 0.0f;
+    return record ? record->GetEffectiveSpeed() : kDefaultSpeed;
 }
 
 std::shared_ptr<THotelImpl> THotelPlayer::GetHotel() const

@@ -7,10 +7,16 @@
 #include "Common/Elevator.h"
 #include "Common/PointEffect.h"
 #include "Game/HotelGame.h"
+#include "Game/HotelElevator.h"
+#include "Game/HotelIgor.h"
 #include "Game/HotelPlayer.h"
+#include "Game/HotelPointEffect.h"
+#include "Game/HotelRoom.h"
+#include "Game/LuggageStore.h"
 #include "app/Application.h"
 #include "app/GameRecords.h"
 #include "app/HotelConfig.h"
+#include "engine/core/Log.h"
 
 // ---- panels and HUD ----
 
@@ -34,10 +40,13 @@ bool THotelImpl::CanAffordUpgrade() const
 // Waits for the traps.
 void THotelImpl::ReapplyTraps() {}
 
-// Waits for the hotel's point texts.
-std::shared_ptr<TPointEffect> THotelImpl::ShowPointEffect(float /*x*/, float /*y*/, bool /*zoom*/)
+std::shared_ptr<TPointEffect> THotelImpl::ShowPointEffect(float x, float y, bool zoom)
 {
-    return {};
+    auto effect = THotelPointEffect::Create(mSelf.lock(), x, y, zoom ? "LargeZoomPointEffect" : "LargePointEffect",
+                                            zoom ? 1 : 0);
+    if (effect)
+        mEffects.push_back(effect);
+    return effect;
 }
 
 // ---- guests ----
@@ -98,36 +107,64 @@ std::shared_ptr<THotelPlayer> THotelImpl::CreatePlayer(const std::shared_ptr<Nim
     return THotelPlayer::Create(mSelf.lock(), clip);
 }
 
-// Waits for Igor.
-std::shared_ptr<THotelIgor> THotelImpl::CreateIgor(const std::shared_ptr<Nimbo::Clip>& /*clip*/)
+// Empty (and logged by Igor) when the level has no record "Igor": he could not walk.
+std::shared_ptr<THotelIgor> THotelImpl::CreateIgor(const std::shared_ptr<Nimbo::Clip>& clip)
 {
-    return {};
+    return THotelIgor::Create(mSelf.lock(), clip);
 }
 
-// Waits for Igor.
-void THotelImpl::PlaceIgor(const std::string& /*nodeId*/) {}
+void THotelImpl::PlaceIgor(const std::string& nodeId)
+{
+    if (!mIgor)
+        return;
+    if (const auto node = FindNodeById(nodeId))
+        mIgor->PlaceAtNode(node);
+    else
+        NIMBO_LOG(Nimbo::LogWarning, "no way-finding node %s: Igor stays where the scene put him", nodeId.c_str());
+}
 
-// Waits for Igor.
-void THotelImpl::SetIgorIdle() {}
+void THotelImpl::SetIgorIdle()
+{
+    if (mIgor)
+        mIgor->SetAction(TCharacter::kIdle, TCharacter::kNone);
+}
 
-// Waits for Igor.
-void THotelImpl::UpdateIgor(float /*dt*/) {}
+void THotelImpl::UpdateIgor(float dt)
+{
+    if (mIgor)
+        mIgor->Update(dt);
+}
 
-// Waits for Igor.
-void THotelImpl::RunIgorActions() {}
+// Igor, standing idle, does his next job, or goes back to his place when he has none.
+void THotelImpl::RunIgorActions()
+{
+    if (!mIgor) {
+        // Jobs can be queued for an Igor the level could not make; they never run.
+        if (mIgorActions && !mIgorActions->empty() && !mIgorlessJobsLogged) {
+            mIgorlessJobsLogged = true;
+            NIMBO_LOG(Nimbo::LogWarning, "jobs are queued for Igor, but the level has no Igor: they never run");
+        }
+        return;
+    }
+    if (mIgor->IsWalking() || mIgor->GetAction() != TCharacter::kIdle || !mIgorActions)
+        return;
+    if (!mIgorActions->empty()) {
+        RunFrontAction(mIgorActions);
+        return;
+    }
+    const auto place = FindNodeById("IgorDef");
+    if (place && mIgor->GetCurrentNode() != place)
+        mIgor->WalkTo(place, {});
+}
 
-// Waits for the luggage store.
 std::shared_ptr<TLuggageStore> THotelImpl::CreateLuggageStore()
 {
-    return {};
+    return TLuggageStore::Create(mSelf.lock());
 }
 
-// The shared elevator with its sliding floor doors, until the hotel's own elevator takes its place.
 std::shared_ptr<TElevator> THotelImpl::CreateElevator(const std::string& variableName)
 {
-    auto elevator = std::make_shared<TElevator>();
-    elevator->Init(elevator, variableName, mSelf.lock());
-    return elevator;
+    return THotelElevator::Create(variableName, mSelf.lock());
 }
 
 // Waits for the granny and the huckster.
@@ -139,15 +176,18 @@ std::shared_ptr<THotelIntruder> THotelImpl::CreateIntruder(const std::shared_ptr
 // Waits for the intruders.
 void THotelImpl::UpdateIntruders(float /*dt*/) {}
 
-// Waits for the hotel rooms.
-std::shared_ptr<THotelRoom> THotelImpl::CreateRoom(const std::shared_ptr<Nimbo::Clip>& /*clip*/,
-                                                   const std::shared_ptr<THotelRoomConfig>& /*config*/)
+std::shared_ptr<THotelRoom> THotelImpl::CreateRoom(const std::shared_ptr<Nimbo::Clip>& clip,
+                                                   const std::shared_ptr<THotelRoomConfig>& config)
 {
-    return {};
+    return THotelRoom::Create(mSelf.lock(), clip, config);
 }
 
-// Waits for the hotel rooms.
-void THotelImpl::UpdateRooms(float /*dt*/) {}
+void THotelImpl::UpdateRooms(float dt)
+{
+    for (const auto& entry : mRooms)
+        if (entry.second)
+            entry.second->Update(dt);
+}
 
 // Waits for the traps.
 void THotelImpl::UpdateTraps(float /*dt*/) {}

@@ -433,6 +433,11 @@ void RendererCommon::CountTextureUse(int& lastFrame, int byteSize, bool shared)
         ++m_frameAtlasCount;
 }
 
+void RendererCommon::CountImageTextureUse(const Image& image, int& lastFrame, int byteSize)
+{
+    CountTextureUse(lastFrame, byteSize, image.inAtlas);
+}
+
 void RendererCommon::UseOrthoProjection()
 {
     if (m_projectionPreset == 1)

@@ -121,6 +121,9 @@ public:
     const Matrix4x4& GetOrthoProjection() const { return m_ortho; }
     // Counts a texture the first time it is bound in a frame; lastFrame is the texture's own memory of that.
     void CountTextureUse(int& lastFrame, int byteSize, bool shared);
+    // The same for the texture an image draws from, by the one rule every back end follows: the texture counts as
+    // an atlas texture when the image is placed in an atlas.
+    void CountImageTextureUse(const Image& image, int& lastFrame, int byteSize);
 
 protected:
     // The back end's placement of compact quads, its drawing of a compact batch and its triangle submission.

@@ -24,8 +24,13 @@ void TConfig::LoadUpgradeLevels()
     m_levelKey = TApplication::FormatLevelName(application->GetLevel());
     for (const auto& [key, record] : m_upgrades) {
         record->ResetLevel();
-        if (!m_endless)
-            record->RestoreLevel(profile->GetInt(GetUpgradeKey(key, *record), record->GetStoredLevel()));
+        if (m_endless)
+            continue;
+        const std::string profileKey = GetUpgradeKey(key, *record);
+        const int stored = profile->GetInt(profileKey, record->GetStoredLevel());
+        if (!record->RestoreCheckedLevel(stored))
+            NIMBO_LOG(Nimbo::LogWarning, "Upgrade level %d of \"%s\" in the profile is outside the %d levels of "
+                      "the record; no level of it is owned", stored, profileKey.c_str(), record->GetLevelCount());
     }
     if (m_endless)
         profiles->SaveCurrentProfile();

@@ -210,7 +210,15 @@ int TUpgradeConfig::SetLevel(int level)
 
 void TUpgradeConfig::ResetLevel()
 {
-    m_currentLevel = !m_levels.empty() && m_levels.front()->GetCost() < 0 ? 0 : -1;
+    m_currentLevel = m_checkedLevel = m_profileLevel = !m_levels.empty() && m_levels.front()->GetCost() < 0 ? 0 : -1;
+}
+
+bool TUpgradeConfig::RestoreCheckedLevel(int level)
+{
+    const bool inside = level >= -1 && level < GetLevelCount();
+    m_profileLevel = level;
+    m_currentLevel = m_checkedLevel = inside ? level : GetLevelCount();
+    return inside;
 }
 
 std::shared_ptr<TUpgrade> TUpgradeConfig::GetCurrentUpgrade() const

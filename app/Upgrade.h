@@ -111,14 +111,23 @@ public:
     int SetLevel(int level);
     // Owns the first level when it is free from the start (negative cost), else nothing.
     void ResetLevel();
-    int GetNextLevelIndex() const { return ClampLevel(m_currentLevel + 1); }
+    // The level after the current one, or -1; a stored number at or past the last level has none.
+    int GetNextLevelIndex() const
+    {
+        return m_currentLevel >= -1 && m_currentLevel < GetLevelCount() - 1 ? m_currentLevel + 1 : -1;
+    }
     std::shared_ptr<TUpgrade> GetCurrentUpgrade() const;
     std::shared_ptr<TUpgrade> GetNextUpgrade() const;
     // -1 when there is no next level.
     int GetNextUpgradeCost() const;
-    // The level number as the profile stores it, unclamped; the accessors above clamp it when they use it.
-    int GetStoredLevel() const { return m_currentLevel; }
-    void RestoreLevel(int level) { m_currentLevel = level; }
+    // The level number as the profile stores it: a number read from the profile that lay outside the record's
+    // levels is written back as it was read until the level changes.
+    int GetStoredLevel() const { return m_currentLevel == m_checkedLevel ? m_profileLevel : m_currentLevel; }
+    void RestoreLevel(int level) { m_currentLevel = m_checkedLevel = m_profileLevel = level; }
+    // A level number read from a profile, checked against the record before the game uses it: -1 up to the last
+    // level is taken; any other number owns no level and offers none (it stands as one past the last). False when
+    // the number lay outside.
+    bool RestoreCheckedLevel(int level);
 
     // Hides the clips of every level, then shows those of the owned level.
     void ApplyUpgrades(const std::shared_ptr<IGame>& game);
@@ -141,6 +150,9 @@ private:
     bool IsAvailableInScene(const std::shared_ptr<IGame>& game, std::set<const TUpgradeConfig*>& chain) const;
 
     int m_currentLevel = -1;
+    // The number last read from the profile and what the check made of it.
+    int m_profileLevel = -1;
+    int m_checkedLevel = -1;
     TUpgradeList m_levels;
     std::shared_ptr<Nimbo::Variable> m_variable;
     std::string m_dependency;

@@ -12,15 +12,11 @@
 #include "engine/core/OSFunctions.h"
 #include "engine/core/TextUtils.h"
 #include "engine/ui/Button.h"
+#include "menus/MenuConfirmDialog.h"
 #include "menus/MenuCreateProfileDialog.h"
 #include "menus/MenuIds.h"
 #include "menus/MenuManager.h"
 #include "platform/Clock.h"
-
-#if __has_include("menus/MenuConfirmDialog.h")
-#include "menus/MenuConfirmDialog.h"
-#define NIMBO_HAS_CONFIRM_DIALOG 1
-#endif
 
 std::shared_ptr<TMenuBase> TMenuChooseProfile::CreateInstance(const std::shared_ptr<TApplication>& app,
                                                               const std::string& layoutPath)
@@ -272,14 +268,12 @@ void TMenuChooseProfile::OnButtonClick(const std::shared_ptr<Nimbo::TButton>& bu
         if (id.empty())
             return;
         manager->ShowDialog(ID_CONFIRM_DIALOG);
-#ifdef NIMBO_HAS_CONFIRM_DIALOG
         if (auto dialog = manager->GetTopScreenAs<TMenuConfirmDialog>()) {
             dialog->SetYesCallback([weak, id] {
                 if (auto self = std::dynamic_pointer_cast<TMenuChooseProfile>(weak.lock()))
                     self->OnDeleteConfirmed(id);
             });
         }
-#endif
         Nimbo::ReportEvent("PROFILE", "action=delete");
     } else if (button == m_selectButton) {
         const std::wstring id = SelectedProfileId();

@@ -9,12 +9,14 @@
 #include "menus/MenuChooseProfile.h"
 #include "menus/MenuConfirmDialog.h"
 #include "menus/MenuCreateProfileDialog.h"
+#include "menus/MenuCredits.h"
 #include "menus/MenuCutscene.h"
 #include "menus/MenuExitDialog.h"
 #include "menus/MenuInGame.h"
 #include "menus/MenuIntro.h"
 #include "menus/MenuLoading.h"
 #include "menus/MenuPlaceholder.h"
+#include "menus/MenuSelectLevel.h"
 #include "menus/MenuSettingsDialog.h"
 #include "menus/MenuSignInDialog.h"
 #include "menus/MenuSkipTutorialDialog.h"
@@ -75,8 +77,8 @@ void TMenuRegistry::Build()
         {4, "ID_IN_GAME", "properties/menu/MenuInGame.xml", 0, &TMenuInGame::CreateInstance},
         {5, "ID_BREIFING", "properties/menu/MenuBriefing.xml", 0, &TMenuSummaryDialog::CreateInstance},
         {6, "ID_SUMMARY", "properties/menu/MenuSummary.xml", 0, &TMenuSummaryDialog::CreateInstance},
-        {7, "ID_SELECT_LEVEL", "properties/menu/MenuSelectLevel.xml", 0, {}},
-        {8, "ID_CREDITS", "properties/menu/MenuCredits.xml", 4, {}},
+        {7, "ID_SELECT_LEVEL", "properties/menu/MenuSelectLevel.xml", 0, &TMenuSelectLevel::CreateInstance},
+        {8, "ID_CREDITS", "properties/menu/MenuCredits.xml", 4, &TMenuCredits::CreateInstance},
         {9, "ID_CREATE_PROFILE", "properties/menu/MenuCreateProfileDialog.xml", 0,
          &TMenuCreateProfileDialog::CreateInstance},
         {12, "ID_CONFIRM_DIALOG", "properties/menu/MenuConfirmDialog.xml", 0, &TMenuConfirmDialog::CreateInstance},
@@ -91,7 +93,8 @@ void TMenuRegistry::Build()
         {18, "ID_TRY_EXPERT_MODE_DIALOG", "properties/menu/MenuTryExpertModeDialog.xml", 2, {}},
         {19, "ID_REPORT_PROFILE_CORRUPTION_DIALOG", "properties/menu/MenuReportProfileCorruptionDialog.xml", 2, {}},
         {11, "ID_CUTSCENE", "", 2, &TMenuCutscene::CreateInstance},
-        {21, "ID_WANT_SEQUEL_DIALOG", "properties/menu/MenuSequelDialog.xml", 2, {}},
+        {21, "ID_WANT_SEQUEL_DIALOG", "properties/menu/MenuSequelDialog.xml", 2,
+         &TMenuWantSequelDialog::CreateInstance},
         {22, "ID_SIGN_IN", "properties/menu/MenuSignIn.xml", 0, &TMenuSignInDialog::CreateInstance},
     };
     for (const Row& row : rows)

@@ -626,8 +626,11 @@ bool D3DCore::EnsureTexture(CoreTexture& texture)
     }
     glBindTexture(GL_TEXTURE_2D, texture.glName);
     if (texture.IsRenderTarget()) {
+        // Transparent black from the start, as the OpenGL back end makes its targets: a clear covers the
+        // viewport only, and the padding beyond it must not hold whatever the memory held.
+        const std::vector<unsigned char> clear(size_t(texture.width) * texture.height * 4, 0);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, GLsizei(texture.width), GLsizei(texture.height), 0, GL_BGRA,
-                     GL_UNSIGNED_BYTE, nullptr);
+                     GL_UNSIGNED_BYTE, clear.data());
     } else if (texture.format == D3D::FMT_DXT5) {
         if (!m_entry->compressedTexImage2D)
             return false;

@@ -14,6 +14,8 @@ What it writes:
 - the game's groups that load in the background at start-up: backgrounds and character animation strips;
 - the intro's slide pictures (the menu layouts that show them lie in data/properties/menu/);
 - the pictures of the demo level's rooms: a door that swings open over four cels and a sliding door panel;
+- the hotel's fixtures (tools/demo_hotel_fixtures.py): door frames, name plates, do-not-disturb signs, the
+  progress bar's icon and the luggage store's slot marks;
 - the three resource manifests naming all of it.
 """
 
@@ -25,7 +27,10 @@ from PIL import Image, ImageFont
 
 import demo_boarding
 import demo_dialogs
+import demo_hotel_fixtures
+import demo_levelmap
 import demo_profiles
+from demo_buttons import button_picture
 
 FONT_FOLDER = "/usr/share/fonts/truetype/dejavu"
 
@@ -234,14 +239,14 @@ def disc_picture(size, colour):
 # Packed into the atlas of the group "TitleScreen" at (x, y); "rot" pictures lie turned clockwise by 90 degrees in the texture.
 UI_PICTURES = [
     # path, ids, picture, x, y, rot
-    ("ui/button_normal", ["IMAGE_BUTTON_NORMAL"], ui_picture(96, 32, (40, 90, 160, 255)), 0, 0, False),
-    ("ui/button_over", ["IMAGE_BUTTON_OVER"], ui_picture(96, 32, (70, 130, 200, 255)), 0, 32, False),
-    ("ui/button_down", ["IMAGE_BUTTON_DOWN"], ui_picture(96, 32, (20, 60, 120, 255)), 0, 64, False),
+    ("ui/button_normal", ["IMAGE_BUTTON_NORMAL"], button_picture(96, 32, (40, 90, 160, 255)), 0, 0, False),
+    ("ui/button_over", ["IMAGE_BUTTON_OVER"], button_picture(96, 32, (70, 130, 200, 255)), 0, 32, False),
+    ("ui/button_down", ["IMAGE_BUTTON_DOWN"], button_picture(96, 32, (20, 60, 120, 255)), 0, 64, False),
     ("ui/panel", [], ui_picture(64, 48, (120, 60, 30, 200)), 96, 0, False),
     ("ui/bar", ["IMAGE_BAR"], ui_picture(20, 72, (30, 150, 60, 255)), 96, 48, True),
     # The demo button layout (properties/menu/MenuButtonsDemo.xml): a disabled button, check boxes in their four
     # looks, a slider knob and a round button.
-    ("ui/button_disabled", ["IMAGE_BUTTON_DISABLED"], ui_picture(96, 32, (128, 128, 128, 255)), 160, 0, False),
+    ("ui/button_disabled", ["IMAGE_BUTTON_DISABLED"], button_picture(96, 32, (128, 128, 128, 255)), 160, 0, False),
     ("ui/check_off", ["IMAGE_CHECK_OFF"], check_picture((200, 200, 200, 255), None), 168, 32, False),
     ("ui/check_on", ["IMAGE_CHECK_ON"], check_picture((200, 200, 200, 255), (0, 160, 0, 255)), 200, 32, False),
     ("ui/check_off_grey", ["IMAGE_CHECK_OFF_GREY"], check_picture((110, 110, 110, 255), None), 168, 64, False),
@@ -449,8 +454,12 @@ def make_pictures(out):
              '<Music id="MENU_STROLL" path="menu_stroll"/>', '<Music id="MENU_NIGHT" path="menu_night"/>']
     write_manifest(out, "ResourceManifest.xml",
                    [("Init", particles + music), ("TitleScreen", declarations), ("TitleScreenLocalized", []),
-                    ("Level_00", make_level_pictures(out) + make_item_pictures(out))] + game_group_sections(out) +
-                   demo_boarding.make_boarding_house(out, write_if_changed, png_bytes))
+                    ("Level_00", make_level_pictures(out) + make_item_pictures(out) +
+                     demo_hotel_fixtures.make_fixture_pictures(out, write_if_changed, png_bytes)),
+                    # The second level draws with the first one's pictures, which load when first drawn.
+                    ("Level_01", [])] + game_group_sections(out) +
+                   demo_boarding.make_boarding_house(out, write_if_changed, png_bytes) +
+                   demo_levelmap.sections(out, write_if_changed, png_bytes))
 
     # The cursors belong to the platform: an animated game cursor and a hand, with their hot spots.
     write_if_changed(os.path.join(out, "images", "cursor_game.png"), png_bytes(cursor_cels()))

@@ -8,6 +8,7 @@
 #include "engine/audio/SoundManager.h"
 #include "engine/content/PfxParticleSystem.h"
 #include "engine/content/ResInstance.h"
+#include "engine/core/FairLock.h"
 #include "engine/core/Log.h"
 #include "engine/core/NimboAppBase.h"
 #include "engine/core/PathUtils.h"
@@ -27,10 +28,11 @@
 namespace Nimbo {
 namespace {
 
-// Every image load, on the main thread or the loader thread, holds this one lock.
-std::recursive_mutex& ResourceLock()
+// Every image load, on the main thread or the loader thread, holds this one lock. It serves its waiters in turn:
+// the loader takes it again for each picture, and a main-thread look-up waits at most for the picture in hand.
+FairRecursiveLock& ResourceLock()
 {
-    static std::recursive_mutex lock;
+    static FairRecursiveLock lock;
     return lock;
 }
 
@@ -515,7 +517,7 @@ std::shared_ptr<Image> ResourceManager::GetImage(const std::string& name, bool n
     if (name.empty())
         return {};
     // The loader thread fills records while the main thread looks them up and registers loose pictures.
-    std::lock_guard<std::recursive_mutex> hold(ResourceLock());
+    std::lock_guard<FairRecursiveLock> hold(ResourceLock());
     ImageRes* record = FindImageRes(name);
     if (record) {
         if (!record->image || !record->image->IsLoaded())
@@ -550,7 +552,7 @@ std::shared_ptr<Image> ResourceManager::LoadImageUncached(const std::string& nam
 
 bool ResourceManager::LoadImage(ImageRes& record, bool noAlpha)
 {
-    std::lock_guard<std::recursive_mutex> hold(ResourceLock());
+    std::lock_guard<FairRecursiveLock> hold(ResourceLock());
     SetAlphaOnlyColor(0xFFFFFF);
     if (!record.image) {
         LoadLooseImage(record, noAlpha);
@@ -806,7 +808,7 @@ void ResourceManager::UnloadGroupTable(ResMap& table, const std::string& name)
 
 int ResourceManager::UnloadGroup(const std::string& name)
 {
-    std::lock_guard<std::recursive_mutex> hold(ResourceLock());
+    std::lock_guard<FairRecursiveLock> hold(ResourceLock());
     for (ResMap* table : {&m_images, &m_sounds, &m_fonts, &m_music, &m_particles})
         UnloadGroupTable(*table, name);
     std::lock_guard<std::mutex> state(m_stateLock);
@@ -832,6 +834,8 @@ std::vector<std::string> ResourceManager::GetGroupNames() const
 
 int ResourceManager::CountLoadedResources(const std::string& name) const
 {
+    // The loader thread fills the records under this lock while the main thread counts them.
+    std::lock_guard<FairRecursiveLock> hold(ResourceLock());
     auto list = m_loadLists.find(name);
     if (list == m_loadLists.end())
         return 0;
@@ -856,7 +860,7 @@ int ResourceManager::CountLoadedResources(const std::string& name) const
     return count;
 }
 
-std::shared_ptr<cResGroup> ResourceManager::AcquireGroupRecord(const std::string& name)
+cResInstance ResourceManager::AcquireGroupRecord(const std::string& name)
 {
     auto found = std::find_if(m_groups.begin(), m_groups.end(),
                               [&name](const std::shared_ptr<cResGroup>& group) { return group->name == name; });
@@ -868,8 +872,7 @@ std::shared_ptr<cResGroup> ResourceManager::AcquireGroupRecord(const std::string
         group->name = name;
         m_groups.push_back(group);
     }
-    ++group->userCount;
-    return group;
+    return cResInstance(group, weak_from_this());
 }
 
 void ResourceManager::DeclareGroup(const std::string& name)
@@ -884,7 +887,7 @@ std::shared_ptr<cResInstance> ResourceManager::AcquireGroup(const std::string& n
     auto& cached = m_instances[name];
     if (auto instance = cached.lock())
         return instance;
-    auto instance = std::make_shared<cResInstance>(AcquireGroupRecord(name), weak_from_this());
+    auto instance = std::make_shared<cResInstance>(AcquireGroupRecord(name));
     cached = instance;
     return instance;
 }

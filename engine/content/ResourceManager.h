@@ -4,6 +4,7 @@
 // atlases change where an image's pixels come from, not how it is looked up.
 
 #include "Renderer/ImageResInfo.h"
+#include "engine/content/ResInstance.h"
 
 #include <atomic>
 #include <deque>
@@ -203,8 +204,8 @@ public:
     std::vector<std::string> GetGroupNames() const;
     int CountLoadedResources(const std::string& name) const;
 
-    // The group's record, created when absent; each call counts one more user.
-    std::shared_ptr<cResGroup> AcquireGroupRecord(const std::string& name);
+    // A new handle on the group's record (created when absent): one more user until the handle goes.
+    cResInstance AcquireGroupRecord(const std::string& name);
     // Makes a group name known without resources, as an empty manifest section does.
     void DeclareGroup(const std::string& name);
     // The one handle of a declared group, made on first use; empty for an unknown group.

@@ -165,7 +165,7 @@ void SceneReader::ReadElements(const std::shared_ptr<Clip>& parent)
     if (m_nesting >= kMaxNesting) {
         if (m_noted.insert("#nesting").second)
             Report(FormatText("elements nest deeper than %d; the deeper bodies are skipped", kMaxNesting));
-        SkipElement();
+        SkipBody();
         return;
     }
     struct Level

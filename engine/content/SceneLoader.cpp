@@ -223,6 +223,18 @@ void SceneReader::SkipElement()
     }
 }
 
+void SceneReader::SkipBody()
+{
+    XMLToken token;
+    int depth = 1;
+    while (depth > 0 && Parser().NextToken(token)) {
+        if (token.GetKind() == XMLToken::kStart)
+            ++depth;
+        else if (token.GetKind() == XMLToken::kEnd)
+            --depth;
+    }
+}
+
 void SceneReader::ReadSections()
 {
     bool libraryRead = false;

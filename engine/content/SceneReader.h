@@ -37,6 +37,8 @@ public:
     void ExpectEnd();
     // Skips the element whose start was just read, nested elements included.
     void SkipElement();
+    // Skips the rest of a body too deep to read; the end of input ends it as it ends every body being read.
+    void SkipBody();
 
     // Logs a message with the file and line being read.
     void Report(const std::string& message);

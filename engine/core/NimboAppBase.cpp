@@ -932,7 +932,7 @@ std::string NimboAppBase::GetExtraVersionText() const
     return {};
 }
 
-std::shared_ptr<Nimbo::cResGroup> NimboAppBase::AcquireResourceGroup(const std::string& name)
+Nimbo::cResInstance NimboAppBase::AcquireResourceGroup(const std::string& name)
 {
     if (!g_resourceManager)
         return {};

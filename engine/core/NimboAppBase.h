@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/content/ResInstance.h"
 #include "engine/ui/ScreenLayout.h"
 #include "engine/ui/ScreenManager.h"
 
@@ -141,7 +142,8 @@ public:
     // Present only on machines with touch input.
     std::shared_ptr<Nimbo::TapEffect> GetTapEffect() const { return m_tapEffect; }
     virtual void UserHook(bool /*fullScreen*/) {}
-    virtual std::shared_ptr<Nimbo::cResGroup> AcquireResourceGroup(const std::string& name);
+    // A handle on the named group of the global resource manager: one user of the group until it goes.
+    virtual Nimbo::cResInstance AcquireResourceGroup(const std::string& name);
     virtual void ShowMessage(const std::string& text);
 
     bool IsWindowedAllowed() const { return m_windowedAllowed; }

@@ -5,6 +5,7 @@
 
 #include <physfs.h>
 
+#include <filesystem>
 #include <limits>
 #include <mutex>
 #include <unordered_map>
@@ -133,6 +134,26 @@ bool IsFile(const std::string& name)
     return PHYSFS_stat(name.c_str(), &st) != 0 && st.filetype != PHYSFS_FILETYPE_DIRECTORY;
 }
 
+// True for an archive that PhysicsFS opens but that lists no entry (junk ending in an empty zip directory, for
+// one): mounted, it would serve nothing. The archive is looked at under a mount point of its own, which is then
+// dropped; a folder, or a path already in the search path, is not looked at.
+bool ArchiveHoldsNothing(const std::string& path)
+{
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error) || PHYSFS_getMountPoint(path.c_str()))
+        return false;
+    static const char kProbe[] = "/.nimbo-pak-probe";
+    if (!PHYSFS_mount(path.c_str(), kProbe, 1))
+        return false;
+    bool empty = true;
+    if (char** list = PHYSFS_enumerateFiles(kProbe)) {
+        empty = list[0] == nullptr;
+        PHYSFS_freeList(list);
+    }
+    PHYSFS_unmount(path.c_str());
+    return empty;
+}
+
 std::string Join(const std::string& base, const std::string& name)
 {
     if (base.empty())
@@ -174,6 +195,8 @@ bool PakMount(const std::string& path, const char* mountPoint, bool append)
 {
     if (!PHYSFS_isInit() || path.empty())
         return false;
+    if (ArchiveHoldsNothing(path))
+        NIMBO_LOG(LogWarning, "Pak archive '%s' holds no files", path.c_str());
     if (PHYSFS_mount(path.c_str(), mountPoint, append ? 1 : 0) == 0) {
         // A missing archive is an ordinary miss of the mount order; one that is there but unreadable is not.
         const PHYSFS_ErrorCode code = PHYSFS_getLastErrorCode();

@@ -18,19 +18,23 @@ namespace {
 
 const char kGlobalBaseName[] = "globalcfg";
 const char kCurrentProfilePathKey[] = "CurrentProfilePath";
+// Copies of damaged settings files kept side by side; past this many the newest damaged file is overwritten by
+// the next save rather than filling the folder.
+constexpr int kMaxKeptSettings = 99;
 
 // Reads and decodes a whole profile file; a file too large to be a profile is refused unread.
-Platform::FileReadResult ReadFileText(const std::string& path, std::wstring& text)
+// `kind` names the file in the log ("Profile file", "Settings file").
+Platform::FileReadResult ReadFileText(const std::string& path, std::wstring& text, const char* kind = "Profile file")
 {
     std::string bytes;
     auto result = Platform::SystemFileStore().ReadFile(path, ProfileManager::kMaxFileBytes, bytes);
     if (result == Platform::FileReadResult::Ok)
         text = Utf8ToWide(bytes);
     else if (result == Platform::FileReadResult::TooLarge)
-        NIMBO_LOG(LogError, "Profile file %s is larger than %zu bytes; not read", path.c_str(),
+        NIMBO_LOG(LogError, "%s %s is larger than %zu bytes; not read", kind, path.c_str(),
                   ProfileManager::kMaxFileBytes);
     else if (result == Platform::FileReadResult::Failed)
-        NIMBO_LOG(LogError, "Profile file %s cannot be read", path.c_str());
+        NIMBO_LOG(LogError, "%s %s cannot be read", kind, path.c_str());
     return result;
 }
 
@@ -127,9 +131,13 @@ void ProfileManager::LoadGlobalConfig()
         return;
     const std::string path = MakePath(AddXmlExtension(kGlobalBaseName));
     if (Platform::SystemFileStore().FileExists(path)) {
-        // The next save would replace it; keep the unreadable file beside it for the player to recover.
-        const std::string keep = path + ".unreadable";
-        bool kept = Platform::SystemFileStore().MoveFile(path, keep);
+        // The next save would replace it; keep the unreadable file beside it for the player to recover. A copy
+        // kept from an earlier start is never replaced: each damaged file gets the next free number.
+        std::string keep = path + ".unreadable";
+        for (int n = 2; Platform::SystemFileStore().FileExists(keep) && n <= kMaxKeptSettings; ++n)
+            keep = path + ".unreadable." + std::to_string(n);
+        const bool kept =
+            !Platform::SystemFileStore().FileExists(keep) && Platform::SystemFileStore().MoveFile(path, keep);
         NIMBO_LOG(LogError, "Settings file %s is unreadable; using default settings%s%s", path.c_str(),
                   kept ? ", old file kept as " : ", and it could not be kept aside", kept ? keep.c_str() : "");
     }
@@ -247,11 +255,12 @@ bool ProfileManager::LoadProfileFile(std::shared_ptr<PlayerProfile>& profile, co
         return false;
     const std::string path = MakePath(AddXmlExtension(baseName));
     std::wstring text;
-    if (ReadFileText(path, text) != Platform::FileReadResult::Ok)
+    const char* kind = baseName == kGlobalBaseName ? "Settings file" : "Profile file";
+    if (ReadFileText(path, text, kind) != Platform::FileReadResult::Ok)
         return false;
     auto loaded = std::make_shared<PlayerProfile>();
     if (ProfileArchive::Read(text, *loaded) != ProfileArchive::ReadResult::Ok) {
-        NIMBO_LOG(LogError, "Profile file %s is damaged and was not loaded", path.c_str());
+        NIMBO_LOG(LogError, "%s %s is damaged and was not loaded", kind, path.c_str());
         return false;
     }
     loaded->SetFileName(baseName);

@@ -147,7 +147,9 @@ void ICursorManager::Draw(Graphics& graphics)
     Image* image = GetCursorImage(m_currentIndex);
     if (!zoom || !renderer || !image)
         return;
-    const ZoomPoint pointer = zoom->GetPointerPosition();
+    // The cursor is drawn after the frame has been scaled into the window, in window pixels: it goes where the
+    // pointer is in the window, not where the pointer falls on the virtual screen.
+    const ZoomPoint pointer = zoom->GetWindowPointerPosition();
     const TRect cel = CelRect(image);
     Matrix3x3 place;
     // The record's "HotSpotY" moves the image sideways and "HotSpotX" up and down, as the cursor data expects.

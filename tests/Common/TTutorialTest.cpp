@@ -160,6 +160,29 @@ TEST_F(TTutorialTest, CreateFailsWithoutClipButtonsOrSteps)
     EXPECT_FALSE(TTutorial::Create(std::make_shared<CommandGame>(), ""));
 }
 
+// A tutorial that fails to build (no usable step, or a clip of another stage) leaves the screen's two buttons to
+// the working tutorial that holds them: its Next and Skip clicks still reach it, and the buttons stay as it set
+// them.
+TEST_F(TTutorialTest, AFailedCreateLeavesTheButtonsToTheWorkingTutorial)
+{
+    auto tutorial = Make();
+    ASSERT_TRUE(tutorial);
+    tutorial->Next();
+    tutorial->Advance(); // "Walk": the Next button shows
+    ASSERT_EQ(tutorial->GetCurrentStep(), 1);
+    ASSERT_TRUE(Button("TutorialNextButton")->IsShown());
+    ASSERT_TRUE(Button("TutorialSkipButton")->IsShown());
+
+    EXPECT_FALSE(TTutorial::Create(game, "", screen, StepClip("NoWay")));
+    EXPECT_FALSE(TTutorial::Create(game, "", screen, StepClip("Later")));
+    EXPECT_TRUE(Button("TutorialNextButton")->IsShown());
+    EXPECT_TRUE(Button("TutorialSkipButton")->IsShown());
+    ClickWidget("TutorialNextButton");
+    EXPECT_EQ(tutorial->GetCurrentStep(), 2) << "the Next click reached the working tutorial";
+    ClickWidget("TutorialSkipButton");
+    EXPECT_TRUE(tutorial->IsFinished()) << "the Skip click reached the working tutorial";
+}
+
 TEST_F(TTutorialTest, WithoutProfileRunsByActionButtonAndTime)
 {
     auto tutorial = Make();

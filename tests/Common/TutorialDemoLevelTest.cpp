@@ -62,6 +62,8 @@ TEST_F(TutorialDemoLevelTest, ANewPlayerIsAskedThenPlaysBothSteps)
 {
     auto profile = app->GetProfileManager()->CreateProfile(L"Ann");
     ASSERT_TRUE(profile);
+    // The first stage's cut-scene was seen already: the level opens at once.
+    app->SetCutsceneShown(true);
     menus->SwitchTo(ID_HOTEL_GAME);
     // The briefing passes first; the tutorial starts with play, asking first.
     for (int i = 0; i < 20 && Numbers().size() < 2; ++i)
@@ -100,6 +102,8 @@ TEST_F(TutorialDemoLevelTest, APlayerWhoSkippedIsNotAskedAgain)
     auto profile = app->GetProfileManager()->CreateProfile(L"Ann");
     ASSERT_TRUE(profile);
     profile->AsGameProfile()->SetTutorialAll(true, true);
+    // The first stage's cut-scene was seen already: the level opens at once.
+    app->SetCutsceneShown(true);
     menus->SwitchTo(ID_HOTEL_GAME);
     Frame();
     auto tutorial = app->GetCurrentGame()->GetTutorial();

@@ -14,12 +14,14 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -130,3 +132,51 @@ TEST_F(HotelScreenPixelTest, TheDemoShiftShowsThePlayerAtTheStartTheHudAndTheEnd
 }
 
 } // namespace
+
+// The fixtures drawn with the demo data's generated pictures (the build folder holds them with its copy of data/):
+// the second demo level, whose scene holds no texts or particles.
+class HotelFixturesPixelTest : public HotelScreenPixelTest
+{
+protected:
+    bool StartBuilt(int level)
+    {
+        Murkwell::THeadlessOptions options;
+        options.level = level;
+        options.renderer = renderer_;
+        options.loadResources = true;
+        options.folders.push_back(NIMBO_BINARY_DIR);
+        run = Murkwell::THeadlessLevel::Start(options);
+        if (!run)
+            return false;
+        // The level is built once the screen's resource group has loaded on the loader thread.
+        for (int frame = 0; frame < 5000 && !run->GetGame(); ++frame) {
+            run->Step();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return run->GetGame() != nullptr;
+    }
+};
+
+TEST_F(HotelFixturesPixelTest, LevelOneShowsBothFloorsWithTheirRoomsAndTheElevatorDoors)
+{
+    ASSERT_TRUE(StartBuilt(1));
+    auto hotel = std::dynamic_pointer_cast<THotelImpl>(run->GetGame());
+    ASSERT_TRUE(hotel);
+    ASSERT_TRUE(run->RunUntil([&] { return hotel->GetState() == kHotelPlaying; }, 1.0f));
+    run->Draw();
+    Screenshot("fixtures_level1");
+    // Igor at his place (120, 340) and the small chest beside the player at the start (150, 600).
+    EXPECT_TRUE(Near(Pixel(120, 300), 0x2E6A3A)) << std::hex << Pixel(120, 300);
+    EXPECT_TRUE(Near(Pixel(176, 570), 0x6E4B28)) << std::hex << Pixel(176, 570);
+    // Door frames 52 above each floor: room 1 red and room 2 green on the ground floor, room 3 blue and room 4
+    // yellow above, and the elevator's door on the first floor in white (no room colour).
+    const struct
+    {
+        int x, y;
+        uint32_t rgb;
+    } frames[] = {{380, 548, 0xDC0F00}, {620, 548, 0x19B400}, {380, 288, 0x0032BE}, {620, 288, 0xFFC800},
+                  {900, 288, 0xFFFFFF}};
+    for (const auto& frame : frames)
+        EXPECT_TRUE(Near(Pixel(frame.x - 29, frame.y), frame.rgb))
+            << frame.x << "," << frame.y << ": " << std::hex << Pixel(frame.x - 29, frame.y);
+}

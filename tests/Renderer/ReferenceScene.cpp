@@ -69,6 +69,18 @@ void DrawAndCheck(const Backend& b)
     ASSERT_TRUE(plain->LoadFile("halves.png", ""));
     ASSERT_TRUE(turned->LoadFile("halves.png", ""));
     ASSERT_TRUE(glassImage->LoadFile("glass.png", ""));
+    // An atlas that holds one picture only, its texture held by nobody but that picture: still an atlas texture
+    // in the frame statistics, on every back end.
+    auto lone = b.newImage();
+    {
+        auto loneOwner = b.newImage();
+        std::shared_ptr<ImageTexture> loneAtlas = loneOwner->AcquireTexture(16, 16);
+        ASSERT_TRUE(loneAtlas);
+        lone->SetTexture(loneAtlas);
+        loneOwner->Reset();
+    }
+    lone->SetAtlasPlacement(0, 0, false, 8, 8);
+    ASSERT_TRUE(lone->LoadFile("glass.png", ""));
     auto target = b.newImage();
     ASSERT_TRUE(target->CreateRenderTarget(30, 20, 0));
 
@@ -89,6 +101,19 @@ void DrawAndCheck(const Backend& b)
     ASSERT_TRUE(r.SetRenderTarget(filled.get()));
     ASSERT_TRUE(r.BeginFrame());
     r.FillRect(0, 0, 32, 16, kYellow);
+    ASSERT_TRUE(r.EndFrame());
+    ASSERT_TRUE(r.SetRenderTarget(nullptr));
+
+    // A render target smaller than its texture (6 x 5 in 8 x 8): red and blue halves over a green bottom row.
+    // Drawn three times its size with linear filtering, its right column and bottom row are sampled together with
+    // the padding beyond them, which must hold the same on every back end.
+    auto padded = b.newImage();
+    ASSERT_TRUE(padded->CreateRenderTarget(6, 5, 0));
+    ASSERT_TRUE(r.SetRenderTarget(padded.get()));
+    ASSERT_TRUE(r.BeginFrame());
+    r.FillRect(0, 0, 3, 5, kRed);
+    r.FillRect(3, 0, 3, 5, kBlue);
+    r.FillRect(0, 4, 6, 1, kGreen);
     ASSERT_TRUE(r.EndFrame());
     ASSERT_TRUE(r.SetRenderTarget(nullptr));
 
@@ -116,6 +141,7 @@ void DrawAndCheck(const Backend& b)
     r.FillRect(140, 50, 40, 40, kGreen);
     r.ResetClipRect();
     r.DrawImageAt(target.get(), 200, 90, kWhite);
+    r.DrawImageAt(lone.get(), 240, 2, kWhite);
     r.DrawImageAt(tinted.get(), 160, 2, kWhite);
     r.DrawImageAt(broken.get(), 122, 2, kWhite);
     ImageDrawParams doubled;
@@ -125,6 +151,15 @@ void DrawAndCheck(const Backend& b)
     doubled.blend = false;
     r.SetForceLinearFilter(true);
     r.DrawImageAtEx(filled.get(), 160, 14, &doubled);
+    ImageDrawParams tripled;
+    tripled.flags = ImageDrawParams::Width | ImageDrawParams::Height;
+    tripled.width = 18;
+    tripled.height = 15;
+    r.SetMinFilter(2);
+    r.SetMagFilter(2);
+    r.DrawImageAtEx(padded.get(), 234, 112, &tripled);
+    r.SetMinFilter(1);
+    r.SetMagFilter(1);
     r.SetForceLinearFilter(false);
 
     EXPECT_COLOUR(b.pixel(20, 20), kRed, 0);
@@ -160,7 +195,12 @@ void DrawAndCheck(const Backend& b)
     for (const auto& [x, y] : {std::pair<int, int>{160, 14}, {223, 14}, {160, 45}, {223, 45}, {190, 30}})
         EXPECT_COLOUR(b.pixel(x, y), kYellow, 0) << "scaled render target at " << x << ", " << y;
 
-    EXPECT_EQ(r.GetFrameAtlasCount(), 1);
+    EXPECT_COLOUR(b.pixel(235, 113), kRed, 0) << "padded target, top left";
+    EXPECT_COLOUR(b.pixel(245, 114), kBlue, 4) << "padded target, inside its blue half";
+
+    EXPECT_COLOUR(b.pixel(243, 5), 0xFF000000u | uint32_t(255 * ga + 0.5f) << 8, 2) << "the lone atlas picture";
+    // The two atlas textures, counted by one rule on every back end.
+    EXPECT_EQ(r.GetFrameAtlasCount(), 2);
     EXPECT_GE(r.GetFrameTextureBytes(), 64 * 64 * 4);
     if (b.frameDrawn)
         b.frameDrawn();

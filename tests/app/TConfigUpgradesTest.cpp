@@ -296,6 +296,28 @@ TEST_F(TConfigUpgradesTest, AStoredLevelIsClampedWhenUsed)
     EXPECT_EQ(profile->GetInt("Common.Player", -9), 7);
 }
 
+// A number outside the record's levels is checked when it is read: the game owns no level of it and offers none
+// (no overflow when the next level is asked for), the log names it, and it is written back as it was read.
+TEST_F(TConfigUpgradesTest, StoredLevelsOutsideTheRecordAreCheckedWhenRead)
+{
+    for (const int stored : {3, 7, 2147483647, -2, -2147483647 - 1}) {
+        profile->SetInt("Common.Player", stored);
+        auto config = HotelOnDemo();
+        auto player = config->FindCharacterConfig("Player");
+        EXPECT_EQ(player->GetLevel(), -1) << stored;
+        EXPECT_EQ(player->GetNextLevelIndex(), -1) << stored;
+        EXPECT_EQ(player->GetNextUpgrade(), nullptr) << stored;
+        EXPECT_EQ(player->GetNextUpgradeCost(), -1) << stored;
+        EXPECT_FLOAT_EQ(player->GetEffectiveSpeed(), 220.0f) << stored;
+        EXPECT_NE(ReadBytes("log.txt").find("Upgrade level " + std::to_string(stored) + " of \"Common.Player\""),
+                  std::string::npos)
+            << stored;
+        config->SaveUpgradeLevels();
+        EXPECT_EQ(profile->GetInt("Common.Player", 5), stored);
+        Release(config);
+    }
+}
+
 TEST_F(TConfigUpgradesTest, EndlessModeNeitherReadsNorWritesLevelsYetSavesTheProfile)
 {
     profile->SetInt("Common.Player", 2);

@@ -264,6 +264,86 @@ TEST_F(MurkwellRun, FramesShowTheClearedScreenAndTheOverlay)
     }
 }
 
+// The game cursor is drawn in software after the frame has been scaled into the window; on displays of several
+// sizes (full screen, so the frame is scaled and letterboxed to each), the pointer is moved and the screen read
+// back: the cursor's arrow starts at the pointer.
+TEST_F(MurkwellRun, TheGameCursorSitsUnderThePointerAtEveryWindowSize)
+{
+    if (!fs::exists("/usr/bin/xvfb-run") || !fs::exists("/usr/bin/import") || !fs::exists("/usr/bin/python3"))
+        GTEST_SKIP() << "xvfb-run, ImageMagick's import and python3 are needed";
+    WriteIni("Murkwell");
+    fs::remove(m_root / "game" / "properties" / "menu" / "MenuIntro.xml");
+    // Moves the X pointer through libX11 itself (no tool for it is installed).
+    std::ofstream(m_root / "warp.py") << "import ctypes, sys\n"
+                                         "x = ctypes.CDLL('libX11.so.6')\n"
+                                         "x.XOpenDisplay.restype = ctypes.c_void_p\n"
+                                         "x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]\n"
+                                         "x.XDefaultRootWindow.restype = ctypes.c_ulong\n"
+                                         "x.XWarpPointer.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong]"
+                                         " + [ctypes.c_int] * 2 + [ctypes.c_uint] * 2 + [ctypes.c_int] * 2\n"
+                                         "x.XFlush.argtypes = [ctypes.c_void_p]\n"
+                                         "x.XCloseDisplay.argtypes = [ctypes.c_void_p]\n"
+                                         "d = x.XOpenDisplay(None)\n"
+                                         "x.XWarpPointer(d, 0, x.XDefaultRootWindow(d), 0, 0, 0, 0, "
+                                         "int(sys.argv[1]), int(sys.argv[2]))\n"
+                                         "x.XFlush(d)\n"
+                                         "x.XCloseDisplay(d)\n";
+    const struct
+    {
+        int width, height, pointerX, pointerY;
+    } cases[] = {{1280, 1024, 600, 500}, {1920, 1080, 1300, 640}, {800, 600, 560, 360}, {1024, 768, 700, 460}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        const fs::path shot = m_root / "cursor.rgb";
+        fs::remove(shot);
+        const std::string script = "log=\"$HOME/.local/share/Tessmark/Murkwell/log.txt\"\n"
+                                   "rm -f \"$log\"\n"
+                                   "\"$@\" & pid=$!\n"
+                                   "i=0\n"
+                                   // The game cursor is set once the first background load has ended.
+                                   "while [ $i -lt 600 ] && kill -0 $pid 2>/dev/null; do\n"
+                                   "  if [ -f \"$log\" ] && grep -q 'Menu music set selected' \"$log\"; then break; fi\n"
+                                   "  sleep 0.05; i=$((i+1))\n"
+                                   "done\n"
+                                   "sleep 0.5\n"
+                                   "/usr/bin/python3 '" +
+                                   (m_root / "warp.py").string() + "' " + std::to_string(c.pointerX) + " " +
+                                   std::to_string(c.pointerY) +
+                                   "\n"
+                                   "sleep 1\n"
+                                   "/usr/bin/import -window root -depth 8 'RGB:" +
+                                   shot.string() +
+                                   "'\n"
+                                   "kill -TERM $pid\n"
+                                   "wait $pid\n";
+        const std::string screen = "-screen 0 " + std::to_string(c.width) + "x" + std::to_string(c.height) + "x24";
+        ASSERT_EQ(Finish(Start({}, {"/usr/bin/xvfb-run", "-a", "-s", screen, "/bin/sh", "-c", script, "cursor"})), 0)
+            << m_errors;
+
+        std::ifstream in(shot, std::ios::binary);
+        const std::string pixels((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_EQ(pixels.size(), std::size_t(c.width) * c.height * 3) << "no screenshot\n" << m_errors;
+        // The arrow's white face (250, 250, 250): its tip, the cursor's hot spot, is the pointer; the coloured
+        // dot over the tip covers the face's first rows.
+        int left = c.width, top = c.height, count = 0;
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x) {
+                const std::size_t i = (std::size_t(y) * c.width + std::size_t(x)) * 3;
+                if (std::uint8_t(pixels[i]) == 250 && std::uint8_t(pixels[i + 1]) == 250 &&
+                    std::uint8_t(pixels[i + 2]) == 250) {
+                    ++count;
+                    left = std::min(left, x);
+                    top = std::min(top, y);
+                }
+            }
+        ASSERT_GT(count, 60) << "no cursor on the screen";
+        EXPECT_GE(left, c.pointerX - 1) << "the cursor's left edge, pointer at " << c.pointerX;
+        EXPECT_LE(left, c.pointerX + 3) << "the cursor's left edge, pointer at " << c.pointerX;
+        EXPECT_GE(top, c.pointerY) << "the cursor's top edge, pointer at " << c.pointerY;
+        EXPECT_LE(top, c.pointerY + 7) << "the cursor's top edge, pointer at " << c.pointerY;
+    }
+}
+
 // Start-up loads its own groups at once and the game's groups on the loader thread under the loading screen,
 // which the intro waits beneath; the menu music starts when that load ends.
 TEST_F(MurkwellRun, TheGameGroupsLoadInTheBackgroundUnderTheLoadingScreen)

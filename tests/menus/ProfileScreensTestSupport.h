@@ -9,6 +9,7 @@
 #include "app/ProfileInfo.h"
 #include "app/ProfileManager.h"
 #include "engine/content/Clip.h"
+#include "engine/content/ResInstance.h"
 #include "engine/content/ResourceManager.h"
 #include "engine/content/Scene.h"
 #include "engine/core/PlayerProfile.h"
@@ -48,12 +49,20 @@ protected:
             ASSERT_TRUE(resources->LoadManifest(manifest)) << manifest;
         for (const char* group : {"Init", "TitleScreen"})
             resources->LoadGroup(group);
+        // The menu groups, which the main menu has loaded before the profile list opens in the game: a screen
+        // whose groups are all loaded opens without a background load under the loading dialog.
+        for (const char* group : {"Menu", "MainMenuBackground"})
+            if (auto held = resources->AcquireGroup(group)) {
+                held->LoadNow();
+                heldGroups.push_back(held);
+            }
         ASSERT_TRUE(resources->FindFont("FONT_MEDIUM")) << "the demo fonts of the build";
         appProfiles = app->GetProfileManager();
         ASSERT_TRUE(appProfiles);
     }
     void TearDown() override
     {
+        heldGroups.clear();
         appProfiles.reset();
         MenuFixture::TearDown();
     }
@@ -126,6 +135,7 @@ protected:
 
     std::shared_ptr<Nimbo::ResourceManager> resources = std::make_shared<Nimbo::ResourceManager>();
     std::shared_ptr<TProfileManager> appProfiles;
+    std::vector<std::shared_ptr<Nimbo::cResInstance>> heldGroups;
 };
 
 class ProfileTypingTest : public ProfileScreensTest

@@ -5,6 +5,7 @@
 #include "engine/content/RenderableString2.h"
 #include "engine/core/CommandManager.h"
 #include "menus/MenuChooseProfile.h"
+#include "menus/MenuConfirmDialog.h"
 #include "menus/MenuCreateProfileDialog.h"
 
 #include <gtest/gtest.h>
@@ -177,6 +178,44 @@ TEST_F(TMenuChooseProfileTest, EightProfilesDisableCreateUntilOneIsDeleted)
     EXPECT_EQ(Slots(list), (std::vector<std::wstring>{L"A1*", L"A2", L"A3", L"A4", L"A5", L"A6", L"A7", L"-"}));
     EXPECT_EQ(CurrentName(), L"A1");
     EXPECT_EQ(NamesOnDisk(), ListedNames());
+}
+
+// Delete asks first: No (or Escape) keeps every profile, Yes deletes the one selected when Delete was pressed.
+TEST_F(TMenuChooseProfileTest, DeleteAsksAndOnlyYesDeletesTheSelectedProfile)
+{
+    PutFile("properties/menu/MenuConfirmDialog.xml", R"(<scene>
+  <variables>
+    <struct name="YesButton" clip="Yes"/>
+    <struct name="NoButton" clip="No"/>
+  </variables>
+  <root><clip name="Yes"/><clip name="No"/></root>
+</scene>
+)");
+    MakeProfiles({L"Ann", L"Bob", L"Cid"});
+    auto list = Open();
+    ASSERT_TRUE(list);
+    for (const char* answer : {"NoButton", "Escape", "YesButton"}) {
+        SCOPED_TRACE(answer);
+        // Coming back on top the list checks the current profile again, so Bob is picked each time.
+        Check(list, 1);
+        TakeEvents();
+        Click(list, "DeleteButton");
+        EXPECT_EQ(TakeEvents(), (std::vector<std::string>{"MENU id=ID_CONFIRM_DIALOG;action=enter;kind=dialog",
+                                                          "PROFILE action=delete"}));
+        Frame();
+        auto confirm = menus->GetTopScreenAs<TMenuConfirmDialog>();
+        ASSERT_TRUE(confirm);
+        if (std::string(answer) == "Escape")
+            confirm->OnKeyDown(27);
+        else
+            Click(confirm, answer);
+        Frame();
+        EXPECT_EQ(Numbers(), (std::vector<int>{ID_CHOOSE_PROFILE}));
+    }
+    EXPECT_EQ(ListedNames(), (std::vector<std::wstring>{L"Ann", L"Cid"}));
+    EXPECT_EQ(NamesOnDisk(), ListedNames());
+    EXPECT_EQ(Slots(list), (std::vector<std::wstring>{L"Ann*", L"Cid", L"-", L"-", L"-", L"-", L"-", L"-"}));
+    EXPECT_EQ(CurrentName(), L"Ann");
 }
 
 // The entry profile is deleted: Back then reopens the profile selected after the deletion, and the files on

@@ -544,7 +544,7 @@ void D3D9Renderer::SetTexture(Material* material)
     if (image) {
         if (std::shared_ptr<D3D9Texture> counted = image->GetD3D9Texture()) {
             if (counted->IsResident())
-                CountTextureUse(counted->frameStamp, counted->GetByteSize(), counted.use_count() > 2);
+                CountImageTextureUse(*image, counted->frameStamp, counted->GetByteSize());
         }
         texture = std::dynamic_pointer_cast<D3D9Texture>(image->GetTexture());
     }

@@ -310,7 +310,17 @@ void GlRenderer::SetClearColor(uint32_t colour)
 
 void GlRenderer::ClearColorBuffer()
 {
+    if (!m_renderTarget) {
+        glClear(GL_COLOR_BUFFER_BIT);
+        return;
+    }
+    // A render target's clear covers its picture only, as on the Direct3D back ends: the texture's padding beyond
+    // the right and bottom edges keeps the transparent black it was made with, so an edge sampled linearly into it
+    // looks the same on every back end.
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 0, m_renderTarget->width, m_renderTarget->height);
     glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
 }
 
 void GlRenderer::ClearDepthBuffer()
@@ -504,7 +514,7 @@ std::shared_ptr<GlTexture> GlRenderer::TextureForMaterial(Material* material)
     std::shared_ptr<GlTexture> texture = image ? image->GetGlTexture() : nullptr;
     if (!texture || !texture->Upload())
         return m_fallback;
-    CountTextureUse(texture->lastCountedFrame, texture->GetByteSize(), image->inAtlas);
+    CountImageTextureUse(*image, texture->lastCountedFrame, texture->GetByteSize());
     return texture;
 }
 

@@ -275,7 +275,10 @@ bool GlTexture::CreateRenderTarget(int targetWidth, int targetHeight, bool depth
         if (renderer->BindTextureObject(Self())) {
             renderer->SetTextureFilters(*this, 2, 2);
             renderer->SetTextureWrap(*this, 1, 1);
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, targetWidth, targetHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+            // Transparent black from the start: the padding around the picture is never drawn into.
+            const std::vector<uint8_t> clear(size_t(targetWidth) * size_t(targetHeight) * 4, 0);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, targetWidth, targetHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                         clear.data());
             const bool attached = GlCheckError() && m_framebuffer.AttachTexture(this);
             if (m_framebuffer.Unbind() && attached) {
                 byteSize = targetWidth * targetHeight * 4;

@@ -5,7 +5,6 @@
 
 #include "support/GlWindowTest.h"
 
-#include <GL/gl.h>
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -13,6 +12,9 @@
 using namespace Nimbo;
 
 namespace {
+
+// A colour none of the demo pictures holds.
+constexpr uint32_t kBackground = 0xFF7F00FFu;
 
 class AtlasPixelTest : public GlWindowTest
 {
@@ -25,11 +27,13 @@ protected:
         EXPECT_TRUE(image.GetBits(bits.data(), int(bits.size() * 4)));
         return bits;
     }
-    std::vector<uint32_t> Frame(int x, int y, int w, int h)
+    // The pixels of a rectangle of a picture (rows of width words), as 0xAARRGGBB.
+    static std::vector<uint32_t> Region(const std::vector<uint32_t>& bits, int width, int x, int y, int w, int h)
     {
-        std::vector<uint32_t> pixels(size_t(w) * h);
-        glReadPixels(x, H - y - h, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-        return pixels;
+        std::vector<uint32_t> out;
+        for (int row = y; row < y + h; ++row)
+            out.insert(out.end(), bits.begin() + size_t(row) * width + x, bits.begin() + size_t(row) * width + x + w);
+        return out;
     }
 };
 
@@ -54,6 +58,8 @@ TEST_F(AtlasPixelTest, EveryAtlasPictureEqualsItsOwnFile)
     ASSERT_GE(placed.size(), 3u);
     EXPECT_TRUE(sawTurned);
 
+    std::shared_ptr<Image> target = renderer_->CreateImage();
+    ASSERT_TRUE(target->CreateRenderTarget(W, H, 0));
     for (const std::string& id : placed) {
         SCOPED_TRACE(id);
         std::shared_ptr<Image> fromAtlas = resources_->GetImage(id);
@@ -66,16 +72,27 @@ TEST_F(AtlasPixelTest, EveryAtlasPictureEqualsItsOwnFile)
         ASSERT_EQ(fromAtlas->height, own->height);
         EXPECT_EQ(Bits(*fromAtlas), Bits(*own));
 
-        // Drawn side by side at whole pixels, both give the same frame pixels.
+        // Drawn side by side at whole pixels into a render target over a background that is in neither picture,
+        // then read back once the frame has ended, both give the same pixels, and the pictures show.
         ASSERT_LE(own->width * 2, W);
         ASSERT_LE(own->height, H);
+        ASSERT_TRUE(renderer_->SetRenderTarget(target.get()));
         ASSERT_TRUE(renderer_->BeginFrame());
+        renderer_->FillRect(0, 0, float(W), float(H), kBackground);
         Graphics g;
         g.SetClipBounds(0, 0, W, H);
         g.DrawImage(fromAtlas, 0, 0);
         g.DrawImage(own, float(W / 2), 0);
-        EXPECT_EQ(Frame(0, 0, own->width, own->height), Frame(W / 2, 0, own->width, own->height));
         ASSERT_TRUE(renderer_->EndFrame());
+        ASSERT_TRUE(renderer_->SetRenderTarget(nullptr));
+        const std::vector<uint32_t> frame = Bits(*target);
+        const std::vector<uint32_t> left = Region(frame, W, 0, 0, own->width, own->height);
+        const std::vector<uint32_t> right = Region(frame, W, W / 2, 0, own->width, own->height);
+        EXPECT_EQ(left, right);
+        size_t shown = 0;
+        for (uint32_t pixel : left)
+            shown += (pixel | 0xFF000000u) != kBackground;
+        EXPECT_GT(shown, left.size() / 4) << "the picture covers little of its rectangle";
     }
 }
 

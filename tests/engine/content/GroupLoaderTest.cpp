@@ -8,10 +8,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <condition_variable>
 #include <mutex>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -65,6 +69,56 @@ private:
     std::mutex lock;
     std::condition_variable changed;
     bool open = false;
+};
+
+// Pictures whose names start with a prefix take their time in the decode step, which runs under the resource
+// lock: a fixed busy time each, or, with a gate, until the test lets one more through.
+class PacedImage : public LoadingImage
+{
+public:
+    struct Pace
+    {
+        std::string prefix;
+        std::chrono::microseconds busy{0};
+        bool gated = false;
+        std::mutex lock;
+        std::condition_variable changed;
+        int permits = 0;
+        int entered = 0;
+        int passed = 0;
+        std::atomic<long long> longestNs{0};
+    };
+    explicit PacedImage(Pace& pace) : m_pace(pace) {}
+    bool LoadFile(const std::string& path, const std::string& alphaPath) override
+    {
+        if (path.rfind(m_pace.prefix, 0) == 0) {
+            const auto start = std::chrono::steady_clock::now();
+            if (m_pace.gated) {
+                std::unique_lock<std::mutex> hold(m_pace.lock);
+                ++m_pace.entered;
+                m_pace.changed.notify_all();
+                m_pace.changed.wait(hold, [this] { return m_pace.permits > 0; });
+                --m_pace.permits;
+                ++m_pace.passed;
+            }
+            while (std::chrono::steady_clock::now() - start < m_pace.busy) {
+            }
+            const long long took = (std::chrono::steady_clock::now() - start).count();
+            if (took > m_pace.longestNs.load())
+                m_pace.longestNs = took;
+        }
+        return LoadingImage::LoadFile(path, alphaPath);
+    }
+
+private:
+    Pace& m_pace;
+};
+
+class PacedRenderer : public LoadingRenderer
+{
+public:
+    std::shared_ptr<Nimbo::Image> CreateImage() override { return std::make_shared<PacedImage>(pace); }
+    PacedImage::Pace pace;
 };
 
 class GroupLoaderTest : public ContentTest
@@ -136,6 +190,125 @@ TEST_F(GroupLoaderTest, BackgroundLoadRunsBesideTheMainThread)
     EXPECT_EQ(manager_->GetLoadTotal(), 0);
     EXPECT_TRUE(manager_->GetLoadingNames().empty());
     EXPECT_TRUE(manager_->IsGroupLoaded("BIG"));
+}
+
+// The loader takes the resource lock again for each picture; a look-up on the main thread of a picture that is
+// loaded already, or the unload of another group, waits at most for the picture in hand, never for the load.
+TEST_F(GroupLoaderTest, TheMainThreadWaitsAtMostForThePictureInHand)
+{
+    auto paced = std::make_shared<PacedRenderer>();
+    paced->pace.prefix = "MANY/";
+    paced->pace.busy = std::chrono::microseconds(1000);
+    system_.m_renderer = renderer_ = paced;
+    Groups({{"MANY", 300}, {"OTHER", 3}});
+    ASSERT_TRUE(manager_->GetImage("loose/face.png"));
+    auto other = manager_->AcquireGroup("OTHER");
+    other->LoadNow();
+    auto many = manager_->AcquireGroup("MANY");
+    ASSERT_TRUE(many->QueueLoad());
+
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
+    manager_->StartQueuedGroupLoading();
+    double longestMs = 0;
+    int frames = 0;
+    auto timed = [&](auto step) {
+        const auto before = Clock::now();
+        step();
+        longestMs = std::max(longestMs, std::chrono::duration<double, std::milli>(Clock::now() - before).count());
+    };
+    while (manager_->IsLoaderBusy()) {
+        timed([&] { EXPECT_TRUE(manager_->GetImage("loose/face.png")); });
+        // Counting is read under the same lock, so it waits the same way.
+        timed([&] { EXPECT_LE(manager_->CountLoadedResources("MANY"), 300); });
+        if (frames == 30)
+            timed([&] { manager_->UnloadGroup("OTHER"); });
+        ++frames;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    const double wholeMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    const double pictureMs = double(paced->pace.longestNs.load()) / 1e6;
+    std::printf("longest main-thread wait %.2f ms in %d frames; longest picture %.2f ms; whole load of 300 "
+                "pictures %.1f ms\n",
+                longestMs, frames, pictureMs, wholeMs);
+    RecordProperty("LongestMainThreadWaitMs", std::to_string(longestMs));
+    EXPECT_EQ(manager_->CountLoadedResources("MANY"), 300);
+    EXPECT_GE(frames, 30);
+    // Generous for a busy machine: a wait for one picture is a couple of milliseconds, a wait for the load is
+    // most of its 300 or more.
+    EXPECT_LT(longestMs, wholeMs / 4);
+}
+
+// The same, step by step: with the loader holding the lock over one picture, a look-up that asks meanwhile is
+// served as soon as that picture is done, before the loader takes the next.
+TEST_F(GroupLoaderTest, ALookUpIsServedBetweenTwoPicturesOfTheLoader)
+{
+    auto paced = std::make_shared<PacedRenderer>();
+    PacedImage::Pace& pace = paced->pace;
+    pace.prefix = "STEP/";
+    pace.gated = true;
+    system_.m_renderer = renderer_ = paced;
+    Groups({{"STEP", 5}});
+    ASSERT_TRUE(manager_->GetImage("loose/face.png"));
+    auto step = manager_->AcquireGroup("STEP");
+    step->QueueLoad();
+    manager_->StartQueuedGroupLoading();
+    {
+        std::unique_lock<std::mutex> hold(pace.lock);
+        ASSERT_TRUE(pace.changed.wait_for(hold, std::chrono::seconds(10), [&] { return pace.entered == 1; }));
+    }
+    // Lets the picture in hand finish once the look-up below waits for the lock; after that, if the look-up has
+    // still not been served, lets the rest go so the test ends.
+    bool served = false;
+    std::thread opener([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        std::unique_lock<std::mutex> hold(pace.lock);
+        ++pace.permits;
+        pace.changed.notify_all();
+        pace.changed.wait_for(hold, std::chrono::seconds(2), [&] { return served; });
+        pace.permits += 10;
+        pace.changed.notify_all();
+    });
+    EXPECT_TRUE(manager_->GetImage("loose/face.png"));
+    int passed = 0;
+    {
+        std::lock_guard<std::mutex> hold(pace.lock);
+        passed = pace.passed;
+        served = true;
+        pace.permits += 10;
+        pace.changed.notify_all();
+    }
+    EXPECT_EQ(passed, 1) << "pictures the loader finished before the look-up was served";
+    opener.join();
+    WaitForLoader();
+    EXPECT_EQ(manager_->CountLoadedResources("STEP"), 5);
+}
+
+// A handle on a group record counts one user for as long as it lives: the group can go once the handle goes.
+TEST_F(GroupLoaderTest, ARecordHandleCountsOneUserUntilItGoes)
+{
+    Groups({{"R", 3}});
+    std::shared_ptr<Nimbo::cResGroup> record;
+    {
+        Nimbo::cResInstance handle = manager_->AcquireGroupRecord("R");
+        record = handle.GetGroup();
+        ASSERT_TRUE(record);
+        EXPECT_EQ(record->userCount.load(), 1);
+        handle.LoadNow();
+        EXPECT_TRUE(handle.IsLoaded());
+        Nimbo::cResInstance moved = std::move(handle);
+        EXPECT_FALSE(handle.IsLoaded());
+        EXPECT_EQ(record->userCount.load(), 1);
+        {
+            auto shared = manager_->AcquireGroup("R");
+            EXPECT_EQ(record->userCount.load(), 2);
+        }
+        EXPECT_TRUE(record->loaded) << "another user still holds it";
+        EXPECT_EQ(record->userCount.load(), 1);
+    }
+    EXPECT_EQ(record->userCount.load(), 0);
+    EXPECT_FALSE(record->loaded);
+    EXPECT_EQ(manager_->CountLoadedResources("R"), 0);
 }
 
 // A synchronous load on the main thread while the loader works through another group: each keeps its own place.

@@ -383,6 +383,10 @@ TEST_F(SceneTest, DamagedFilesLoadWhatTheyCanWithoutCrashing)
         deep += "</clip>";
     auto nested = LoadText(SceneText("", deep + "<clip name=\"after\"/>"));
     EXPECT_TRUE(nested->FindClip("_root.after"));
+
+    // The same nesting cut short keeps what was read, as any cut-short body does.
+    auto cutDeep = LoadText("<scene><root><clip name=\"before\"/>" + deep.substr(0, deep.size() / 4));
+    EXPECT_TRUE(cutDeep->FindClip("_root.before"));
 }
 
 TEST_F(SceneTest, ElementsOutsideThePlatformAndUnknownElementsKeepTheReadingInStep)

@@ -1,11 +1,14 @@
 #include "engine/core/PakFileSystem.h"
 #include "engine/core/PakStream.h"
+#include "engine/core/PathUtils.h"
 #include "tests/engine/core/PakTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <fstream>
 #include <istream>
+#include <iterator>
 #include <memory>
 #include <thread>
 
@@ -158,6 +161,24 @@ TEST_F(PakFileSystemTest, ABrokenGamePakIsRefusedAndTheDevelopmentFoldersServe)
         EXPECT_FALSE(result.releaseLayout);
         EXPECT_EQ(PakRead("strings.txt"), "game");
     }
+}
+
+// Junk that ends in an empty zip directory opens as an archive with nothing in it; the log names such a pak, and
+// only such a pak.
+TEST_F(PakFileSystemTest, APakThatHoldsNoFilesIsNamedInTheLog)
+{
+    SetDataFolder(Root().wstring());
+    const std::string emptyDirectory("PK\x05\x06\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0", 22);
+    WriteFile(Prog() / "Game.pak", std::string(300, 'j') + emptyDirectory);
+    Pack("Game_en", Prog() / "Game_en.pak");
+    Mount({"en"}, "");
+    std::ifstream in(Root() / "log.txt", std::ios::binary);
+    const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    SetDataFolder(L"");
+    EXPECT_NE(log.find("Pak archive '" + (Prog() / "Game.pak").string() + "' holds no files"), std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("Game_en.pak' holds no files"), std::string::npos) << log;
+    EXPECT_EQ(PakRead("strings.txt"), "en");
 }
 
 TEST_F(PakFileSystemTest, DevelopmentLayoutAppendsLanguageThenCommonFoldersNearThenFar)

@@ -348,6 +348,27 @@ TEST_F(ProfileManagerTest, DamagedSettingsAreKeptAsideAndDefaultsUsed)
     }
 }
 
+// Each damaged settings file found at a start is kept under a name of its own: a later one never replaces the
+// copy kept of an earlier one. The log names it a settings file.
+TEST_F(ProfileManagerTest, EachDamagedSettingsFileIsKeptUnderItsOwnName)
+{
+    const std::string damaged[] = {Fixture("Profile_v5.xml").substr(0, 300), "second damage", "third"};
+    for (const std::string& bytes : damaged) {
+        WriteBytes("globalcfg.xml", bytes);
+        Use(std::make_shared<ProfileManager>(1));
+        manager->LoadGlobalConfig();
+        EXPECT_TRUE(manager->GetGlobalProfile()->GetVars().empty());
+    }
+    EXPECT_FALSE(Exists("globalcfg.xml"));
+    EXPECT_EQ(ReadBytes("globalcfg.xml.unreadable"), damaged[0]);
+    EXPECT_EQ(ReadBytes("globalcfg.xml.unreadable.2"), damaged[1]);
+    EXPECT_EQ(ReadBytes("globalcfg.xml.unreadable.3"), damaged[2]);
+
+    const std::string log = ReadBytes("log.txt");
+    EXPECT_NE(log.find("Settings file " + PathOf("globalcfg.xml") + " is damaged"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Profile file " + PathOf("globalcfg.xml")), std::string::npos) << log;
+}
+
 // Boost's archive reads its closing tag when it is destroyed; a file cut anywhere must still take the unreadable
 // path, for the settings and for every listed profile slot, and never end the program.
 TEST_F(ProfileManagerTest, FilesCutAtAnyOffsetAreUnreadableNotFatal)

@@ -219,7 +219,8 @@ TEST_F(Cursors, ASoftwareCursorIsDrawnAtThePointerWithItsCel)
     cursors->SetCursorIndex(6);
     Nimbo::Graphics graphics;
     cursors->Draw(graphics);
-    EXPECT_EQ(renderer->draws, (std::vector<std::string>{"100,50 flags 11 src 48x48 size 48"}));
+    // Drawn after the frame has been scaled into the window: at the pointer's window position.
+    EXPECT_EQ(renderer->draws, (std::vector<std::string>{"200,100 flags 11 src 48x48 size 48"}));
 
     renderer->draws.clear();
     cursors->SetCursorIndex(0); // no image: the system draws the pointer
