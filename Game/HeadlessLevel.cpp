@@ -4,7 +4,9 @@
 #include "Common/IGame.h"
 #include "Renderer/NullRenderer.h"
 #include "app/Application.h"
+#include "app/GameProfile.h"
 #include "app/HotelPackage.h"
+#include "app/Profile.h"
 #include "app/ProfileManager.h"
 #include "engine/content/PfxParticleSystem.h"
 #include "engine/content/ResourceManager.h"
@@ -143,9 +145,12 @@ bool THeadlessLevel::Init(const THeadlessOptions& options)
         menus->ShowDialog(ID_BACK);
     m_app->UpdateScreens(0.0f);
 
+    // The player has chosen a difficulty, so the main menu asks nothing when the level returns to it.
     if (!options.profileName.empty())
         if (const auto profiles = m_app->GetProfileManager())
-            profiles->CreateProfile(options.profileName);
+            if (const auto profile = profiles->CreateProfile(options.profileName))
+                if (const auto game = profile->AsGameProfile())
+                    game->SetDifficultySelected(true);
     m_app->SetLevel(options.level);
     m_app->SetStage(options.stage);
     m_app->SetEndlessMode(options.endless);

@@ -31,9 +31,13 @@ public:
     ProfileFactory GetProfileFactory() const { return m_factory; }
     // 1 while touch input is active, else 0; only profiles made under the current kind are listed.
     static int GetProfileKind();
+    // The platform kind the menus ask for: 1 while touch input is active, else 0 (2, a platform with an account
+    // service, is never reported here).
+    static int GetPlatformAccountState() { return GetProfileKind(); }
     std::shared_ptr<TProfileInfo> FindProfileInfoByName(const std::wstring& id) const;
     // Store entries left out of the last list because they could not be read; their files are kept.
     const std::vector<std::wstring>& GetUnreadableNames() const { return m_unreadable; }
+    const std::vector<std::wstring>& GetFailedProfiles() const { return m_unreadable; }
 
     // The list, then the last used profile (else the first listed one) opened.
     void LoadProfiles();

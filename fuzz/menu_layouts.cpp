@@ -1,19 +1,25 @@
-// A layout scene as the loading screen, the intro, the quit question, the profile screens and the in-level dialogs
-// (pause menu, settings, briefing and summary) read it: their parts, buttons, sliders, slides, slots and the
-// "Begin"/"End" frames, then a few seconds of updates, button events, keys and fades.
+// A layout scene as the loading screen, the intro, the quit question, the profile screens, the in-level dialogs
+// (pause menu, settings, briefing and summary), the main menu and the small dialogs read it: their parts,
+// buttons, sliders, slides, slots and the "Begin"/"End" frames, then a few seconds of updates, button events,
+// keys and fades.
 #include "FuzzSupport.h"
 
 #include "engine/ui/Button.h"
 #include "menus/MenuBase.h"
+#include "menus/MenuChooseDifficultyDialog.h"
 #include "menus/MenuChooseProfile.h"
+#include "menus/MenuConfirmDialog.h"
 #include "menus/MenuCreateProfileDialog.h"
 #include "menus/MenuExitDialog.h"
 #include "menus/MenuInGame.h"
 #include "menus/MenuIntro.h"
 #include "menus/MenuLoading.h"
+#include "menus/MenuMain.h"
+#include "menus/MenuReportProfileCorruptionDialog.h"
 #include "menus/MenuSettingsDialog.h"
 #include "menus/MenuSignInDialog.h"
 #include "menus/MenuSummaryDialog.h"
+#include "menus/MenuTryExpertModeDialog.h"
 
 #include <memory>
 
@@ -39,6 +45,19 @@ void Exercise(const std::shared_ptr<TMenuBase>& screen)
     screen->OnKeyDown(27);
     screen->SetActive(false);
     screen->SetActive(true);
+}
+
+// Every button of the layout entered and clicked.
+void ExerciseButtons(const std::shared_ptr<TMenuBase>& screen)
+{
+    if (!screen)
+        return;
+    Exercise(screen);
+    for (const auto& button : screen->GetButtons()) {
+        screen->OnButtonEnter(button);
+        screen->OnButtonClick(button);
+    }
+    screen->Tick();
 }
 
 } // namespace
@@ -80,5 +99,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             create->OnButtonClick(button);
     }
     Exercise(TMenuSignInDialog::CreateInstance(nullptr, "layout.xml"));
+    ExerciseButtons(TMenuMain::CreateInstance(nullptr, "layout.xml"));
+    ExerciseButtons(TMenuConfirmDialog::CreateInstance(nullptr, "layout.xml"));
+    ExerciseButtons(TMenuChooseDifficultyDialog::CreateInstance(nullptr, "layout.xml"));
+    ExerciseButtons(TMenuTryExpertModeDialog::CreateInstance(nullptr, "layout.xml"));
+    ExerciseButtons(TMenuReportProfileCorruptionDialog::CreateInstance(nullptr, "layout.xml"));
     return 0;
 }

@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/ui/Widget.h"
 #include "menus/MenuBase.h"
+#include "menus/MenuChooseDifficultyDialog.h"
 #include "menus/MenuChooseProfile.h"
 #include "menus/MenuConfirmDialog.h"
 #include "menus/MenuCreateProfileDialog.h"
@@ -15,12 +16,15 @@
 #include "menus/MenuInGame.h"
 #include "menus/MenuIntro.h"
 #include "menus/MenuLoading.h"
+#include "menus/MenuMain.h"
 #include "menus/MenuPlaceholder.h"
+#include "menus/MenuReportProfileCorruptionDialog.h"
 #include "menus/MenuSelectLevel.h"
 #include "menus/MenuSettingsDialog.h"
 #include "menus/MenuSignInDialog.h"
 #include "menus/MenuSkipTutorialDialog.h"
 #include "menus/MenuSummaryDialog.h"
+#include "menus/MenuTryExpertModeDialog.h"
 
 namespace {
 
@@ -70,7 +74,7 @@ void TMenuRegistry::Build()
         MenuFactory factory;
     };
     const Row rows[] = {
-        {0, "ID_MAIN", "properties/menu/MenuMain.xml", 0, {}},
+        {0, "ID_MAIN", "properties/menu/MenuMain.xml", 0, &TMenuMain::CreateInstance},
         {1, "ID_CHOOSE_PROFILE", "properties/menu/MenuChooseProfile.xml", 4, &TMenuChooseProfile::CreateInstance},
         {2, "ID_SETTINGS_DIALOG", "properties/menu/MenuSettingsDialog.xml", 0, &TMenuSettingsDialog::CreateInstance},
         {3, "ID_EXIT_DIALOG", "properties/menu/MenuExitDialog.xml", 0, &TMenuExitDialog::CreateInstance},
@@ -89,9 +93,12 @@ void TMenuRegistry::Build()
         {15, "ID_LOADING", "properties/menu/MenuLoading.xml", 4, &TMenuLoading::CreateInstance},
         {16, "ID_SKIP_TUTORIAL_DIALOG", "properties/menu/MenuSkipTutorialDialog.xml", 2,
          &TMenuSkipTutorialDialog::CreateInstance},
-        {17, "ID_CHOOSE_DIFFICULTY_DIALOG", "properties/menu/MenuChooseDifficultyDialog.xml", 2, {}},
-        {18, "ID_TRY_EXPERT_MODE_DIALOG", "properties/menu/MenuTryExpertModeDialog.xml", 2, {}},
-        {19, "ID_REPORT_PROFILE_CORRUPTION_DIALOG", "properties/menu/MenuReportProfileCorruptionDialog.xml", 2, {}},
+        {17, "ID_CHOOSE_DIFFICULTY_DIALOG", "properties/menu/MenuChooseDifficultyDialog.xml", 2,
+         &TMenuChooseDifficultyDialog::CreateInstance},
+        {18, "ID_TRY_EXPERT_MODE_DIALOG", "properties/menu/MenuTryExpertModeDialog.xml", 2,
+         &TMenuTryExpertModeDialog::CreateInstance},
+        {19, "ID_REPORT_PROFILE_CORRUPTION_DIALOG", "properties/menu/MenuReportProfileCorruptionDialog.xml", 2,
+         &TMenuReportProfileCorruptionDialog::CreateInstance},
         {11, "ID_CUTSCENE", "", 2, &TMenuCutscene::CreateInstance},
         {21, "ID_WANT_SEQUEL_DIALOG", "properties/menu/MenuSequelDialog.xml", 2,
          &TMenuWantSequelDialog::CreateInstance},

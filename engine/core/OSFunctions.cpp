@@ -99,10 +99,25 @@ bool OpenUrl(const std::string& url, bool /*flag*/)
     return true;
 }
 
+namespace {
+// The URL encoding copies byte 127; in a mail link every control character is encoded.
+std::string EncodeMailText(const std::string& text)
+{
+    std::string encoded;
+    for (const char c : EncodeUrl(text)) {
+        if (c == '\x7F')
+            encoded += "%7F";
+        else
+            encoded += c;
+    }
+    return encoded;
+}
+} // namespace
+
 void OpenMailTo(const std::string& subject, const std::string& body)
 {
-    OpenUrl("mailto:?subject=" + EncodeUrl(ExpandTextReferences(subject)) +
-            "&body=" + EncodeUrl(ExpandTextReferences(body)));
+    OpenUrl("mailto:?subject=" + EncodeMailText(ExpandTextReferences(subject)) +
+            "&body=" + EncodeMailText(ExpandTextReferences(body)));
 }
 
 std::wstring GetAppDataFolder()

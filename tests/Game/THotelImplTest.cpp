@@ -243,7 +243,9 @@ TEST_F(THotelImplTest, TheShiftEndsOnceOvertimeFindsTheHotelEmpty)
     const float scheduledAt = run->GetTime();
     ASSERT_TRUE(run->RunUntil([&] { return hotel->GetState() == kHotelFinished; }, 5.0f));
     EXPECT_NEAR(run->GetTime() - scheduledAt, 2.5f, 0.05f);
-    // No result panel comes up: after its wait the level leaves for the main menu, and the level goes.
+    // No result panel comes up: after its wait the level leaves for the main menu, and the level goes. The player
+    // has chosen a difficulty, so the main menu asks nothing.
+    run->GetApplication()->GetProfileManager()->GetCurrentProfile()->AsGameProfile()->SetDifficultySelected(true);
     hotel.reset();
     ASSERT_TRUE(run->RunUntil([&] { return !run->GetGame(); }, 1.0f));
     EXPECT_EQ(run->GetMenuStack(), std::vector<int>{ID_MAIN});

@@ -251,6 +251,7 @@ TEST_F(BoardingHouseBuild, AHouseWithoutBarOrItemsStillKnowsItIsFinished)
 
 TEST_F(BoardingHouseBuild, WithoutProfileTheStarsShowZeroAndNothingIsAffordable)
 {
+    app->GetProfileManager()->CloseCurrentProfile();
     const std::vector<ItemSpec> specs = {{"ItA", {3}}};
     ASSERT_TRUE(Open(House(specs, 2), specs));
     EXPECT_EQ(TextOf("Stars.Value.Text"), L"0");
@@ -323,6 +324,8 @@ TEST_F(BoardingHouseBuild, ATutorialStepLetsOnlyItsOwnButtonThrough)
         "<struct name=\"TutorialNextButton\" clip=\"NextHost\" normal=\"IMAGE_UI\"/>\n"
         "<struct name=\"TutorialSkipButton\" clip=\"SkipHost\" normal=\"IMAGE_UI\"/>\n";
     app->GetProfileManager()->GetCurrentProfile()->AsGameProfile()->SetTutorialAll(false, true);
+    // The main menu the house returns to asks nothing of a player who has chosen a difficulty.
+    app->GetProfileManager()->GetCurrentProfile()->AsGameProfile()->SetDifficultySelected(true);
     ASSERT_TRUE(Open(House(specs, 2, tutorial, tutorialButtons), specs));
     const auto tutorialObject = level->GetTutorial();
     ASSERT_TRUE(tutorialObject);

@@ -78,6 +78,10 @@ protected:
         ASSERT_TRUE(Nimbo::PakMount(NIMBO_BINARY_DIR, nullptr, true));
         ASSERT_TRUE(resources->LoadOwnManifest("properties/ResourceManifest_fonts.xml"));
         resources->LoadGroup("Init");
+        // A player who has chosen a difficulty: the main menu the house returns to asks nothing.
+        auto player = app->GetProfileManager()->CreateProfile(L"Player");
+        ASSERT_TRUE(player && player->AsGameProfile());
+        player->AsGameProfile()->SetDifficultySelected(true);
     }
     void TearDown() override
     {

@@ -199,8 +199,10 @@ TEST_F(MurkwellRun, FramesShowTheClearedScreenAndTheOverlay)
     if (!fs::exists("/usr/bin/xvfb-run") || !fs::exists("/usr/bin/import"))
         GTEST_SKIP() << "xvfb-run and ImageMagick's import are needed";
     WriteIni("Murkwell");
-    // Without its layout the intro ends at once, and the screen stays clear for the overlay and the cursor.
-    fs::remove(m_root / "game" / "properties" / "menu" / "MenuIntro.xml");
+    // Without their layouts the intro ends at once and the main menu and its first question (a new profile) show
+    // nothing, and the screen stays clear for the overlay and the cursor.
+    for (const char* layout : {"MenuIntro.xml", "MenuMain.xml", "MenuCreateProfileDialog.xml"})
+        fs::remove(m_root / "game" / "properties" / "menu" / layout);
     // The default back end and Direct3D 8, which "-dx8" asks for (without it the null renderer would draw nothing).
     for (const std::vector<std::string>& extra : {std::vector<std::string>{}, std::vector<std::string>{"-dx8"}}) {
         SCOPED_TRACE(extra.empty() ? "default" : extra[0]);
@@ -210,9 +212,11 @@ TEST_F(MurkwellRun, FramesShowTheClearedScreenAndTheOverlay)
                                    "rm -f \"$log\"\n"
                                    "\"$@\" & pid=$!\n"
                                    "i=0\n"
-                                   // The game cursor is set once the first background load has ended.
+                                   // The game cursor is set once the first background load has ended; the
+                                   // second load brings the main menu's groups.
                                    "while [ $i -lt 600 ] && kill -0 $pid 2>/dev/null; do\n"
-                                   "  if [ -f \"$log\" ] && grep -q 'Loading screen closed' \"$log\"; then break; fi\n"
+                                   "  if [ -f \"$log\" ] && [ \"$(grep -c 'Loading screen closed' \"$log\")\" -ge 2 ]; "
+                                   "then break; fi\n"
                                    "  sleep 0.05; i=$((i+1))\n"
                                    "done\n"
                                    "sleep 1.5\n"

@@ -132,6 +132,16 @@ protected:
     }
     // A frame of the application: screens, then the timed commands, then the menu manager.
     void AppFrame() { app->UpdateScreens(0.016f); }
+    // A frame, and then as many as it takes for a background load of the screen's groups (the menus' shared
+    // groups of the demo data) to end and its loading screen to close, so that the screen is set up.
+    void Frame(float dt = 0.016f)
+    {
+        MenuFixture::Frame(dt);
+        for (int i = 0; i < 1000 && (app->IsLoadingScreenOpen() || app->GetPendingCount() > 0); ++i) {
+            Nimbo::SleepMs(2);
+            MenuFixture::Frame(0.0f);
+        }
+    }
 
     std::shared_ptr<Nimbo::ResourceManager> resources = std::make_shared<Nimbo::ResourceManager>();
     std::shared_ptr<TProfileManager> appProfiles;

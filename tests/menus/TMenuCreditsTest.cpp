@@ -75,6 +75,9 @@ protected:
 
 TEST_F(TMenuCreditsTest, CreditsAskTheSequelQuestionAndClose)
 {
+    // A player who has chosen a difficulty: the main menu asks nothing when it comes back.
+    ASSERT_TRUE(app->GetProfileManager()->CreateProfile(L"Player"));
+    app->GetProfileManager()->GetCurrentProfile()->AsGameProfile()->SetDifficultySelected(true);
     menus->SwitchTo(ID_MAIN);
     menus->ShowDialog(ID_CREDITS);
     Frame();

@@ -170,6 +170,9 @@ TEST_F(TMenuCutsceneTest, EmptyMissingOrBrokenFilesEndOnSpaceOrEscape)
 
 TEST_F(TMenuCutsceneTest, SlidesMoveOnAtTheirFinishFrameAndTheLastOneEnds)
 {
+    // A player who has chosen a difficulty: the main menu asks nothing when it comes back.
+    ASSERT_TRUE(app->GetProfileManager()->CreateProfile(L"Player"));
+    app->GetProfileManager()->GetCurrentProfile()->AsGameProfile()->SetDifficultySelected(true);
     ASSERT_TRUE(Play({Slide(0, kFinish300), Slide(1, ""), Slide(2, kFinish300)}));
     Run(299);
     EXPECT_EQ(player->GetSlideIndex(), 0);

@@ -17,6 +17,12 @@ protected:
     {
         DemoDialogFixture::SetUp();
         ASSERT_FALSE(HasFatalFailure());
+        // The main menu below asks nothing of a player who has chosen a difficulty.
+        auto player = app->GetProfileManager()->CreateProfile(L"Player");
+        ASSERT_TRUE(player && player->AsGameProfile());
+        player->AsGameProfile()->SetDifficultySelected(true);
+        // Its stage's cut-scene counts as seen: game screens open at once.
+        app->SetCutsceneShown(true);
         menus->SwitchTo(ID_MAIN);
         Frame();
     }

@@ -32,6 +32,12 @@ protected:
     void SetUp() override
     {
         MenuFixture::SetUp();
+        // A player who has chosen a difficulty: the main menu opens no question of its own at its first entry.
+        auto player = app->GetProfileManager()->CreateProfile(L"Ann");
+        ASSERT_TRUE(player && player->AsGameProfile());
+        player->AsGameProfile()->SetDifficultySelected(true);
+        // Its stage's cut-scene counts as seen: game screens open at once.
+        app->SetCutsceneShown(true);
         AddTestGameRow();
     }
 };
@@ -341,6 +347,7 @@ TEST_F(TMenuManagerTest, CutsceneFirstBeforeAGameScreenThenTheGame)
 {
     PutFile("properties/cutscene/Cutscene_00_00.xml", "<scene/>");
     ASSERT_TRUE(app->GetProfileManager()->CreateProfile(L"Ann"));
+    app->SetCutsceneShown(false);
     ASSERT_FALSE(app->GetCutsceneFile().empty());
     menus->SwitchTo(ID_SELECT_LEVEL);
     TakeEvents();

@@ -224,9 +224,10 @@ TEST_F(TMenuSettingsDialogTest, InPlayTheDifficultyAndTheResetWaitAndOnlyYesSave
     EXPECT_EQ(profile->GetInt("Level", 0), 3);
 
     Click(dialog, "NoButton");
+    EXPECT_EQ(Stored("Level"), L"<missing>") << "No does not save during play";
+    // The main menu below ends the play session once it is back on top.
     Frame();
     dialog.reset();
-    EXPECT_EQ(Stored("Level"), L"<missing>") << "neither No nor the dialog's end saves during play";
 
     app->SetPlaySessionActive(false);
     dialog = Open();

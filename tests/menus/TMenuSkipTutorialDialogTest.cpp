@@ -26,6 +26,10 @@ protected:
   <root><clip name="Yes"/><clip name="No"/></root>
 </scene>
 )");
+        // The main menu below asks nothing of a player who has chosen a difficulty.
+        auto player = app->GetProfileManager()->CreateProfile(L"Bea");
+        ASSERT_TRUE(player && player->AsGameProfile());
+        player->AsGameProfile()->SetDifficultySelected(true);
         menus->SwitchTo(ID_MAIN);
         Frame();
         Open();
@@ -101,6 +105,7 @@ TEST_F(TMenuSkipTutorialDialogTest, NoStoresSkipForAllAndDoesNotResume)
 
 TEST_F(TMenuSkipTutorialDialogTest, WithoutProfileTheAnswerStillCloses)
 {
+    app->GetProfileManager()->CloseCurrentProfile();
     Click("YesButton");
     EXPECT_EQ(closes, 1);
     EXPECT_TRUE(HasEvent("SKIP_TUTORIAL_DIALOG skip=0"));

@@ -76,6 +76,13 @@ TEST_F(OSFunctionsTest, MailLinksAreExpandedAndEncoded)
     ASSERT_EQ(m_launcher.runs.size(), 1u);
     EXPECT_EQ(m_launcher.runs[0].arguments.at(1),
               "mailto:?subject=Play%20Murkwell%20%26%20Co!&body=Try%20it%3A%20a%2Bb%3Dc%3F");
+
+    // Line breaks and every other control character stay inside the encoded text.
+    m_launcher.runs.clear();
+    OpenMailTo("a\r\nBcc: x@example.com", std::string("tab\tdel\x7F\0end", 12));
+    ASSERT_EQ(m_launcher.runs.size(), 1u);
+    EXPECT_EQ(m_launcher.runs[0].arguments.at(1),
+              "mailto:?subject=a%0D%0ABcc%3A%20x%40example.com&body=tab%09del%7F%00end");
 }
 
 TEST_F(OSFunctionsTest, AppDataFolderFollowsTheXdgRules)

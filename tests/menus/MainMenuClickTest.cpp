@@ -1,0 +1,209 @@
+// The main menu of the demo data in a real window under Xvfb: pointer and key events pushed into SDL travel
+// through the event translator, the window's input manager and the widget manager's listener to the menu's
+// buttons, which open what they name through the menu manager. The click positions come from
+// data/properties/menu/MenuMain.xml (big buttons 260 x 48 centred on x 300, from y 300 in steps of 64).
+
+#include "MenuTestSupport.h"
+
+#include "Renderer/Renderer/OpenGl/GlWinRenderer.h"
+#include "app/Profile.h"
+#include "engine/content/Clip.h"
+#include "engine/content/RenderableString2.h"
+#include "engine/content/Scene.h"
+#include "engine/core/OsData.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/WidgManInputListener.h"
+#include "engine/ui/Win32InputManager.h"
+#include "menus/MenuExitDialog.h"
+#include "menus/MenuMain.h"
+#include "platform/InputDevices.h"
+#include "platform/SdlWindowService.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+using MenuTest::MenuFixture;
+
+namespace {
+
+constexpr int W = 1024, H = 768;
+
+class MainMenuClickTest : public MenuFixture
+{
+protected:
+    void SetUp() override
+    {
+        MenuFixture::SetUp();
+        if (!windows.VideoAvailable())
+            GTEST_SKIP() << "no display";
+        window = windows.Create(L"main menu", 0, 0, W, H, Nimbo::Platform::WindowStyle::Borderless);
+        ASSERT_NE(window, 0u);
+        renderer = std::make_shared<Nimbo::GlWinRenderer>();
+        system->m_renderer = renderer;
+        Nimbo::OsWinData osData(window);
+        ASSERT_TRUE(renderer->Init(&osData, W, H));
+
+        // The built demo data: its manifests, the groups the menu draws with and its string tables.
+        ASSERT_TRUE(Nimbo::PakMount(NIMBO_BINARY_DIR, nullptr, true));
+        auto resources = std::make_shared<Nimbo::ResourceManager>();
+        system->m_resourceManager = resources;
+        for (const char* manifest : {"properties/ResourceManifest.xml", "properties/ResourceManifest_fonts.xml"})
+            ASSERT_TRUE(resources->LoadManifest(manifest));
+        for (const char* group : {"Init", "TitleScreen", "Menu", "MainMenuBackground", "MainMenuLocalized",
+                                  "MenuSelectLevel", "MenuSelectLevelHQ", "MenuSelectLevelLocalized",
+                                  "MenuSimpleButtons"})
+            resources->LoadGroup(group);
+        app->LoadLocalization();
+
+        std::shared_ptr<Nimbo::Platform::IWindowService> service(&windows, [](Nimbo::Platform::IWindowService*) {});
+        input = Nimbo::Win32InputManager::Create(std::make_shared<Nimbo::Platform::SdlInputDevices>(service));
+        ASSERT_TRUE(input);
+        input->SetGameWindow(window);
+        system->m_inputManager = input;
+        app->GetWidgetManager()->SetScreenArea({0, 0, W, H}, {0, 0, W, H});
+        input->AddListener(std::make_shared<Nimbo::WidgManInputListener>(app->GetWidgetManager()));
+    }
+    void TearDown() override
+    {
+        menu.reset();
+        if (input)
+            system->m_inputManager.reset();
+        input.reset();
+        // The application shuts down with the renderer still in place; the window goes last.
+        MenuFixture::TearDown();
+        if (renderer)
+            renderer->Shutdown();
+        renderer.reset();
+        if (window)
+            windows.Destroy(window);
+    }
+
+    // A frame as the game runs it: screens, widgets and a drawing.
+    void Step()
+    {
+        Frame();
+        app->GetWidgetManager()->UpdateFrameTimed(0.016f);
+        app->Draw();
+    }
+    void Send(std::vector<SDL_Event> events)
+    {
+        for (SDL_Event& event : events)
+            ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+        Nimbo::Platform::WindowMessage message;
+        while (windows.PeekMessage(message))
+            input->HandleWindowMessage(message.message, message.lParam, message.wParam, message.window);
+        Step();
+    }
+    SDL_Event Motion(int x, int y)
+    {
+        SDL_Event event{};
+        event.type = SDL_MOUSEMOTION;
+        event.motion.windowID = window;
+        event.motion.x = x;
+        event.motion.y = y;
+        return event;
+    }
+    SDL_Event Button(bool down, int x, int y)
+    {
+        SDL_Event event{};
+        event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+        event.button.windowID = window;
+        event.button.button = SDL_BUTTON_LEFT;
+        event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+        event.button.clicks = 1;
+        event.button.x = x;
+        event.button.y = y;
+        return event;
+    }
+    SDL_Event Key(bool down, SDL_Keycode key)
+    {
+        SDL_Event event{};
+        event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        event.key.windowID = window;
+        event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+        event.key.keysym.sym = key;
+        event.key.keysym.scancode = SDL_GetScancodeFromKey(key);
+        return event;
+    }
+    void Click(int x, int y)
+    {
+        Send({Motion(x, y)});
+        Send({Button(true, x, y), Button(false, x, y)});
+    }
+    void PressEscape() { Send({Key(true, SDLK_ESCAPE), Key(false, SDLK_ESCAPE)}); }
+
+    Nimbo::Platform::SdlWindowService windows;
+    Nimbo::Platform::WindowId window = 0;
+    std::shared_ptr<Nimbo::GlWinRenderer> renderer;
+    std::shared_ptr<Nimbo::Win32InputManager> input;
+    std::shared_ptr<TMenuMain> menu;
+};
+
+constexpr int kColumnX = 300, kNewGameY = 300, kEndlessY = 364, kSettingsY = 428, kCreditsY = 492, kQuitY = 556;
+
+} // namespace
+
+TEST_F(MainMenuClickTest, ClicksAndKeysThroughTheDemoMainMenu)
+{
+    // The first start: no player yet, so the menu greets a blank and asks for a first profile.
+    menus->SwitchTo(ID_MAIN);
+    Step();
+    Step();
+    menu = std::dynamic_pointer_cast<TMenuMain>(menus->GetStack().front().screen);
+    ASSERT_TRUE(menu);
+    auto welcome = Nimbo::ClipContentAsText(menu->GetScene()->GetRoot()->FindChild("WelcomeText"));
+    ASSERT_TRUE(welcome);
+    // The name is a single blank, which the text clip closes up with the blank before it.
+    EXPECT_EQ(welcome->GetWideText(), L"Welcome to the hotel, !");
+    EXPECT_EQ(menu->FindButtonByName("ProfileNameButton")->GetText(), L" ");
+    ASSERT_EQ(Numbers(), (std::vector<int>{ID_MAIN, ID_CREATE_PROFILE}));
+
+    // The profile is made and its dialog closes: the difficulty question follows, answered by a click on its
+    // "NormalButton" (the panel's left button at 422, 474).
+    ASSERT_TRUE(app->GetProfileManager()->CreateProfile(L"Ann"));
+    menus->ShowDialog(ID_BACK);
+    Step();
+    ASSERT_EQ(Numbers(), (std::vector<int>{ID_MAIN, ID_CHOOSE_DIFFICULTY_DIALOG}));
+    Click(422, 474);
+    Step();
+    ASSERT_EQ(Numbers(), (std::vector<int>{ID_MAIN}));
+    EXPECT_FALSE(app->IsExpertMode());
+    EXPECT_EQ(welcome->GetWideText(), L"Welcome to the hotel, Ann!");
+    EXPECT_EQ(menu->FindButtonByName("ProfileNameButton")->GetText(), L"Ann");
+
+    Click(kColumnX, kEndlessY);
+    EXPECT_EQ(Numbers(), (std::vector<int>{ID_MAIN, ID_SELECT_LEVEL}));
+    EXPECT_TRUE(app->IsEndlessMode());
+    menus->SwitchTo(ID_MAIN);
+    Step();
+    EXPECT_FALSE(app->IsEndlessMode());
+
+    Click(kColumnX, kNewGameY);
+    EXPECT_EQ(Numbers(), (std::vector<int>{ID_MAIN, ID_SELECT_LEVEL}));
+    EXPECT_FALSE(app->IsEndlessMode());
+    EXPECT_TRUE(app->IsPlaySessionActive());
+    menus->SwitchTo(ID_MAIN);
+    Step();
+
+    // Buttons that act through their layout values.
+    Click(kColumnX, kSettingsY);
+    EXPECT_EQ(Numbers(), (std::vector<int>{ID_MAIN, ID_SETTINGS_DIALOG}));
+    menus->ShowDialog(ID_BACK);
+    Step();
+    Click(kColumnX, kCreditsY);
+    EXPECT_EQ(Numbers(), (std::vector<int>{ID_MAIN, ID_CREDITS}));
+    menus->SwitchTo(ID_MAIN);
+    Step();
+    ASSERT_EQ(Numbers(), (std::vector<int>{ID_MAIN}));
+
+    // Quit asks first; the question's No closes it again (its panel's No button lies at 602, 449).
+    Click(kColumnX, kQuitY);
+    EXPECT_EQ(Numbers(), (std::vector<int>{ID_MAIN, ID_EXIT_DIALOG}));
+    Click(602, 449);
+    EXPECT_EQ(Numbers(), (std::vector<int>{ID_MAIN}));
+
+    // Escape asks the same question.
+    PressEscape();
+    EXPECT_EQ(Numbers(), (std::vector<int>{ID_MAIN, ID_EXIT_DIALOG}));
+    EXPECT_FALSE(app->IsQuitting());
+}
