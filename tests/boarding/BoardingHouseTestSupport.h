@@ -16,7 +16,9 @@
 #include "tests/engine/ui/ButtonTestSupport.h"
 #include "tests/menus/MenuTestSupport.h"
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace HouseTest {
@@ -170,8 +172,13 @@ protected:
         resources->LoadGroup("GardenCharacterAnimation");
         PutFile("properties/level/BoardingHouse.xml", "<scene>\n" + sceneBody + "</scene>\n");
         menus->SwitchTo(ID_BOARDING_HOUSE_GAME);
-        for (int i = 0; i < 3 && !Level(); ++i)
+        // The groups load on the loader thread: on a busy machine that takes a few frames of real time.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!Level() && std::chrono::steady_clock::now() < until) {
             Frame();
+            if (!Level())
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
         screen = menus->GetTopScreenAs<TBoardingHouseGame>();
         return Level();
     }
