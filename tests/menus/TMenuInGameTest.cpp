@@ -1,6 +1,7 @@
 #include "DemoDialogTestSupport.h"
 
 #include "Common/GameBase.h"
+#include "engine/core/OSFunctions.h"
 #include "menus/MenuInGame.h"
 #include "tests/Common/FakeGame.h"
 
@@ -25,6 +26,12 @@ protected:
         app->SetCutsceneShown(true);
         menus->SwitchTo(ID_MAIN);
         Frame();
+        // The main menu starts the menus' first background load; its loading screen closes the top entry when it
+        // ends, so the dialogs under test open only after it.
+        for (int i = 0; i < 1000 && (app->IsLoadingScreenOpen() || app->GetPendingCount() > 0); ++i) {
+            Nimbo::SleepMs(2);
+            Frame(0.0f);
+        }
     }
     std::shared_ptr<TMenuInGame> Open()
     {
