@@ -14,14 +14,14 @@
 
 namespace {
 
-using HouseTest::ItemSpec;
+using HouseTest::HouseItem;
 
-std::vector<ItemSpec> Items(int count, std::vector<int> costs = {10, 20})
+std::vector<HouseItem> Items(int count, std::vector<int> costs = {10, 20})
 {
-    std::vector<ItemSpec> specs;
+    std::vector<HouseItem> houseItems;
     for (int i = 0; i < count; ++i)
-        specs.push_back({"It" + std::string(1, static_cast<char>('A' + i)), costs});
-    return specs;
+        houseItems.push_back({"It" + std::string(1, static_cast<char>('A' + i)), costs});
+    return houseItems;
 }
 
 class BoardingHouseBuild : public HouseTest::HouseFixture
@@ -45,16 +45,16 @@ protected:
 TEST_F(BoardingHouseBuild, FindsSlotsByNameInSceneOrderAndItemsInRecordOrder)
 {
     // Slots stand Item01, Item00, Item02; "Item1" and "ItemAB" are no slots. The records stand Zeta before Alpha.
-    const std::vector<ItemSpec> specs = {{"Zeta", {5}}, {"Alpha", {5}}};
+    const std::vector<HouseItem> houseItems = {{"Zeta", {5}}, {"Alpha", {5}}};
     const std::string panel = "<clip name=\"ItemPanel\">"
                               "<clip name=\"Item01\"><clip name=\"Button\"/></clip>"
                               "<clip name=\"Item00\"><clip name=\"Button\"/></clip>"
                               "<clip name=\"Item1\"><clip name=\"Button\"/></clip>"
                               "<clip name=\"ItemAB\"><clip name=\"Button\"/></clip>"
                               "<clip name=\"Item02\"><clip name=\"Button\"/></clip></clip>";
-    ASSERT_TRUE(Open("<variables>" + ItemVariables(specs) + Buttons() + "</variables><root>" + ItemClips(specs) +
+    ASSERT_TRUE(Open("<variables>" + ItemVariables(houseItems) + Buttons() + "</variables><root>" + ItemClips(houseItems) +
                          panel + ButtonHosts() + "</root>",
-                     specs));
+                     houseItems));
     ASSERT_EQ(level->GetItemSlots().size(), 3u);
     EXPECT_EQ(level->GetItemSlots()[0].clip->GetName(), "Item01");
     EXPECT_EQ(level->GetItemSlots()[1].clip->GetName(), "Item00");
@@ -90,8 +90,8 @@ TEST_F(BoardingHouseBuild, PagesThroughTheItemsAndStaysInsideThem)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.items);
-        const auto specs = Items(c.items, {5});
-        ASSERT_TRUE(Open(House(specs, 4), specs));
+        const auto houseItems = Items(c.items, {5});
+        ASSERT_TRUE(Open(House(houseItems, 4), houseItems));
         std::vector<int> starts;
         for (const char* click = c.clicks; *click; ++click) {
             Click(*click == 'R' ? "ScrollRightButton" : "ScrollLeftButton");
@@ -108,8 +108,8 @@ TEST_F(BoardingHouseBuild, ButtonsLookAffordableUnaffordableOrLocked)
 {
     const auto player = Player(10);
     // Page one: ItA costs 12 at least, ItB 5. Page two: ItC, ItD.
-    const std::vector<ItemSpec> specs = {{"ItA", {12, 30}}, {"ItB", {5}}, {"ItC", {1}}, {"ItD", {1}}};
-    ASSERT_TRUE(Open(House(specs, 2), specs));
+    const std::vector<HouseItem> houseItems = {{"ItA", {12, 30}}, {"ItB", {5}}, {"ItC", {1}}, {"ItD", {1}}};
+    ASSERT_TRUE(Open(House(houseItems, 2), houseItems));
     EXPECT_EQ(Look(Button("ItemItAButton")), "IMAGE_BH_ICON_ITA_1_DISABLED");
     EXPECT_EQ(Look(Button("ItemItBButton")), "IMAGE_BH_ICON_ITB_1");
     EXPECT_FALSE(Button("ScrollLeftButton")->IsEnabled());
@@ -141,10 +141,10 @@ TEST_F(BoardingHouseBuild, ItemsNotAvailableInTheSceneShowTheLock)
 {
     Player(100);
     // ItB's level shows a clip the scene does not have.
-    const std::vector<ItemSpec> specs = {{"ItA", {5}}};
+    const std::vector<HouseItem> houseItems = {{"ItA", {5}}};
     const std::string missing = "<struct name=\"ItemItBCfg\" GlobalUpgrades=\"5,(clip=Nowhere.Level1,"
                                 "icon=IMAGE_BH_ICON_ITA_1)\"/>\n";
-    ASSERT_TRUE(Open(House(specs, 2, "", missing), specs));
+    ASSERT_TRUE(Open(House(houseItems, 2, "", missing), houseItems));
     EXPECT_TRUE(Button("ItemItAButton")->IsEnabled());
     EXPECT_FALSE(Button("ItemItBButton")->IsEnabled());
     EXPECT_EQ(Look(Button("ItemItBButton")), "IMAGE_BH_ICON_LOCK");
@@ -153,12 +153,12 @@ TEST_F(BoardingHouseBuild, ItemsNotAvailableInTheSceneShowTheLock)
 TEST_F(BoardingHouseBuild, HoverShowsPriceRangeAndPreviewsTheFirstLevel)
 {
     const auto player = Player(7);
-    const std::vector<ItemSpec> specs = {{"Lamp", {5, 10, 20}}, {"Rug", {8}}, {"Bed", {1}}};
+    const std::vector<HouseItem> houseItems = {{"Lamp", {5, 10, 20}}, {"Rug", {8}}, {"Bed", {1}}};
     const std::string hint = "<clip name=\"ItemHintPanel\"><clip name=\"Title\"><text name=\"Text\" sText=\"\"/>"
                              "</clip><clip name=\"Price\"><text name=\"Text\" sText=\"\"/></clip>"
                              "<clip name=\"PriceMedium\"><text name=\"Text\" sText=\"\"/></clip>"
                              "<clip name=\"PriceHigh\"><text name=\"Text\" sText=\"\"/></clip></clip>";
-    ASSERT_TRUE(Open(House(specs, 3, hint), specs));
+    ASSERT_TRUE(Open(House(houseItems, 3, hint), houseItems));
     const auto lampLevel1 = SceneClip("Lamp.Level1");
     EXPECT_FALSE(lampLevel1->IsVisible());
 
@@ -199,8 +199,8 @@ TEST_F(BoardingHouseBuild, HoverShowsPriceRangeAndPreviewsTheFirstLevel)
 TEST_F(BoardingHouseBuild, HoveringABoughtItemAfterAnUnboughtOneClearsTheHighlights)
 {
     Player(50);
-    const std::vector<ItemSpec> specs = {{"Lamp", {5}}, {"Rug", {-1, 8}}};
-    ASSERT_TRUE(Open(House(specs, 2, "<clip name=\"ItemHintPanel\"/>"), specs));
+    const std::vector<HouseItem> houseItems = {{"Lamp", {5}}, {"Rug", {-1, 8}}};
+    ASSERT_TRUE(Open(House(houseItems, 2, "<clip name=\"ItemHintPanel\"/>"), houseItems));
     Button("ItemLampButton")->GetWidget()->SetOver(true);
     Frame();
     ASSERT_EQ(level->GetHighlightClips().size(), 1u);
@@ -215,11 +215,11 @@ TEST_F(BoardingHouseBuild, ProgressBarStatusAndStars)
 {
     // Three of twelve bought: a quarter of the bar, the status of the first page.
     const auto player = Player(0);
-    auto specs = Items(12, {5});
+    auto houseItems = Items(12, {5});
     ASSERT_TRUE(player);
     for (const char* key : {"Common.ItemItA", "Common.ItemItB", "Common.ItemItC"})
         player->SetInt(key, 0);
-    ASSERT_TRUE(Open(House(specs, 4), specs));
+    ASSERT_TRUE(Open(House(houseItems, 4), houseItems));
     EXPECT_FLOAT_EQ(SceneClip("ProgressBar")->GetScale().x, 0.25f);
     EXPECT_FLOAT_EQ(SceneClip("ProgressBar")->GetScale().y, 1.0f);
     EXPECT_FALSE(level->IsFinished());
@@ -252,8 +252,8 @@ TEST_F(BoardingHouseBuild, AHouseWithoutBarOrItemsStillKnowsItIsFinished)
 TEST_F(BoardingHouseBuild, WithoutProfileTheStarsShowZeroAndNothingIsAffordable)
 {
     app->GetProfileManager()->CloseCurrentProfile();
-    const std::vector<ItemSpec> specs = {{"ItA", {3}}};
-    ASSERT_TRUE(Open(House(specs, 2), specs));
+    const std::vector<HouseItem> houseItems = {{"ItA", {3}}};
+    ASSERT_TRUE(Open(House(houseItems, 2), houseItems));
     EXPECT_EQ(TextOf("Stars.Value.Text"), L"0");
     EXPECT_EQ(level->GetSpecialPoints(), 0);
     EXPECT_EQ(Look(Button("ItemItAButton")), "IMAGE_BH_ICON_ITA_1_DISABLED");
@@ -264,9 +264,9 @@ TEST_F(BoardingHouseBuild, WithoutProfileTheStarsShowZeroAndNothingIsAffordable)
 TEST_F(BoardingHouseBuild, WithoutItemSlotsNothingPagesOrDivides)
 {
     Player(10);
-    const auto specs = Items(3, {1});
-    std::string body = House(specs, 0);
-    ASSERT_TRUE(Open(body, specs));
+    const auto houseItems = Items(3, {1});
+    std::string body = House(houseItems, 0);
+    ASSERT_TRUE(Open(body, houseItems));
     Click("ScrollRightButton");
     Click("ScrollLeftButton");
     EXPECT_EQ(level->GetFirstVisibleItem(), 0);
@@ -316,7 +316,7 @@ TEST_F(BoardingHouseBuild, EscapeOpensTheInGameMenu)
 TEST_F(BoardingHouseBuild, ATutorialStepLetsOnlyItsOwnButtonThrough)
 {
     Player(100);
-    const auto specs = Items(2, {5});
+    const auto houseItems = Items(2, {5});
     const std::string tutorial = "<clip name=\"Tutorial\"><clip name=\"Go\"><clip name=\"Action\">"
                                  "<clip name=\"PlayButton\"/></clip></clip></clip><clip name=\"NextHost\"/>"
                                  "<clip name=\"SkipHost\"/>";
@@ -326,7 +326,7 @@ TEST_F(BoardingHouseBuild, ATutorialStepLetsOnlyItsOwnButtonThrough)
     app->GetProfileManager()->GetCurrentProfile()->AsGameProfile()->SetTutorialAll(false, true);
     // The main menu the house returns to asks nothing of a player who has chosen a difficulty.
     app->GetProfileManager()->GetCurrentProfile()->AsGameProfile()->SetDifficultySelected(true);
-    ASSERT_TRUE(Open(House(specs, 2, tutorial, tutorialButtons), specs));
+    ASSERT_TRUE(Open(House(houseItems, 2, tutorial, tutorialButtons), houseItems));
     const auto tutorialObject = level->GetTutorial();
     ASSERT_TRUE(tutorialObject);
     ASSERT_TRUE(tutorialObject->IsRunning()) << "a player with points starts the tutorial";
@@ -351,12 +351,12 @@ TEST_F(BoardingHouseBuild, ResetTakesPurchasesBackWithoutRefund)
 {
     const auto player = Player(40);
     // Rug's first level is owned from the start (not for sale); Lamp is bought at level 1 and opens group 2.
-    const std::vector<ItemSpec> specs = {{"Rug", {-1, 8}}};
+    const std::vector<HouseItem> houseItems = {{"Rug", {-1, 8}}};
     const std::string lamp = "<struct name=\"ItemLampCfg\" GlobalUpgrades=\"" +
                              HouseTest::ItemLevels("Lamp", {5, 9}, ",group=11") + "\"/>\n";
     player->SetInt("Common.ItemLamp", 1);
     player->SetInt("Common.ItemRug", 1);
-    ASSERT_TRUE(Open(House(specs, 2, ItemClips({{"Lamp", {5, 9}}}), lamp), specs));
+    ASSERT_TRUE(Open(House(houseItems, 2, ItemClips({{"Lamp", {5, 9}}}), lamp), houseItems));
     EXPECT_TRUE(SceneClip("Lamp.Level2")->IsVisible());
     EXPECT_EQ(screen->GetScene()->GetVariantMask(), 3u);
 
@@ -379,10 +379,10 @@ TEST_F(BoardingHouseBuild, MinimumPriceCoversThePagesUpToTheFirstIncompleteOne)
 {
     const auto player = Player(0);
     // Page one (ItA, ItB) is bought; page two holds ItC (next level 30) and ItD (7); page three ItE (1).
-    const std::vector<ItemSpec> specs = {{"ItA", {50, 40}}, {"ItB", {60}}, {"ItC", {30}}, {"ItD", {7}}, {"ItE", {1}}};
+    const std::vector<HouseItem> houseItems = {{"ItA", {50, 40}}, {"ItB", {60}}, {"ItC", {30}}, {"ItD", {7}}, {"ItE", {1}}};
     player->SetInt("Common.ItemItA", 0);
     player->SetInt("Common.ItemItB", 0);
-    ASSERT_TRUE(Open(House(specs, 2), specs));
+    ASSERT_TRUE(Open(House(houseItems, 2), houseItems));
     EXPECT_EQ(player->GetSpecialStageMinimumPoints(), 7);
     EXPECT_EQ(level->GetFirstVisibleItem(), 2);
     EXPECT_TRUE(player->IsSpecialStageVisited());

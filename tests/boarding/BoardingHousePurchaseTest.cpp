@@ -15,14 +15,14 @@
 
 namespace {
 
-using HouseTest::ItemSpec;
+using HouseTest::HouseItem;
 
-std::vector<ItemSpec> Items(int count, std::vector<int> costs)
+std::vector<HouseItem> Items(int count, std::vector<int> costs)
 {
-    std::vector<ItemSpec> specs;
+    std::vector<HouseItem> houseItems;
     for (int i = 0; i < count; ++i)
-        specs.push_back({"It" + std::string(1, static_cast<char>('A' + i)), costs});
-    return specs;
+        houseItems.push_back({"It" + std::string(1, static_cast<char>('A' + i)), costs});
+    return houseItems;
 }
 
 class BoardingHousePurchase : public HouseTest::HouseFixture
@@ -52,8 +52,8 @@ protected:
 TEST_F(BoardingHousePurchase, TheBuyPanelOffersEveryLevelOfTheItem)
 {
     Player(15);
-    const std::vector<ItemSpec> specs = {{"Bed", {10, 20}}};
-    ASSERT_TRUE(Open(House(specs, 2), specs));
+    const std::vector<HouseItem> houseItems = {{"Bed", {10, 20}}};
+    ASSERT_TRUE(Open(House(houseItems, 2), houseItems));
     ClickCheckBox(Button("ItemBedButton"));
     ASSERT_EQ(level->GetState(), TBoardingHouseImpl::kBuyPanel);
     EXPECT_TRUE(SceneClip("BuyPanel")->IsVisible());
@@ -85,8 +85,8 @@ TEST_F(BoardingHousePurchase, TheBuyPanelOffersEveryLevelOfTheItem)
 TEST_F(BoardingHousePurchase, PricesAreChargedExactlyAndRefusalsCostNothing)
 {
     const auto player = Player(300);
-    const std::vector<ItemSpec> specs = {{"Bed", {301, 300, 10}}, {"Rug", {-1, 50}}};
-    ASSERT_TRUE(Open(House(specs, 2), specs));
+    const std::vector<HouseItem> houseItems = {{"Bed", {301, 300, 10}}, {"Rug", {-1, 50}}};
+    ASSERT_TRUE(Open(House(houseItems, 2), houseItems));
 
     // 301 is one too many.
     Buy("ItemBed", 0);
@@ -129,8 +129,8 @@ TEST_F(BoardingHousePurchase, PricesAreChargedExactlyAndRefusalsCostNothing)
 
 TEST_F(BoardingHousePurchase, WithoutAProfileEveryPricedLevelIsRefused)
 {
-    const std::vector<ItemSpec> specs = {{"Bed", {1}}};
-    ASSERT_TRUE(Open(House(specs, 2), specs));
+    const std::vector<HouseItem> houseItems = {{"Bed", {1}}};
+    ASSERT_TRUE(Open(House(houseItems, 2), houseItems));
     Buy("ItemBed", 0);
     EXPECT_EQ(Count("SOUND_BH_DENY_BUY"), 1);
     EXPECT_EQ(LevelOf("ItemBed"), -1);
@@ -140,13 +140,13 @@ TEST_F(BoardingHousePurchase, PagesProgressAndFireworksOfAWholeHouse)
 {
     const auto player = Player(0);
     // Four slots, ten items; the first seven bought before.
-    auto specs = Items(10, {3, 5});
+    auto houseItems = Items(10, {3, 5});
     for (int i = 0; i < 7; ++i)
         player->SetInt("Common.ItemIt" + std::string(1, static_cast<char>('A' + i)), 0);
     const std::string effects = "<clip name=\"LargeZoomPointEffects\"/>";
     const std::string library = "<library><clip name=\"LargeZoomPointEffect\"><clip name=\"Line00\">"
                                 "<text name=\"Text\" sText=\"\"/></clip></clip></library>";
-    ASSERT_TRUE(Open(library + House(specs, 4, effects), specs));
+    ASSERT_TRUE(Open(library + House(houseItems, 4, effects), houseItems));
     EXPECT_EQ(level->ProgressTextKey(), "BH_PROGRESS_TEXT_01");
     EXPECT_EQ(level->GetFirstVisibleItem(), 4);
     EXPECT_FLOAT_EQ(SceneClip("ProgressBar")->GetScale().x, 0.7f);
@@ -197,8 +197,8 @@ TEST_F(BoardingHousePurchase, PagesProgressAndFireworksOfAWholeHouse)
 TEST_F(BoardingHousePurchase, AHouseBoughtFromEmptyToFinishedByItsButtons)
 {
     const auto player = Player(1000);
-    auto specs = Items(7, {10, 20, 40});
-    ASSERT_TRUE(Open(House(specs, 3), specs));
+    auto houseItems = Items(7, {10, 20, 40});
+    ASSERT_TRUE(Open(House(houseItems, 3), houseItems));
     int bought = 0;
     while (!level->IsFinished() && bought < 20) {
         // The page shown is always the first with something to buy; buy its first unbought item.
@@ -231,7 +231,7 @@ TEST_F(BoardingHousePurchase, AHouseBoughtFromEmptyToFinishedByItsButtons)
     Close();
     menus->SwitchTo(ID_MAIN);
     Frame();
-    ASSERT_TRUE(Open(House(specs, 3), specs));
+    ASSERT_TRUE(Open(House(houseItems, 3), houseItems));
     EXPECT_TRUE(level->IsFinished());
     EXPECT_EQ(level->GetCommandList()->GetCount(), 0u);
 }
@@ -240,8 +240,8 @@ TEST_F(BoardingHousePurchase, TouchPreviewsATappedLevelAndBuyButtonBuysIt)
 {
     Nimbo::GetWidgetServices().isTouchActive = [] { return true; };
     const auto player = Player(100);
-    const std::vector<ItemSpec> specs = {{"Bed", {10, 20}}};
-    ASSERT_TRUE(Open(House(specs, 2, "<clip name=\"ItemHintPanel\"/><clip name=\"ItemTapHintPanel\"/>"), specs));
+    const std::vector<HouseItem> houseItems = {{"Bed", {10, 20}}};
+    ASSERT_TRUE(Open(House(houseItems, 2, "<clip name=\"ItemHintPanel\"/><clip name=\"ItemTapHintPanel\"/>"), houseItems));
     ClickCheckBox(Button("ItemBedButton"));
     ASSERT_EQ(level->GetState(), TBoardingHouseImpl::kBuyPanel);
     const auto& slots = level->GetBuySlots();
@@ -281,10 +281,10 @@ TEST_F(BoardingHousePurchase, HintPanelsByPriceKindWithTheArrowTipOnTheLevel)
              "<clip name=\"RightArrow\" transy=\"45\"><clip name=\"Pivot\" transx=\"-10\"/></clip>";
     const std::string panels = "<clip name=\"ItemHintPanel\">" + panel + "</clip><clip name=\"ItemTapHintPanel\">" +
                                panel + "</clip>";
-    const std::vector<ItemSpec> specs = {{"Bed", {10, 20}}};
-    std::string body = House(specs, 2, panels);
+    const std::vector<HouseItem> houseItems = {{"Bed", {10, 20}}};
+    std::string body = House(houseItems, 2, panels);
     body.replace(body.find("X=\"100\""), 9, "HintAlign=\"Right\" X=\"100\"");
-    ASSERT_TRUE(Open(body, specs));
+    ASSERT_TRUE(Open(body, houseItems));
     ClickCheckBox(Button("ItemBedButton"));
 
     // An affordable level on touch: the tap panel, its right arrow's tip on the right of the first level button.

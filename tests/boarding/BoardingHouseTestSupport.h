@@ -55,7 +55,7 @@ inline std::string ItemLevels(const std::string& name, const std::vector<int>& c
 }
 
 // The item's record variable and its clips.
-struct ItemSpec
+struct HouseItem
 {
     std::string name;
     std::vector<int> costs;
@@ -90,20 +90,20 @@ protected:
     }
 
     // Variables of the items, in the order given; their pictures are declared as the game's manifest would.
-    static std::string ItemVariables(const std::vector<ItemSpec>& specs)
+    static std::string ItemVariables(const std::vector<HouseItem>& houseItems)
     {
         std::string text;
-        for (const ItemSpec& spec : specs)
-            text += "<struct name=\"Item" + spec.name + "Cfg\" Title=\"T_" + spec.name + "\" Hint=\"H_" + spec.name +
-                    "\" X=\"100\" Y=\"200\" GlobalUpgrades=\"" + ItemLevels(spec.name, spec.costs) + "\"/>\n";
+        for (const HouseItem& entry : houseItems)
+            text += "<struct name=\"Item" + entry.name + "Cfg\" Title=\"T_" + entry.name + "\" Hint=\"H_" + entry.name +
+                    "\" X=\"100\" Y=\"200\" GlobalUpgrades=\"" + ItemLevels(entry.name, entry.costs) + "\"/>\n";
         return text;
     }
-    static std::string ItemClips(const std::vector<ItemSpec>& specs)
+    static std::string ItemClips(const std::vector<HouseItem>& houseItems)
     {
         std::string text;
-        for (const ItemSpec& spec : specs) {
-            text += "<clip name=\"" + spec.name + "\">";
-            for (std::size_t i = 0; i < spec.costs.size(); ++i)
+        for (const HouseItem& entry : houseItems) {
+            text += "<clip name=\"" + entry.name + "\">";
+            for (std::size_t i = 0; i < entry.costs.size(); ++i)
                 text += "<FilledRect name=\"Level" + std::to_string(i + 1) + "\" width=\"10\" height=\"10\"/>";
             text += "</clip>\n";
         }
@@ -134,7 +134,7 @@ protected:
         return text;
     }
     // A whole house: the items, an item panel of `slots`, the buttons, the displays and a buy panel of three slots.
-    static std::string House(const std::vector<ItemSpec>& specs, int slots, const std::string& extraRoot = "",
+    static std::string House(const std::vector<HouseItem>& houseItems, int slots, const std::string& extraRoot = "",
                              const std::string& extraVariables = "")
     {
         std::string buy = "<clip name=\"BuyPanel\">";
@@ -143,23 +143,23 @@ protected:
                    "\"><clip name=\"Icon\"><clip name=\"Button\"/><clip name=\"Check\"/></clip>"
                    "<clip name=\"Enabled\"/><clip name=\"Disabled\"/></clip>";
         buy += "<clip name=\"BuyButtonHost\"/><clip name=\"BackButtonHost\"/></clip>\n";
-        return "<variables>\n" + ItemVariables(specs) + Buttons() + extraVariables + "</variables>\n<root>\n" +
-               ItemClips(specs) + ItemPanel(slots) + ButtonHosts() + buy +
+        return "<variables>\n" + ItemVariables(houseItems) + Buttons() + extraVariables + "</variables>\n<root>\n" +
+               ItemClips(houseItems) + ItemPanel(slots) + ButtonHosts() + buy +
                "<clip name=\"ProgressBar\"/><clip name=\"Status\"><text name=\"Text\" sText=\"\"/></clip>"
                "<clip name=\"Stars\"><clip name=\"Value\"><text name=\"Text\" sText=\"\"/></clip></clip>\n" +
                extraRoot + "</root>\n";
     }
 
-    // Declares and loads the house's groups with every picture the specs name, writes the scene and opens it.
-    TBoardingHouseImpl* Open(const std::string& sceneBody, const std::vector<ItemSpec>& specs = {})
+    // Declares and loads the house's groups with every picture the houseItems name, writes the scene and opens it.
+    TBoardingHouseImpl* Open(const std::string& sceneBody, const std::vector<HouseItem>& houseItems = {})
     {
         std::string pictures = "<Image id=\"IMAGE_UI\" path=\"pics/ui\"/><Image id=\"IMAGE_BH_ICON_LOCK\" "
                                "path=\"pics/lock\"/>\n";
-        for (const ItemSpec& spec : specs) {
+        for (const HouseItem& entry : houseItems) {
             std::string upper;
-            for (char c : spec.name)
+            for (char c : entry.name)
                 upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-            for (std::size_t i = 1; i <= spec.costs.size(); ++i) {
+            for (std::size_t i = 1; i <= entry.costs.size(); ++i) {
                 const std::string id = "IMAGE_BH_ICON_" + upper + "_" + std::to_string(i);
                 pictures += "<Image id=\"" + id + "\" path=\"pics/" + id + "\"/><Image id=\"" + id +
                             "_DISABLED\" path=\"pics/" + id + "_d\"/>\n";
