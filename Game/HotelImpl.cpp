@@ -234,18 +234,25 @@ bool THotelImpl::StepDialogCountdown()
     return !IsScreenInputDisabled();
 }
 
-void THotelImpl::EnterBriefing()
+// Starts the dialog wait and opens a panel on the next pass of the level's commands; the command does nothing once
+// the level is gone.
+void THotelImpl::OpenPanelAfterWait(void (THotelImpl::*show)())
 {
     mDialogCountdown = kDialogWaitFrames;
-    if (mCommands) {
-        std::weak_ptr<THotel> weak = mSelf;
-        mCommands->Add(
-            [weak] {
-                if (const auto self = weak.lock())
-                    static_cast<THotelImpl*>(self.get())->ShowBriefingPanel();
-            },
-            0.0f, 0.0f);
-    }
+    if (!mCommands)
+        return;
+    std::weak_ptr<THotel> weak = mSelf;
+    mCommands->Add(
+        [weak, show] {
+            if (const auto self = weak.lock())
+                (static_cast<THotelImpl*>(self.get())->*show)();
+        },
+        0.0f, 0.0f);
+}
+
+void THotelImpl::EnterBriefing()
+{
+    OpenPanelAfterWait(&THotelImpl::ShowBriefingPanel);
     SelectMusicSet("InGameMenu");
 }
 
@@ -276,16 +283,7 @@ void THotelImpl::UpdatePaused()
 
 void THotelImpl::EnterFinished()
 {
-    mDialogCountdown = kDialogWaitFrames;
-    if (mCommands) {
-        std::weak_ptr<THotel> weak = mSelf;
-        mCommands->Add(
-            [weak] {
-                if (const auto self = weak.lock())
-                    static_cast<THotelImpl*>(self.get())->ShowResultPanel();
-            },
-            0.0f, 0.0f);
-    }
+    OpenPanelAfterWait(&THotelImpl::ShowResultPanel);
 }
 
 void THotelImpl::UpdateFinished(float dt)

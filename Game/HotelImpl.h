@@ -190,6 +190,7 @@ public:
 
 protected:
     // State work.
+    void OpenPanelAfterWait(void (THotelImpl::*show)());
     void EnterBriefing();
     void EnterPlaying(EHotelState from);
     void EnterFinished();
