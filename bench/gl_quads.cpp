@@ -76,16 +76,12 @@ void Position(int i, int f, int side, float& x, float& y)
 
 double ThreadSeconds()
 {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+    return bench::Seconds(CLOCK_THREAD_CPUTIME_ID);
 }
 
 double WallSeconds()
 {
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+    return bench::Seconds(CLOCK_MONOTONIC);
 }
 
 // One way of drawing: opens its window, draws frames, closes on destruction.

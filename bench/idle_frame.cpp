@@ -1,19 +1,19 @@
-// An idle frame: the real game showing a still screen (the main menu with its first question, or the screen that
-// -show_test_screen<N> opens), through each back end, against a bare SDL2 + OpenGL loop that clears and presents
-// a window of the same size. Each way runs in a process of its own; the measure is the process's CPU time per
-// frame (CLOCK_PROCESS_CPUTIME_ID: the software rasteriser's threads count too), over a run of frames after the
-// screen has settled. The ways take turns within each round and the summary gives the medians and the ratio
-// game / bare loop (goal: at most 2). A run whose back render target changed during the timed frames says
-// "moving": its screen was not still.
+// An idle frame: the real game showing a still screen (the screen that -show_test_screen<N> opens, by default the
+// quit question; -1 leaves the game's own start, which ends on the main menu's first question), through each back
+// end, against a bare SDL2 + OpenGL loop that clears and presents a window of the same size. Each way runs in a
+// process of its own; the measure is the process's CPU time per frame (CLOCK_PROCESS_CPUTIME_ID: the software
+// rasteriser's threads count too), over a run of frames after the screen has settled. The ways take turns within
+// each round and the summary gives the medians and the ratio game / bare loop (goal: at most 2). A run whose back
+// render target changed during the timed frames says "moving": its screen was not still.
 // Run under a display:
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/test/bench/bench_idle_frame [rounds [screen [frames [settle s]]]]
 // The game's half runs the game in this program: a hard link of it beside the game's data, so that the game
 // finds its game.ini and its files as it does beside its own executable.
 #include "Renderer/Image.h"
-#include "Renderer/RendererChoice.h"
 #include "Renderer/Renderer/DirectX/D3D8Renderer.h"
 #include "Renderer/Renderer/DirectX/D3D9Renderer.h"
 #include "Renderer/Renderer/OpenGl/GlWinRenderer.h"
+#include "Renderer/RendererChoice.h"
 #include "app/Application.h"
 #include "app/HotelPackage.h"
 #include "bench/BenchSupport.h"
@@ -47,23 +47,17 @@ namespace {
 
 double ProcessSeconds()
 {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+    return bench::Seconds(CLOCK_PROCESS_CPUTIME_ID);
 }
 
 double ThreadSeconds()
 {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+    return bench::Seconds(CLOCK_THREAD_CPUTIME_ID);
 }
 
 double WallSeconds()
 {
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+    return bench::Seconds(CLOCK_MONOTONIC);
 }
 
 // What one run reports through its pipe.
@@ -76,8 +70,8 @@ struct Result
 void Report(int fd, const Result& r)
 {
     char line[160];
-    const int n = std::snprintf(line, sizeof line, "%.6f %.6f %.3f %d %d %d %d\n", r.cpuMs, r.mainMs, r.fps,
-                                r.width, r.height, r.fullScreen, r.still);
+    const int n = std::snprintf(line, sizeof line, "%.6f %.6f %.3f %d %d %d %d\n", r.cpuMs, r.mainMs, r.fps, r.width,
+                                r.height, r.fullScreen, r.still);
     if (write(fd, line, size_t(n)) != n)
         _exit(3);
 }
@@ -165,6 +159,14 @@ private:
     bool m_toWindow = true;
 };
 
+// A Direct3D back end made by the renderer choice from its own layer, counting its frames.
+template <class Base, class Load, class Free> Nimbo::RendererBackend CountingBackend(Load load, Free free)
+{
+    return {[load] { return static_cast<Nimbo::RendererLibrary>(load()); },
+            [free](Nimbo::RendererLibrary library) { return free(static_cast<Nimbo::Platform::D3DLibrary*>(library)); },
+            [] { return std::shared_ptr<Nimbo::Renderer>(std::make_shared<CountingRenderer<Base>>()); }};
+}
+
 int RunGameHere(int fd, double settle, int frames, std::vector<std::string> switches)
 {
     Clock().fd = fd;
@@ -180,15 +182,11 @@ int RunGameHere(int fd, double settle, int frames, std::vector<std::string> swit
             return std::make_shared<CountingRenderer<GlWinRenderer>>();
         case RendererSwitch::Dx9:
             RegisterRendererBackend(RendererApi::Direct3D9,
-                                    {[] { return static_cast<RendererLibrary>(LoadDirect3D9Library()); },
-                                     [](RendererLibrary l) { return FreeDirect3D9Library(static_cast<D3DLibrary*>(l)); },
-                                     [] { return std::shared_ptr<Renderer>(std::make_shared<CountingRenderer<D3D9Renderer>>()); }});
+                                    CountingBackend<D3D9Renderer>(&LoadDirect3D9Library, &FreeDirect3D9Library));
             return CreateD3D9Renderer();
         case RendererSwitch::Dx8:
             RegisterRendererBackend(RendererApi::Direct3D8,
-                                    {[] { return static_cast<RendererLibrary>(LoadDirect3D8Library()); },
-                                     [](RendererLibrary l) { return FreeDirect3D8Library(static_cast<D3DLibrary*>(l)); },
-                                     [] { return std::shared_ptr<Renderer>(std::make_shared<CountingRenderer<D3D8Renderer>>()); }});
+                                    CountingBackend<D3D8Renderer>(&LoadDirect3D8Library, &FreeDirect3D8Library));
             return CreateD3D8Renderer();
         default:
             return {};
@@ -310,7 +308,8 @@ int main(int argc, char** argv)
                            std::atoi(argv[6]), std::atoi(argv[7]) != 0);
 
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
-    const int screen = argc > 2 ? std::atoi(argv[2]) : -1;
+    // The quit question by default: a dialog that stands still on its own.
+    const int screen = argc > 2 ? std::atoi(argv[2]) : 3;
     const int frames = argc > 3 ? std::max(1, std::atoi(argv[3])) : 200;
     const double settle = argc > 4 ? std::max(0.0, std::atof(argv[4])) : 6.0;
     if (!std::getenv("DISPLAY")) {
@@ -354,10 +353,14 @@ int main(int argc, char** argv)
     std::map<std::string, std::vector<double>> cpu, main, fps;
     for (int round = 0; round < rounds; ++round)
         for (const Way& way : ways) {
-            const std::vector<std::string> mode =
-                way.renderer ? gameMode(way.renderer)
-                             : std::vector<std::string>{"bare", settleText, framesText, std::to_string(size.width),
-                                                        std::to_string(size.height), std::to_string(size.fullScreen)};
+            const std::vector<std::string> mode = way.renderer
+                                                      ? gameMode(way.renderer)
+                                                      : std::vector<std::string>{"bare",
+                                                                                 settleText,
+                                                                                 framesText,
+                                                                                 std::to_string(size.width),
+                                                                                 std::to_string(size.height),
+                                                                                 std::to_string(size.fullScreen)};
             Result r;
             if (!RunChild(host, mode, r)) {
                 std::fprintf(stderr, "%s reported nothing\n", way.name);
