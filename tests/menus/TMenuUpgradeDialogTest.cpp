@@ -32,6 +32,8 @@ protected:
     {
         DemoDialogFixture::SetUp();
         ASSERT_FALSE(HasFatalFailure());
+        // The string tables of the demo data, mounted after the application started.
+        app->LoadLocalization();
         auto created = app->GetProfileManager()->CreateProfile(L"Ann");
         ASSERT_TRUE(created);
         profile = created->AsGameProfile();
@@ -138,7 +140,7 @@ TEST_F(TMenuUpgradeDialogTest, ListsTheLevelsUpgradesWithTheirLevelsAndTheirPric
     EXPECT_EQ(Label("Player"), L"Shoes (1/3)");
     EXPECT_EQ(Label("Lamp"), L"Lamp (0/2)");
     EXPECT_EQ(Label("Rug"), L"Rug (0/1)");
-    EXPECT_EQ(TextOf(dialog, "PointCount"), L"100");
+    EXPECT_EQ(TextOf(dialog, "_root.PointCount"), L"100");
     // Too dear for the points: a checked check box showing its disabled picture; affordable ones stay plain.
     auto lift = dialog->FindButtonByName("Elevator00");
     EXPECT_TRUE(lift->IsCheckBox() && lift->IsChecked());
@@ -160,7 +162,7 @@ TEST_F(TMenuUpgradeDialogTest, BuyingSpendsThePointsAndPutsTheLevelOnTheLevelSce
     EXPECT_TRUE(LevelClip("Lamp.Level1")->IsVisible());
     EXPECT_EQ(PictureAlpha("Lamp.Level1"), 255);
     EXPECT_EQ(Label("Lamp"), L"Lamp (1/2)");
-    EXPECT_EQ(TextOf(dialog, "PointCount"), L"170");
+    EXPECT_EQ(TextOf(dialog, "_root.PointCount"), L"170");
     EXPECT_NE(ReadBytes("GameplayLog.txt").find(" \tUPGRADE: UPGRADE_LAMP_1"), std::string::npos);
 
     // 200 for the elevator is more than 170: nothing changes.
@@ -221,9 +223,9 @@ TEST_F(TMenuUpgradeDialogTest, PointingAtAnUpgradePreviewsItsNextLevelWithItsHin
     dialog->Update(0.016f);
     EXPECT_EQ(PictureAlpha("Lamp.Level1"), 255);
     EXPECT_EQ(ShownPanel(), "UpgradeEnabled");
-    EXPECT_EQ(TextOf(dialog, "UpgradeEnabled.Title"), L"Lamp");
-    EXPECT_EQ(TextOf(dialog, "UpgradeEnabled.Cost.Value"), L"30");
-    EXPECT_EQ(TextOf(dialog, "UpgradeEnabled.Hint"), L"A lamp lights the corridor.");
+    EXPECT_EQ(TextOf(dialog, "_root.UpgradeEnabled.Title"), L"Lamp");
+    EXPECT_EQ(TextOf(dialog, "_root.UpgradeEnabled.Cost.Value"), L"30");
+    EXPECT_EQ(TextOf(dialog, "_root.UpgradeEnabled.Hint"), L"A lamp lights the corridor.");
     EXPECT_EQ(dialog->GetHintedButton(), dialog->FindButtonByName("Lamp"));
 
     // The next level of an owned upgrade replaces the owned one while pointed at; the price decides the panel.
@@ -233,7 +235,7 @@ TEST_F(TMenuUpgradeDialogTest, PointingAtAnUpgradePreviewsItsNextLevelWithItsHin
     EXPECT_FALSE(LevelClip("Upgrades.Shoes.Level0")->IsVisible());
     EXPECT_TRUE(LevelClip("Upgrades.Shoes.Level1")->IsVisible());
     EXPECT_EQ(ShownPanel(), "UpgradeDisabled");
-    EXPECT_EQ(TextOf(dialog, "UpgradeDisabled.Cost.Value"), L"150");
+    EXPECT_EQ(TextOf(dialog, "_root.UpgradeDisabled.Cost.Value"), L"150");
     Hover("Player", false);
     dialog->Update(0.016f);
     EXPECT_TRUE(LevelClip("Upgrades.Shoes.Level0")->IsVisible());
@@ -423,7 +425,7 @@ TEST_F(TMenuUpgradeDialogTest, EscapeOpensThePauseMenuAndTheListIsRebuiltWhenThe
     menus->ShowDialog(ID_BACK);
     Frame();
     ASSERT_EQ(menus->GetTopScreen(), dialog);
-    EXPECT_EQ(TextOf(dialog, "PointCount"), L"80");
+    EXPECT_EQ(TextOf(dialog, "_root.PointCount"), L"80");
     EXPECT_FALSE(dialog->FindButtonByName("Lamp")->IsChecked());
 
     menus->SetEscapeKeyEnabled(false);
