@@ -53,10 +53,14 @@ void THotelImpl::UpdateSpawning()
     auto it = mSchedule.begin();
     while (it != mSchedule.end()) {
         const auto info = *it;
-        const auto reception = info ? GetScheduledReception(*info) : nullptr;
+        if (!info) {
+            ++it;
+            continue;
+        }
+        const auto reception = GetScheduledReception(*info);
         const bool due = tutorialSpawn ? !info->mRetryPending : (mLevelClock >= info->mTime && !info->mSpawned);
         const bool qualifies =
-            info && due && reception && reception->HasFreeSlot() && mLuggageStore && mLuggageStore->HasFreeSlot();
+            due && reception && reception->HasFreeSlot() && mLuggageStore && mLuggageStore->HasFreeSlot();
         if (!qualifies) {
             ++it;
             continue;

@@ -75,3 +75,45 @@ def make_guest_pictures(out, write_if_changed, png_bytes):
                              % (picture_id(guest, pose, mood if len(moods) > 1 else None), file_name, cels,
                                 playback))
     return lines
+
+
+# The guests' sounds: short tones made by sox (a rising pair on arrival, a falling one on leaving, a ping for a new
+# request, a chord when a stay ends well, a click when a request is handled).
+SOUNDS = {
+    "EVENT_CUSTOMER_ARRIVE": "synth 0.12 sine 523 : synth 0.12 sine 784",
+    "EVENT_CUSTOMER_LEAVE": "synth 0.15 sine 392 : synth 0.2 sine 262",
+    "EVENT_NEW_REQUEST": "synth 0.1 sine 1046",
+    "EVENT_CUSTOMER_SERVED": "synth 0.3 sine 523 sine 659",
+    "ACTION_REQUEST_HANDLED": "synth 0.05 square 880",
+}
+
+
+def make_guest_sounds(out):
+    """Writes the sounds (when sox is there) and returns their manifest lines, leaving the level's picture defaults
+    as they were."""
+    import shutil
+    import subprocess
+
+    sox = shutil.which("sox")
+    if not sox:
+        return []
+    folder = os.path.join(out, "sounds")
+    os.makedirs(folder, exist_ok=True)
+    lines = ['<SetDefaults path="sounds" idprefix="SOUND_MW_"/>']
+    for sound_id, effect in SOUNDS.items():
+        name = "guest_" + sound_id.lower()
+        path = os.path.join(folder, name + ".wav")
+        if not os.path.exists(path):
+            parts = [p.split() for p in effect.split(" : ")]
+            pieces = []
+            for i, part in enumerate(parts):
+                piece = path + ".%d.wav" % i
+                subprocess.run([sox, "-n", "-r", "22050", "-c", "1", "-b", "16", piece] + part + ["vol", "0.4"],
+                               check=True)
+                pieces.append(piece)
+            subprocess.run([sox] + pieces + [path, "fade", "0", "0", "0.03"], check=True)
+            for piece in pieces:
+                os.remove(piece)
+        lines.append('<Sound id="%s" path="%s"/>' % (sound_id, name))
+    lines.append('<SetDefaults path="images/level" idprefix="IMAGE_"/>')
+    return lines

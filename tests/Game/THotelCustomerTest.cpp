@@ -4,10 +4,15 @@
 #include "Common/Item.h"
 #include "Common/Patience.h"
 #include "Common/Reception.h"
+#include "Common/Tutorial.h"
 #include "Game/HotelCustomer.h"
 #include "Game/HotelImpl.h"
 #include "Game/HotelRequest.h"
 #include "Game/LuggageStore.h"
+#include "app/Application.h"
+#include "app/GameProfile.h"
+#include "app/Profile.h"
+#include "app/ProfileManager.h"
 #include "app/HotelConfig.h"
 #include "engine/content/Clip.h"
 #include "engine/content/Scene.h"
@@ -76,11 +81,15 @@ const char* const kRoot = R"x(
 class THotelCustomerTest : public NimboTest::HeadlessLevelTest
 {
 protected:
-    bool Start(THeadlessOptions options = {}, const std::string& variables = kVariables)
+    bool Start(THeadlessOptions options = {}, const std::string& variables = kVariables,
+               const std::string& root = kRoot)
     {
-        if (!StartOn(SceneText(variables, kRoot, kLibrary), options))
+        if (!StartOn(SceneText(variables, root, kLibrary), options))
             return false;
         hotel = std::dynamic_pointer_cast<THotelImpl>(run->GetGame());
+        // The player has answered the tutorial question: a level's tutorial starts at once.
+        if (const auto profile = run->GetApplication()->GetProfileManager()->GetCurrentProfile())
+            profile->AsGameProfile()->SetTutorialAll(false, true);
         return hotel && run->RunUntil([&] { return hotel->GetState() == kHotelPlaying; }, 1.0f);
     }
     // A guest made from the template by hand, as the spawning makes one, without a place.
@@ -248,6 +257,37 @@ TEST_F(THotelCustomerTest, StatesRunTheirEntryWorkOnceAndRemovalHappensOnce)
     other->SetAction(TCharacter::kIdle, TCharacter::kNone);
     other->SetState(LOST);
     EXPECT_EQ(other->GetAction(), TCharacter::kIdle);
+}
+
+TEST_F(THotelCustomerTest, ATutorialLetsOneGuestInAtItsSpawnStepOnly)
+{
+    std::string variables = kVariables;
+    variables.replace(variables.find("Customers=\"0,"), 13, "Customers=\"30,");
+    variables += R"x(
+    <struct name="TutorialNextButton" clip="TutorialNextHost"/>
+    <struct name="TutorialSkipButton" clip="TutorialSkipHost"/>)x";
+    const std::string root = std::string(kRoot) + R"x(
+    <clip name="TutorialNextHost"/>
+    <clip name="TutorialSkipHost"/>
+    <clip name="Tutorial">
+      <clip name="Hello"><clip name="AutoNext"><clip name="1"/></clip></clip>
+      <clip name="Arrive"><clip name="Action"><clip name="SpawnCustomer"/></clip></clip>
+      <clip name="Wait"><clip name="AutoNext"><clip name="50"/></clip></clip>
+    </clip>)x";
+    ASSERT_TRUE(Start({}, variables, root));
+    const auto tutorial = hotel->GetTutorial();
+    ASSERT_TRUE(tutorial);
+    ASSERT_TRUE(run->RunUntil([&] { return tutorial->GetCurrentStep() == 0; }, 1.0f));
+    run->Run(0.5f);
+    EXPECT_TRUE(hotel->GetCustomers().empty()) << "a step of another action lets nobody in";
+    ASSERT_TRUE(run->RunUntil([&] { return !hotel->GetCustomers().empty(); }, 1.0f));
+    // The first record with a free place comes, though its time (30 s) lies ahead; the tutorial moves on.
+    EXPECT_EQ(hotel->GetCustomers().size(), 1u);
+    EXPECT_EQ(hotel->GetCustomers()[0]->GetClip()->GetName(), "Customer00");
+    EXPECT_EQ(tutorial->GetCurrentStep(), 2);
+    run->Run(5.0f);
+    EXPECT_EQ(hotel->GetCustomers().size(), 1u);
+    EXPECT_LT(hotel->GetLevelClock(), 0.1f) << "the clock stands while the tutorial runs";
 }
 
 TEST_F(THotelCustomerTest, EndlessModePutsEachArrivalBackOneLevelTimeLater)
