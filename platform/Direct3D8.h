@@ -49,6 +49,14 @@ struct D3DPRESENT_PARAMETERS8
 // The same parameters in the other layer's record; the presentation interval is the full-screen one in both.
 D3DPRESENT_PARAMETERS ToDirect3D9(const D3DPRESENT_PARAMETERS8& params);
 D3DPRESENT_PARAMETERS8 ToDirect3D8(const D3DPRESENT_PARAMETERS& params);
+inline D3DPRESENT_PARAMETERS ToOtherVersion(const D3DPRESENT_PARAMETERS8& params)
+{
+    return ToDirect3D9(params);
+}
+inline D3DPRESENT_PARAMETERS8 ToOtherVersion(const D3DPRESENT_PARAMETERS& params)
+{
+    return ToDirect3D8(params);
+}
 
 class IDirect3DDevice8 : public IDirect3DDeviceCommon
 {
@@ -134,6 +142,15 @@ public:
     }
 
 protected:
+    // A reset with the parameters in the target version's record.
+    template <class Params> HRESULT ResetTarget(Params* params)
+    {
+        if (!params)
+            return D3D::ERR_INVALIDCALL;
+        auto converted = ToOtherVersion(*params);
+        return m_target->Reset(&converted);
+    }
+
     std::shared_ptr<Target> m_target;
 };
 

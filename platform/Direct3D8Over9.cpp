@@ -16,13 +16,7 @@ class Device8Over9 : public ForwardingDevice<IDirect3DDevice8, IDirect3DDevice9>
 public:
     using ForwardingDevice::ForwardingDevice;
 
-    HRESULT Reset(D3DPRESENT_PARAMETERS8* params) override
-    {
-        if (!params)
-            return D3D::ERR_INVALIDCALL;
-        D3DPRESENT_PARAMETERS nine = ToDirect3D9(*params);
-        return m_target->Reset(&nine);
-    }
+    HRESULT Reset(D3DPRESENT_PARAMETERS8* params) override { return ResetTarget(params); }
     HRESULT SetRenderState(unsigned state, unsigned value) override
     {
         // Direct3D 8 has no constant blend colour, so neither the state nor the factors that read it exist.

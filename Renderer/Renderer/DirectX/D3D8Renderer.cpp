@@ -19,13 +19,7 @@ class Device9Over8 : public ForwardingDevice<IDirect3DDevice9, IDirect3DDevice8>
 public:
     using ForwardingDevice::ForwardingDevice;
 
-    HRESULT Reset(D3DPRESENT_PARAMETERS* params) override
-    {
-        if (!params)
-            return D3D::ERR_INVALIDCALL;
-        D3DPRESENT_PARAMETERS8 eight = ToDirect3D8(*params);
-        return m_target->Reset(&eight);
-    }
+    HRESULT Reset(D3DPRESENT_PARAMETERS* params) override { return ResetTarget(params); }
     HRESULT SetRenderState(unsigned state, unsigned value) override
     {
         // There is no blend factor state to send.
