@@ -32,6 +32,7 @@ import demo_hotel_fixtures
 import demo_levelmap
 import demo_main_menu
 import demo_profiles
+import demo_shop
 from demo_buttons import button_picture
 
 FONT_FOLDER = "/usr/share/fonts/truetype/dejavu"
@@ -463,7 +464,8 @@ def make_pictures(out):
                     # The second level draws with the first one's pictures, which load when first drawn.
                     ("Level_01", [])] + game_group_sections(out) +
                    demo_boarding.make_boarding_house(out, write_if_changed, png_bytes) +
-                   demo_levelmap.sections(out, write_if_changed, png_bytes) + demo_main_menu.sections(out))
+                   demo_levelmap.sections(out, write_if_changed, png_bytes) + demo_main_menu.sections(out) +
+                   demo_shop.sections(out, write_if_changed, png_bytes))
 
     # The cursors belong to the platform: an animated game cursor and a hand, with their hot spots.
     write_if_changed(os.path.join(out, "images", "cursor_game.png"), png_bytes(cursor_cels()))
