@@ -325,6 +325,28 @@ TEST_F(TMenuUpgradeDialogTest, APurchaseNeedsAPriceOfZeroOrMoreWithinThePoints)
     EXPECT_EQ(dialog->GetHintedButton(), dialog->FindButtonByName("Bell"));
 }
 
+TEST_F(TMenuUpgradeDialogTest, ACompleteUpgradeWithACheckBoxStaysListedDisabled)
+{
+    PutFile("properties/level/ShopFlag.xml", R"xml(<scene><variables>
+        <struct name="ItemFlagCfg" Upgrades="5,(clip=Flag.Up)" normal="IMAGE_UPGRADE_BUTTON"
+                check="IMAGE_UPGRADE_BUTTON_DISABLED" text="#Flag"/>
+        </variables><library/><root><clip name="Flag"><clip name="Up"/></clip></root></scene>)xml");
+    StartLevel("ShopFlag");
+    Open(10);
+    auto flag = dialog->FindButtonByName("Flag");
+    ASSERT_TRUE(flag && flag->IsCheckBox());
+    EXPECT_FALSE(flag->IsChecked()) << "affordable";
+    Press("Flag");
+    ASSERT_EQ(Record("Flag")->GetLevel(), 0);
+    flag = dialog->FindButtonByName("Flag");
+    ASSERT_TRUE(flag);
+    EXPECT_EQ(Listed().count("Flag"), 1u);
+    EXPECT_FALSE(flag->IsEnabled());
+    Press("Flag");
+    EXPECT_EQ(profile->GetPoints(), 5);
+    EXPECT_EQ(Record("Flag")->GetLevel(), 0);
+}
+
 TEST_F(TMenuUpgradeDialogTest, OnATouchMachineAFirstTapPreviewsAndBuyButtonBuysIt)
 {
     auto input = std::make_shared<Nimbo::InputManager>();
