@@ -146,10 +146,13 @@ TEST_F(TMenuUpgradeDialogTest, ListsTheLevelsUpgradesWithTheirLevelsAndTheirPric
     EXPECT_TRUE(lift->IsCheckBox() && lift->IsChecked());
     EXPECT_EQ(lift->GetWidget()->m_normalImage, "IMAGE_UPGRADE_BUTTON_DISABLED");
     EXPECT_FALSE(dialog->FindButtonByName("Lamp")->IsChecked());
-    // Each upgrade's button lies under "Buttons", stacked by the layout.
+    // Each upgrade's button lies under "Buttons", stacked by the layout from the start.
     auto lampHost = Panel("Buttons.Lamp");
     ASSERT_TRUE(lampHost);
     EXPECT_EQ(dialog->FindButtonByName("Lamp")->GetButtonClip()->GetParent(), lampHost);
+    dialog->RefreshButtons();
+    EXPECT_FLOAT_EQ(dialog->FindButtonByName("Player")->GetButtonClip()->GetWorldPosition().y, 150.0f);
+    EXPECT_FLOAT_EQ(dialog->FindButtonByName("Lamp")->GetButtonClip()->GetWorldPosition().y, 400.0f);
 }
 
 TEST_F(TMenuUpgradeDialogTest, BuyingSpendsThePointsAndPutsTheLevelOnTheLevelScene)
