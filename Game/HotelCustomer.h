@@ -29,6 +29,7 @@ struct TReceptionSlot;
 namespace Nimbo {
 class Clip;
 class TImageExRenderable;
+struct TGraphNode;
 } // namespace Nimbo
 
 enum ECustomerState : std::int32_t
@@ -78,6 +79,8 @@ enum EHotelRequestKind : std::int32_t
 bool IsGrannyRequestConfig(const TRequestConfig& record);
 bool HasRequestKind(const TRequestConfig& record, int kind);
 bool WeakEquals(const std::weak_ptr<TRequest>& weak, const std::shared_ptr<TRequest>& shared);
+// The rooms of a floor in room-number order.
+std::vector<std::shared_ptr<THotelRoom>> RoomsOnFloor(const std::shared_ptr<THotelImpl>& hotel, int floor);
 
 class THotelCustomer : public TCustomer, public TLuggageOwner
 {
@@ -204,6 +207,21 @@ public:
     // What a shown IgorMess, IgorPool or Sleepwalk request does first.
     void OnSpecialRequestShown(const std::shared_ptr<TRequest>& request);
     void OnWakeUpDelayDone();
+    // Sleepwalking: the floor's sleepwalk nodes (the given one left out), one step to the next, the player's catch.
+    std::vector<std::shared_ptr<Nimbo::TGraphNode>> CollectSleepwalkNodes(
+        const std::shared_ptr<Nimbo::TGraphNode>& leaveOut) const;
+    void SleepwalkStep(const std::shared_ptr<Nimbo::TGraphNode>& node);
+    void NotifySleepwalkerCaught();
+    // The yeti is combed by the player.
+    void Comb();
+    // Flashing: the victim on the floor, the spots at its room, the walk there and the victim's side.
+    std::shared_ptr<THotelCustomer> FindFlasherVictim() const;
+    std::vector<std::shared_ptr<Nimbo::TGraphNode>> FindFlasherSpots(const std::shared_ptr<THotelCustomer>& victim) const;
+    void StartFlashing(const std::shared_ptr<THotelCustomer>& victim);
+    void OnFlasherArrived(const std::shared_ptr<THotelCustomer>& victim);
+    void OnFlashed(const std::shared_ptr<THotelCustomer>& flasher);
+    // A neighbour's annoying request started or ended.
+    void OnNeighbourAnnoyance(const std::shared_ptr<THotelCustomer>& annoyer, const std::shared_ptr<TRequest>& request);
     // The guest's cat built from its record on the copy of its template; its action None, the guest's colour.
     void MakeCat(const std::shared_ptr<Nimbo::Clip>& copy, const std::shared_ptr<TCharacterConfig>& record);
     // The guest's cat sets out from its room for a Cat request (when it is not out already).

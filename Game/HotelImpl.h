@@ -148,6 +148,7 @@ public:
 
     // The player's action queue.
     void ClearActions(bool silent);
+    void CancelAllActions(const std::shared_ptr<ActionQueue>& queue);
     void OnActionCompleted(const std::shared_ptr<ActionQueue>& queue, const std::function<void()>& handler);
     bool IsPlayerStopRequested() const { return mPlayerStopRequested; }
     void ClearPlayerStopRequest() { mPlayerStopRequested = false; }
@@ -161,6 +162,11 @@ public:
     void OnCustomerCheckedOut(const std::shared_ptr<THotelCustomer>& guest);
     void OnCustomerLost(const std::shared_ptr<THotelCustomer>& guest);
     void AddGuestCat(const std::shared_ptr<THotelCustomer>& guest);
+
+    // Igor's jobs: the player rings, Igor walks to the node, does the job there and ends the request.
+    void RingIgor(const std::string& name, const std::shared_ptr<TRequest>& request,
+                  const std::shared_ptr<Nimbo::TGraphNode>& node, const std::function<void()>& job);
+    void DoIgorJob(const std::shared_ptr<TRequest>& request);
 
     // Read access for the level's objects, its screen and tests.
     std::shared_ptr<THotelPlayer> GetHotelPlayer() const { return mPlayer; }

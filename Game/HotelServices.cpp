@@ -118,39 +118,6 @@ void THotelCustomer::DetachFromRoom()
 
 // ---- special requests, annoyance and the guest's cat ----
 
-// Waits for neighbour annoyance.
-void THotelCustomer::NotifyNeighbours(const std::shared_ptr<TRequest>& /*request*/) {}
-
-// Waits for neighbour annoyance.
-void THotelCustomer::NotifyPassBy(const std::shared_ptr<THotelCustomer>& /*passer*/) {}
-
-// Waits for neighbour annoyance.
-void THotelCustomer::AddTrap(const std::shared_ptr<THotelTrap>& trap)
-{
-    traps.push_back(trap);
-}
-
-// Waits for neighbour annoyance: nothing stops a walk yet.
-bool THotelCustomer::OnNodeReached(const std::shared_ptr<TCharacter>& /*character*/, const Node& /*from*/,
-                                   const Node& /*to*/, const Node& /*next*/)
-{
-    return true;
-}
-
-// Waits for the special requests.
-bool THotelCustomer::StartSpecialRequest(const std::shared_ptr<TRequest>& /*request*/)
-{
-    return true;
-}
-
-// Waits for the special requests.
-void THotelCustomer::CheckFlasher(const std::shared_ptr<TRequest>& /*request*/) {}
-
-// Waits for the special requests.
-void THotelCustomer::OnSpecialRequestShown(const std::shared_ptr<TRequest>& /*request*/) {}
-
-// Waits for the special requests.
-void THotelCustomer::OnWakeUpDelayDone() {}
 
 
 // ---- the player's actions ----
@@ -163,6 +130,9 @@ void THotelImpl::DoLaundry(bool /*silent*/) {}
 
 // Waits for the action queue.
 void THotelImpl::ClearActions(bool /*silent*/) {}
+
+// Waits for the action queue: the player's refusal.
+void THotelImpl::CancelAllActions(const std::shared_ptr<ActionQueue>& /*queue*/) {}
 
 // Waits for the action queue.
 void THotelImpl::OnActionCompleted(const std::shared_ptr<ActionQueue>& /*queue*/,
