@@ -82,6 +82,21 @@ void THotelCustomer::OnNeighbourAnnoyance(const std::shared_ptr<THotelCustomer>&
     UpdateRequestSpeed();
 }
 
+void THotelCustomer::OnGrannyVisit(const std::shared_ptr<THotelIntruder>& /*granny*/)
+{
+    InterruptWithRequest(kRequestGranny, 0.5f);
+    UpdateRequestSpeed();
+}
+
+void THotelCustomer::OnGrannyLeft(const std::shared_ptr<THotelIntruder>& /*granny*/)
+{
+    while (RemoveQueuedRequest(kRequestGranny)) {
+    }
+    UpdateRequestSpeed();
+    if (KindOf(currentRequest) == kRequestGranny)
+        currentRequest->Complete();
+}
+
 void THotelCustomer::AddTrap(const std::shared_ptr<THotelTrap>& trap)
 {
     if (std::find(traps.begin(), traps.end(), trap) == traps.end())

@@ -246,3 +246,8 @@ void THotelImpl::UpdateRooms(float dt)
             entry.second->Update(dt);
 }
 
+// Waits for the level queries: until they come, no node names a room.
+std::shared_ptr<THotelRoom> THotelImpl::FindRoomByNodeId(const std::shared_ptr<Nimbo::TGraphNode>& /*node*/) const
+{
+    return {};
+}
