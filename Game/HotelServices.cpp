@@ -116,10 +116,6 @@ void THotelCustomer::DetachFromRoom()
     SetRoom(nullptr);
 }
 
-// ---- special requests, annoyance and the guest's cat ----
-
-
-
 // ---- the player's actions ----
 
 // Waits for the item actions.

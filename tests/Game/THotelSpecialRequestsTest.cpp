@@ -36,6 +36,7 @@ const char* const kVariables = R"x(
     <struct name="PlainCfg" Template="Guest" Patience="30" Requests="50,Food"/>
     <struct name="DevilCfg" Template="Guest" Patience="30" Requests="50,Food" Tag="Devil"/>
     <struct name="WolfCfg" Template="Guest" Patience="30" Requests="50,Food" Tag="Werewolf"/>
+    <struct name="FrankCfg" Template="Guest" Patience="30" Requests="50,Food" Tag="Frankenstein"/>
     <struct name="GhostCfg" Template="Guest" Patience="30" Requests="50,Food" Tag="Invisible"/>
     <struct name="HotelRoom01Cfg" Color="red"/>
     <struct name="HotelRoom02Cfg" Color="green"/>
@@ -344,4 +345,49 @@ TEST_F(THotelSpecialRequestsTest, IgorCleansAMessWhenRungAndGoesBackToHisPlace)
     EXPECT_EQ(igor->GetAction(), TCharacter::kIdle);
     EXPECT_TRUE(request->IsFinished());
     EXPECT_EQ(Room(1)->GetBackItemClip()->GetChildCount(), 0) << "the mess is gone with the request";
+}
+
+TEST_F(THotelSpecialRequestsTest, AGrannysVisitAnnoysTheFloorUntilSheLeaves)
+{
+    const auto visited = Guest("Plain", 1);
+    const auto neighbour = Guest("Plain", 2);
+    ASSERT_TRUE(visited && neighbour);
+    for (const auto& guest : {visited, neighbour})
+        guest->StartRequest(kRequestFood, 0.01f);
+    ASSERT_TRUE(Drive([&] { return visited->GetState() == REQUEST && neighbour->GetState() == REQUEST; }, 2.0f));
+
+    visited->OnGrannyVisit(nullptr);
+    ASSERT_TRUE(Drive([&] { return CurrentKind(visited) == kRequestGranny && visited->GetState() == REQUEST; }, 5.0f));
+    EXPECT_FLOAT_EQ(visited->GetCurrentRequest()->GetSpeed(), 2.0f);
+    ASSERT_TRUE(Drive([&] { return neighbour->GetSecondRequest() != nullptr; }, 2.0f));
+    EXPECT_EQ(Kind(neighbour->GetSecondRequest()), kRequestGrannyAnnoy);
+
+    visited->OnGrannyLeft(nullptr);
+    EXPECT_NE(CurrentKind(visited), kRequestGranny);
+    EXPECT_FALSE(neighbour->GetSecondRequest());
+    EXPECT_TRUE(hotel->GetAnnoyers().empty());
+}
+
+TEST_F(THotelSpecialRequestsTest, ATrapInterruptsOnceAndAFrankensteinCountsItsPassersBy)
+{
+    const auto guest = Guest("Plain", 1);
+    ASSERT_TRUE(guest);
+    guest->AddTrap(nullptr);
+    guest->AddTrap(nullptr);
+    EXPECT_EQ(guest->GetTraps().size(), 1u) << "a trap the guest has already changes nothing";
+    ASSERT_TRUE(Drive([&] { return CurrentKind(guest) == kRequestTrap; }, 2.0f));
+    guest->RemoveTrap(nullptr);
+    EXPECT_NE(CurrentKind(guest), kRequestTrap);
+
+    // Only a Frankenstein counts the guests waiting to pass it.
+    const auto other = Guest("Plain", 2);
+    ASSERT_TRUE(other);
+    other->NotifyPassBy(guest);
+    EXPECT_EQ(other->GetPassersBy(), 0);
+    EXPECT_NE(LogText().find("I'm not a frankenstein"), std::string::npos);
+    const auto frank = Guest("Frank", 3);
+    ASSERT_TRUE(frank);
+    frank->NotifyPassBy(guest);
+    frank->NotifyPassBy(other);
+    EXPECT_EQ(frank->GetPassersBy(), 2);
 }
