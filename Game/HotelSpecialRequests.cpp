@@ -122,7 +122,7 @@ bool THotelCustomer::StartSpecialRequest(const std::shared_ptr<TRequest>& reques
 void THotelCustomer::OnWakeUpDelayDone()
 {
     // The request may have ended while the bar ran.
-    if (KindOf(currentRequest) != kRequestWakeUp)
+    if (KindOf(currentRequest) != kRequestWakeUp || currentRequest->IsFinished())
         return;
     if (const auto meter = GetPatienceMeter())
         meter->SetVisible(true);
@@ -182,7 +182,7 @@ std::vector<std::shared_ptr<Nimbo::TGraphNode>> THotelCustomer::CollectSleepwalk
 void THotelCustomer::SleepwalkStep(const std::shared_ptr<Nimbo::TGraphNode>& node)
 {
     // A caught sleepwalker walks home instead.
-    if (state != SPECIAL || KindOf(currentRequest) != kRequestSleepwalk)
+    if (state != SPECIAL || KindOf(currentRequest) != kRequestSleepwalk || currentRequest->IsFinished())
         return;
     const auto nodes = CollectSleepwalkNodes(node);
     if (nodes.empty())
@@ -197,7 +197,7 @@ void THotelCustomer::SleepwalkStep(const std::shared_ptr<Nimbo::TGraphNode>& nod
 
 void THotelCustomer::NotifySleepwalkerCaught()
 {
-    if (state != SPECIAL || KindOf(currentRequest) != kRequestSleepwalk) {
+    if (state != SPECIAL || KindOf(currentRequest) != kRequestSleepwalk || currentRequest->IsFinished()) {
         Log(Nimbo::LogError, this, "NotitySleepwalkerCatched - but Im awake!");
         return;
     }

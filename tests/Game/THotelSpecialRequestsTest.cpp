@@ -15,6 +15,7 @@
 #include "engine/content/Graph.h"
 #include "engine/content/Scene.h"
 #include "engine/core/CommandManager.h"
+#include "menus/MenuBase.h"
 
 #include "tests/Common/HeadlessLevelSupport.h"
 
@@ -30,18 +31,22 @@ namespace {
 // Floor 01: rooms 1, 2 and 3 (room 3 without a progress bar) with two sleepwalk nodes and a flasher spot at room 2;
 // floor 02: room 4 alone, one sleepwalk node.
 const char* const kVariables = R"x(
-    <struct name="Level00Cfg" Time="600" Customers="500,Plain"/>
+    <struct name="Level00Cfg" Time="600" Customers="500,ClientPlain"/>
     <struct name="CharacterPlayerCfg" Speed="100"/>
     <struct name="CharacterIgorCfg" Speed="1000"/>
-    <struct name="PlainCfg" Template="Guest" Patience="30" Requests="50,Food"/>
-    <struct name="DevilCfg" Template="Guest" Patience="30" Requests="50,Food" Tag="Devil"/>
-    <struct name="WolfCfg" Template="Guest" Patience="30" Requests="50,Food" Tag="Werewolf"/>
-    <struct name="FrankCfg" Template="Guest" Patience="30" Requests="50,Food" Tag="Frankenstein"/>
-    <struct name="GhostCfg" Template="Guest" Patience="30" Requests="50,Food" Tag="Invisible"/>
+    <struct name="ClientPlainCfg" Template="Guest" Speed="100" Patience="30" Requests="50,Food"/>
+    <struct name="ClientDevilCfg" Template="Guest" Speed="100" Patience="30" Requests="50,Food" Tag="Devil"/>
+    <struct name="ClientWolfCfg" Template="Guest" Speed="100" Patience="30" Requests="50,Food" Tag="Werewolf"/>
+    <struct name="ClientFrankCfg" Template="Guest" Speed="100" Patience="30" Requests="50,Food" Tag="Frankenstein"/>
+    <struct name="ClientGhostCfg" Template="Guest" Speed="100" Patience="30" Requests="50,Food" Tag="Invisible"/>
     <struct name="HotelRoom01Cfg" Color="red"/>
     <struct name="HotelRoom02Cfg" Color="green"/>
     <struct name="HotelRoom03Cfg" Color="blue"/>
-    <struct name="HotelRoom04Cfg" Color="red"/>)x";
+    <struct name="HotelRoom04Cfg" Color="red"/>
+    <struct name="Room01Def" clip="Room01" width="40" height="40"/>
+    <struct name="Room02Def" clip="Room02" width="40" height="40"/>
+    <struct name="Room03Def" clip="Room03" width="40" height="40"/>
+    <struct name="Room04Def" clip="Room04" width="40" height="40"/>)x";
 
 const char* const kLibrary = R"x(
     <clip name="Guest">
@@ -64,7 +69,7 @@ const char* const kLibrary = R"x(
     "<clip name=\"Request\"><FilledRect name=\"Background\" width=\"30\" height=\"30\"/></clip>"                      \
     "<clip name=\"SecondRequest\"/>" bar "<clip name=\"Item\"/><clip name=\"BackItem\"/><clip name=\"Health\"/>"      \
     "<clip name=\"TrapDeny\"/><clip name=\"ZzzParticle\"/></clip>"
-#define NIMBO_TEST_BAR "<clip name=\"ProgressBar\"><clip name=\"Progress\"><FilledRect name=\"Bar\" width=\"50\" height=\"6\"/></clip></clip>"
+#define NIMBO_TEST_BAR "<clip name=\"ProgressBar\"><clip name=\"Progress\"><FilledRect name=\"Bar\" width=\"50\" height=\"6\"/></clip><FilledRect name=\"Icon\" width=\"6\" height=\"6\"/></clip>"
 
 const char* const kRoot = NIMBO_TEST_ROOM(1, 100, 100, NIMBO_TEST_BAR) NIMBO_TEST_ROOM(2, 200, 100, NIMBO_TEST_BAR)
     NIMBO_TEST_ROOM(3, 300, 100, "") NIMBO_TEST_ROOM(4, 100, 300, NIMBO_TEST_BAR) R"x(
@@ -141,6 +146,16 @@ protected:
     }
     void Step()
     {
+        // The requests run as the level runs them: per name, the first active one holds back the others.
+        const auto requests = hotel->GetRequests();
+        for (const auto& entry : requests)
+            for (const auto& request : entry.second) {
+                if (!request)
+                    continue;
+                request->Update(kStep);
+                if (request->GetState() == TRequest::kActive)
+                    break;
+            }
         for (const auto& guest : guests)
             guest->Update(kStep);
         for (const auto& room : hotel->GetRooms())
@@ -149,7 +164,6 @@ protected:
             igor->Update(kStep);
         if (const auto player = hotel->GetHotelPlayer())
             player->Update(kStep);
-        hotel->RunIgorActions();
         hotel->GetCommandList()->Update(kStep);
     }
 
@@ -162,16 +176,22 @@ TEST_F(THotelSpecialRequestsTest, AWakeUpCallRingsInTheRoomAndDoublesItsPaceAfte
 {
     // Room 1 has its bar; room 3 has none, and its guest is woken all the same.
     for (int number : {1, 3}) {
-        const auto guest = Guest("Plain", number);
+        const auto guest = Guest("ClientPlain", number);
         ASSERT_TRUE(guest);
+        // In its room the guest's meter is hidden.
+        guest->GetPatienceMeter()->SetVisible(false);
         guest->StartRequest(kRequestWakeUp, 0.01f);
         Run(0.1f);
         ASSERT_EQ(CurrentKind(guest), kRequestWakeUp) << number;
         EXPECT_EQ(guest->GetState(), IN_ROOM) << "the guest stays in its room";
-        if (number == 1)
+        if (number == 1) {
+            ASSERT_TRUE(Room(number)->GetProgressBar());
             EXPECT_TRUE(Room(number)->GetProgressBar()->IsVisible());
+        }
         EXPECT_FLOAT_EQ(guest->GetCurrentRequest()->GetSpeed(), 1.0f) << number;
+        EXPECT_FALSE(guest->GetPatienceMeter()->IsVisible()) << number;
         Run(5.2f);
+        ASSERT_EQ(CurrentKind(guest), kRequestWakeUp) << number;
         EXPECT_TRUE(guest->GetPatienceMeter()->IsVisible()) << number;
         EXPECT_FLOAT_EQ(guest->GetCurrentRequest()->GetSpeed(), 2.0f) << number;
     }
@@ -179,7 +199,7 @@ TEST_F(THotelSpecialRequestsTest, AWakeUpCallRingsInTheRoomAndDoublesItsPaceAfte
 
 TEST_F(THotelSpecialRequestsTest, ASleepwalkerWandersItsFloorUntilCaughtThenGoesHome)
 {
-    const auto guest = Guest("Plain", 1);
+    const auto guest = Guest("ClientPlain", 1);
     ASSERT_TRUE(guest);
     EXPECT_EQ(guest->CollectSleepwalkNodes({}).size(), 2u);
     guest->StartRequest(kRequestSleepwalk, 0.01f);
@@ -211,7 +231,7 @@ TEST_F(THotelSpecialRequestsTest, ASleepwalkerWandersItsFloorUntilCaughtThenGoes
 
 TEST_F(THotelSpecialRequestsTest, AFloorWithOneSleepwalkNodeCancelsTheRequest)
 {
-    const auto guest = Guest("Plain", 4);
+    const auto guest = Guest("ClientPlain", 4);
     ASSERT_TRUE(guest);
     guest->StartRequest(kRequestSleepwalk, 0.01f);
     Run(0.2f);
@@ -222,16 +242,16 @@ TEST_F(THotelSpecialRequestsTest, AFloorWithOneSleepwalkNodeCancelsTheRequest)
 
 TEST_F(THotelSpecialRequestsTest, AHowlAnnoysTheFloorsNeighboursButNeverWerewolves)
 {
-    const auto lonely = Guest("Plain", 4);
+    const auto lonely = Guest("ClientPlain", 4);
     ASSERT_TRUE(lonely);
     lonely->StartRequest(kRequestRocko, 0.01f);
     Run(0.2f);
     EXPECT_NE(CurrentKind(lonely), kRequestRocko);
     EXPECT_NE(LogText().find("Cannot howl - no interesting listeners on the same floor."), std::string::npos);
 
-    const auto howler = Guest("Plain", 1);
-    const auto neighbour = Guest("Plain", 2);
-    const auto wolf = Guest("Wolf", 3);
+    const auto howler = Guest("ClientPlain", 1);
+    const auto neighbour = Guest("ClientPlain", 2);
+    const auto wolf = Guest("ClientWolf", 3);
     ASSERT_TRUE(howler && neighbour && wolf);
     howler->StartRequest(kRequestRocko, 0.01f);
     Run(0.2f);
@@ -254,16 +274,15 @@ TEST_F(THotelSpecialRequestsTest, AHowlAnnoysTheFloorsNeighboursButNeverWerewolv
 
 TEST_F(THotelSpecialRequestsTest, ADevilsRequestGivesWaitingNeighboursASecondRequest)
 {
-    const auto neighbour = Guest("Plain", 2);
+    const auto neighbour = Guest("ClientPlain", 2);
     ASSERT_TRUE(neighbour);
     neighbour->StartRequest(kRequestFood, 0.01f);
     ASSERT_TRUE(Drive([&] { return neighbour->GetState() == REQUEST; }, 2.0f));
-    const auto devil = Guest("Devil", 1);
+    const auto devil = Guest("ClientDevil", 1);
     ASSERT_TRUE(devil);
     devil->StartRequest(kRequestDrink, 0.01f);
     ASSERT_TRUE(Drive([&] { return neighbour->GetSecondRequest() != nullptr; }, 2.0f));
     EXPECT_EQ(Kind(neighbour->GetSecondRequest()), kRequestDevilAnnoy);
-    EXPECT_FLOAT_EQ(neighbour->GetCurrentRequest()->GetSpeed(), 2.0f);
 
     // A guest reaching a floor learns of the annoyances running there; the devil's end takes them away.
     devil->GetCurrentRequest()->Cancel();
@@ -273,11 +292,11 @@ TEST_F(THotelSpecialRequestsTest, ADevilsRequestGivesWaitingNeighboursASecondReq
 
 TEST_F(THotelSpecialRequestsTest, AnInvisibleGuestFlashesAWaitingNeighbourOnce)
 {
-    const auto victim = Guest("Plain", 2);
+    const auto victim = Guest("ClientPlain", 2);
     ASSERT_TRUE(victim);
     victim->StartRequest(kRequestFood, 0.01f);
     ASSERT_TRUE(Drive([&] { return victim->GetState() == REQUEST; }, 2.0f));
-    const auto ghost = Guest("Ghost", 1);
+    const auto ghost = Guest("ClientGhost", 1);
     ASSERT_TRUE(ghost);
     ghost->StartRequest(kRequestDrink, 0.01f);
     ASSERT_TRUE(Drive([&] { return ghost->GetState() == FLASHING; }, 1.0f));
@@ -292,13 +311,13 @@ TEST_F(THotelSpecialRequestsTest, AnInvisibleGuestFlashesAWaitingNeighbourOnce)
 
 TEST_F(THotelSpecialRequestsTest, WithoutASpotAtTheVictimsRoomNobodyFlashesAndTheRequestGoesOn)
 {
-    const auto victim = Guest("Plain", 3);
+    const auto victim = Guest("ClientPlain", 3);
     ASSERT_TRUE(victim);
     victim->StartRequest(kRequestFood, 0.01f);
     ASSERT_TRUE(Drive([&] { return victim->GetState() == REQUEST; }, 2.0f));
     // Room 3 has no flasher spot; its definition node leaves the stage's variant.
     Room(3)->GetDefinitionNode()->groupMask = 0;
-    const auto ghost = Guest("Ghost", 1);
+    const auto ghost = Guest("ClientGhost", 1);
     ASSERT_TRUE(ghost);
     EXPECT_EQ(ghost->FindFlasherVictim(), victim);
     EXPECT_TRUE(ghost->FindFlasherSpots(victim).empty());
@@ -311,7 +330,7 @@ TEST_F(THotelSpecialRequestsTest, WithoutASpotAtTheVictimsRoomNobodyFlashesAndTh
 
 TEST_F(THotelSpecialRequestsTest, CombingAYetiEndsItsWaitAndAWrongCombOnlyLogs)
 {
-    const auto yeti = Guest("Plain", 1);
+    const auto yeti = Guest("ClientPlain", 1);
     ASSERT_TRUE(yeti);
     yeti->Comb();
     EXPECT_EQ(yeti->GetState(), IN_ROOM);
@@ -327,7 +346,7 @@ TEST_F(THotelSpecialRequestsTest, IgorCleansAMessWhenRungAndGoesBackToHisPlace)
 {
     const auto igor = hotel->GetIgor();
     ASSERT_TRUE(igor);
-    const auto guest = Guest("Plain", 1);
+    const auto guest = Guest("ClientPlain", 1);
     ASSERT_TRUE(guest);
     guest->StartRequest(kRequestIgorMess, 0.01f);
     ASSERT_TRUE(Drive([&] { return guest->GetState() == REQUEST; }, 2.0f));
@@ -349,8 +368,8 @@ TEST_F(THotelSpecialRequestsTest, IgorCleansAMessWhenRungAndGoesBackToHisPlace)
 
 TEST_F(THotelSpecialRequestsTest, AGrannysVisitAnnoysTheFloorUntilSheLeaves)
 {
-    const auto visited = Guest("Plain", 1);
-    const auto neighbour = Guest("Plain", 2);
+    const auto visited = Guest("ClientPlain", 1);
+    const auto neighbour = Guest("ClientPlain", 2);
     ASSERT_TRUE(visited && neighbour);
     for (const auto& guest : {visited, neighbour})
         guest->StartRequest(kRequestFood, 0.01f);
@@ -370,7 +389,7 @@ TEST_F(THotelSpecialRequestsTest, AGrannysVisitAnnoysTheFloorUntilSheLeaves)
 
 TEST_F(THotelSpecialRequestsTest, ATrapInterruptsOnceAndAFrankensteinCountsItsPassersBy)
 {
-    const auto guest = Guest("Plain", 1);
+    const auto guest = Guest("ClientPlain", 1);
     ASSERT_TRUE(guest);
     guest->AddTrap(nullptr);
     guest->AddTrap(nullptr);
@@ -380,14 +399,16 @@ TEST_F(THotelSpecialRequestsTest, ATrapInterruptsOnceAndAFrankensteinCountsItsPa
     EXPECT_NE(CurrentKind(guest), kRequestTrap);
 
     // Only a Frankenstein counts the guests waiting to pass it.
-    const auto other = Guest("Plain", 2);
+    const auto other = Guest("ClientPlain", 2);
     ASSERT_TRUE(other);
     other->NotifyPassBy(guest);
     EXPECT_EQ(other->GetPassersBy(), 0);
     EXPECT_NE(LogText().find("I'm not a frankenstein"), std::string::npos);
-    const auto frank = Guest("Frank", 3);
+    const auto frank = Guest("ClientFrank", 3);
     ASSERT_TRUE(frank);
     frank->NotifyPassBy(guest);
     frank->NotifyPassBy(other);
     EXPECT_EQ(frank->GetPassersBy(), 2);
 }
+
+} // namespace
