@@ -1,5 +1,5 @@
 // The hotel level's HUD, its briefing before a shift and its result after it, run headless on a small level scene
-// with the demo data's dialog layouts and texts: what the HUD shows for a total against the goals, what the two
+// with the build's demo data (its fonts, dialog layouts and texts): what the HUD shows for a total against the goals, what the two
 // panels show, what the result banks and unlocks in the player's profile, and where its buttons lead.
 #include "Game/HotelGame.h"
 #include "Game/HotelImpl.h"
@@ -15,6 +15,7 @@
 #include "engine/content/Scene.h"
 #include "engine/core/TextUtils.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/WidgetManager.h"
 #include "menus/MenuBase.h"
 #include "menus/MenuIds.h"
 #include "menus/MenuManager.h"
@@ -23,9 +24,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -87,13 +90,29 @@ bool Shown(const std::shared_ptr<Nimbo::Scene>& scene, const std::string& path)
 class HotelHudPanelsTest : public NimboTest::HeadlessLevelTest
 {
 protected:
+    // With the build's demo data behind the scene: its fonts make the texts of the HUD and the panels.
     bool Start(THeadlessOptions options = {}, const std::string& variables = Variables())
     {
+        options.loadResources = true;
+        options.folders.push_back(NIMBO_BINARY_DIR);
         if (!StartOn(SceneText(variables, kRoot), options))
+            return false;
+        // The string tables, which the game's window start-up would read.
+        run->GetApplication()->LoadLocalization();
+        if (!AwaitLevel({}))
             return false;
         if (const auto profile = Profile())
             profile->SetTutorialAll(true, true);
         return true;
+    }
+    // A level other than the one given, built once its screen's resource group has loaded on the loader thread.
+    std::shared_ptr<THotelImpl> AwaitLevel(const std::shared_ptr<THotelImpl>& other)
+    {
+        for (int frame = 0; frame < 5000 && (!Hotel() || Hotel() == other); ++frame) {
+            run->Step();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return Hotel() != other ? Hotel() : nullptr;
     }
     std::shared_ptr<THotelImpl> Hotel() const { return std::dynamic_pointer_cast<THotelImpl>(run->GetGame()); }
     std::shared_ptr<Nimbo::Scene> Level() const { return run->GetScreen()->GetScene(); }
@@ -134,6 +153,9 @@ protected:
         ASSERT_TRUE(top);
         const auto button = top->FindButtonByName(name);
         ASSERT_TRUE(button && button->GetWidget()) << name;
+        // The game's window has the focus, so the button reports its click on to the dialog.
+        if (const auto widgets = run->GetApplication()->GetWidgetManager())
+            widgets->OnAppFocusGained();
         const auto widget = button->GetWidget();
         widget->SetOver(true);
         widget->OnPointerEnter();
@@ -175,11 +197,13 @@ TEST_F(HotelHudPanelsTest, TheHudFollowsTheTotalAgainstTheGoalAndTheExpertGoal)
         hotel->AddPoints(c.total);
         EXPECT_EQ(Text(scene, "HUD.PointCount"), std::to_string(c.total));
         EXPECT_EQ(goalBar->IsVisible(), c.goalBarShown);
-        if (c.goalBarShown)
+        if (c.goalBarShown) {
             EXPECT_NEAR(goalBar->GetScale().x, c.goalScale, 1e-4f);
+        }
         EXPECT_EQ(expertBar->IsVisible(), c.expertBarShown);
-        if (c.expertBarShown)
+        if (c.expertBarShown) {
             EXPECT_NEAR(expertBar->GetScale().x, c.expertScale, 1e-4f);
+        }
         EXPECT_EQ(Shown(scene, "HUD.NormalBackground.GoalGoblet"), c.total < 5000);
         EXPECT_EQ(Shown(scene, "HUD.NormalBackground.ExpertGoalGoblet"), c.total >= 5000);
         EXPECT_EQ(Text(scene, "HUD.NormalBackground.Goal"), c.target);
@@ -284,9 +308,9 @@ TEST_F(HotelHudPanelsTest, AWonShiftBanksOnceUnlocksTheNextStageAndOffersTheWinB
     profile->SetPoints(40);
     profile->SetSpecialPointCount(1);
     // The level is built again on the profile's 40 points.
+    const auto first = Hotel();
     run->GetApplication()->GetMenuManager()->SwitchTo(ID_HOTEL_GAME);
-    run->Step();
-    ASSERT_TRUE(Hotel());
+    ASSERT_TRUE(AwaitLevel(first));
     ASSERT_EQ(Hotel()->GetProfilePoints(), 40);
 
     const auto panel = Finish(5500, 2);
@@ -351,8 +375,9 @@ TEST_F(HotelHudPanelsTest, ExpertFailedAndEndlessShiftsShowAndBankTheirOwnWay)
         EXPECT_EQ(Shown(panel, "Panel.Stats.Goal"), !c.endless);
         EXPECT_EQ(Shown(panel, "Panel.Stats.ExpertGoal"), !c.endless);
         EXPECT_EQ(Text(panel, "Panel.LevelStageText"), "Shift 1");
-        if (!c.won)
+        if (!c.won) {
             EXPECT_EQ(Key(panel, "Panel.MotivationText"), "LOSE_00");
+        }
         run.reset();
     }
 }
@@ -418,13 +443,14 @@ TEST_F(HotelHudPanelsTest, ContinueLeadsToTheNextStageTheBoardingHouseOrTheLevel
         const auto app = run->GetApplication();
         app->SetNextScreenId(ID_HOTEL_GAME);
         Click("ContinueButton");
+        if (c.screen == ID_HOTEL_GAME) {
+            ASSERT_TRUE(AwaitLevel(first)) << "the next stage is a new level";
+        }
         run->Run(0.1f);
         EXPECT_EQ(run->GetMenuStack().back(), c.screen);
         EXPECT_EQ(app->GetLevel(), c.nextLevel);
         EXPECT_EQ(app->GetStage(), c.nextStage);
         if (c.screen == ID_HOTEL_GAME) {
-            ASSERT_TRUE(Hotel());
-            EXPECT_NE(Hotel(), first) << "the next stage is a new level";
             EXPECT_EQ(Hotel()->GetStage(), c.nextStage);
         }
         run.reset();
@@ -439,17 +465,15 @@ TEST_F(HotelHudPanelsTest, RetryPlaysTheStageAgainAndMapOpensTheLevelMap)
     const auto first = Hotel();
     ASSERT_TRUE(Finish(100));
     Click("Retry2Button");
-    run->Run(0.1f);
-    ASSERT_TRUE(Hotel());
-    EXPECT_NE(Hotel(), first);
+    ASSERT_TRUE(AwaitLevel(first)) << "the stage is built again";
     EXPECT_EQ(Hotel()->GetStage(), 3);
     EXPECT_EQ(run->GetApplication()->GetStage(), 3);
 
     ASSERT_TRUE(Finish(100));
     Click("MapButton");
+    EXPECT_TRUE(run->GetApplication()->GetLevelMapFlag()) << "for the map to show the stage just played";
     run->Run(0.1f);
     EXPECT_EQ(run->GetMenuStack().back(), ID_SELECT_LEVEL);
-    EXPECT_TRUE(run->GetApplication()->GetLevelMapFlag());
     EXPECT_EQ(run->GetApplication()->GetStage(), 3) << "the map keeps the stage just played";
     EXPECT_FALSE(Hotel()) << "the level went with its screen";
 }

@@ -67,11 +67,12 @@ TEST_F(InLevelDialogsHotelTest, EscapePausesTheShiftRetryOpensItAfreshResumeGoes
 
     Click("RetryButton");
     run->Step();
-    EXPECT_EQ(run->GetMenuStack().back(), ID_HOTEL_GAME);
     EXPECT_EQ(app->GetMuteCount(), mutes);
     auto second = Hotel();
     ASSERT_TRUE(second);
     EXPECT_NE(second, first) << "the shift is built again";
+    // Its briefing comes and goes.
+    ASSERT_TRUE(run->RunUntil([&] { return run->GetMenuStack().back() == ID_HOTEL_GAME; }, 1.0f));
     EXPECT_LT(second->GetLevelClock(), clock);
 
     ASSERT_TRUE(run->RunUntil([&] { return second->GetState() == kHotelPlaying; }, 2.0f));

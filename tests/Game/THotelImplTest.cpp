@@ -169,14 +169,16 @@ TEST_F(THotelImplTest, ADialogPausesPlayAndItsEndResumesIt)
     ASSERT_TRUE(Start());
     auto hotel = Hotel();
     ASSERT_TRUE(hotel);
-    hotel->SetState(kHotelPlaying);
+    // Past the briefing.
+    ASSERT_TRUE(run->RunUntil([&] { return hotel->GetState() == kHotelPlaying; }, 1.0f));
+    const float start = hotel->GetTimeLeft();
     hotel->Update(1.0f);
-    EXPECT_FLOAT_EQ(hotel->GetTimeLeft(), 19.0f);
+    EXPECT_FLOAT_EQ(hotel->GetTimeLeft(), start - 1.0f);
 
     Screen()->SetInputDisabled(true);
     hotel->Update(1.0f);
     EXPECT_EQ(hotel->GetState(), kHotelPaused);
-    EXPECT_FLOAT_EQ(hotel->GetTimeLeft(), 19.0f) << "the clock stands while paused";
+    EXPECT_FLOAT_EQ(hotel->GetTimeLeft(), start - 1.0f) << "the clock stands while paused";
     hotel->OnSuspend();
     EXPECT_EQ(run->GetMenuStack().back(), ID_HOTEL_GAME) << "no in-game menu while paused";
 
@@ -184,7 +186,7 @@ TEST_F(THotelImplTest, ADialogPausesPlayAndItsEndResumesIt)
     hotel->Update(1.0f);
     EXPECT_EQ(hotel->GetState(), kHotelPlaying);
     hotel->Update(1.0f);
-    EXPECT_FLOAT_EQ(hotel->GetTimeLeft(), 18.0f);
+    EXPECT_FLOAT_EQ(hotel->GetTimeLeft(), start - 2.0f);
 
     hotel->OnSuspend();
     EXPECT_EQ(run->GetMenuStack().back(), ID_IN_GAME);
