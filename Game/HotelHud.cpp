@@ -7,8 +7,6 @@
 
 #include "Game/HotelGame.h"
 #include "Game/HotelPlayer.h"
-#include "app/GameRecords.h"
-#include "app/HotelConfig.h"
 #include "engine/content/Clip.h"
 #include "engine/content/ClipHelpers.h"
 #include "engine/content/ImageExRenderable.h"
@@ -108,8 +106,7 @@ void THotelImpl::RefreshHud()
     const int frames = watch ? watch->GetCelCount() : 0;
     if (frames <= 0)
         return;
-    const auto record = mConfig ? mConfig->GetCurrentLevelConfig() : nullptr;
-    const float levelTime = record ? record->GetTimeLimit() : 180.0f;
+    const float levelTime = GetLevelTime();
     const float passed = levelTime > 0.0f ? 1.0f - mTimeLeft / levelTime : 1.0f;
     // Kept within the animation: a clock past the shift's end, or one that upgrades set above the stage's time.
     const float last = static_cast<float>(frames - 1);

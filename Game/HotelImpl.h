@@ -63,6 +63,8 @@ public:
         std::string mTemplate;
         std::int32_t mReception = 0;
         bool mSpawned = false;
+        // A retry of its arrival waits in the level's commands.
+        bool mRetryPending = false;
     };
 
     // One queued action of the player's queue or of Igor's jobs.
@@ -149,6 +151,16 @@ public:
     void OnActionCompleted(const std::shared_ptr<ActionQueue>& queue, const std::function<void()>& handler);
     bool IsPlayerStopRequested() const { return mPlayerStopRequested; }
     void ClearPlayerStopRequest() { mPlayerStopRequested = false; }
+
+    // Guests: spawning, the guest list and what the level does when a guest leaves.
+    void SpawnCustomer(const std::shared_ptr<TCustomerInfo>& info);
+    float GetLevelTime() const;
+    // Empty for a record whose reception index names no reception of the level.
+    std::shared_ptr<TReception> GetScheduledReception(const TCustomerInfo& info) const;
+    const std::vector<std::shared_ptr<THotelCustomer>>& GetCustomers() const { return mCustomers; }
+    void OnCustomerCheckedOut(const std::shared_ptr<THotelCustomer>& guest);
+    void OnCustomerLost(const std::shared_ptr<THotelCustomer>& guest);
+    void AddGuestCat(const std::shared_ptr<THotelCustomer>& guest);
 
     // The HUD, the briefing and result panels, laundry and the endless mode.
     void RefreshHud();
