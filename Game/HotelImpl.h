@@ -208,6 +208,19 @@ public:
     int GetLevel() const { return mLevel; }
     int GetStage() const { return mStage; }
 
+    // Intruders, traps and the floors they block.
+    // Keeps, deploys and applies a huckster's trap (THotel::AddHucksterTrap).
+    void PlaceHucksterTrap(const std::shared_ptr<THotelTrap>& trap);
+    // Guests of the trap's floor get the trap and its empty rooms refuse guests ("TrapDeny"); nothing once the trap
+    // is disarmed.
+    void BlockFloorForTrap(const std::shared_ptr<THotelTrap>& trap);
+    void OnHucksterTrapRemoved(const std::shared_ptr<THotelTrap>& trap);
+    // The guests whose rooms lie on the floor ("Floor" + NN) gain or lose the trap.
+    void BlockGuestsForTrap(const std::shared_ptr<THotelTrap>& trap, const std::string& floor);
+    void ReleaseGuestsFromTrap(const std::shared_ptr<THotelTrap>& trap, const std::string& floor);
+    const std::vector<std::shared_ptr<THotelIntruder>>& GetIntruders() const { return mIntruders; }
+    const std::vector<std::shared_ptr<THotelTrap>>& GetTraps() const { return mTraps; }
+
 protected:
     // State work.
     void OpenPanelAfterWait(void (THotelImpl::*show)());
