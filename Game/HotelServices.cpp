@@ -44,9 +44,6 @@ void THotelImpl::OnCustomerCheckedOut(const std::shared_ptr<THotelCustomer>& /*g
 // Waits for scoring.
 void THotelImpl::OnCustomerLost(const std::shared_ptr<THotelCustomer>& /*guest*/) {}
 
-// Waits for the cat intruder: the guest's cat joins the level's intruders.
-void THotelImpl::AddGuestCat(const std::shared_ptr<THotelCustomer>& /*guest*/) {}
-
 // ---- a guest's walk to its room and its stay there ----
 
 // Waits for the walk to the room.
@@ -122,6 +119,12 @@ void THotelCustomer::AddTrap(const std::shared_ptr<THotelTrap>& trap)
     traps.push_back(trap);
 }
 
+// Waits for neighbour annoyance: the granny stands at the guest without a Granny request.
+void THotelCustomer::OnGrannyVisit(const std::shared_ptr<THotelIntruder>& /*granny*/) {}
+
+// Waits for neighbour annoyance.
+void THotelCustomer::OnGrannyLeft(const std::shared_ptr<THotelIntruder>& /*granny*/) {}
+
 // Waits for neighbour annoyance: nothing stops a walk yet.
 bool THotelCustomer::OnNodeReached(const std::shared_ptr<TCharacter>& /*character*/, const Node& /*from*/,
                                    const Node& /*to*/, const Node& /*next*/)
@@ -144,23 +147,6 @@ void THotelCustomer::OnSpecialRequestShown(const std::shared_ptr<TRequest>& /*re
 // Waits for the special requests.
 void THotelCustomer::OnWakeUpDelayDone() {}
 
-// Waits for the cat intruder.
-void THotelCustomer::MakeCat(const std::shared_ptr<Nimbo::Clip>& /*copy*/,
-                             const std::shared_ptr<TCharacterConfig>& /*record*/)
-{
-}
-
-// Waits for the cat intruder.
-void THotelCustomer::PrepareCatForRequest() {}
-
-// Waits for the cat intruder.
-std::shared_ptr<TItem> THotelCustomer::GetCatItem() const
-{
-    return {};
-}
-
-// Waits for the cat intruder.
-void THotelCustomer::PlaceCatAt(const Node& /*node*/) {}
 
 // ---- the player's actions ----
 
@@ -285,3 +271,8 @@ void THotelImpl::UpdateRooms(float dt)
             entry.second->Update(dt);
 }
 
+// Waits for the level queries: until they come, no node names a room.
+std::shared_ptr<THotelRoom> THotelImpl::FindRoomByNodeId(const std::shared_ptr<Nimbo::TGraphNode>& /*node*/) const
+{
+    return {};
+}
