@@ -169,6 +169,14 @@ public:
                   const std::shared_ptr<Nimbo::TGraphNode>& node, const std::function<void()>& job);
     void DoIgorJob(const std::shared_ptr<TRequest>& request);
 
+    // The HUD, the briefing and result panels, laundry and the endless mode.
+    void RefreshHud();
+    void ShowBriefingPanel();
+    void ShowResultPanel();
+    void OnResultContinue();
+    void OnResultMap();
+    bool IsResultBanked() const { return mResultBanked; }
+
     // Read access for the level's objects, its screen and tests.
     std::shared_ptr<THotelPlayer> GetHotelPlayer() const { return mPlayer; }
     std::shared_ptr<THotelIgor> GetIgor() const { return mIgor; }
@@ -241,9 +249,6 @@ protected:
     void SaveProgress();
 
     // Work that the level's other parts do; each stands where the level calls it.
-    void ShowBriefingPanel();
-    void ShowResultPanel();
-    void RefreshHud();
     bool CanAffordUpgrade() const;
     void TrashItems(bool silent);
     void DoLaundry(bool silent);
@@ -346,4 +351,7 @@ protected:
     float mExpertGoalPoints = 0.0f;
     // The frames the briefing, finished and shop states still wait for their dialog; each level keeps its own.
     std::int32_t mDialogCountdown = 0;
+    // The HUD, the briefing and result panels, laundry and the endless mode: the result is banked once per level,
+    // however often its panel is filled.
+    bool mResultBanked = false;
 };

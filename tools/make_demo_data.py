@@ -16,6 +16,7 @@ What it writes:
 - the pictures of the demo level's rooms: a door that swings open over four cels and a sliding door panel;
 - the hotel's fixtures (tools/demo_hotel_fixtures.py): door frames, name plates, do-not-disturb signs, the
   progress bar's icon and the luggage store's slot marks;
+- the HUD's watch and goblets and the laundry counter (tools/demo_hud.py);
 - the intruders of level 3 and their trap (tools/demo_intruders.py);
 - the three resource manifests naming all of it.
 """
@@ -30,6 +31,7 @@ import demo_boarding
 import demo_dialogs
 import demo_guests
 import demo_hotel_fixtures
+import demo_hud
 import demo_intruders
 import demo_levelmap
 import demo_main_menu
@@ -461,6 +463,7 @@ def make_pictures(out):
                    [("Init", particles + music), ("TitleScreen", declarations), ("TitleScreenLocalized", []),
                     ("Level_00", make_level_pictures(out) + make_item_pictures(out) +
                      demo_hotel_fixtures.make_fixture_pictures(out, write_if_changed, png_bytes) +
+                     demo_hud.make_pictures(out, write_if_changed, png_bytes) +
                      demo_guests.make_guest_pictures(out, write_if_changed, png_bytes) +
                      demo_guests.make_guest_sounds(out)),
                     # The second level draws with the first one's pictures, which load when first drawn.
