@@ -46,8 +46,9 @@ void IconSize(const std::shared_ptr<Nimbo::Clip>& icon, float& width, float& hei
         background ? std::dynamic_pointer_cast<Nimbo::TImageExRenderable>(background->GetContent()) : nullptr;
     if (!picture)
         return;
-    width = picture->GetCelWidth();
-    height = picture->GetCelHeight();
+    // The picture's own cel size: the renderable may have been made before its picture was decoded.
+    width = static_cast<float>(picture->GetWidth());
+    height = static_cast<float>(picture->GetHeight());
 }
 
 struct TCounter

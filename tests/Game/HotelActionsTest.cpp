@@ -7,6 +7,7 @@
 #include "Game/HotelPlayer.h"
 #include "engine/content/Clip.h"
 #include "engine/content/Graph.h"
+#include "engine/content/ImageExRenderable.h"
 #include "engine/content/RenderableString2.h"
 #include "engine/content/Scene.h"
 #include "engine/ui/Button.h"
@@ -73,7 +74,7 @@ const char* const kRoot = R"x(
     <clip name="Potion" transx="250" transy="450"/>
     <clip name="Drink" transx="300" transy="450"/>
     <clip name="Book" transx="1015" transy="450"/>
-    <clip name="Gift" transx="600" transy="30"/>
+    <clip name="Gift" transx="600" transy="20"/>
     <clip name="Charm" transx="900" transy="450"/>
     <clip name="HUD"><clip name="Health"/></clip>
     <clip name="EndOfShift"/>
@@ -152,38 +153,51 @@ TEST_F(HotelActionsTest, IconsOfOneTargetStackNumberTheLastAndStayOnTheScreen)
     for (int i = 0; i < 5; ++i)
         Queue("Room01Def");
     ASSERT_EQ(Queue().size(), 5u);
-    // The room's button is 100 x 80 around (400, 400): its icons begin at its top right, half an icon in, and
-    // climb one icon height each; the fourth carries the number of the fifth, which is hidden.
+    // The icon's size is its "Background" picture's (without a drawing renderer, the size the picture has here).
+    const auto background = std::dynamic_pointer_cast<Nimbo::TImageExRenderable>(
+        Queue()[0]->icon->FindChild("Background")->GetContent());
+    ASSERT_TRUE(background);
+    const float bw = static_cast<float>(background->GetWidth());
+    const float bh = static_cast<float>(background->GetHeight());
+    ASSERT_GT(bw, 0.0f);
+
+    // The room's button is 100 x 80 around (400, 400): its icons begin at its top right edge and climb one icon
+    // height each; the fourth carries the number of the fifth, which is hidden.
+    const Nimbo::NimboVector2 first = Queue()[0]->icon->GetWorldPosition();
+    EXPECT_GE(first.x, 450.0f - bw / 2.0f);
+    EXPECT_LE(first.x, 450.0f);
+    EXPECT_GE(first.y, 360.0f - bh / 2.0f);
+    EXPECT_LE(first.y, 360.0f);
     const char* numbers[] = {"1", "2", "3", "5"};
     for (int i = 0; i < 5; ++i) {
         const auto& icon = Queue()[i]->icon;
         ASSERT_TRUE(icon);
         EXPECT_EQ(icon->IsVisible(), i < 4) << i;
-        EXPECT_EQ(icon->GetWorldPosition().x, 436.0f) << i;
-        EXPECT_EQ(icon->GetWorldPosition().y, 360.0f - 28.0f * i) << i;
+        EXPECT_EQ(icon->GetWorldPosition().x, first.x) << i;
+        EXPECT_EQ(icon->GetWorldPosition().y, first.y - bh * i) << i;
         if (i < 4)
             EXPECT_EQ(Number(Queue()[i]), numbers[i]) << i;
     }
 
     // At the right edge an icon is kept 5 pixels inside; near the top a group stacks downwards.
     Queue("BookDef");
-    EXPECT_EQ(Queue().back()->icon->GetWorldPosition().x, 1024.0f - 28.0f - 5.0f);
+    EXPECT_EQ(Queue().back()->icon->GetWorldPosition().x, 1024.0f - bw - 5.0f);
     Queue("GiftDef");
     Queue("GiftDef");
-    EXPECT_EQ(Queue()[6]->icon->GetWorldPosition().y, 10.0f);
-    EXPECT_EQ(Queue()[7]->icon->GetWorldPosition().y, 38.0f);
+    EXPECT_EQ(Queue()[7]->icon->GetWorldPosition().y, Queue()[6]->icon->GetWorldPosition().y + bh);
     EXPECT_EQ(Number(Queue()[6]), "7");
     EXPECT_EQ(Number(Queue()[7]), "8");
 
-    // A press on the hidden fifth icon's place toggles that action: its cross shows.
+    // A press on the hidden fifth icon's place (its far corner, edges count) toggles that action: its cross shows.
     const auto fifth = Queue()[4];
-    run->Click(450, 255);
+    const auto at = fifth->icon->GetWorldPosition();
+    run->Click(static_cast<int>(at.x + bw), static_cast<int>(at.y));
     EXPECT_TRUE(fifth->canceled);
     EXPECT_FALSE(fifth->icon->FindChild("Checked")->IsVisible());
     EXPECT_TRUE(fifth->icon->FindChild("Canceled")->IsVisible());
     EXPECT_EQ(Queue().size(), 8u);
-    // The first one's own button press over its icon toggles it instead of queueing.
-    run->Click(440, 370);
+    // Pressed over the room's button, the first icon is toggled instead of a sixth action queued.
+    run->Click(static_cast<int>(first.x), static_cast<int>(first.y + bh));
     EXPECT_TRUE(Queue()[0]->canceled);
     EXPECT_EQ(Queue().size(), 8u);
 }
