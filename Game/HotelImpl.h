@@ -69,6 +69,8 @@ public:
         std::string mTemplate;
         std::int32_t mReception = 0;
         bool mSpawned = false;
+        // A retry of its arrival waits in the level's commands.
+        bool mRetryPending = false;
     };
 
     // One queued action of the player's queue or of Igor's jobs.
@@ -221,6 +223,16 @@ public:
     int GetComboCount() const { return mComboCount; }
     int GetBestCombo() const { return mBestCombo; }
 
+    // Guests: spawning, the guest list and what the level does when a guest leaves.
+    void SpawnCustomer(const std::shared_ptr<TCustomerInfo>& info);
+    float GetLevelTime() const;
+    // Empty for a record whose reception index names no reception of the level.
+    std::shared_ptr<TReception> GetScheduledReception(const TCustomerInfo& info) const;
+    const std::vector<std::shared_ptr<THotelCustomer>>& GetCustomers() const { return mCustomers; }
+    void OnCustomerCheckedOut(const std::shared_ptr<THotelCustomer>& guest);
+    void OnCustomerLost(const std::shared_ptr<THotelCustomer>& guest);
+    void AddGuestCat(const std::shared_ptr<THotelCustomer>& guest);
+
     // Read access for the level's objects, its screen and tests.
     std::shared_ptr<THotelPlayer> GetHotelPlayer() const { return mPlayer; }
     std::shared_ptr<THotelIgor> GetIgor() const { return mIgor; }
@@ -258,6 +270,19 @@ public:
     int GetDialogCountdown() const { return mDialogCountdown; }
     int GetLevel() const { return mLevel; }
     int GetStage() const { return mStage; }
+
+    // Intruders, traps and the floors they block.
+    // Keeps, deploys and applies a huckster's trap (THotel::AddHucksterTrap).
+    void PlaceHucksterTrap(const std::shared_ptr<THotelTrap>& trap);
+    // Guests of the trap's floor get the trap and its empty rooms refuse guests ("TrapDeny"); nothing once the trap
+    // is disarmed.
+    void BlockFloorForTrap(const std::shared_ptr<THotelTrap>& trap);
+    void OnHucksterTrapRemoved(const std::shared_ptr<THotelTrap>& trap);
+    // The guests whose rooms lie on the floor ("Floor" + NN) gain or lose the trap.
+    void BlockGuestsForTrap(const std::shared_ptr<THotelTrap>& trap, const std::string& floor);
+    void ReleaseGuestsFromTrap(const std::shared_ptr<THotelTrap>& trap, const std::string& floor);
+    const std::vector<std::shared_ptr<THotelIntruder>>& GetIntruders() const { return mIntruders; }
+    const std::vector<std::shared_ptr<THotelTrap>>& GetTraps() const { return mTraps; }
 
 protected:
     // State work.

@@ -6,6 +6,7 @@
 
 #include "Common/Elevator.h"
 #include "Common/PointEffect.h"
+#include "Game/HotelCustomer.h"
 #include "Game/HotelGame.h"
 #include "Game/HotelElevator.h"
 #include "Game/HotelIgor.h"
@@ -37,16 +38,131 @@ bool THotelImpl::CanAffordUpgrade() const
     return false;
 }
 
-// Waits for the traps.
-void THotelImpl::ReapplyTraps() {}
-
 // ---- guests ----
 
-// Waits for the guests.
-void THotelImpl::UpdateSpawning() {}
+// Waits for scoring.
+void THotelImpl::OnCustomerCheckedOut(const std::shared_ptr<THotelCustomer>& /*guest*/) {}
 
-// Waits for the guests.
-void THotelImpl::UpdateCustomers(float /*dt*/) {}
+// Waits for scoring.
+void THotelImpl::OnCustomerLost(const std::shared_ptr<THotelCustomer>& /*guest*/) {}
+
+// Waits for the cat intruder: the guest's cat joins the level's intruders.
+void THotelImpl::AddGuestCat(const std::shared_ptr<THotelCustomer>& /*guest*/) {}
+
+// ---- a guest's walk to its room and its stay there ----
+
+// Waits for the walk to the room.
+void THotelCustomer::AssignRoom(const std::shared_ptr<THotelRoom>& assigned)
+{
+    SetRoom(assigned);
+}
+
+// Waits for the walk to the room.
+void THotelCustomer::MoveToPlace() {}
+
+// Waits for the walk to the room.
+void THotelCustomer::GoToAssignedRoom() {}
+
+// Waits for the room's doors.
+void THotelCustomer::OpenDoors(const Callback& continuation)
+{
+    if (continuation)
+        continuation();
+}
+
+// Waits for the room's doors.
+void THotelCustomer::CloseDoors(const Callback& continuation)
+{
+    if (continuation)
+        continuation();
+}
+
+// Waits for the room stay.
+void THotelCustomer::EnterRoom(const Callback& continuation)
+{
+    if (continuation)
+        continuation();
+}
+
+// Waits for the room stay.
+void THotelCustomer::LeaveRoom(const Callback& continuation)
+{
+    if (continuation)
+        continuation();
+}
+
+// Waits for the room stay.
+void THotelCustomer::ResumeRoomStay() {}
+
+// Waits for the room stay.
+void THotelCustomer::ReturnToRoom() {}
+
+// Waits for the walk to the room.
+void THotelCustomer::CompleteRequestThen(const Callback& continuation)
+{
+    if (continuation)
+        continuation();
+}
+
+// Waits for the room stay.
+void THotelCustomer::DetachFromRoom()
+{
+    SetRoom(nullptr);
+}
+
+// ---- special requests, annoyance and the guest's cat ----
+
+// Waits for neighbour annoyance.
+void THotelCustomer::NotifyNeighbours(const std::shared_ptr<TRequest>& /*request*/) {}
+
+// Waits for neighbour annoyance.
+void THotelCustomer::NotifyPassBy(const std::shared_ptr<THotelCustomer>& /*passer*/) {}
+
+// Waits for neighbour annoyance.
+void THotelCustomer::AddTrap(const std::shared_ptr<THotelTrap>& trap)
+{
+    traps.push_back(trap);
+}
+
+// Waits for neighbour annoyance: nothing stops a walk yet.
+bool THotelCustomer::OnNodeReached(const std::shared_ptr<TCharacter>& /*character*/, const Node& /*from*/,
+                                   const Node& /*to*/, const Node& /*next*/)
+{
+    return true;
+}
+
+// Waits for the special requests.
+bool THotelCustomer::StartSpecialRequest(const std::shared_ptr<TRequest>& /*request*/)
+{
+    return true;
+}
+
+// Waits for the special requests.
+void THotelCustomer::CheckFlasher(const std::shared_ptr<TRequest>& /*request*/) {}
+
+// Waits for the special requests.
+void THotelCustomer::OnSpecialRequestShown(const std::shared_ptr<TRequest>& /*request*/) {}
+
+// Waits for the special requests.
+void THotelCustomer::OnWakeUpDelayDone() {}
+
+// Waits for the cat intruder.
+void THotelCustomer::MakeCat(const std::shared_ptr<Nimbo::Clip>& /*copy*/,
+                             const std::shared_ptr<TCharacterConfig>& /*record*/)
+{
+}
+
+// Waits for the cat intruder.
+void THotelCustomer::PrepareCatForRequest() {}
+
+// Waits for the cat intruder.
+std::shared_ptr<TItem> THotelCustomer::GetCatItem() const
+{
+    return {};
+}
+
+// Waits for the cat intruder.
+void THotelCustomer::PlaceCatAt(const Node& /*node*/) {}
 
 // ---- the player's actions ----
 
@@ -61,12 +177,6 @@ void THotelImpl::FetchLuggage(const std::shared_ptr<TLuggage>& /*luggage*/) {}
 
 // Waits for the guests' special requests (a sleepwalker caught).
 void THotelImpl::ActOnCustomer(const std::shared_ptr<THotelCustomer>& /*guest*/) {}
-
-// Waits for the guests.
-std::shared_ptr<Nimbo::TGraphNode> THotelImpl::CustomerNode(const std::shared_ptr<THotelCustomer>& /*guest*/) const
-{
-    return {};
-}
 
 // Waits for the cat.
 void THotelImpl::CatchCat(const std::shared_ptr<THotelIntruder>& /*cat*/) {}
@@ -261,15 +371,6 @@ std::shared_ptr<TElevator> THotelImpl::CreateElevator(const std::string& variabl
     return THotelElevator::Create(variableName, mSelf.lock());
 }
 
-// Waits for the granny and the huckster.
-std::shared_ptr<THotelIntruder> THotelImpl::CreateIntruder(const std::shared_ptr<Nimbo::Clip>& /*clip*/)
-{
-    return {};
-}
-
-// Waits for the intruders.
-void THotelImpl::UpdateIntruders(float /*dt*/) {}
-
 std::shared_ptr<THotelRoom> THotelImpl::CreateRoom(const std::shared_ptr<Nimbo::Clip>& clip,
                                                    const std::shared_ptr<THotelRoomConfig>& config)
 {
@@ -283,8 +384,3 @@ void THotelImpl::UpdateRooms(float dt)
             entry.second->Update(dt);
 }
 
-// Waits for the traps.
-void THotelImpl::UpdateTraps(float /*dt*/) {}
-
-// Waits for the traps.
-void THotelImpl::RemoveFlaggedTraps() {}

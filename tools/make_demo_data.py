@@ -18,6 +18,7 @@ What it writes:
   progress bar's icon and the luggage store's slot marks;
 - the player's errands (tools/demo_actions.py): the queue icon, the counters, the trash can, the flying star and
   the sounds of picking up, clearing the queue and trashing;
+- the intruders of level 3 and their trap (tools/demo_intruders.py);
 - the three resource manifests naming all of it.
 """
 
@@ -30,10 +31,13 @@ from PIL import Image, ImageFont
 import demo_actions
 import demo_boarding
 import demo_dialogs
+import demo_guests
 import demo_hotel_fixtures
+import demo_intruders
 import demo_levelmap
 import demo_main_menu
 import demo_profiles
+import demo_shop
 from demo_buttons import button_picture
 
 FONT_FOLDER = "/usr/share/fonts/truetype/dejavu"
@@ -460,11 +464,16 @@ def make_pictures(out):
                    [("Init", particles + music), ("TitleScreen", declarations), ("TitleScreenLocalized", []),
                     ("Level_00", make_level_pictures(out) + make_item_pictures(out) +
                      demo_hotel_fixtures.make_fixture_pictures(out, write_if_changed, png_bytes) +
+                     demo_guests.make_guest_pictures(out, write_if_changed, png_bytes) +
+                     demo_guests.make_guest_sounds(out) +
                      demo_actions.make_errand_data(out, write_if_changed, png_bytes)),
                     # The second level draws with the first one's pictures, which load when first drawn.
-                    ("Level_01", [])] + game_group_sections(out) +
+                    ("Level_01", []),
+                    ("Level_03", demo_intruders.make_intruder_pictures(out, write_if_changed, png_bytes))] +
+                   game_group_sections(out) +
                    demo_boarding.make_boarding_house(out, write_if_changed, png_bytes) +
-                   demo_levelmap.sections(out, write_if_changed, png_bytes) + demo_main_menu.sections(out))
+                   demo_levelmap.sections(out, write_if_changed, png_bytes) + demo_main_menu.sections(out) +
+                   demo_shop.sections(out, write_if_changed, png_bytes))
 
     # The cursors belong to the platform: an animated game cursor and a hand, with their hot spots.
     write_if_changed(os.path.join(out, "images", "cursor_game.png"), png_bytes(cursor_cels()))
