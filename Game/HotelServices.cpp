@@ -46,9 +46,6 @@ void THotelImpl::OnCustomerCheckedOut(const std::shared_ptr<THotelCustomer>& /*g
 // Waits for scoring.
 void THotelImpl::OnCustomerLost(const std::shared_ptr<THotelCustomer>& /*guest*/) {}
 
-// Waits for the cat intruder: the guest's cat joins the level's intruders.
-void THotelImpl::AddGuestCat(const std::shared_ptr<THotelCustomer>& /*guest*/) {}
-
 // ---- a guest's walk to its room and its stay there ----
 
 // Waits for the walk to the room.
@@ -146,23 +143,6 @@ void THotelCustomer::OnSpecialRequestShown(const std::shared_ptr<TRequest>& /*re
 // Waits for the special requests.
 void THotelCustomer::OnWakeUpDelayDone() {}
 
-// Waits for the cat intruder.
-void THotelCustomer::MakeCat(const std::shared_ptr<Nimbo::Clip>& /*copy*/,
-                             const std::shared_ptr<TCharacterConfig>& /*record*/)
-{
-}
-
-// Waits for the cat intruder.
-void THotelCustomer::PrepareCatForRequest() {}
-
-// Waits for the cat intruder.
-std::shared_ptr<TItem> THotelCustomer::GetCatItem() const
-{
-    return {};
-}
-
-// Waits for the cat intruder.
-void THotelCustomer::PlaceCatAt(const Node& /*node*/) {}
 
 // ---- the player's actions ----
 
