@@ -121,6 +121,12 @@ void THotelCustomer::AddTrap(const std::shared_ptr<THotelTrap>& trap)
     traps.push_back(trap);
 }
 
+// Waits for neighbour annoyance: the granny stands at the guest without a Granny request.
+void THotelCustomer::OnGrannyVisit(const std::shared_ptr<THotelIntruder>& /*granny*/) {}
+
+// Waits for neighbour annoyance.
+void THotelCustomer::OnGrannyLeft(const std::shared_ptr<THotelIntruder>& /*granny*/) {}
+
 // Waits for neighbour annoyance: nothing stops a walk yet.
 bool THotelCustomer::OnNodeReached(const std::shared_ptr<TCharacter>& /*character*/, const Node& /*from*/,
                                    const Node& /*to*/, const Node& /*next*/)
@@ -364,3 +370,8 @@ void THotelImpl::UpdateRooms(float dt)
             entry.second->Update(dt);
 }
 
+// Waits for the level queries: until they come, no node names a room.
+std::shared_ptr<THotelRoom> THotelImpl::FindRoomByNodeId(const std::shared_ptr<Nimbo::TGraphNode>& /*node*/) const
+{
+    return {};
+}

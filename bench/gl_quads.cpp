@@ -309,11 +309,12 @@ __attribute__((noinline)) void TimedFrames(Scene& scene, int first, int frames)
         scene.Frame(first + f);
 }
 
-// Opens the scene, draws four frames to settle (the driver compiles its shaders then, some only after a few draws),
-// then times a run of frames.
+// Opens the scene, draws sixteen frames to settle (the driver compiles its shaders then, some only after several
+// draws: llvmpipe compiles one more for the OpenGL back end within its first dozen frames), then times a run of
+// frames.
 bool Measure(const Way& way, int side, int count, int frames, Sample& out)
 {
-    constexpr int kSettling = 4;
+    constexpr int kSettling = 16;
     std::unique_ptr<Scene> scene = way.make();
     if (!scene->Open(side, count))
         return false;
