@@ -1,4 +1,4 @@
-// The level's calls into the parts of the hotel that bring their own objects: the panels, the HUD, scoring,
+// The level's calls into the parts of the hotel that bring their own objects: scoring,
 // spawning, the action queue, pointer input and the factories of the level's objects. Each call stands where the
 // level makes it; the ones whose objects are not part of the game yet do nothing and say what they wait for.
 
@@ -18,17 +18,6 @@
 #include "app/GameRecords.h"
 #include "app/HotelConfig.h"
 #include "engine/core/Log.h"
-
-// ---- panels and HUD ----
-
-// Waits for the briefing panel.
-void THotelImpl::ShowBriefingPanel() {}
-
-// Waits for the result panel.
-void THotelImpl::ShowResultPanel() {}
-
-// Waits for the HUD.
-void THotelImpl::RefreshHud() {}
 
 // ---- scoring ----
 

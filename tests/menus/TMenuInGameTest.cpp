@@ -161,6 +161,7 @@ TEST_F(TMenuInGameTest, EscapeOnTheGameScreenPausesOnceAndEscapeAgainResumes)
     app->SetPlaySessionActive(true);
     menus->SwitchTo(ID_HOTEL_GAME);
     Frame();
+    PassBriefing();
     ASSERT_EQ(Numbers(), (std::vector<int>{ID_MAIN, ID_HOTEL_GAME}));
     auto screen = menus->GetTopScreen();
     ASSERT_TRUE(screen);
