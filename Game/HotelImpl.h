@@ -18,6 +18,7 @@
 
 class TApplication;
 class TElevator;
+class TCharacter;
 class TGameProfile;
 class THotelConfig;
 class THotelCustomer;
@@ -33,12 +34,14 @@ class TLuggageStore;
 class TPatience;
 class TPointEffect;
 class TReception;
+class TItem;
 class TRequest;
 namespace Nimbo {
 class Clip;
 class Scene;
 class TButton;
 class Variable;
+struct TGraphNode;
 } // namespace Nimbo
 
 enum EHotelState : std::int32_t
@@ -187,6 +190,43 @@ public:
     int GetDialogCountdown() const { return mDialogCountdown; }
     int GetLevel() const { return mLevel; }
     int GetStage() const { return mStage; }
+
+    // Check-in, room service, scoring of guests and the level's queries.
+    // The fast-service bonus: a request served within 3 s of becoming active that never ran out of patience.
+    void AwardFastService(float waited, const std::shared_ptr<TRequest>& request,
+                          const std::shared_ptr<TPointEffect>& effect);
+    void OnCombingDone(const std::shared_ptr<THotelCustomer>& guest, const std::shared_ptr<TRequest>& request);
+    // Called by a guest once as it is lost, and once as it checks out.
+    void OnCustomerLost(const std::shared_ptr<THotelCustomer>& guest);
+    void OnCustomerCheckedOut(const std::shared_ptr<THotelCustomer>& guest);
+    void SetProfilePoints(int points) { mProfilePoints = points; }
+    int GetCheckedOutCount() const { return mCheckedOutCount; }
+    int GetLostCount() const { return mLostCount; }
+    int GetLostPoints() const { return mLostPoints; }
+    void CombCustomer(const std::shared_ptr<THotelCustomer>& guest, const std::shared_ptr<TRequest>& request);
+    // Rooms of a floor in room-number order.
+    std::vector<std::shared_ptr<THotelRoom>> GetRoomsOnFloor(int floor) const;
+    // The room a "Room%02dDef" node belongs to; empty for any other node or a number without a room.
+    std::shared_ptr<THotelRoom> FindRoomByNodeId(const std::shared_ptr<Nimbo::TGraphNode>& node) const;
+    std::shared_ptr<THotelCustomer> FindWaitingFrankensteinAt(const std::shared_ptr<Nimbo::TGraphNode>& node) const;
+    std::shared_ptr<THotelIntruder> FindGrannyAtRoom(const std::shared_ptr<THotelRoom>& room) const;
+    // Tells a guest that reached its room of the annoying requests already running on its floor.
+    void NotifyAnnoyersOnFloor(const std::shared_ptr<THotelCustomer>& guest);
+    // The guest being dragged from the reception; empty when no drag is going on.
+    std::shared_ptr<THotelCustomer> GetDraggedCustomer() const { return mDraggedCustomer; }
+
+protected:
+    // Dragging guests: the rooms' signs while a drag lasts, their reset, and the guest put back where it was
+    // picked up.
+    void ShowRoomSigns(bool dragStep);
+    void ResetRoomSigns();
+    void PutBackDraggedCustomer();
+    // A press that finds a drag still going on (its release was lost with the window's focus) puts the guest back.
+    void RecoverLostDrag();
+    // Room service: a floating text over the guest with the service's line, the combo factor when it runs.
+    std::shared_ptr<TPointEffect> ShowServicePoints(const std::shared_ptr<THotelCustomer>& guest, int points,
+                                                    int pointKind);
+    void ServeCheckout(const std::shared_ptr<THotelCustomer>& guest);
 
 protected:
     // State work.

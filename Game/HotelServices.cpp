@@ -31,12 +31,6 @@ void THotelImpl::RefreshHud() {}
 
 // ---- scoring ----
 
-// Waits for scoring: until the shop's prices are compared with the points, no upgrade is affordable.
-bool THotelImpl::CanAffordUpgrade() const
-{
-    return false;
-}
-
 // Waits for the traps.
 void THotelImpl::ReapplyTraps() {}
 
@@ -194,3 +188,9 @@ void THotelImpl::UpdateTraps(float /*dt*/) {}
 
 // Waits for the traps.
 void THotelImpl::RemoveFlaggedTraps() {}
+
+// Waits for the granny: no granny pesters any room.
+std::shared_ptr<THotelIntruder> THotelImpl::FindGrannyAtRoom(const std::shared_ptr<THotelRoom>& /*room*/) const
+{
+    return {};
+}

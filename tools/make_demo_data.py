@@ -16,6 +16,7 @@ What it writes:
 - the pictures of the demo level's rooms: a door that swings open over four cels and a sliding door panel;
 - the hotel's fixtures (tools/demo_hotel_fixtures.py): door frames, name plates, do-not-disturb signs, the
   progress bar's icon and the luggage store's slot marks;
+- check-in and room service (tools/demo_checkin.py): the rooms' stars and flowers, the cash and gift icons;
 - the three resource manifests naming all of it.
 """
 
@@ -26,6 +27,7 @@ import sys
 from PIL import Image, ImageFont
 
 import demo_boarding
+import demo_checkin
 import demo_dialogs
 import demo_hotel_fixtures
 import demo_levelmap
@@ -456,7 +458,8 @@ def make_pictures(out):
     write_manifest(out, "ResourceManifest.xml",
                    [("Init", particles + music), ("TitleScreen", declarations), ("TitleScreenLocalized", []),
                     ("Level_00", make_level_pictures(out) + make_item_pictures(out) +
-                     demo_hotel_fixtures.make_fixture_pictures(out, write_if_changed, png_bytes)),
+                     demo_hotel_fixtures.make_fixture_pictures(out, write_if_changed, png_bytes) +
+                     demo_checkin.make_checkin_pictures(out, write_if_changed, png_bytes)),
                     # The second level draws with the first one's pictures, which load when first drawn.
                     ("Level_01", [])] + game_group_sections(out) +
                    demo_boarding.make_boarding_house(out, write_if_changed, png_bytes) +
