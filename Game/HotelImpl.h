@@ -66,6 +66,8 @@ public:
         std::string mTemplate;
         std::int32_t mReception = 0;
         bool mSpawned = false;
+        // A retry of its arrival waits in the level's commands.
+        bool mRetryPending = false;
     };
 
     // One queued action of the player's queue or of Igor's jobs.
@@ -153,6 +155,16 @@ public:
     bool IsPlayerStopRequested() const { return mPlayerStopRequested; }
     void ClearPlayerStopRequest() { mPlayerStopRequested = false; }
 
+    // Guests: spawning, the guest list and what the level does when a guest leaves.
+    void SpawnCustomer(const std::shared_ptr<TCustomerInfo>& info);
+    float GetLevelTime() const;
+    // Empty for a record whose reception index names no reception of the level.
+    std::shared_ptr<TReception> GetScheduledReception(const TCustomerInfo& info) const;
+    const std::vector<std::shared_ptr<THotelCustomer>>& GetCustomers() const { return mCustomers; }
+    void OnCustomerCheckedOut(const std::shared_ptr<THotelCustomer>& guest);
+    void OnCustomerLost(const std::shared_ptr<THotelCustomer>& guest);
+    void AddGuestCat(const std::shared_ptr<THotelCustomer>& guest);
+
     // Read access for the level's objects, its screen and tests.
     std::shared_ptr<THotelPlayer> GetHotelPlayer() const { return mPlayer; }
     std::shared_ptr<THotelIgor> GetIgor() const { return mIgor; }
@@ -196,9 +208,6 @@ public:
     void AwardFastService(float waited, const std::shared_ptr<TRequest>& request,
                           const std::shared_ptr<TPointEffect>& effect);
     void OnCombingDone(const std::shared_ptr<THotelCustomer>& guest, const std::shared_ptr<TRequest>& request);
-    // Called by a guest once as it is lost, and once as it checks out.
-    void OnCustomerLost(const std::shared_ptr<THotelCustomer>& guest);
-    void OnCustomerCheckedOut(const std::shared_ptr<THotelCustomer>& guest);
     void SetProfilePoints(int points) { mProfilePoints = points; }
     int GetCheckedOutCount() const { return mCheckedOutCount; }
     int GetLostCount() const { return mLostCount; }
@@ -227,6 +236,8 @@ protected:
     std::shared_ptr<TPointEffect> ShowServicePoints(const std::shared_ptr<THotelCustomer>& guest, int points,
                                                     int pointKind);
     void ServeCheckout(const std::shared_ptr<THotelCustomer>& guest);
+    // A lost guest's room: the granny pestering it there leaves.
+    void SendGrannyAwayFrom(const std::shared_ptr<THotelRoom>& room);
 
 protected:
     // State work.

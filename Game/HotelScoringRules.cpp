@@ -4,12 +4,17 @@
 
 #include "Game/HotelImpl.h"
 
+#include "Common/Patience.h"
 #include "Common/PointEffect.h"
 #include "Common/Request.h"
+#include "Game/HotelCustomer.h"
 #include "Game/HotelPlayer.h"
+#include "Game/HotelRoom.h"
 #include "Renderer/Color.h"
 #include "app/HotelConfig.h"
 #include "app/Upgrade.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -19,9 +24,18 @@ constexpr int kCombingPoints = 2 * kPointBase;
 constexpr float kFastServiceTime = 3.0f;
 constexpr int kPointKindFastService = 9;
 constexpr int kPointKindCombing = 16;
+constexpr int kLostPoints = -10 * kPointBase;
+constexpr int kPointKindLost = 21;
 
 const Nimbo::Color kWhite(255, 255, 255, 255);
 const Nimbo::Color kOrange(255, 128, 0, 255);
+const Nimbo::Color kRed(255, 0, 0, 255);
+
+// The same object, compared by ownership so that the intruder's own class need not be known here.
+template <class A, class B> bool SameObject(const std::shared_ptr<A>& a, const std::shared_ptr<B>& b)
+{
+    return a && b && !a.owner_before(b) && !b.owner_before(a);
+}
 
 } // namespace
 
@@ -59,4 +73,50 @@ bool THotelImpl::CanAffordUpgrade() const
             return true;
     }
     return false;
+}
+
+void THotelImpl::OnCustomerLost(const std::shared_ptr<THotelCustomer>& guest)
+{
+    ++mLostCount;
+    AddPoints(kLostPoints);
+    mLostPoints += kLostPoints;
+    if (const auto effect = CreatePointEffectAtCustomer(guest))
+        effect->AddValueAndKeyLine(kLostPoints, kPointKindLost, kRed);
+    if (mPatience && mPatience->GetIconCount() > 0)
+        mPatience->SetIconCount(mPatience->GetIconCount() - 1);
+    if (guest && guest->GetCat()) {
+        // A player who carries this guest's cat loses it with the guest.
+        const auto cat = guest->GetCat();
+        mIntruders.erase(std::remove_if(mIntruders.begin(), mIntruders.end(),
+                                        [&cat](const std::shared_ptr<THotelIntruder>& intruder) {
+                                            return SameObject(intruder, cat);
+                                        }),
+                         mIntruders.end());
+        if (const auto item = guest->GetCatItem())
+            if (mPlayer)
+                mPlayer->RemoveItem(item);
+    }
+    if (const auto room = guest ? guest->GetRoom() : nullptr)
+        SendGrannyAwayFrom(room);
+    ReapplyTraps();
+}
+
+void THotelImpl::OnCustomerCheckedOut(const std::shared_ptr<THotelCustomer>& guest)
+{
+    ++mCheckedOutCount;
+    const auto room = guest ? guest->GetRoom() : nullptr;
+    if (room && room->GetSelf())
+        AddStars(room->CountVisibleStars());
+    if (guest && guest->GetCat()) {
+        const auto cat = guest->GetCat();
+        mIntruders.erase(std::remove_if(mIntruders.begin(), mIntruders.end(),
+                                        [&cat](const std::shared_ptr<THotelIntruder>& intruder) {
+                                            return SameObject(intruder, cat);
+                                        }),
+                         mIntruders.end());
+    }
+    if (room)
+        CollectStarEffect(room);
+    RefreshHud();
+    ReapplyTraps();
 }

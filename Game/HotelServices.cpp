@@ -6,6 +6,7 @@
 
 #include "Common/Elevator.h"
 #include "Common/PointEffect.h"
+#include "Game/HotelCustomer.h"
 #include "Game/HotelGame.h"
 #include "Game/HotelElevator.h"
 #include "Game/HotelIgor.h"
@@ -45,11 +46,74 @@ std::shared_ptr<TPointEffect> THotelImpl::ShowPointEffect(float x, float y, bool
 
 // ---- guests ----
 
-// Waits for the guests.
-void THotelImpl::UpdateSpawning() {}
+// Waits for the cat intruder: the guest's cat joins the level's intruders.
+void THotelImpl::AddGuestCat(const std::shared_ptr<THotelCustomer>& /*guest*/) {}
 
-// Waits for the guests.
-void THotelImpl::UpdateCustomers(float /*dt*/) {}
+// ---- special requests, annoyance and the guest's cat ----
+
+// Waits for neighbour annoyance.
+void THotelCustomer::NotifyNeighbours(const std::shared_ptr<TRequest>& /*request*/) {}
+
+// Waits for neighbour annoyance.
+void THotelCustomer::NotifyPassBy(const std::shared_ptr<THotelCustomer>& /*passer*/) {}
+
+// Waits for neighbour annoyance.
+void THotelCustomer::AddTrap(const std::shared_ptr<THotelTrap>& trap)
+{
+    traps.push_back(trap);
+}
+
+// Waits for neighbour annoyance: nothing stops a walk yet.
+bool THotelCustomer::OnNodeReached(const std::shared_ptr<TCharacter>& /*character*/, const Node& /*from*/,
+                                   const Node& /*to*/, const Node& /*next*/)
+{
+    return true;
+}
+
+// Waits for the special requests.
+bool THotelCustomer::StartSpecialRequest(const std::shared_ptr<TRequest>& /*request*/)
+{
+    return true;
+}
+
+// Waits for the special requests.
+void THotelCustomer::CheckFlasher(const std::shared_ptr<TRequest>& /*request*/) {}
+
+// Waits for the special requests.
+void THotelCustomer::OnSpecialRequestShown(const std::shared_ptr<TRequest>& /*request*/) {}
+
+// Waits for the special requests.
+void THotelCustomer::OnWakeUpDelayDone() {}
+
+// Waits for neighbour annoyance.
+void THotelCustomer::OnNeighbourAnnoyance(const std::shared_ptr<THotelCustomer>& /*annoyer*/,
+                                          const std::shared_ptr<TRequest>& /*request*/)
+{
+}
+
+// Waits for the special requests.
+void THotelCustomer::Comb() {}
+
+// Waits for the special requests.
+void THotelCustomer::NotifySleepwalkerCaught() {}
+
+// Waits for the cat intruder.
+void THotelCustomer::MakeCat(const std::shared_ptr<Nimbo::Clip>& /*copy*/,
+                             const std::shared_ptr<TCharacterConfig>& /*record*/)
+{
+}
+
+// Waits for the cat intruder.
+void THotelCustomer::PrepareCatForRequest() {}
+
+// Waits for the cat intruder.
+std::shared_ptr<TItem> THotelCustomer::GetCatItem() const
+{
+    return {};
+}
+
+// Waits for the cat intruder.
+void THotelCustomer::PlaceCatAt(const Node& /*node*/) {}
 
 // ---- the player's actions ----
 
@@ -194,3 +258,6 @@ std::shared_ptr<THotelIntruder> THotelImpl::FindGrannyAtRoom(const std::shared_p
 {
     return {};
 }
+
+// Waits for the granny.
+void THotelImpl::SendGrannyAwayFrom(const std::shared_ptr<THotelRoom>& /*room*/) {}

@@ -29,6 +29,7 @@ from PIL import Image, ImageFont
 import demo_boarding
 import demo_checkin
 import demo_dialogs
+import demo_guests
 import demo_hotel_fixtures
 import demo_levelmap
 import demo_main_menu
@@ -459,7 +460,9 @@ def make_pictures(out):
                    [("Init", particles + music), ("TitleScreen", declarations), ("TitleScreenLocalized", []),
                     ("Level_00", make_level_pictures(out) + make_item_pictures(out) +
                      demo_hotel_fixtures.make_fixture_pictures(out, write_if_changed, png_bytes) +
-                     demo_checkin.make_checkin_pictures(out, write_if_changed, png_bytes)),
+                     demo_checkin.make_checkin_pictures(out, write_if_changed, png_bytes) +
+                     demo_guests.make_guest_pictures(out, write_if_changed, png_bytes) +
+                     demo_guests.make_guest_sounds(out)),
                     # The second level draws with the first one's pictures, which load when first drawn.
                     ("Level_01", [])] + game_group_sections(out) +
                    demo_boarding.make_boarding_house(out, write_if_changed, png_bytes) +

@@ -484,4 +484,38 @@ void PlayRandomOtherVariant(const std::weak_ptr<Clip>& group)
     RewindClipImagesRecursive(children[other]);
 }
 
+namespace {
+
+void ShowChainedVariant(const std::weak_ptr<Clip>& group, size_t index)
+{
+    const std::shared_ptr<Clip> clip = group.lock();
+    if (!clip)
+        return;
+    const Clip::Children children = clip->GetChildren();
+    if (children.empty())
+        return;
+    index %= children.size();
+    for (size_t i = 0; i < children.size(); ++i) {
+        children[i]->SetShown(i == index);
+        ClearEndCallback(children[i]);
+    }
+    if (auto image = ClipContentAsImage(children[index]))
+        image->SetEndCallback([group, index] { ShowChainedVariant(group, index + 1); });
+    RewindClipImagesRecursive(children[index]);
+}
+
+} // namespace
+
+void ChainChildImages(const std::shared_ptr<Clip>& clip)
+{
+    if (!clip || HasImage(clip))
+        return;
+    if (!AllChildrenHaveImages(clip)) {
+        for (const auto& child : clip->GetChildren())
+            ChainChildImages(child);
+        return;
+    }
+    ShowChainedVariant(clip, 0);
+}
+
 } // namespace Nimbo

@@ -79,6 +79,9 @@ std::shared_ptr<cImageHitMap> CreateClipHitMap(const std::shared_ptr<Clip>& clip
 // Random variants: an image group shows its first child and, when that ends, now and then one other child once.
 void PlayRandomVariants(const std::shared_ptr<Clip>& clip);
 void ResetImageVariants(const std::shared_ptr<Clip>& clip);
+// Image groups of the tree play their children one after the other: the first shown, and at each end of its
+// animation the next one (after the last, the first again).
+void ChainChildImages(const std::shared_ptr<Clip>& clip);
 void PlayFirstVariant(const std::weak_ptr<Clip>& group);
 void PlayRandomOtherVariant(const std::weak_ptr<Clip>& group);
 
