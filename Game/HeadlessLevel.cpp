@@ -129,8 +129,8 @@ bool THeadlessLevel::Init(const THeadlessOptions& options)
     if (!menus)
         return false;
 
-    // With resources the application's first load runs on the loader thread under its loading screen; it ends by
-    // closing the top dialog, so it has to be over before the stack below is cleared and the game screen opened.
+    // With resources the application's first load runs on the loader thread under its loading screen; it is let
+    // end first, so that the game screen opens on a settled stack with the game's groups in.
     if (options.loadResources)
         for (int frame = 0; frame < 6000 && m_app->IsLoadingScreenOpen(); ++frame) {
             m_app->UpdateScreens(0.0f);

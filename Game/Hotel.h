@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+class THotelTrap;
 namespace Nimbo {
 struct TGraphNode;
 }
@@ -20,6 +21,8 @@ public:
     void Update(float dt);
     // The first node of the level's way-finding graph with that id; empty when none.
     std::shared_ptr<Nimbo::TGraphNode> FindNodeById(const std::string& id);
+    // A trap the huckster has set: the level keeps it, deploys it and blocks its floor until it is removed.
+    void AddHucksterTrap(const std::shared_ptr<THotelTrap>& trap);
 
 protected:
     std::weak_ptr<THotel> mSelf;

@@ -224,6 +224,19 @@ public:
     // The guest being dragged from the reception; empty when no drag is going on.
     std::shared_ptr<THotelCustomer> GetDraggedCustomer() const { return mDraggedCustomer; }
 
+    // Intruders, traps and the floors they block.
+    // Keeps, deploys and applies a huckster's trap (THotel::AddHucksterTrap).
+    void PlaceHucksterTrap(const std::shared_ptr<THotelTrap>& trap);
+    // Guests of the trap's floor get the trap and its empty rooms refuse guests ("TrapDeny"); nothing once the trap
+    // is disarmed.
+    void BlockFloorForTrap(const std::shared_ptr<THotelTrap>& trap);
+    void OnHucksterTrapRemoved(const std::shared_ptr<THotelTrap>& trap);
+    // The guests whose rooms lie on the floor ("Floor" + NN) gain or lose the trap.
+    void BlockGuestsForTrap(const std::shared_ptr<THotelTrap>& trap, const std::string& floor);
+    void ReleaseGuestsFromTrap(const std::shared_ptr<THotelTrap>& trap, const std::string& floor);
+    const std::vector<std::shared_ptr<THotelIntruder>>& GetIntruders() const { return mIntruders; }
+    const std::vector<std::shared_ptr<THotelTrap>>& GetTraps() const { return mTraps; }
+
 protected:
     // Dragging guests: the rooms' signs while a drag lasts, their reset, and the guest put back where it was
     // picked up.

@@ -5,6 +5,7 @@
 #include "Game/HotelImpl.h"
 
 #include "Game/HotelCustomer.h"
+#include "Game/HotelGranny.h"
 #include "Game/HotelRoom.h"
 #include "engine/content/Clip.h"
 #include "engine/content/Graph.h"
@@ -38,6 +39,30 @@ std::shared_ptr<THotelCustomer> THotelImpl::FindWaitingFrankensteinAt(const std:
         if (guest && guest->IsFrankenstein() && guest->GetState() == REQUEST && guest->GetCurrentNode() == node)
             return guest;
     return {};
+}
+
+std::shared_ptr<THotelIntruder> THotelImpl::FindGrannyAtRoom(const std::shared_ptr<THotelRoom>& room) const
+{
+    if (!room)
+        return {};
+    for (const auto& intruder : mIntruders) {
+        const auto granny = std::dynamic_pointer_cast<THotelGrannyIntruder>(intruder);
+        if (granny && granny->GetAction() == TCharacter::kHit && FindRoomByNodeId(granny->GetTarget()) == room)
+            return granny;
+    }
+    return {};
+}
+
+void THotelImpl::SendGrannyAwayFrom(const std::shared_ptr<THotelRoom>& room)
+{
+    const auto node = room ? room->GetDefinitionNode() : nullptr;
+    for (const auto& intruder : mIntruders) {
+        const auto granny = std::dynamic_pointer_cast<THotelGrannyIntruder>(intruder);
+        if (granny && node && granny->GetTarget() == node && granny->GetAction() == TCharacter::kHit) {
+            granny->Leave();
+            return;
+        }
+    }
 }
 
 void THotelImpl::NotifyAnnoyersOnFloor(const std::shared_ptr<THotelCustomer>& guest)

@@ -30,11 +30,6 @@ void THotelImpl::ShowResultPanel() {}
 // Waits for the HUD.
 void THotelImpl::RefreshHud() {}
 
-// ---- scoring ----
-
-// Waits for the traps.
-void THotelImpl::ReapplyTraps() {}
-
 std::shared_ptr<TPointEffect> THotelImpl::ShowPointEffect(float x, float y, bool zoom)
 {
     auto effect = THotelPointEffect::Create(mSelf.lock(), x, y, zoom ? "LargeZoomPointEffect" : "LargePointEffect",
@@ -225,15 +220,6 @@ std::shared_ptr<TElevator> THotelImpl::CreateElevator(const std::string& variabl
     return THotelElevator::Create(variableName, mSelf.lock());
 }
 
-// Waits for the granny and the huckster.
-std::shared_ptr<THotelIntruder> THotelImpl::CreateIntruder(const std::shared_ptr<Nimbo::Clip>& /*clip*/)
-{
-    return {};
-}
-
-// Waits for the intruders.
-void THotelImpl::UpdateIntruders(float /*dt*/) {}
-
 std::shared_ptr<THotelRoom> THotelImpl::CreateRoom(const std::shared_ptr<Nimbo::Clip>& clip,
                                                    const std::shared_ptr<THotelRoomConfig>& config)
 {
@@ -247,17 +233,3 @@ void THotelImpl::UpdateRooms(float dt)
             entry.second->Update(dt);
 }
 
-// Waits for the traps.
-void THotelImpl::UpdateTraps(float /*dt*/) {}
-
-// Waits for the traps.
-void THotelImpl::RemoveFlaggedTraps() {}
-
-// Waits for the granny: no granny pesters any room.
-std::shared_ptr<THotelIntruder> THotelImpl::FindGrannyAtRoom(const std::shared_ptr<THotelRoom>& /*room*/) const
-{
-    return {};
-}
-
-// Waits for the granny.
-void THotelImpl::SendGrannyAwayFrom(const std::shared_ptr<THotelRoom>& /*room*/) {}

@@ -230,19 +230,24 @@ std::shared_ptr<Nimbo::Widget> TApplication::BeginLoadingScreen(bool firstLoad)
     m_menuManager->ShowDialog(ID_LOADING);
     // The dialog is attached to the widget tree only when the screen stack runs its deferred push, so its parent
     // is normally still missing here: then the dialog itself is the loading screen the stack keeps.
-    std::shared_ptr<Nimbo::Widget> top = m_menuManager->GetTopScreen();
-    if (!top) {
+    const MenuStackEntry* entry = m_menuManager->GetTopEntry();
+    if (!entry || entry->number != ID_LOADING || !entry->screen) {
         NIMBO_LOG(Nimbo::LogWarning, "the loading dialog did not open");
+        m_loadingDialog.reset();
         return {};
     }
+    m_loadingDialog = entry->screen;
+    std::shared_ptr<Nimbo::Widget> top = entry->screen;
     std::shared_ptr<Nimbo::Widget> parent = top->GetParentWidget();
     return parent ? parent : top;
 }
 
 void TApplication::EndLoadingScreen()
 {
-    if (m_menuManager)
-        m_menuManager->ShowDialog(ID_BACK);
+    // Dialogs opened during the load stay; a loading dialog that was closed meanwhile is not looked for.
+    if (const auto dialog = m_loadingDialog.lock(); dialog && m_menuManager)
+        m_menuManager->CloseScreen(dialog);
+    m_loadingDialog.reset();
     m_loadingScreenOpen = false;
     NIMBO_LOG(Nimbo::LogInfo, "Loading screen closed (%d of %d resources loaded)", GetLoadDone(), GetLoadTotal());
     if (!m_firstLoad)

@@ -10,6 +10,7 @@
 
 class IGame;
 class TGameProfile;
+class TMenuBase;
 class TMenuManager;
 class TProfileManager;
 class TTrophyManager;
@@ -151,6 +152,8 @@ private:
     bool m_firstLoad = false;
     bool m_cutsceneShown = false;
     bool m_loadingScreenOpen = false;
+    // The loading dialog this load opened: its end closes that dialog only, not what was opened above it since.
+    std::weak_ptr<TMenuBase> m_loadingDialog;
     bool m_levelMapFlag = false;
 };
 

@@ -8,6 +8,8 @@
 #include "menus/MenuIds.h"
 #include "menus/MenuRegistry.h"
 
+#include <algorithm>
+
 std::shared_ptr<TMenuManager> TMenuManager::Create(const std::shared_ptr<TApplication>& app, int firstScreen)
 {
     auto manager = std::make_shared<TMenuManager>();
@@ -221,6 +223,21 @@ void TMenuManager::ShowDialogByName(const std::string& name, const std::string& 
 void TMenuManager::OpenDialogNamed(const std::string& name, const Callback& callback)
 {
     ShowDialogByName(name, std::string(), callback);
+}
+
+void TMenuManager::CloseScreen(const std::shared_ptr<TMenuBase>& screen)
+{
+    auto app = m_app.lock();
+    if (!app || !screen)
+        return;
+    const auto found = std::find_if(m_stack.begin(), m_stack.end(),
+                                    [&](const MenuStackEntry& entry) { return entry.screen == screen; });
+    if (found == m_stack.end())
+        return;
+    const MenuStackEntry closed = *found;
+    PostEvent(TMenuRegistry::Instance().NameOf(closed.number), "leave", closed.dialog);
+    m_stack.erase(found);
+    app->RemoveScreen(closed.screen.get());
 }
 
 const MenuStackEntry* TMenuManager::GetTopEntry() const

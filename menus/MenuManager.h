@@ -50,6 +50,9 @@ public:
     void ShowDialog(int target, const Callback& callback = {});
     void ShowDialogByName(const std::string& name, const std::string& layoutOverride, const Callback& callback = {});
     void OpenDialogNamed(const std::string& name, const Callback& callback = {});
+    // Closes that screen wherever it lies in the stack, with its leave event; the entries above it stay. Nothing
+    // when it is not on the stack.
+    void CloseScreen(const std::shared_ptr<TMenuBase>& screen);
 
     // Empty when the stack is empty.
     const MenuStackEntry* GetTopEntry() const;

@@ -25,6 +25,7 @@
 #include "menus/MenuSkipTutorialDialog.h"
 #include "menus/MenuSummaryDialog.h"
 #include "menus/MenuTryExpertModeDialog.h"
+#include "menus/MenuUpgradeDialog.h"
 
 namespace {
 
@@ -88,7 +89,7 @@ void TMenuRegistry::Build()
         {12, "ID_CONFIRM_DIALOG", "properties/menu/MenuConfirmDialog.xml", 0, &TMenuConfirmDialog::CreateInstance},
         {20, "ID_CONFIRM_RESET_PROFILE_DIALOG", "properties/menu/MenuConfirmResetProfileDialog.xml", 0,
          &TMenuConfirmDialog::CreateInstance},
-        {13, "ID_UPGRADE_DIALOG", "properties/menu/MenuUpgradeDialog.xml", 0, {}},
+        {13, "ID_UPGRADE_DIALOG", "properties/menu/MenuUpgradeDialog.xml", 0, &TMenuUpgradeDialog::CreateInstance},
         {14, "ID_INTRO", "properties/menu/MenuIntro.xml", 0, &TMenuIntro::CreateInstance},
         {15, "ID_LOADING", "properties/menu/MenuLoading.xml", 4, &TMenuLoading::CreateInstance},
         {16, "ID_SKIP_TUTORIAL_DIALOG", "properties/menu/MenuSkipTutorialDialog.xml", 2,

@@ -17,6 +17,7 @@ What it writes:
 - the hotel's fixtures (tools/demo_hotel_fixtures.py): door frames, name plates, do-not-disturb signs, the
   progress bar's icon and the luggage store's slot marks;
 - check-in and room service (tools/demo_checkin.py): the rooms' stars and flowers, the cash and gift icons;
+- the intruders of level 3 and their trap (tools/demo_intruders.py);
 - the three resource manifests naming all of it.
 """
 
@@ -31,9 +32,11 @@ import demo_checkin
 import demo_dialogs
 import demo_guests
 import demo_hotel_fixtures
+import demo_intruders
 import demo_levelmap
 import demo_main_menu
 import demo_profiles
+import demo_shop
 from demo_buttons import button_picture
 
 FONT_FOLDER = "/usr/share/fonts/truetype/dejavu"
@@ -464,9 +467,12 @@ def make_pictures(out):
                      demo_guests.make_guest_pictures(out, write_if_changed, png_bytes) +
                      demo_guests.make_guest_sounds(out)),
                     # The second level draws with the first one's pictures, which load when first drawn.
-                    ("Level_01", [])] + game_group_sections(out) +
+                    ("Level_01", []),
+                    ("Level_03", demo_intruders.make_intruder_pictures(out, write_if_changed, png_bytes))] +
+                   game_group_sections(out) +
                    demo_boarding.make_boarding_house(out, write_if_changed, png_bytes) +
-                   demo_levelmap.sections(out, write_if_changed, png_bytes) + demo_main_menu.sections(out))
+                   demo_levelmap.sections(out, write_if_changed, png_bytes) + demo_main_menu.sections(out) +
+                   demo_shop.sections(out, write_if_changed, png_bytes))
 
     # The cursors belong to the platform: an animated game cursor and a hand, with their hot spots.
     write_if_changed(os.path.join(out, "images", "cursor_game.png"), png_bytes(cursor_cels()))

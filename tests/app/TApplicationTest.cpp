@@ -379,6 +379,33 @@ TEST_F(TApplicationTest, TheLoadingScreenHandsOverToTheCursorsAfterTheFirstLoad)
     EXPECT_FALSE(app->IsQuitting());
 }
 
+TEST_F(TApplicationTest, TheEndOfALoadClosesItsOwnLoadingScreenOnly)
+{
+    auto menus = app->GetMenuManager();
+    // A dialog opened above the loading screen while the groups load stays open when the load ends.
+    app->BeginLoadingScreen(false);
+    auto loading = menus->GetTopScreen();
+    menus->ShowDialog(ID_CONFIRM_DIALOG);
+    auto confirm = menus->GetTopScreen();
+    app->EndLoadingScreen();
+    EXPECT_EQ(TopMenu(), ID_CONFIRM_DIALOG);
+    EXPECT_EQ(menus->GetTopScreen(), confirm);
+    for (const MenuStackEntry& entry : menus->GetStack())
+        EXPECT_NE(entry.screen, loading) << "the loading screen is closed";
+    EXPECT_FALSE(app->IsLoadingScreenOpen());
+
+    // A loading screen that was closed during the load leaves the screens that followed it alone.
+    menus->ShowDialog(ID_BACK);
+    ASSERT_EQ(TopMenu(), ID_INTRO);
+    app->BeginLoadingScreen(false);
+    menus->ShowDialog(ID_BACK);
+    menus->ShowDialog(ID_CONFIRM_DIALOG);
+    const size_t depth = menus->GetStack().size();
+    app->EndLoadingScreen();
+    EXPECT_EQ(TopMenu(), ID_CONFIRM_DIALOG);
+    EXPECT_EQ(menus->GetStack().size(), depth);
+}
+
 TEST_F(TApplicationTest, CursorsAreSetOnlyAfterTheFirstLoadAndOnlyFromPicturesThatLoad)
 {
     struct Case

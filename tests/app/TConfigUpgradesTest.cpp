@@ -165,7 +165,8 @@ TEST_F(TConfigUpgradesTest, TheDemoHotelFilesGuestsIntrudersRoomsAndUpgrades)
     // The hotel takes items as plain items and knows no visitors.
     EXPECT_TRUE(config->FindItemConfig("Lamp"));
     EXPECT_FALSE(config->FindConfig("VisitorAnn"));
-    EXPECT_EQ(Keys(config->GetUpgradeMap()), (Strings{"Elevator00", "HotelRoom03", "Lamp", "Player", "Rug"}));
+    EXPECT_EQ(Keys(config->GetUpgradeMap()),
+              (Strings{"Cat", "ClientVampire", "Elevator00", "HotelRoom03", "Lamp", "Player", "Rug"}));
 }
 
 TEST_F(TConfigUpgradesTest, TheHotelTellsItsRoomsFromPlainRoomsAndTriesNoOtherKindForAGuest)

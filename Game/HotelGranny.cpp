@@ -1,0 +1,140 @@
+#include "Game/HotelGranny.h"
+
+#include "Common/GameBase.h"
+#include "Common/GameRandom.h"
+#include "Game/HotelImpl.h"
+#include "Game/HotelRoom.h"
+#include "app/HotelConfig.h"
+#include "engine/content/Clip.h"
+#include "engine/content/Graph.h"
+#include "engine/core/Log.h"
+#include "engine/core/TextUtils.h"
+
+#include <algorithm>
+
+std::shared_ptr<THotelGrannyIntruder> THotelGrannyIntruder::Create(const std::shared_ptr<IGame>& game,
+                                                                   const std::shared_ptr<Nimbo::Clip>& clip)
+{
+    auto granny = std::make_shared<THotelGrannyIntruder>();
+    granny->mSelf = granny;
+    if (!granny->InitFromClip(granny, game, clip))
+        return {};
+    return granny;
+}
+
+bool THotelGrannyIntruder::InitFromClip(const std::shared_ptr<THotelGrannyIntruder>& self,
+                                        const std::shared_ptr<IGame>& game, const std::shared_ptr<Nimbo::Clip>& clip)
+{
+    mSelf = self;
+    if (!THotelIntruder::Init(self, game, clip, nullptr))
+        return false;
+    if (!std::dynamic_pointer_cast<THotelGrannyIntruderConfig>(GetConfig())) {
+        NIMBO_LOG(Nimbo::LogWarning, "intruder %s left out: its record is not a granny's", clip->GetName().c_str());
+        return false;
+    }
+    mWait = RandomWait();
+    mPaused = false;
+    mSkipEnd = false;
+    return true;
+}
+
+void THotelGrannyIntruder::Update(float dt, float timeLeft)
+{
+    TCharacter::Update(dt);
+    if (!IsWalking() && !mPaused)
+        mWait -= dt;
+    if (mPaused || IsWalking() || mWait >= 0.0f || !GetClip())
+        return;
+    mWait = RandomWait();
+    if (mCurrent)
+        return;
+    if (timeLeft > kLastVisitTime && ChooseVisit()) {
+        if (const auto game = GetGame())
+            if (const auto screen = game->GetGameScreen())
+                screen->PlaySound("SOUND_MW_EVENT_GRANNY");
+        mCurrent = mStart;
+        PlaceAtNode(mStart);
+        std::weak_ptr<THotelGrannyIntruder> weak = mSelf;
+        WalkTo(mEnd, [weak] {
+            if (const auto granny = weak.lock())
+                granny->EndVisit();
+        });
+        return;
+    }
+    // Too late in the shift, or no way along her floor: she does not come again.
+    mPaused = true;
+}
+
+bool THotelGrannyIntruder::ChooseVisit()
+{
+    const auto record = std::dynamic_pointer_cast<THotelGrannyIntruderConfig>(GetConfig());
+    const std::string floor = Nimbo::FormatText("Floor%02d", record ? record->GetFloor() : 0);
+    std::vector<Node> candidates;
+    for (const auto& node : FindNodesById("Offscreen"))
+        if (node && node->name.compare(0, floor.size(), floor) == 0)
+            candidates.push_back(node);
+    if (candidates.size() < 2) {
+        NIMBO_LOG(Nimbo::LogWarning, "%s makes no visits: %s has fewer than two Offscreen nodes",
+                  GetClip()->GetName().c_str(), floor.c_str());
+        return false;
+    }
+    std::shuffle(candidates.begin(), candidates.end(), Murkwell::GameRandomEngine());
+    const Node start = candidates[0];
+    const Node end = candidates[1];
+    const auto path = FindPath(start, end);
+    if (path.empty()) {
+        NIMBO_LOG(Nimbo::LogWarning, "%s makes no visits: no way from %s to %s", GetClip()->GetName().c_str(),
+                  start->name.c_str(), end->name.c_str());
+        return false;
+    }
+    for (const auto& node : path) {
+        if (!node || node->name.compare(0, 7, floor, 0, 7) != 0) {
+            NIMBO_LOG(Nimbo::LogWarning, "%s makes no visits: the way from %s to %s leaves %s",
+                      GetClip()->GetName().c_str(), start->name.c_str(), end->name.c_str(), floor.c_str());
+            return false;
+        }
+    }
+    std::weak_ptr<THotelGrannyIntruder> weak = mSelf;
+    SetNodeCallback([weak](const std::shared_ptr<TCharacter>&, const Node&, const Node& to, const Node&) {
+        const auto granny = weak.lock();
+        return granny ? granny->OnNodeReached(to) : true;
+    });
+    mStart = start;
+    mEnd = end;
+    mStopCount = 0;
+    return true;
+}
+
+bool THotelGrannyIntruder::OnNodeReached(const Node& node)
+{
+    // GUEST-STOP
+    if (node == mEnd)
+        EndVisit();
+    return true;
+}
+
+void THotelGrannyIntruder::EndVisit()
+{
+    if (mSkipEnd) {
+        mSkipEnd = false;
+        return;
+    }
+    mStart.reset();
+    mCurrent.reset();
+    mEnd.reset();
+    mPaused = false;
+    Stop();
+}
+
+void THotelGrannyIntruder::Leave()
+{
+    if (!mCurrent || IsWalking())
+        return;
+    // GUEST-LEFT
+    SetAction(kIdle, kNone);
+    std::weak_ptr<THotelGrannyIntruder> weak = mSelf;
+    WalkTo(mEnd, [weak] {
+        if (const auto granny = weak.lock())
+            granny->EndVisit();
+    });
+}

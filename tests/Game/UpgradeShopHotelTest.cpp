@@ -1,0 +1,264 @@
+// The upgrade shop as the hotel level opens it over the demo level: headless, the shop state opens the dialog, the
+// level behind it previews and shows what is bought, and leaving the shop puts the owned levels back; drawn by the
+// OpenGL back end into a real window, the shop is kept as screenshots ("shop_*.ppm" and ".png" in the build folder)
+// while the pointer moves over an upgrade and buys it. Without a display the drawn test is skipped.
+#include "Game/HotelGame.h"
+#include "Game/HotelImpl.h"
+#include "Renderer/Renderer/OpenGl/GlWinRenderer.h"
+#include "app/Application.h"
+#include "app/Config.h"
+#include "app/GameProfile.h"
+#include "app/Profile.h"
+#include "app/ProfileManager.h"
+#include "app/Upgrade.h"
+#include "engine/content/Clip.h"
+#include "engine/content/Scene.h"
+#include "engine/core/OsData.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/ButtonController.h"
+#include "engine/ui/ButtonEx.h"
+#include "menus/MenuIds.h"
+#include "menus/MenuManager.h"
+#include "menus/MenuUpgradeDialog.h"
+#include "platform/SdlWindowService.h"
+
+#include "tests/Common/HeadlessLevelSupport.h"
+
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+class UpgradeShopHotelTest : public NimboTest::HeadlessLevelTest
+{
+protected:
+    std::shared_ptr<THotelImpl> Hotel() const { return std::dynamic_pointer_cast<THotelImpl>(run->GetGame()); }
+    std::shared_ptr<TGameProfile> Player() const
+    {
+        const auto profile = run->GetApplication()->GetProfileManager()->GetCurrentProfile();
+        return profile ? profile->AsGameProfile() : nullptr;
+    }
+    std::shared_ptr<TMenuUpgradeDialog> Shop() const
+    {
+        return run->GetApplication()->GetMenuManager()->GetTopScreenAs<TMenuUpgradeDialog>();
+    }
+    std::shared_ptr<Nimbo::Clip> LevelClip(const std::string& path) const
+    {
+        return Hotel()->GetGameScreen()->GetScene()->GetRoot()->FindChild(path);
+    }
+    // Plays the shift until it runs, then opens the shop as the level's shop button does, with the points scored.
+    void OpenShop(int points)
+    {
+        Player()->SetTutorialAll(true, true);
+        ASSERT_TRUE(run->RunUntil([&] { return Hotel() && Hotel()->GetState() == kHotelPlaying; }, 5.0f));
+        // Points scored in the shift: the shop banks them with the level's points when it opens.
+        Hotel()->AddPoints(points);
+        Hotel()->SetState(kHotelShop);
+        ASSERT_TRUE(run->RunUntil([&] { return Shop() != nullptr; }, 1.0f));
+        run->Step();
+    }
+    void Press(const std::string& name)
+    {
+        const auto button = Shop()->FindButtonByName(name);
+        ASSERT_TRUE(button) << name;
+        Shop()->GetButtonController()->OnButtonClick(button->GetId(), 0);
+    }
+};
+
+} // namespace
+
+TEST_F(UpgradeShopHotelTest, TheShopStateOpensTheShopAndLeavingItKeepsOnlyWhatWasBought)
+{
+    ASSERT_TRUE(StartDemo());
+    OpenShop(100);
+    ASSERT_EQ(run->GetMenuStack().back(), ID_UPGRADE_DIALOG);
+    EXPECT_EQ(Hotel()->GetState(), kHotelShop);
+    EXPECT_EQ(Shop()->GetUpgradeButtons().size(), 7u);
+    // While the shop is open the upgrades the player does not own are shown in the level, translucent.
+    EXPECT_TRUE(LevelClip("Rug.Level1")->IsVisible());
+    EXPECT_TRUE(LevelClip("Upgrades.Lounge.Level1")->IsVisible());
+
+    Press("Lamp");
+    EXPECT_EQ(Player()->GetPoints(), 70);
+    Press("BackButton");
+    ASSERT_TRUE(run->RunUntil([&] { return Hotel()->GetState() == kHotelPlaying; }, 2.0f));
+    EXPECT_EQ(run->GetMenuStack().back(), ID_HOTEL_GAME);
+    EXPECT_TRUE(LevelClip("Lamp.Level1")->IsVisible());
+    EXPECT_FALSE(LevelClip("Rug.Level1")->IsVisible());
+    EXPECT_FALSE(LevelClip("Upgrades.Lounge.Level1")->IsVisible());
+    EXPECT_TRUE(LevelClip("Upgrades.Shoes.Level0")->IsVisible());
+    EXPECT_EQ(Hotel()->GetConfig()->GetUpgradeMap().at("Lamp")->GetLevel(), 0);
+}
+
+TEST_F(UpgradeShopHotelTest, TheSecondLevelOffersItsChestAndEscapeGoesToThePauseMenu)
+{
+    Murkwell::THeadlessOptions options;
+    options.level = 1;
+    ASSERT_TRUE(StartDemo(options));
+    OpenShop(300);
+    ASSERT_EQ(Shop()->GetUpgradeButtons().size(), 1u);
+    EXPECT_EQ(Shop()->GetUpgradeButtons().front()->GetName(), "Chest");
+    Press("Chest");
+    EXPECT_EQ(Player()->GetPoints(), 50);
+    EXPECT_TRUE(LevelClip("Upgrades.Chest.Level1")->IsVisible());
+    // Complete now: no button is left.
+    EXPECT_TRUE(Shop()->GetUpgradeButtons().empty());
+
+    run->Key(27);
+    run->Step();
+    EXPECT_EQ(run->GetMenuStack().back(), ID_IN_GAME);
+}
+
+namespace {
+
+constexpr int W = 1024;
+constexpr int H = 768;
+
+// Keeps each frame as it was drawn, read back before it is presented.
+class CapturingRenderer : public Nimbo::GlWinRenderer
+{
+public:
+    bool EndFrame() override
+    {
+        frame.resize(size_t(W) * H * 4);
+        glReadBuffer(GL_BACK);
+        glReadPixels(0, 0, W, H, GL_RGBA, GL_UNSIGNED_BYTE, frame.data());
+        return GlWinRenderer::EndFrame();
+    }
+    // Rows bottom-up, as OpenGL gives them.
+    std::vector<uint8_t> frame;
+};
+
+class UpgradeShopPixelTest : public UpgradeShopHotelTest
+{
+protected:
+    void SetUp() override
+    {
+        if (!windows_.VideoAvailable())
+            GTEST_SKIP() << "no display";
+        window_ = windows_.Create(L"shop", 0, 0, W, H, Nimbo::Platform::WindowStyle::Borderless);
+        ASSERT_NE(window_, 0u);
+        renderer_ = std::make_shared<CapturingRenderer>();
+        Nimbo::OsWinData data(window_);
+        ASSERT_TRUE(renderer_->Init(&data, W, H));
+        renderer_->SetViewport(0, 0, W, H);
+    }
+    void TearDown() override
+    {
+        run.reset();
+        if (renderer_)
+            renderer_->Shutdown();
+        renderer_.reset();
+        if (window_)
+            windows_.Destroy(window_);
+    }
+    // The demo level with the build's generated pictures.
+    bool StartDrawn()
+    {
+        Murkwell::THeadlessOptions options;
+        options.renderer = renderer_;
+        options.loadResources = true;
+        options.draw = true;
+        options.folders.push_back(NIMBO_BINARY_DIR);
+        if (!StartDemo(options))
+            return false;
+        // The texts as a player reads them.
+        run->GetApplication()->LoadLocalization();
+        for (int frame = 0; frame < 5000 && !run->GetGame(); ++frame) {
+            run->Step();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return run->GetGame() != nullptr;
+    }
+    uint32_t Pixel(int x, int y) const
+    {
+        if (renderer_->frame.empty())
+            return 0;
+        const uint8_t* p = &renderer_->frame[(size_t(H - 1 - y) * W + x) * 4];
+        return (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | p[2];
+    }
+    static bool Near(uint32_t rgb, uint32_t expected, int tolerance = 24)
+    {
+        for (int shift : {16, 8, 0}) {
+            const int a = int(rgb >> shift & 0xFF), b = int(expected >> shift & 0xFF);
+            if (std::abs(a - b) > tolerance)
+                return false;
+        }
+        return true;
+    }
+    void Screenshot(const std::string& name) const
+    {
+        const std::vector<uint8_t>& rgba = renderer_->frame;
+        if (rgba.empty())
+            return;
+        const std::string base = std::string(NIMBO_BINARY_DIR) + "/shop_" + name;
+        std::ofstream out(base + ".ppm", std::ios::binary);
+        out << "P6\n" << W << " " << H << "\n255\n";
+        for (int y = H - 1; y >= 0; --y)
+            for (int x = 0; x < W; ++x)
+                out.write(reinterpret_cast<const char*>(&rgba[(size_t(y) * W + x) * 4]), 3);
+        out.close();
+        if (std::filesystem::exists("/usr/bin/convert"))
+            std::system(("/usr/bin/convert '" + base + ".ppm' '" + base + ".png' 2>/dev/null").c_str());
+    }
+    // The centre of an upgrade's button on the screen.
+    Nimbo::WidgetPoint Centre(const std::string& name) const
+    {
+        const auto button = Shop()->FindButtonByName(name);
+        if (!button)
+            return {};
+        const auto& widget = button->GetWidget();
+        Nimbo::WidgetPoint at = widget->GetAbsolutePosition();
+        at.x += widget->GetWidth() / 2;
+        at.y += widget->GetHeight() / 2;
+        return at;
+    }
+
+    Nimbo::Platform::SdlWindowService windows_;
+    Nimbo::Platform::WindowId window_ = 0;
+    std::shared_ptr<CapturingRenderer> renderer_;
+};
+
+} // namespace
+
+TEST_F(UpgradeShopPixelTest, TheShopPreviewsTheUpgradeUnderThePointerAndBuysItOnAClick)
+{
+    ASSERT_TRUE(StartDrawn());
+    OpenShop(100);
+    run->Step();
+    Screenshot("open");
+    // The lamp is previewed translucent over the backdrop, the shop's column on the left.
+    const uint32_t translucent = Pixel(300, 158);
+    EXPECT_FALSE(Near(translucent, 0xC8AA50, 8)) << std::hex << translucent;
+
+    const Nimbo::WidgetPoint lamp = Centre("Lamp");
+    ASSERT_GT(lamp.x, 0);
+    run->Move(lamp.x, lamp.y);
+    run->Step();
+    Screenshot("hover");
+    EXPECT_TRUE(Near(Pixel(300, 158), 0xC8AA50)) << std::hex << Pixel(300, 158);
+    const auto panel = Shop()->GetScene()->GetRoot()->FindChild("UpgradeEnabled");
+    ASSERT_TRUE(panel->IsVisible());
+    const auto corner = panel->GetWorldPosition();
+    // The panel's green frame lies to the right of and below the button.
+    EXPECT_GT(corner.x, lamp.x);
+    EXPECT_TRUE(Near(Pixel(int(corner.x) + 1, int(corner.y) + 60), 0x78E68C, 40))
+        << std::hex << Pixel(int(corner.x) + 1, int(corner.y) + 60);
+
+    run->Click(lamp.x, lamp.y);
+    run->Step();
+    run->Step();
+    Screenshot("bought");
+    EXPECT_EQ(Player()->GetPoints(), 70);
+    EXPECT_EQ(Hotel()->GetConfig()->GetUpgradeMap().at("Lamp")->GetLevel(), 0);
+}
