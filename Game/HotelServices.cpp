@@ -30,15 +30,6 @@ void THotelImpl::ShowResultPanel() {}
 // Waits for the HUD.
 void THotelImpl::RefreshHud() {}
 
-std::shared_ptr<TPointEffect> THotelImpl::ShowPointEffect(float x, float y, bool zoom)
-{
-    auto effect = THotelPointEffect::Create(mSelf.lock(), x, y, zoom ? "LargeZoomPointEffect" : "LargePointEffect",
-                                            zoom ? 1 : 0);
-    if (effect)
-        mEffects.push_back(effect);
-    return effect;
-}
-
 // ---- guests ----
 
 // Waits for the cat intruder: the guest's cat joins the level's intruders.
@@ -112,46 +103,149 @@ void THotelCustomer::PlaceCatAt(const Node& /*node*/) {}
 
 // ---- the player's actions ----
 
-// Waits for the item actions.
-void THotelImpl::TrashItems(bool /*silent*/) {}
-
 // Waits for the laundry action.
 void THotelImpl::DoLaundry(bool /*silent*/) {}
 
-// Waits for the action queue.
-void THotelImpl::ClearActions(bool /*silent*/) {}
+// Waits for room service.
+void THotelImpl::ServeRoom(const std::shared_ptr<THotelRoom>& /*room*/) {}
 
-// Waits for the action queue.
-void THotelImpl::OnActionCompleted(const std::shared_ptr<ActionQueue>& /*queue*/,
-                                   const std::function<void()>& /*handler*/)
+// Waits for fetching luggage.
+void THotelImpl::FetchLuggage(const std::shared_ptr<TLuggage>& /*luggage*/) {}
+
+// Waits for the guests' special requests (a sleepwalker caught).
+void THotelImpl::ActOnCustomer(const std::shared_ptr<THotelCustomer>& /*guest*/) {}
+
+// Waits for the guests.
+std::shared_ptr<Nimbo::TGraphNode> THotelImpl::CustomerNode(const std::shared_ptr<THotelCustomer>& /*guest*/) const
+{
+    return {};
+}
+
+// Waits for the cat.
+void THotelImpl::CatchCat(const std::shared_ptr<THotelIntruder>& /*cat*/) {}
+
+// Waits for the cat: true for a guest's cat.
+bool THotelImpl::IsCatIntruder(const std::shared_ptr<THotelIntruder>& /*intruder*/) const
+{
+    return false;
+}
+
+// Waits for the cat: it stops and waits where it is; its target node.
+std::shared_ptr<Nimbo::TGraphNode> THotelImpl::HoldCatForAction(const std::shared_ptr<THotelIntruder>& /*cat*/)
+{
+    return {};
+}
+
+// Waits for Igor's jobs.
+void THotelImpl::SendIgorToIntruder(const std::shared_ptr<THotelIntruder>& /*intruder*/,
+                                    const std::function<void()>& /*job*/)
 {
 }
 
-// ---- pointer input ----
+// Waits for the intruders.
+void THotelImpl::SendIntruderAway(const std::shared_ptr<THotelIntruder>& /*intruder*/) {}
 
-void THotelImpl::OnPointerPress(int x, int y, int button)
+// Waits for the traps.
+void THotelImpl::CallIgorToTrap(const std::shared_ptr<THotelTrap>& /*trap*/, const std::function<void()>& /*job*/,
+                                const std::shared_ptr<Nimbo::TGraphNode>& /*node*/)
 {
-    if (button == 0)
-        ClickAt(x, y, 0);
 }
 
-// Waits for pointer input over the level.
-bool THotelImpl::ClickAt(int /*x*/, int /*y*/, int /*button*/)
+// Waits for the traps.
+void THotelImpl::RemoveTrapByIgor(const std::shared_ptr<THotelTrap>& /*trap*/) {}
+
+// Waits for the intruders: a cat goes on, a huckster is no longer targeted.
+void THotelImpl::ReleaseIntrudersAt(const std::shared_ptr<Nimbo::TGraphNode>& /*node*/) {}
+
+// Waits for the cat: carried cats go down at the node (a cat keeps its old home when there is no node).
+void THotelImpl::DropCarriedCats(const std::shared_ptr<Nimbo::TGraphNode>& /*node*/) {}
+
+// Waits for the guests' luggage: requested luggage items the player carries go back to their luggage.
+void THotelImpl::ReturnCarriedLuggage() {}
+
+// Waits for the traps.
+void THotelImpl::QueueTrapAction(const std::string& /*kind*/, const std::string& /*suffix*/,
+                                 const std::shared_ptr<THotelTrap>& /*trap*/,
+                                 const std::shared_ptr<Nimbo::TGraphNode>& /*node*/)
+{
+}
+
+// Waits for the guests: over the guest's room, else over the guest.
+std::shared_ptr<TPointEffect> THotelImpl::CreatePointEffectAtCustomer(const std::shared_ptr<THotelCustomer>& /*guest*/)
+{
+    return {};
+}
+
+// ---- pointer input: the stages that other parts of the level bring ----
+
+// Waits for the request bubbles.
+bool THotelImpl::PressRequestBubble(int /*x*/, int /*y*/)
+{
+    return false;
+}
+
+// Waits for the guests' luggage.
+bool THotelImpl::PressLuggage(int /*x*/, int /*y*/)
+{
+    return false;
+}
+
+// Waits for the traps.
+bool THotelImpl::PressTrap(int /*x*/, int /*y*/)
+{
+    return false;
+}
+
+// Waits for the intruders.
+bool THotelImpl::PressIntruder(int /*x*/, int /*y*/)
+{
+    return false;
+}
+
+// Waits for the guests (sleepwalking or being combed).
+bool THotelImpl::PressBusyCustomer(int /*x*/, int /*y*/)
 {
     return false;
 }
 
 // Waits for dragging guests.
-void THotelImpl::DragAt(int /*x*/, int /*y*/) {}
+bool THotelImpl::PickUpCustomer(int /*x*/, int /*y*/)
+{
+    return false;
+}
+
+// Waits for the guests' luggage.
+bool THotelImpl::ReleasePressedLuggage(int /*x*/, int /*y*/)
+{
+    return false;
+}
+
+// Waits for the traps.
+bool THotelImpl::ReleasePressedTrap(int /*x*/, int /*y*/)
+{
+    return false;
+}
+
+// Waits for the intruders.
+bool THotelImpl::ReleasePressedIntruder(int /*x*/, int /*y*/)
+{
+    return false;
+}
+
+// Waits for the guests.
+bool THotelImpl::ReleasePressedCustomer(int /*x*/, int /*y*/)
+{
+    return false;
+}
 
 // Waits for dragging guests.
-void THotelImpl::DropAt(int /*x*/, int /*y*/, int /*button*/) {}
+void THotelImpl::DropCustomer(int /*x*/, int /*y*/) {}
 
-// Waits for pointer input over the level.
-void THotelImpl::OnCursorClick(const std::string& /*name*/) {}
+// Waits for dragging guests.
+void THotelImpl::DragCustomer(int /*x*/, int /*y*/) {}
 
-// Waits for pointer input over the level.
-void THotelImpl::OnCursorRelease() {}
+// Waits for the guests.
+void THotelImpl::UpdateHover(int /*x*/, int /*y*/, bool /*luggage*/) {}
 
 // ---- the level's objects ----
 

@@ -18,6 +18,8 @@ What it writes:
   progress bar's icon and the luggage store's slot marks;
 - check-in and room service (tools/demo_checkin.py): the rooms' stars and flowers, the cash and gift icons;
 - the intruders of level 3 and their trap (tools/demo_intruders.py);
+- the player's errands (tools/demo_actions.py): the queue icon, the counters, the trash can, the flying star and
+  the sounds of picking up, clearing the queue and trashing;
 - the three resource manifests naming all of it.
 """
 
@@ -27,6 +29,7 @@ import sys
 
 from PIL import Image, ImageFont
 
+import demo_actions
 import demo_boarding
 import demo_checkin
 import demo_dialogs
@@ -465,7 +468,8 @@ def make_pictures(out):
                      demo_hotel_fixtures.make_fixture_pictures(out, write_if_changed, png_bytes) +
                      demo_checkin.make_checkin_pictures(out, write_if_changed, png_bytes) +
                      demo_guests.make_guest_pictures(out, write_if_changed, png_bytes) +
-                     demo_guests.make_guest_sounds(out)),
+                     demo_guests.make_guest_sounds(out) +
+                     demo_actions.make_errand_data(out, write_if_changed, png_bytes)),
                     # The second level draws with the first one's pictures, which load when first drawn.
                     ("Level_01", []),
                     ("Level_03", demo_intruders.make_intruder_pictures(out, write_if_changed, png_bytes))] +
