@@ -277,6 +277,8 @@ public:
                           const std::shared_ptr<TPointEffect>& effect);
     void OnCombingDone(const std::shared_ptr<THotelCustomer>& guest, const std::shared_ptr<TRequest>& request);
     void SetProfilePoints(int points) { mProfilePoints = points; }
+    // Some upgrade available in this level whose next level the profile's and the shift's points can pay.
+    bool CanAffordUpgrade() const;
     int GetCheckedOutCount() const { return mCheckedOutCount; }
     int GetLostCount() const { return mLostCount; }
     int GetLostPoints() const { return mLostPoints; }
@@ -289,6 +291,9 @@ public:
     std::shared_ptr<THotelIntruder> FindGrannyAtRoom(const std::shared_ptr<THotelRoom>& room) const;
     // Tells a guest that reached its room of the annoying requests already running on its floor.
     void NotifyAnnoyersOnFloor(const std::shared_ptr<THotelCustomer>& guest);
+    // The player rings for Igor, who goes to the node and does the job there.
+    void RingIgor(const std::string& name, const std::shared_ptr<TRequest>& request,
+                  const std::shared_ptr<Nimbo::TGraphNode>& node, const std::function<void()>& job);
     // The guest being dragged from the reception; empty when no drag is going on.
     std::shared_ptr<THotelCustomer> GetDraggedCustomer() const { return mDraggedCustomer; }
 
@@ -342,7 +347,6 @@ protected:
     void ShowBriefingPanel();
     void ShowResultPanel();
     void RefreshHud();
-    bool CanAffordUpgrade() const;
     void UpdateSpawning();
     void ReapplyTraps();
     void RunFrontAction(const std::shared_ptr<ActionQueue>& queue);

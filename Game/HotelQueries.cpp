@@ -1,6 +1,6 @@
 // What guests, intruders and room service ask of the level: the rooms of a floor, the room a node belongs to, the
-// Frankenstein guest waiting at a node, and telling a guest that reached its room of the annoyances already going
-// on on its floor.
+// Frankenstein guest waiting at a node, the granny pestering a room, sending Igor after an intruder, and telling a
+// guest that reached its room of the annoyances already going on on its floor.
 
 #include "Game/HotelImpl.h"
 
@@ -51,6 +51,22 @@ std::shared_ptr<THotelIntruder> THotelImpl::FindGrannyAtRoom(const std::shared_p
             return granny;
     }
     return {};
+}
+
+void THotelImpl::SendIgorToIntruder(const std::shared_ptr<THotelIntruder>& intruder, const std::function<void()>& job)
+{
+    if (!intruder)
+        return;
+    const auto room = FindRoomByNodeId(intruder->GetTarget());
+    const auto guest = room ? room->GetOccupant() : nullptr;
+    const auto clip = guest ? guest->GetClip() : nullptr;
+    const std::string name = clip ? clip->GetName() : std::string();
+    const auto request = guest ? FindActiveRequest(name) : nullptr;
+    if (!room || !guest || !request) {
+        CancelAllActions(mActions);
+        return;
+    }
+    RingIgor(name, request, room->GetDefinitionNode(), job);
 }
 
 void THotelImpl::SendGrannyAwayFrom(const std::shared_ptr<THotelRoom>& room)

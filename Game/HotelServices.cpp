@@ -106,21 +106,6 @@ void THotelCustomer::PlaceCatAt(const Node& /*node*/) {}
 // Waits for the laundry action.
 void THotelImpl::DoLaundry(bool /*silent*/) {}
 
-// Waits for room service.
-void THotelImpl::ServeRoom(const std::shared_ptr<THotelRoom>& /*room*/) {}
-
-// Waits for fetching luggage.
-void THotelImpl::FetchLuggage(const std::shared_ptr<TLuggage>& /*luggage*/) {}
-
-// Waits for the guests' special requests (a sleepwalker caught).
-void THotelImpl::ActOnCustomer(const std::shared_ptr<THotelCustomer>& /*guest*/) {}
-
-// Waits for the guests.
-std::shared_ptr<Nimbo::TGraphNode> THotelImpl::CustomerNode(const std::shared_ptr<THotelCustomer>& /*guest*/) const
-{
-    return {};
-}
-
 // Waits for the cat.
 void THotelImpl::CatchCat(const std::shared_ptr<THotelIntruder>& /*cat*/) {}
 
@@ -136,9 +121,9 @@ std::shared_ptr<Nimbo::TGraphNode> THotelImpl::HoldCatForAction(const std::share
     return {};
 }
 
-// Waits for Igor's jobs.
-void THotelImpl::SendIgorToIntruder(const std::shared_ptr<THotelIntruder>& /*intruder*/,
-                                    const std::function<void()>& /*job*/)
+// Waits for Igor's jobs: nobody answers the bell.
+void THotelImpl::RingIgor(const std::string& /*name*/, const std::shared_ptr<TRequest>& /*request*/,
+                          const std::shared_ptr<Nimbo::TGraphNode>& /*node*/, const std::function<void()>& /*job*/)
 {
 }
 
@@ -170,25 +155,7 @@ void THotelImpl::QueueTrapAction(const std::string& /*kind*/, const std::string&
 {
 }
 
-// Waits for the guests: over the guest's room, else over the guest.
-std::shared_ptr<TPointEffect> THotelImpl::CreatePointEffectAtCustomer(const std::shared_ptr<THotelCustomer>& /*guest*/)
-{
-    return {};
-}
-
 // ---- pointer input: the stages that other parts of the level bring ----
-
-// Waits for the request bubbles.
-bool THotelImpl::PressRequestBubble(int /*x*/, int /*y*/)
-{
-    return false;
-}
-
-// Waits for the guests' luggage.
-bool THotelImpl::PressLuggage(int /*x*/, int /*y*/)
-{
-    return false;
-}
 
 // Waits for the traps.
 bool THotelImpl::PressTrap(int /*x*/, int /*y*/)
@@ -198,24 +165,6 @@ bool THotelImpl::PressTrap(int /*x*/, int /*y*/)
 
 // Waits for the intruders.
 bool THotelImpl::PressIntruder(int /*x*/, int /*y*/)
-{
-    return false;
-}
-
-// Waits for the guests (sleepwalking or being combed).
-bool THotelImpl::PressBusyCustomer(int /*x*/, int /*y*/)
-{
-    return false;
-}
-
-// Waits for dragging guests.
-bool THotelImpl::PickUpCustomer(int /*x*/, int /*y*/)
-{
-    return false;
-}
-
-// Waits for the guests' luggage.
-bool THotelImpl::ReleasePressedLuggage(int /*x*/, int /*y*/)
 {
     return false;
 }
@@ -231,21 +180,6 @@ bool THotelImpl::ReleasePressedIntruder(int /*x*/, int /*y*/)
 {
     return false;
 }
-
-// Waits for the guests.
-bool THotelImpl::ReleasePressedCustomer(int /*x*/, int /*y*/)
-{
-    return false;
-}
-
-// Waits for dragging guests.
-void THotelImpl::DropCustomer(int /*x*/, int /*y*/) {}
-
-// Waits for dragging guests.
-void THotelImpl::DragCustomer(int /*x*/, int /*y*/) {}
-
-// Waits for the guests.
-void THotelImpl::UpdateHover(int /*x*/, int /*y*/, bool /*luggage*/) {}
 
 // ---- the level's objects ----
 

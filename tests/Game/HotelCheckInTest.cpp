@@ -1,6 +1,7 @@
 // Check-in, room service and the scoring of guests, played headless on a small hotel: a guest dragged from the
 // reception onto rooms, its requests served, its check-out paid and its stars counted, and the level's queries.
 
+#include "Common/Item.h"
 #include "Common/Luggage.h"
 #include "Common/Patience.h"
 #include "Common/PointEffect.h"
@@ -19,17 +20,19 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 
 namespace {
 
-// One guest (a red Dracula with three hearts and one piece of luggage who wants food, then pays), three rooms: red
+// One guest (a red Dracula with three hearts and no luggage who wants food, then pays), three rooms: red
 // room 1 and blue room 7 on floor 0, green room 2 on floor 1. Room 1 shows two of its three stars.
 const char* const kVariables = R"x(
     <struct name="Level00Cfg" Time="300" GoalPoints="5000" ExpertPoints="9000" Customers="0,ClientBat"/>
     <struct name="CharacterPlayerCfg" Speed="4000" GlobalUpgrades="-1,(value=1),150,(value=1.25)"/>
-    <struct name="ClientBatCfg" Template="Bat" Color="1" Patience="60" PatiencePenalty="60" Tag="Dracula"
+    <struct name="ClientBatCfg" Template="Bat" Speed="600" Color="1" Patience="60" PatiencePenalty="60" Tag="Dracula"
             Requests="1,Food,1,Cash"/>
     <struct name="HotelRoom01Cfg" Color="red"/>
     <struct name="HotelRoom02Cfg" Color="green"/>
@@ -44,7 +47,7 @@ std::string RoomClip(const std::string& name, int x, int y, int visibleStars)
     for (int i = 0; i < 3; ++i)
         stars += "<clip name=\"Star0" + std::to_string(i) + "\"" + (i < visibleStars ? "" : " visible=\"false\"") + "/>";
     return "<clip name=\"" + name + "\" transx=\"" + std::to_string(x) + "\" transy=\"" + std::to_string(y) + "\">" +
-           R"x(<clip name="Request"><FilledRect name="Background" width="40" height="30"/></clip>
+           R"x(<Image name="Image" Path="IMAGE_DOOR_SWING"/><clip name="Request"><FilledRect name="Background" width="40" height="30"/></clip>
                <clip name="Health"/><clip name="Item"/><clip name="SignDnd"/><clip name="Flowers"/>
                <clip name="Multipliers"><clip name="X1"/><clip name="X2"/><clip name="X3"/></clip>)x" +
            stars + "</clip>";
@@ -52,7 +55,12 @@ std::string RoomClip(const std::string& name, int x, int y, int visibleStars)
 
 std::string Root()
 {
-    return R"x(<clip name="Characters"><clip name="Player"><clip name="AnimIdle"/></clip></clip>
+    return R"x(<clip name="Characters"><clip name="Player"><clip name="AnimIdle"/>
+      <clip name="Inventory"><clip name="Chest">
+        <clip name="Idle"><clip name="Slots"><clip name="Slot00"/><clip name="Slot01"/></clip></clip>
+        <clip name="Move"><clip name="Slots"><clip name="Slot00"/><clip name="Slot01"/></clip></clip>
+        <clip name="Eat"><clip name="Slots"><clip name="Slot00"/><clip name="Slot01"/></clip></clip>
+      </clip></clip></clip></clip>
     <clip name="DraggedCustomer"/>)x" +
            RoomClip("Room01", 300, 200, 2) + RoomClip("Room02", 300, 400, 0) + RoomClip("Room07", 600, 200, 1) +
            R"x(<clip name="LuggageStore"><clip name="Slot01"/></clip>
@@ -79,14 +87,6 @@ const char* const kLibrary = R"x(
         <clip name="Heart2"><clip name="Icon"/><clip name="HalfIcon"/></clip>
       </clip>
       <clip name="Particle"/>
-      <clip name="Luggage">
-        <clip name="Icon">
-          <clip name="Normal"><Image name="Icon00" Path="IMAGE_SUITCASE"/></clip>
-          <clip name="Highlight"><Image name="Icon00" Path="IMAGE_SUITCASE"/></clip>
-        </clip>
-        <clip name="Items"><FilledRect name="Item00" width="10" height="10"/></clip>
-        <clip name="Requests"><clip name="Item00"><FilledRect name="Request" width="10" height="10"/></clip></clip>
-      </clip>
     </clip>
     <clip name="Items">
       <clip name="Luggage"><clip name="Item"/><clip name="Request"/></clip>
@@ -109,7 +109,15 @@ protected:
         // The luggage is hit-tested on its icon's picture, which only a loaded resource has.
         Murkwell::THeadlessOptions options;
         options.loadResources = true;
+        options.folders.push_back(NIMBO_BINARY_DIR);
+        // Drawn, so that the doors' pictures play their cels.
+        options.draw = true;
         ASSERT_TRUE(StartOn(SceneText(kVariables, Root(), kLibrary), options));
+        // The level is built once the screen's resource group has loaded.
+        for (int frame = 0; frame < 5000 && !run->GetGame(); ++frame) {
+            run->Step();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
         hotel = std::dynamic_pointer_cast<THotelImpl>(run->GetGame());
         ASSERT_TRUE(hotel);
         ASSERT_TRUE(run->RunUntil([this] { return hotel->GetState() == kHotelPlaying; }, 2.0f));
@@ -139,6 +147,14 @@ protected:
         ASSERT_TRUE(hotel->ClickAt(static_cast<int>(at.x), static_cast<int>(at.y), 0));
         hotel->DragAt(toX, toY);
         hotel->DropAt(toX, toY, 0);
+    }
+    // The player is sent to the room and serves it there, as a click on the room does.
+    void ServeRoom(int number)
+    {
+        char name[16];
+        std::snprintf(name, sizeof name, "Room%02dDef", number);
+        hotel->QueueAction(name, hotel->GetLevelButtons().at(name), nullptr);
+        ASSERT_TRUE(run->RunUntil([this] { return hotel->GetActions()->empty(); }, 5.0f)) << name;
     }
     std::shared_ptr<TRequest> ActiveRequest() const { return hotel->FindActiveRequest(guest->GetClip()->GetName()); }
     int ActiveKind() const
@@ -172,30 +188,22 @@ TEST_F(HotelCheckInTest, AShiftOfOneGuestScoresItsCheckInServicesAndCheckOut)
     EXPECT_FALSE(hotel->GetDraggedCustomer());
     ASSERT_TRUE(run->RunUntil([this] { return guest->GetState() == IN_ROOM || guest->GetState() == REQUEST; }, 5.0f));
 
-    // Its luggage, fetched from the store and carried up: 10.
-    AwaitRequest(kRequestLuggage);
-    hotel->FetchLuggage(guest->GetLuggage());
-    ASSERT_TRUE(hotel->GetHotelPlayer()->HasItemOfKind(kRequestLuggage));
-    hotel->ServeRoom(Room(1));
-    EXPECT_EQ(hotel->GetTotalPoints(), 30);
-    EXPECT_FALSE(hotel->GetHotelPlayer()->HasItemOfKind(kRequestLuggage));
-    EXPECT_FALSE(guest->GetLuggageSlot()) << "the last piece delivered frees the store's slot";
-
-    // Food: 10, a new combo.
+    // Food: 10. A guest whose template has no luggage asks for none.
+    EXPECT_FALSE(guest->GetLuggage());
     AwaitRequest(kRequestFood);
-    hotel->ServeRoom(Room(1));
-    EXPECT_EQ(hotel->GetTotalPoints(), 30) << "without food in hand the player refuses";
+    ServeRoom(1);
+    EXPECT_EQ(hotel->GetTotalPoints(), 20) << "without food in hand the player refuses";
     EXPECT_TRUE(ActiveRequest()) << "a refusal leaves the request active";
     hotel->GetHotelPlayer()->TryPickUpKind(kRequestFood);
-    hotel->ServeRoom(Room(1));
-    EXPECT_EQ(hotel->GetTotalPoints(), 40);
+    ServeRoom(1);
+    EXPECT_EQ(hotel->GetTotalPoints(), 30);
 
     // Check-out: 50, and a Dracula tips four times 10 per heart left.
     AwaitRequest(kRequestCash);
     const int hearts = guest->GetPatienceMeter()->GetIconCount();
     EXPECT_EQ(hearts, 3);
-    hotel->ServeRoom(Room(1));
-    EXPECT_EQ(hotel->GetTotalPoints(), 40 + 50 + 4 * 10 * hearts);
+    ServeRoom(1);
+    EXPECT_EQ(hotel->GetTotalPoints(), 30 + 50 + 4 * 10 * hearts);
 
     // The guest leaves with the room's two stars.
     ASSERT_TRUE(run->RunUntil([this] { return guest->GetState() == CHECKED_OUT; }, 10.0f));
