@@ -198,6 +198,11 @@ void THeadlessLevel::Step()
     while (m_nextEvent < m_script.size() && m_script[m_nextEvent].time <= m_time)
         Dispatch(m_script[m_nextEvent++]);
     m_app->UpdateScreens(m_options.timeStep);
+    if (m_options.closeBriefing)
+        if (const auto menus = m_app->GetMenuManager())
+            if (const MenuStackEntry* top = menus->GetTopEntry())
+                if (top->number == ID_BREIFING && top->screen && top->screen->IsOnScreen())
+                    menus->ShowDialog(ID_BACK);
     if (m_options.draw)
         m_app->Draw();
     m_time += m_options.timeStep;

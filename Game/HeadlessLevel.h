@@ -38,6 +38,9 @@ struct THeadlessOptions
     // Resource manifests are read and groups loaded; otherwise every resource is missing and the scene's pictures
     // stay empty, which is all the level's rules need.
     bool loadResources = false;
+    // The briefing before a shift is closed as soon as it is on screen, as by a player who starts at once; off, the
+    // briefing stays until the test closes it.
+    bool closeBriefing = true;
 };
 
 struct TPointerEvent

@@ -8,6 +8,7 @@
 #include "Common/Chest.h"
 #include "Common/HotelItem.h"
 #include "Common/Tutorial.h"
+#include "Game/HotelCustomer.h"
 #include "Game/HotelGame.h"
 #include "Game/HotelPlayer.h"
 #include "Game/LuggageStore.h"
@@ -398,6 +399,11 @@ void THotelImpl::CancelAllActions(const std::shared_ptr<ActionQueue>& queue)
         FinishFrontAction(action);
     LayoutQueueIcons(queue);
     queue->erase(queue->end() - static_cast<std::ptrdiff_t>(canceled.size()), queue->end());
+}
+
+std::shared_ptr<Nimbo::TGraphNode> THotelImpl::CustomerNode(const std::shared_ptr<THotelCustomer>& guest) const
+{
+    return guest ? guest->GetCurrentNode() : nullptr;
 }
 
 // ---- actions queued by a release over a character, a trap or luggage ----

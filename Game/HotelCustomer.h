@@ -17,6 +17,7 @@
 
 class IGame;
 class THotelCatIntruder;
+class THotelIntruder;
 class THotelCustomerConfig;
 class THotelImpl;
 class THotelRequest;
@@ -195,6 +196,9 @@ public:
     void NotifyNeighbours(const std::shared_ptr<TRequest>& request);
     void NotifyPassBy(const std::shared_ptr<THotelCustomer>& passer);
     void AddTrap(const std::shared_ptr<THotelTrap>& trap);
+    // The granny stops at the guest, and leaves it again.
+    void OnGrannyVisit(const std::shared_ptr<THotelIntruder>& granny);
+    void OnGrannyLeft(const std::shared_ptr<THotelIntruder>& granny);
     bool OnNodeReached(const std::shared_ptr<TCharacter>& character, const Node& from, const Node& to,
                        const Node& next);
     // The special start of WakeUp, Sleepwalk and Rocko at activation; false ends the activation there.

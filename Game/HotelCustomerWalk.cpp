@@ -3,10 +3,13 @@
 
 #include "Game/HotelCustomer.h"
 
+#include "Game/HotelCat.h"
+
 #include "Common/GameBase.h"
 #include "Common/IGame.h"
 #include "Common/Patience.h"
 #include "Common/Reception.h"
+#include "Game/HotelCat.h"
 #include "Game/HotelImpl.h"
 #include "Game/HotelPlayer.h"
 #include "Game/HotelRequest.h"
@@ -78,6 +81,8 @@ void THotelCustomer::ReleaseCat()
 {
     if (!cat && !catClip)
         return;
+    if (cat)
+        cat->Remove();
     if (catClip)
         if (const auto parent = catClip->GetParent())
             parent->RemoveChild(catClip);

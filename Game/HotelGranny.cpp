@@ -1,7 +1,9 @@
 #include "Game/HotelGranny.h"
 
 #include "Common/GameBase.h"
+#include "Common/DoorBase.h"
 #include "Common/GameRandom.h"
+#include "Game/HotelCustomer.h"
 #include "Game/HotelImpl.h"
 #include "Game/HotelRoom.h"
 #include "app/HotelConfig.h"
@@ -11,6 +13,19 @@
 #include "engine/core/TextUtils.h"
 
 #include <algorithm>
+
+namespace {
+
+// Every door of the room stands open (a room without doors counts as open): the guest sees her go.
+bool AllDoorsOpen(const THotelRoom& room)
+{
+    for (const auto& entry : room.GetDoors())
+        if (entry.second && !entry.second->IsOpen())
+            return false;
+    return true;
+}
+
+} // namespace
 
 std::shared_ptr<THotelGrannyIntruder> THotelGrannyIntruder::Create(const std::shared_ptr<IGame>& game,
                                                                    const std::shared_ptr<Nimbo::Clip>& clip)
@@ -107,7 +122,26 @@ bool THotelGrannyIntruder::ChooseVisit()
 
 bool THotelGrannyIntruder::OnNodeReached(const Node& node)
 {
-    // GUEST-STOP
+    if (mStopCount < 1) {
+        const auto hotel = GetHotel();
+        const auto room = hotel ? hotel->FindRoomByNodeId(node) : nullptr;
+        const auto guest = room ? std::dynamic_pointer_cast<THotelCustomer>(room->GetOccupant()) : nullptr;
+        if (guest && guest->IsRequesting()) {
+            const auto customerNode = room->FindCustomerNode();
+            if (customerNode && GetClip()) {
+                const Nimbo::NimboVector2 toward =
+                    (customerNode->GetPosition() - GetClip()->GetWorldPosition()).Normalize();
+                SetDirection(DirectionFromVector(toward));
+            }
+            SetAction(kHit, kNone);
+            mPaused = true;
+            mCurrent = node;
+            mSkipEnd = true;
+            guest->OnGrannyVisit(GetSelf());
+            ++mStopCount;
+            return false;
+        }
+    }
     if (node == mEnd)
         EndVisit();
     return true;
@@ -130,7 +164,11 @@ void THotelGrannyIntruder::Leave()
 {
     if (!mCurrent || IsWalking())
         return;
-    // GUEST-LEFT
+    const auto hotel = GetHotel();
+    if (const auto room = hotel ? hotel->FindRoomByNodeId(mCurrent) : nullptr)
+        if (AllDoorsOpen(*room))
+            if (const auto guest = std::dynamic_pointer_cast<THotelCustomer>(room->GetOccupant()))
+                guest->OnGrannyLeft(GetSelf());
     SetAction(kIdle, kNone);
     std::weak_ptr<THotelGrannyIntruder> weak = mSelf;
     WalkTo(mEnd, [weak] {

@@ -233,6 +233,14 @@ public:
     void OnCustomerLost(const std::shared_ptr<THotelCustomer>& guest);
     void AddGuestCat(const std::shared_ptr<THotelCustomer>& guest);
 
+    // The HUD, the briefing and result panels, laundry and the endless mode.
+    void RefreshHud();
+    void ShowBriefingPanel();
+    void ShowResultPanel();
+    void OnResultContinue();
+    void OnResultMap();
+    bool IsResultBanked() const { return mResultBanked; }
+
     // Read access for the level's objects, its screen and tests.
     std::shared_ptr<THotelPlayer> GetHotelPlayer() const { return mPlayer; }
     std::shared_ptr<THotelIgor> GetIgor() const { return mIgor; }
@@ -308,6 +316,8 @@ public:
     void BlockGuestsForTrap(const std::shared_ptr<THotelTrap>& trap, const std::string& floor);
     void ReleaseGuestsFromTrap(const std::shared_ptr<THotelTrap>& trap, const std::string& floor);
     const std::vector<std::shared_ptr<THotelIntruder>>& GetIntruders() const { return mIntruders; }
+    // The room a "Room%02dDef" node belongs to; empty for any other node (the granny asks at every node).
+    std::shared_ptr<THotelRoom> FindRoomByNodeId(const std::shared_ptr<Nimbo::TGraphNode>& node) const;
     const std::vector<std::shared_ptr<THotelTrap>>& GetTraps() const { return mTraps; }
 
 protected:
@@ -344,9 +354,6 @@ protected:
     void SaveProgress();
 
     // Work that the level's other parts do; each stands where the level calls it.
-    void ShowBriefingPanel();
-    void ShowResultPanel();
-    void RefreshHud();
     void UpdateSpawning();
     void ReapplyTraps();
     void RunFrontAction(const std::shared_ptr<ActionQueue>& queue);
@@ -482,4 +489,7 @@ protected:
     float mExpertGoalPoints = 0.0f;
     // The frames the briefing, finished and shop states still wait for their dialog; each level keeps its own.
     std::int32_t mDialogCountdown = 0;
+    // The HUD, the briefing and result panels, laundry and the endless mode: the result is banked once per level,
+    // however often its panel is filled.
+    bool mResultBanked = false;
 };

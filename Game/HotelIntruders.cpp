@@ -3,6 +3,9 @@
 
 #include "Game/HotelImpl.h"
 
+#include "Common/HotelItem.h"
+#include "Game/HotelCat.h"
+#include "Game/HotelCustomer.h"
 #include "Game/HotelGranny.h"
 #include "Game/HotelHuckster.h"
 #include "Game/HotelIgor.h"
@@ -13,6 +16,7 @@
 #include "engine/content/Graph.h"
 #include "engine/core/Log.h"
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -128,6 +132,67 @@ void THotelImpl::OnHucksterTrapRemoved(const std::shared_ptr<THotelTrap>& trap)
             mIgor->WalkTo(place, {});
 }
 
-void THotelImpl::BlockGuestsForTrap(const std::shared_ptr<THotelTrap>& /*trap*/, const std::string& /*floor*/) {}
+void THotelImpl::BlockGuestsForTrap(const std::shared_ptr<THotelTrap>& trap, const std::string& floor)
+{
+    const auto guests = mCustomers;
+    for (const auto& guest : guests) {
+        if (!guest || !RoomOnFloor(guest->GetRoom(), floor))
+            continue;
+        // The floor is blocked again every frame: a guest keeps each trap once.
+        const auto& traps = guest->GetTraps();
+        if (std::find(traps.begin(), traps.end(), trap) == traps.end())
+            guest->AddTrap(trap);
+    }
+}
 
-void THotelImpl::ReleaseGuestsFromTrap(const std::shared_ptr<THotelTrap>& /*trap*/, const std::string& /*floor*/) {}
+void THotelImpl::ReleaseGuestsFromTrap(const std::shared_ptr<THotelTrap>& trap, const std::string& floor)
+{
+    const auto guests = mCustomers;
+    for (const auto& guest : guests)
+        if (guest && RoomOnFloor(guest->GetRoom(), floor))
+            guest->RemoveTrap(trap);
+}
+
+// ---- a guest's cat ----
+
+void THotelImpl::AddGuestCat(const std::shared_ptr<THotelCustomer>& guest)
+{
+    if (const auto cat = guest ? guest->GetCat() : nullptr)
+        mIntruders.push_back(cat);
+}
+
+void THotelCustomer::MakeCat(const std::shared_ptr<Nimbo::Clip>& copy, const std::shared_ptr<TCharacterConfig>& record)
+{
+    cat = THotelCatIntruder::Create(GetGame(), copy, record);
+    if (!cat) {
+        // No cat to show: its copy goes too, so nothing of it stands about the level.
+        if (copy)
+            if (const auto parent = copy->GetParent())
+                parent->RemoveChild(copy);
+        catClip.reset();
+        return;
+    }
+    cat->SetAction(kNone, kNone);
+    cat->SetColor(GetColor());
+}
+
+void THotelCustomer::PrepareCatForRequest()
+{
+    const auto assigned = GetRoom();
+    if (!cat || cat->IsOut() || !assigned)
+        return;
+    cat->SetAction(kIdle, kNone);
+    cat->SetHome(assigned->GetDefinitionNode());
+    cat->Activate();
+}
+
+std::shared_ptr<TItem> THotelCustomer::GetCatItem() const
+{
+    return cat ? cat->GetItem() : nullptr;
+}
+
+void THotelCustomer::PlaceCatAt(const Node& node)
+{
+    if (cat && node)
+        cat->PlaceAtNode(node);
+}

@@ -1,4 +1,4 @@
-// The level's calls into the parts of the hotel that bring their own objects: the panels, the HUD, scoring,
+// The level's calls into the parts of the hotel that bring their own objects: scoring,
 // spawning, the action queue, pointer input and the factories of the level's objects. Each call stands where the
 // level makes it; the ones whose objects are not part of the game yet do nothing and say what they wait for.
 
@@ -19,21 +19,6 @@
 #include "app/HotelConfig.h"
 #include "engine/core/Log.h"
 
-// ---- panels and HUD ----
-
-// Waits for the briefing panel.
-void THotelImpl::ShowBriefingPanel() {}
-
-// Waits for the result panel.
-void THotelImpl::ShowResultPanel() {}
-
-// Waits for the HUD.
-void THotelImpl::RefreshHud() {}
-
-// ---- guests ----
-
-// Waits for the cat intruder: the guest's cat joins the level's intruders.
-void THotelImpl::AddGuestCat(const std::shared_ptr<THotelCustomer>& /*guest*/) {}
 
 // ---- special requests, annoyance and the guest's cat ----
 
@@ -48,6 +33,12 @@ void THotelCustomer::AddTrap(const std::shared_ptr<THotelTrap>& trap)
 {
     traps.push_back(trap);
 }
+
+// Waits for neighbour annoyance: the granny stands at the guest without a Granny request.
+void THotelCustomer::OnGrannyVisit(const std::shared_ptr<THotelIntruder>& /*granny*/) {}
+
+// Waits for neighbour annoyance.
+void THotelCustomer::OnGrannyLeft(const std::shared_ptr<THotelIntruder>& /*granny*/) {}
 
 // Waits for neighbour annoyance: nothing stops a walk yet.
 bool THotelCustomer::OnNodeReached(const std::shared_ptr<TCharacter>& /*character*/, const Node& /*from*/,
@@ -83,23 +74,6 @@ void THotelCustomer::Comb() {}
 // Waits for the special requests.
 void THotelCustomer::NotifySleepwalkerCaught() {}
 
-// Waits for the cat intruder.
-void THotelCustomer::MakeCat(const std::shared_ptr<Nimbo::Clip>& /*copy*/,
-                             const std::shared_ptr<TCharacterConfig>& /*record*/)
-{
-}
-
-// Waits for the cat intruder.
-void THotelCustomer::PrepareCatForRequest() {}
-
-// Waits for the cat intruder.
-std::shared_ptr<TItem> THotelCustomer::GetCatItem() const
-{
-    return {};
-}
-
-// Waits for the cat intruder.
-void THotelCustomer::PlaceCatAt(const Node& /*node*/) {}
 
 // ---- the player's actions ----
 
@@ -261,3 +235,8 @@ void THotelImpl::UpdateRooms(float dt)
             entry.second->Update(dt);
 }
 
+// Waits for the level queries: until they come, no node names a room.
+std::shared_ptr<THotelRoom> THotelImpl::FindRoomByNodeId(const std::shared_ptr<Nimbo::TGraphNode>& /*node*/) const
+{
+    return {};
+}

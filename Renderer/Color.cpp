@@ -1,5 +1,7 @@
 #include "Renderer/Color.h"
 
+#include <cstdint>
+
 namespace Nimbo {
 namespace {
 
@@ -11,12 +13,39 @@ int MultiplyChannel(int x, int y)
     return static_cast<int>(x * factor * (y * factor) * 255.0L);
 }
 
+// Every product of two channels in 0..255, worked out once: colours multiply down every clip tree a scene load
+// builds, and the wide arithmetic above is slow.
+struct ChannelProducts
+{
+    std::uint8_t of[256][256];
+    ChannelProducts()
+    {
+        for (int x = 0; x < 256; ++x)
+            for (int y = 0; y < 256; ++y)
+                of[x][y] = static_cast<std::uint8_t>(MultiplyChannel(x, y));
+    }
+};
+
+const ChannelProducts& Products()
+{
+    static const ChannelProducts products;
+    return products;
+}
+
+inline int Multiply(const ChannelProducts& products, int x, int y)
+{
+    if (static_cast<unsigned>(x) < 256u && static_cast<unsigned>(y) < 256u)
+        return products.of[x][y];
+    return MultiplyChannel(x, y);
+}
+
 } // namespace
 
 Color ColorMultiply(const Color& x, const Color& y)
 {
-    return Color(MultiplyChannel(x.r, y.r), MultiplyChannel(x.g, y.g), MultiplyChannel(x.b, y.b),
-                 MultiplyChannel(x.a, y.a));
+    const ChannelProducts& products = Products();
+    return Color(Multiply(products, x.r, y.r), Multiply(products, x.g, y.g), Multiply(products, x.b, y.b),
+                 Multiply(products, x.a, y.a));
 }
 
 } // namespace Nimbo

@@ -211,6 +211,48 @@ void RendererCommon::DrawImageQuads(Image* image, const ImageQuad* quads, int co
     AddImageQuads(image->GetTextureCorners(), quads, count < 0 ? 0 : count);
 }
 
+namespace {
+
+// The texture corners of the compact writer's quads: a texture rectangle of the image mapped into its corners with
+// the arithmetic of MapSourceRect, so the vertices come out bit for bit as the six-vertex path makes them. Quads of
+// one list mostly share their rectangle (a sprite's cel, a particle's picture); the last one is kept and reused.
+class TexelCorners
+{
+public:
+    explicit TexelCorners(const Quad& corners)
+        : m_c0(corners.corners[0]), m_across(corners.corners[1] - m_c0), m_down(corners.corners[3] - m_c0)
+    {
+    }
+    void Write(QuadVertex* d, float u, float v, float uWidth, float vHeight)
+    {
+        if (!m_valid || u != m_u || v != m_v || uWidth != m_uWidth || vHeight != m_vHeight) {
+            const float u0 = u, u1 = u + uWidth, v0 = v, v1 = v + vHeight;
+            const float us[4] = {u0, u1, u1, u0}, vs[4] = {v0, v0, v1, v1};
+            for (int k = 0; k < 4; ++k) {
+                m_uv[k][0] = m_c0.x + m_across.x * us[k] + m_down.x * vs[k];
+                m_uv[k][1] = m_c0.y + m_across.y * us[k] + m_down.y * vs[k];
+            }
+            m_u = u;
+            m_v = v;
+            m_uWidth = uWidth;
+            m_vHeight = vHeight;
+            m_valid = true;
+        }
+        for (int k = 0; k < 4; ++k) {
+            d[k].u = m_uv[k][0];
+            d[k].v = m_uv[k][1];
+        }
+    }
+
+private:
+    Vector2f m_c0, m_across, m_down;
+    float m_u = 0, m_v = 0, m_uWidth = 0, m_vHeight = 0;
+    float m_uv[4][2] = {};
+    bool m_valid = false;
+};
+
+} // namespace
+
 void RendererCommon::AddImageQuads(const Quad& corners, const ImageQuad* quads, int count)
 {
     if (m_clipping) {
@@ -228,11 +270,9 @@ void RendererCommon::AddImageQuads(const Quad& corners, const ImageQuad* quads, 
     // The arithmetic is that of MapSourceRect, WriteQuad and the back end's placement, in the same order, so the
     // vertices come out bit for bit as the six-vertex path makes them.
     const QuadPlacement p = GetQuadPlacement();
-    const Vector2f c0 = corners.corners[0];
-    const Vector2f across = corners.corners[1] - c0, down = corners.corners[3] - c0;
+    TexelCorners texels(corners);
     RunQuadBatches(count, p.deviceColours, [&](QuadVertex* d, int i) {
         const ImageQuad& q = quads[i];
-        const float u0 = q.u, u1 = q.u + q.uWidth, v0 = q.v, v1 = q.v + q.vHeight;
         const float x0 = q.x * p.scaleX + p.offsetX, x1 = (q.x + q.width) * p.scaleX + p.offsetX;
         const float y0 = q.y * p.scaleY + p.offsetY, y1 = (q.y + q.height) * p.scaleY + p.offsetY;
         d[0].x = x0;
@@ -243,14 +283,7 @@ void RendererCommon::AddImageQuads(const Quad& corners, const ImageQuad* quads, 
         d[2].y = y1;
         d[3].x = x0;
         d[3].y = y1;
-        d[0].u = c0.x + across.x * u0 + down.x * v0;
-        d[0].v = c0.y + across.y * u0 + down.y * v0;
-        d[1].u = c0.x + across.x * u1 + down.x * v0;
-        d[1].v = c0.y + across.y * u1 + down.y * v0;
-        d[2].u = c0.x + across.x * u1 + down.x * v1;
-        d[2].v = c0.y + across.y * u1 + down.y * v1;
-        d[3].u = c0.x + across.x * u0 + down.x * v1;
-        d[3].v = c0.y + across.y * u0 + down.y * v1;
+        texels.Write(d, q.u, q.v, q.uWidth, q.vHeight);
         return q.colour;
     });
 }
@@ -270,22 +303,18 @@ void RendererCommon::AddImageQuadsTransformed(const Quad& corners, const Transfo
         return;
     }
     const QuadPlacement p = GetQuadPlacement();
-    const Vector2f c0 = corners.corners[0];
-    const Vector2f across = corners.corners[1] - c0, down = corners.corners[3] - c0;
+    TexelCorners texels(corners);
     RunQuadBatches(count, p.deviceColours, [&](QuadVertex* d, int i) {
         const TransformedImageQuad& q = quads[i];
         const float left = -q.width / 2, top = -q.height / 2;
         const Vector2f local[4] = {
             {left, top}, {left + q.width, top}, {left + q.width, top + q.height}, {left, top + q.height}};
-        const float u0 = q.u, u1 = q.u + q.uWidth, v0 = q.v, v1 = q.v + q.vHeight;
-        const float us[4] = {u0, u1, u1, u0}, vs[4] = {v0, v0, v1, v1};
         for (int k = 0; k < 4; ++k) {
             const Vector2f at = q.transform.TransformPoint(local[k]);
             d[k].x = at.x * p.scaleX + p.offsetX;
             d[k].y = at.y * p.scaleY + p.offsetY;
-            d[k].u = c0.x + across.x * us[k] + down.x * vs[k];
-            d[k].v = c0.y + across.y * us[k] + down.y * vs[k];
         }
+        texels.Write(d, q.u, q.v, q.uWidth, q.vHeight);
         return q.colour;
     });
 }

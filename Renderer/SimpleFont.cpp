@@ -76,6 +76,18 @@ bool ReadDescription(const std::string& path, std::wstring& text)
     return true;
 }
 
+// A glyph's rectangle of the glyph image as a quad's texture rectangle, with the text's colour.
+template <class QuadRecord>
+void SetGlyphTexels(QuadRecord& quad, const SimpleFont::Glyph& glyph, float imageWidth, float imageHeight,
+                    uint32_t argb)
+{
+    quad.u = float(glyph.x) / imageWidth;
+    quad.v = float(glyph.y) / imageHeight;
+    quad.uWidth = float(glyph.width) / imageWidth;
+    quad.vHeight = float(glyph.height) / imageHeight;
+    quad.colour = argb;
+}
+
 } // namespace
 
 // Walks the description text once; every failure names what it met, for the log.
@@ -502,11 +514,7 @@ void SimpleFont::Draw(Graphics& graphics, float x, float y, const Matrix3& trans
             quad.y = float(penY + glyph->offsetY - ascent);
             quad.width = float(glyph->width);
             quad.height = float(glyph->height);
-            quad.u = float(glyph->x) / imageWidth;
-            quad.v = float(glyph->y) / imageHeight;
-            quad.uWidth = float(glyph->width) / imageWidth;
-            quad.vHeight = float(glyph->height) / imageHeight;
-            quad.colour = argb;
+            SetGlyphTexels(quad, *glyph, imageWidth, imageHeight, argb);
             quads.push_back(quad);
             penX += glyph->advance;
         }
@@ -536,11 +544,7 @@ void SimpleFont::Draw(Graphics& graphics, float x, float y, const Matrix3& trans
         const float centreY = float(glyph->offsetY) * m_scaleY + (y - float(ascent) * m_scaleY) + quad.height / 2.0f;
         quad.transform = Matrix3x3::MakeTranslation(centreX, centreY);
         quad.transform.MultiplyBy(outer);
-        quad.u = float(glyph->x) / imageWidth;
-        quad.v = float(glyph->y) / imageHeight;
-        quad.uWidth = float(glyph->width) / imageWidth;
-        quad.vHeight = float(glyph->height) / imageHeight;
-        quad.colour = argb;
+        SetGlyphTexels(quad, *glyph, imageWidth, imageHeight, argb);
         quads.push_back(quad);
         penX += float(glyph->advance) * m_scaleX;
     }

@@ -1,7 +1,9 @@
-// Small pieces every benchmark program uses: the median of its rounds and running a tool that makes its inputs.
+// Small pieces every benchmark program uses: the median of its rounds, running a tool that makes its inputs, and
+// the clocks it reads.
 #pragma once
 
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -35,6 +37,15 @@ inline bool RunProgram(const std::string& program, std::vector<std::string> args
     }
     int status = 0;
     return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Seconds on one of the system's clocks: CLOCK_MONOTONIC for wall time, CLOCK_THREAD_CPUTIME_ID for the calling
+// thread's CPU time, CLOCK_PROCESS_CPUTIME_ID for the whole process's.
+inline double Seconds(clockid_t clock)
+{
+    timespec t{};
+    clock_gettime(clock, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
 } // namespace bench

@@ -2,10 +2,11 @@
 // as one quad list per frame through the engine's OpenGL, Direct3D 9 and Direct3D 8 back ends, through SDL2's own
 // renderer on its OpenGL driver (one copy per quad, its batching on), and by a raw OpenGL loop that draws the
 // same quads from one prebuilt array with one call per frame (the limit of the driver). The quads of every way but
-// the raw loop move each frame. Each measurement is a run of presented frames; the ways take turns within each
-// round, so a busy machine weighs on all of them alike, and the summary gives the medians of the rounds:
-// frames per second (wall time: the software rasteriser draws on threads of its own) and the main thread's CPU
-// time per frame (CLOCK_THREAD_CPUTIME_ID), which a busy machine disturbs far less.
+// the raw loop move each frame; every way's quads cross the window's edges. Each measurement is a run of presented
+// frames; the ways take turns within each round, so a busy machine weighs on all of them alike, and the summary
+// gives the medians of the rounds: frames per second (wall time: the software rasteriser draws on threads of its
+// own) and the main thread's CPU time per frame (CLOCK_THREAD_CPUTIME_ID), which a busy machine disturbs far less,
+// each against the raw loop (goals: CPU at most 1.05x, frame rate at least 0.95x).
 // Run under a display, e.g. xvfb-run -a -s "-screen 0 1280x1024x24" ./bench_gl_quads [rounds [side count [frames
 // [way]]]] (one size and count, and one way, e.g. under callgrind, whose main-thread counts are repeatable).
 
@@ -62,28 +63,25 @@ std::vector<uint32_t> BallPixels(int side)
     return pixels;
 }
 
-// Where quad i stands in frame f: each one bounces along its own line.
+// Where quad i stands in frame f: each one bounces along its own line, which reaches half a quad beyond each
+// edge of the window, so that quads cross the edges as sprites do in a game.
 void Position(int i, int f, int side, float& x, float& y)
 {
-    const int w = kWidth - side, h = kHeight - side;
+    const int w = kWidth, h = kHeight;
     const float px = float((i * 7919 + f * (1 + i % 5)) % (2 * w));
     const float py = float((i * 104729 + f * (1 + i % 3)) % (2 * h));
-    x = px < w ? px : 2 * w - px;
-    y = py < h ? py : 2 * h - py;
+    x = (px < w ? px : 2 * w - px) - side / 2.0f;
+    y = (py < h ? py : 2 * h - py) - side / 2.0f;
 }
 
 double ThreadSeconds()
 {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+    return bench::Seconds(CLOCK_THREAD_CPUTIME_ID);
 }
 
 double WallSeconds()
 {
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+    return bench::Seconds(CLOCK_MONOTONIC);
 }
 
 // One way of drawing: opens its window, draws frames, closes on destruction.
@@ -311,11 +309,12 @@ __attribute__((noinline)) void TimedFrames(Scene& scene, int first, int frames)
         scene.Frame(first + f);
 }
 
-// Opens the scene, draws four frames to settle (the driver compiles its shaders then, some only after a few draws),
-// then times a run of frames.
+// Opens the scene, draws sixteen frames to settle (the driver compiles its shaders then, some only after several
+// draws: llvmpipe compiles one more for the OpenGL back end within its first dozen frames), then times a run of
+// frames.
 bool Measure(const Way& way, int side, int count, int frames, Sample& out)
 {
-    constexpr int kSettling = 4;
+    constexpr int kSettling = 16;
     std::unique_ptr<Scene> scene = way.make();
     if (!scene->Open(side, count))
         return false;
@@ -382,7 +381,7 @@ int main(int argc, char** argv)
     std::printf("\nMedians of %d rounds. fps: frames per second; cpu: main-thread CPU ms per frame.\n", rounds);
     std::printf("%-7s %7s | %8s %8s %8s %8s %8s | %7s %7s %7s %7s %7s | %6s %6s %6s | %6s %6s %6s\n", "size", "quads",
                 "GL fps", "D3D9 fps", "D3D8 fps", "SDL fps", "raw fps", "GL cpu", "D9 cpu", "D8 cpu", "SDL cpu",
-                "raw cpu", "GL/SDL", "D9/SDL", "D8/SDL", "GL/raw", "D9/raw", "D8/raw");
+                "raw cpu", "GL/raw", "D9/raw", "D8/raw", "GL/raw", "D9/raw", "D8/raw");
     for (int side : sides)
         for (int count : counts) {
             if (!chosen(side, count))
@@ -397,10 +396,10 @@ int main(int argc, char** argv)
             std::printf(
                 "%-7s %7d | %8.1f %8.1f %8.1f %8.1f %8.1f | %7.2f %7.2f %7.2f %7.2f %7.2f | %6.2f %6.2f %6.2f | "
                 "%6.2f %6.2f %6.2f\n",
-                size.c_str(), count, f[0], f[1], f[2], f[3], f[4], c[0], c[1], c[2], c[3], c[4], ratio(c[0], c[3]),
-                ratio(c[1], c[3]), ratio(c[2], c[3]), ratio(f[0], f[4]), ratio(f[1], f[4]), ratio(f[2], f[4]));
+                size.c_str(), count, f[0], f[1], f[2], f[3], f[4], c[0], c[1], c[2], c[3], c[4], ratio(c[0], c[4]),
+                ratio(c[1], c[4]), ratio(c[2], c[4]), ratio(f[0], f[4]), ratio(f[1], f[4]), ratio(f[2], f[4]));
         }
-    std::printf("cpu ratios are main-thread CPU time against SDL's (lower is better); fps ratios are frame rates "
-                "against the raw loop (higher is better).\n");
+    std::printf("The first ratios are main-thread CPU time against the raw loop's (goal: at most 1.05), the second "
+                "frame rates against the raw loop's (goal: at least 0.95).\n");
     return 0;
 }

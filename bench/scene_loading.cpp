@@ -1,13 +1,22 @@
 // Building a scene against reading its tokens: a generated scene of several MB (thousands of clips in floors of 50,
-// with images,
-// texts, values, modifiers and key-frame animations) loaded through Scene::Load, against the XML reader's token
-// pass alone over the same file with the same encoding. Prints the medians and their ratio (goal: at most 3).
+// with images, texts, values, modifiers and key-frame animations) loaded through Scene::Load, against the XML
+// reader's token pass alone over the same file with the same encoding. The scene is built as the game builds its
+// levels: a resource manager holds the pictures (declared by id in a manifest and loaded as a group beforehand)
+// and the game's fonts, so every image and text element makes its content; the benchmark counts what was built.
+// Prints the medians of wall and CPU time and their ratios (goal: at most 3).
+#include "Renderer/NullRenderer.h"
 #include "bench/BenchSupport.h"
+#include "engine/content/Clip.h"
+#include "engine/content/ImageExRenderable.h"
+#include "engine/content/RenderableString2.h"
+#include "engine/content/ResourceManager.h"
 #include "engine/content/Scene.h"
 #include "engine/core/PakFileSystem.h"
+#include "engine/core/System.h"
 #include "engine/core/XMLParser.h"
 
 #include <malloc.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -23,6 +32,48 @@ namespace fs = std::filesystem;
 namespace {
 
 const char* const kSceneName = "bench_scene.xml";
+constexpr int kPictures = 40;
+const char* const kFonts[] = {"FONT_DEFAULT", "FONT_MEDIUM", "FONT_SMALL"};
+
+class BenchSystem : public Nimbo::System
+{
+public:
+    void CreateServices() override {}
+    using System::m_renderer;
+    using System::m_resourceManager;
+};
+
+// Forty pictures in four sizes, declared by id in one group, as the game's manifests declare its art.
+bool MakePictures(const fs::path& folder)
+{
+    const char* sizes[] = {"128x96", "64x64", "200x150", "96x160"};
+    fs::create_directories(folder / "pics");
+    for (int i = 0; i < 4; ++i)
+        if (!bench::RunProgram("convert", {"-size", sizes[i], "xc:#8080C0", "-bordercolor", "black", "-border", "2",
+                                           "PNG32:" + (folder / "pics" / ("room_" + std::to_string(i) + ".png")).string()}))
+            return false;
+    for (int i = 4; i < kPictures; ++i)
+        fs::copy_file(folder / "pics" / ("room_" + std::to_string(i % 4) + ".png"),
+                      folder / "pics" / ("room_" + std::to_string(i) + ".png"));
+    std::ofstream manifest(folder / "bench_manifest.xml", std::ios::binary);
+    manifest << "<ResourceManifest>\n<Resources id=\"BenchScene\">\n<SetDefaults path=\"pics\" idprefix=\"\"/>\n";
+    for (int i = 0; i < kPictures; ++i)
+        manifest << "<Image id=\"IMAGE_ROOM_" << i << "\" path=\"room_" << i << ".png\"/>\n";
+    manifest << "</Resources>\n</ResourceManifest>\n";
+    return bool(manifest);
+}
+
+// What a load built: clips with a picture and clips with a text.
+void CountContents(const Nimbo::Clip& clip, std::size_t& images, std::size_t& texts)
+{
+    const auto content = clip.GetContent();
+    if (std::dynamic_pointer_cast<Nimbo::TImageExRenderable>(content))
+        ++images;
+    else if (std::dynamic_pointer_cast<Nimbo::TRenderableString2>(content))
+        ++texts;
+    for (const auto& child : clip.GetChildren())
+        CountContents(*child, images, texts);
+}
 
 void WriteScene(const fs::path& path, int clips)
 {
@@ -41,10 +92,10 @@ void WriteScene(const fs::path& path, int clips)
         out << " <clip name=\"room_" << clip << "\" transx=\"" << next() % 1024 << "." << next() % 100 << "\" transy=\""
             << next() % 768 << "\" rotate=\"" << next() % 360 << "\" ScaleX=\"1.25\" ScaleY=\"0.75\" color=\"0xFF"
             << std::hex << next() % 0xFFFFFF << std::dec << "\" group=\"0110\" platform=\"pc, mac\">\n";
-        out << "  <Image name=\"pic\" Path=\"images/hotel/room_" << clip % 40
-            << ".png\" align=\"left\" valign=\"top\" Filtering=\"true\" iStartFrame=\"" << next() % 4 << "\"/>\n";
+        out << "  <Image name=\"pic\" Path=\"IMAGE_ROOM_" << clip % kPictures
+            << "\" align=\"left\" valign=\"top\" Filtering=\"true\" iStartFrame=\"" << next() % 4 << "\"/>\n";
         out << "  <text name=\"label\" sText=\"L#ROOM_" << clip % 100
-            << "\" sFont=\"FONT_DEFAULT\" WordWrap=\"200\" width=\"200\" height=\"40\" align=\"center\"/>\n";
+            << "\" sFont=\"" << kFonts[clip % 3] << "\" WordWrap=\"200\" width=\"200\" height=\"40\" align=\"center\"/>\n";
         out << "  <int name=\"count\" value=\"" << next() % 1000 << "\"/>\n";
         if (clip % 4 == 0)
             out << "  <waver name=\"wave\" fWaveSpeedX=\"2\" fWaveScaleX=\"5\"><clip name=\"inner\"/></waver>\n";
@@ -62,30 +113,50 @@ void WriteScene(const fs::path& path, int clips)
     out << "</clip>\n</root>\n</scene>\n";
 }
 
-double Seconds(const std::chrono::steady_clock::time_point& start)
+struct Times
 {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    double wall = 0;
+    double cpu = 0;
+};
+
+double CpuNow()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
-double TokenPass(std::size_t& tokens)
+// Wall and CPU time of one call.
+template <class Work> Times Measure(Work&& work)
 {
+    const double cpu = CpuNow();
     const auto start = std::chrono::steady_clock::now();
-    Nimbo::XMLParser parser;
-    parser.OpenFile(kSceneName, Nimbo::UTFReader::kSingleByte, true);
-    Nimbo::XMLToken token;
-    tokens = 0;
-    while (parser.NextToken(token))
-        ++tokens;
-    return Seconds(start);
+    work();
+    Times times;
+    times.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    times.cpu = CpuNow() - cpu;
+    return times;
 }
 
-double SceneLoad(bool& loaded)
+Times TokenPass(std::size_t& tokens)
 {
-    const auto start = std::chrono::steady_clock::now();
-    auto scene = Nimbo::Scene::Create();
-    loaded = scene->Load(kSceneName);
-    const double seconds = Seconds(start);
-    return seconds; // the scene is released outside the measured time, as the token pass's reader is not
+    return Measure([&tokens]() {
+        Nimbo::XMLParser parser;
+        parser.OpenFile(kSceneName, Nimbo::UTFReader::kSingleByte, true);
+        Nimbo::XMLToken token;
+        tokens = 0;
+        while (parser.NextToken(token))
+            ++tokens;
+    });
+}
+
+// The scene is released outside the measured time, as the token pass's reader is not.
+Times SceneLoad(std::shared_ptr<Nimbo::Scene>& scene, bool& loaded)
+{
+    return Measure([&scene, &loaded]() {
+        scene = Nimbo::Scene::Create();
+        loaded = scene->Load(kSceneName);
+    });
 }
 
 } // namespace
@@ -103,32 +174,73 @@ int main(int argc, char** argv)
         return 1;
     }
     const fs::path folder = pattern;
+    int result = 1;
     WriteScene(folder / kSceneName, clips);
     const double megabytes = static_cast<double>(fs::file_size(folder / kSceneName)) / 1e6;
+    BenchSystem system;
+    system.m_renderer = std::make_shared<Nimbo::NullRenderer>();
+    auto resources = std::make_shared<Nimbo::ResourceManager>();
+    system.m_resourceManager = resources;
     Nimbo::PakFileSystemInit(argv[0]);
+    // The game's demo data holds the fonts; the bench folder the pictures and the scene.
+    Nimbo::PakMount(NIMBO_GAME_FOLDER, nullptr, false);
     Nimbo::PakMount(folder.string(), nullptr, false);
-
-    std::vector<double> tokenTimes;
-    std::vector<double> sceneTimes;
-    std::size_t tokens = 0;
-    bool loaded = true;
-    // The two take turns, so a busy machine weighs on both alike.
-    for (int round = 0; round < rounds; ++round) {
-        tokenTimes.push_back(TokenPass(tokens));
-        bool ok = false;
-        sceneTimes.push_back(SceneLoad(ok));
-        loaded = loaded && ok;
+    if (!MakePictures(folder)) {
+        std::fprintf(stderr, "ImageMagick could not make the pictures\n");
+    } else if (!resources->LoadManifest("bench_manifest.xml") ||
+               !resources->LoadManifest("properties/ResourceManifest_fonts.xml")) {
+        std::fprintf(stderr, "manifests not read: %s\n", resources->GetLastError().c_str());
+    } else {
+        // Loaded before the scene, as the game loads a level's groups before its scene.
+        resources->LoadGroup("BenchScene");
+        resources->LoadGroup("Init");
+        int fonts = 0;
+        for (const char* font : kFonts)
+            fonts += resources->FindFont(font) ? 1 : 0;
+        std::vector<double> tokenWall, tokenCpu, sceneWall, sceneCpu, wallRatios, cpuRatios;
+        std::size_t tokens = 0;
+        std::size_t images = 0;
+        std::size_t texts = 0;
+        bool loaded = true;
+        // The two take turns, so a busy machine weighs on both alike.
+        for (int round = 0; round < rounds; ++round) {
+            const Times pass = TokenPass(tokens);
+            std::shared_ptr<Nimbo::Scene> scene;
+            bool ok = false;
+            const Times load = SceneLoad(scene, ok);
+            loaded = loaded && ok;
+            images = texts = 0;
+            if (scene && scene->GetRoot())
+                CountContents(*scene->GetRoot(), images, texts);
+            tokenWall.push_back(pass.wall);
+            tokenCpu.push_back(pass.cpu);
+            sceneWall.push_back(load.wall);
+            sceneCpu.push_back(load.cpu);
+            wallRatios.push_back(load.wall / pass.wall);
+            cpuRatios.push_back(load.cpu / pass.cpu);
+        }
+        const bool complete = loaded && images == std::size_t(clips) && texts == std::size_t(clips);
+        std::printf("scene file: %.2f MB, %d clips, %zu tokens, loaded: %s\n", megabytes, clips, tokens,
+                    loaded ? "yes" : "NO");
+        std::printf("built: %zu of %d pictures, %zu of %d texts (%d of 3 fonts, %d pictures in the manager)\n", images,
+                    clips, texts, clips, fonts, resources->CountLoadedResources("BenchScene"));
+        const double tokenTime = bench::Median(tokenWall);
+        const double sceneTime = bench::Median(sceneWall);
+        std::printf("token pass: %.1f ms (%.1f MB/s), CPU %.1f ms\n", tokenTime * 1e3, megabytes / tokenTime,
+                    bench::Median(tokenCpu) * 1e3);
+        std::printf("scene load: %.1f ms (%.1f MB/s), CPU %.1f ms\n", sceneTime * 1e3, megabytes / sceneTime,
+                    bench::Median(sceneCpu) * 1e3);
+        std::printf("ratio scene/tokens: %.2f wall, %.2f CPU (medians of the rounds' ratios; goal: at most 3)\n",
+                    bench::Median(wallRatios), bench::Median(cpuRatios));
+        std::printf("medians of %d rounds\n", rounds);
+        result = complete ? 0 : 1;
+        if (!complete)
+            std::fprintf(stderr, "the scene did not build every picture and text: not what a game builds\n");
     }
-    const double tokenTime = bench::Median(tokenTimes);
-    const double sceneTime = bench::Median(sceneTimes);
-    std::printf("scene file: %.2f MB, %d clips, %zu tokens, loaded: %s\n", megabytes, clips, tokens,
-                loaded ? "yes" : "NO");
-    std::printf("token pass: %.1f ms (%.1f MB/s)\nscene load: %.1f ms (%.1f MB/s)\nratio scene/tokens: %.2f "
-                "(goal: at most 3)\nmedians of %d rounds\n",
-                tokenTime * 1e3, megabytes / tokenTime, sceneTime * 1e3, megabytes / sceneTime, sceneTime / tokenTime,
-                rounds);
+    system.m_resourceManager.reset();
+    system.m_renderer.reset();
     Nimbo::PakFileSystemShutdown();
     std::error_code ec;
     fs::remove_all(folder, ec);
-    return loaded ? 0 : 1;
+    return result;
 }

@@ -1,6 +1,11 @@
-// The engine's XML reader against pugixml on the same generated scene-like file, as MB/s and their ratios: against
+// The engine's XML reader against pugixml on the same files, as MB/s (per CPU second) and their ratios: against
 // pugixml's parse alone, and against pugixml doing the same work, that is its parse plus widening every element
-// text to a wide string as our reader's text tokens hand them out.
+// text to a wide string as our reader's text tokens hand them out. The files: a generated scene-like file, and
+// real files that Debian packages install (scripts/install-deps installs them): the shared MIME database
+// (shared-mime-info, texts in many scripts) and the XKB rules (xkb-data). Their document type declaration is left
+// out of the copies both readers get: ours reads every "<!" up to the next "-->", so it would pass over part of
+// a file that pugixml reads. Goals: at least 1.0 against the plain parse and 1.5 against parse plus widening, on
+// every file.
 #include "engine/core/PakFileSystem.h"
 #include "engine/core/XMLParser.h"
 
@@ -14,6 +19,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -24,7 +30,42 @@ namespace {
 
 fs::path g_folder;
 const char* const kSceneName = "scene.xml";
-std::size_t g_bytes = 0;
+
+struct BenchFile
+{
+    std::string label;
+    std::string name; // in the bench folder
+    std::size_t bytes = 0;
+};
+std::vector<BenchFile> g_files;
+
+// The real files, read from where their packages install them.
+const struct
+{
+    const char* label;
+    const char* path;
+} kRealFiles[] = {{"freedesktop.org.xml", "/usr/share/mime/packages/freedesktop.org.xml"},
+                  {"evdev.xml", "/usr/share/X11/xkb/rules/evdev.xml"}};
+
+// A copy without its document type declaration (with its internal subset, when it has one).
+bool CopyWithoutDoctype(const fs::path& from, const fs::path& to)
+{
+    std::ifstream in(from, std::ios::binary);
+    if (!in)
+        return false;
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::size_t start = bytes.find("<!DOCTYPE");
+    if (start != std::string::npos) {
+        const std::size_t close = bytes.find('>', start);
+        const std::size_t subset = bytes.find('[', start);
+        const std::size_t end = subset != std::string::npos && subset < close ? bytes.find("]>", start) + 2 : close + 1;
+        if (close != std::string::npos && end > start)
+            bytes.erase(start, end - start);
+    }
+    std::ofstream out(to, std::ios::binary);
+    out << bytes;
+    return bool(out);
+}
 
 // A few MB shaped like the game's scenes: nested clips with many attributes, key frames and some text.
 void WriteScene(const fs::path& path)
@@ -51,12 +92,12 @@ void WriteScene(const fs::path& path)
     out << "</scene>\n";
 }
 
-void BM_NimboXMLParser(benchmark::State& state)
+void BM_NimboXMLParser(benchmark::State& state, const BenchFile& file)
 {
     std::size_t tokens = 0;
     for (auto _ : state) {
         Nimbo::XMLParser parser;
-        if (!parser.OpenFile(kSceneName)) {
+        if (!parser.OpenFile(file.name.c_str())) {
             state.SkipWithError("open failed");
             return;
         }
@@ -66,13 +107,13 @@ void BM_NimboXMLParser(benchmark::State& state)
             benchmark::DoNotOptimize(token.GetAttributes().size());
         }
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * g_bytes));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * file.bytes));
     state.counters["tokens"] = static_cast<double>(tokens / state.iterations());
 }
 
-void BM_Pugixml(benchmark::State& state)
+void BM_Pugixml(benchmark::State& state, const BenchFile& file)
 {
-    const std::string path = (g_folder / kSceneName).string();
+    const std::string path = (g_folder / file.name).string();
     for (auto _ : state) {
         pugi::xml_document doc;
         if (!doc.load_file(path.c_str())) {
@@ -81,7 +122,7 @@ void BM_Pugixml(benchmark::State& state)
         }
         benchmark::DoNotOptimize(doc.first_child());
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * g_bytes));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * file.bytes));
 }
 
 // Our reader widens every text it hands out; pugixml keeps its texts as UTF-8 in the tree. Walking the tree and
@@ -98,9 +139,9 @@ void WidenTexts(const pugi::xml_node& node, std::size_t& characters)
     }
 }
 
-void BM_PugixmlWidened(benchmark::State& state)
+void BM_PugixmlWidened(benchmark::State& state, const BenchFile& file)
 {
-    const std::string path = (g_folder / kSceneName).string();
+    const std::string path = (g_folder / file.name).string();
     std::size_t characters = 0;
     for (auto _ : state) {
         pugi::xml_document doc;
@@ -111,16 +152,25 @@ void BM_PugixmlWidened(benchmark::State& state)
         WidenTexts(doc, characters);
     }
     benchmark::DoNotOptimize(characters);
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * g_bytes));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * file.bytes));
 }
 
-// Each benchmark runs as several repetitions; the three take turns so a busy machine weighs on each alike.
+// Each benchmark runs as several rounds; within a round the three ways take turns on each file, so a busy
+// machine weighs on each alike.
 void Register()
 {
     for (int round = 0; round < 5; ++round) {
-        benchmark::RegisterBenchmark("BM_NimboXMLParser", BM_NimboXMLParser)->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark("BM_Pugixml", BM_Pugixml)->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark("BM_PugixmlWidened", BM_PugixmlWidened)->Unit(benchmark::kMillisecond);
+        for (const BenchFile& file : g_files) {
+            benchmark::RegisterBenchmark(("BM_NimboXMLParser/" + file.label).c_str(),
+                                         [&file](benchmark::State& state) { BM_NimboXMLParser(state, file); })
+                ->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark(("BM_Pugixml/" + file.label).c_str(),
+                                         [&file](benchmark::State& state) { BM_Pugixml(state, file); })
+                ->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark(("BM_PugixmlWidened/" + file.label).c_str(),
+                                         [&file](benchmark::State& state) { BM_PugixmlWidened(state, file); })
+                ->Unit(benchmark::kMillisecond);
+        }
     }
 }
 
@@ -198,7 +248,18 @@ int main(int argc, char** argv)
     }
     g_folder = pattern;
     WriteScene(g_folder / kSceneName);
-    g_bytes = static_cast<std::size_t>(fs::file_size(g_folder / kSceneName));
+    g_files.push_back({"scene", kSceneName, 0});
+    int result = 0;
+    for (const auto& real : kRealFiles) {
+        if (CopyWithoutDoctype(real.path, g_folder / real.label)) {
+            g_files.push_back({real.label, real.label, 0});
+        } else {
+            std::fprintf(stderr, "%s is missing: run scripts/install-deps\n", real.path);
+            result = 1;
+        }
+    }
+    for (BenchFile& file : g_files)
+        file.bytes = static_cast<std::size_t>(fs::file_size(g_folder / file.name));
     Nimbo::PakFileSystemInit(argv[0]);
     Nimbo::PakMount(g_folder.string(), nullptr, false);
 
@@ -206,18 +267,27 @@ int main(int argc, char** argv)
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
-    const double ours = reporter.Median("BM_NimboXMLParser");
-    const double plain = reporter.Median("BM_Pugixml");
-    const double widened = reporter.Median("BM_PugixmlWidened");
-    std::printf(
-        "\nscene file: %.2f MB (medians of the rounds)\nXMLParser:          %.1f MB/s\npugixml parse:      %.1f "
-        "MB/s\npugixml + widening: %.1f MB/s\nratio XMLParser/pugixml parse: %.2f\nratio XMLParser/(pugixml + "
-        "widening): %.2f\n",
-        g_bytes / 1e6, ours, plain, widened, plain > 0 ? ours / plain : 0.0, widened > 0 ? ours / widened : 0.0);
+    std::printf("\nMB/s per CPU second, medians of the rounds\n");
+    std::printf("%-20s %8s %10s %8s %10s %8s %12s\n", "file", "MB", "XMLParser", "pugixml", "pugixml+w", "ratio",
+                "ratio to +w");
+    bool met = true;
+    for (const BenchFile& file : g_files) {
+        const double ours = reporter.Median("BM_NimboXMLParser/" + file.label);
+        const double plain = reporter.Median("BM_Pugixml/" + file.label);
+        const double widened = reporter.Median("BM_PugixmlWidened/" + file.label);
+        const double ratio = plain > 0 ? ours / plain : 0.0;
+        const double ratioWidened = widened > 0 ? ours / widened : 0.0;
+        met = met && ratio >= 1.0 && ratioWidened >= 1.5;
+        std::printf("%-20s %8.2f %10.1f %8.1f %10.1f %8.2f %12.2f\n", file.label.c_str(), file.bytes / 1e6, ours,
+                    plain, widened, ratio, ratioWidened);
+    }
+    std::printf("goals: XMLParser/pugixml parse at least 1.0, XMLParser/(pugixml + widening) at least 1.5, on every "
+                "file: %s\n",
+                met ? "met" : "NOT met");
 
     Nimbo::PakFileSystemShutdown();
     std::error_code ec;
     fs::remove_all(g_folder, ec);
     benchmark::Shutdown();
-    return 0;
+    return result;
 }

@@ -312,6 +312,9 @@ void TMenuUpgradeDialog::BuildButtons(const std::shared_ptr<IGame>& game)
 
     if (const auto count = root ? root->FindChild("PointCount") : nullptr)
         Nimbo::SetClipText(count, std::to_string(points));
+    // The new buttons take their places in the layout now, not at the next update: a dialog opened above the shop
+    // (the tutorial's question) shows it before it is updated again.
+    GetButtonController()->ApplyLayouts();
 
     // The upgrade buttons just made lie above the touch panel's buttons in the widget list otherwise.
     if (Nimbo::WidgetManager* manager = GetManager())

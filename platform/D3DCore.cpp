@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <iterator>
 #include <limits>
+#include <utility>
 
 namespace Nimbo::Platform {
 
@@ -136,6 +138,14 @@ int BytesPerPixel(unsigned format)
     return format == D3D::FMT_A8R8G8B8 || format == D3D::FMT_X8R8G8B8 ? 4 : 0;
 }
 
+// The rectangle a lock covers, the whole surface for none; false when it is empty or reaches outside.
+bool LockArea(const RECT* rect, unsigned width, unsigned height, RECT& area)
+{
+    area = rect ? *rect : RECT{0, 0, int(width), int(height)};
+    return area.left >= 0 && area.top >= 0 && area.right <= int(width) && area.bottom <= int(height) &&
+           area.left < area.right && area.top < area.bottom;
+}
+
 } // namespace
 
 void GlGarbage::Add(unsigned texture, unsigned framebuffer)
@@ -171,10 +181,8 @@ bool CoreTexture::Lock(const RECT* rect, D3DLOCKED_RECT& out)
 {
     if (IsRenderTarget() || locked || bytes.empty())
         return false;
-    RECT whole{0, 0, int(width), int(height)};
-    const RECT& r = rect ? *rect : whole;
-    if (r.left < 0 || r.top < 0 || r.right > int(width) || r.bottom > int(height) || r.left >= r.right ||
-        r.top >= r.bottom)
+    RECT r;
+    if (!LockArea(rect, width, height, r))
         return false;
     const int pitch = Pitch();
     size_t offset = 0;
@@ -197,10 +205,8 @@ bool CoreSurface::Lock(const RECT* rect, D3DLOCKED_RECT& out)
         return texture && texture->Lock(rect, out);
     if (kind != Offscreen || locked || bytes.empty())
         return false;
-    RECT whole{0, 0, int(width), int(height)};
-    const RECT& r = rect ? *rect : whole;
-    if (r.left < 0 || r.top < 0 || r.right > int(width) || r.bottom > int(height) || r.left >= r.right ||
-        r.top >= r.bottom)
+    RECT r;
+    if (!LockArea(rect, width, height, r))
         return false;
     out.Pitch = int(width) * 4;
     out.pBits = bytes.data() + size_t(r.top) * out.Pitch + size_t(r.left) * 4;
@@ -474,6 +480,10 @@ HRESULT D3DCore::SetRenderState(unsigned state, unsigned value)
         if (value == D3D::CULL_NONE)
             glDisable(GL_CULL_FACE);
         break;
+    case D3D::RS_ONECOLOURHINT:
+        m_oneColourHint = true;
+        m_hintColour = value;
+        break;
     default:
         // Lighting, depth and the rest have no effect on the unlit, flat drawing this layer serves.
         break;
@@ -488,58 +498,32 @@ void D3DCore::ApplyBlend()
 
 HRESULT D3DCore::SetStageState(unsigned stage, unsigned state, unsigned value)
 {
-    if (stage >= unsigned(kStages))
-        return D3D::ERR_INVALIDCALL;
-    Stage& s = m_stages[stage];
-    switch (state) {
-    case D3D::TSS_COLOROP:
-        s.colourOp = value;
-        break;
-    case D3D::TSS_COLORARG1:
-        s.colourArg1 = value;
-        break;
-    case D3D::TSS_COLORARG2:
-        s.colourArg2 = value;
-        break;
-    case D3D::TSS_ALPHAOP:
-        s.alphaOp = value;
-        break;
-    case D3D::TSS_ALPHAARG1:
-        s.alphaArg1 = value;
-        break;
-    case D3D::TSS_ALPHAARG2:
-        s.alphaArg2 = value;
-        break;
-    case D3D::TSS_TEXCOORDINDEX:
-        s.texCoordIndex = value;
-        break;
-    default:
-        break;
-    }
-    return D3D::OK;
+    static const StageField fields[] = {
+        {D3D::TSS_COLOROP, &Stage::colourOp},           {D3D::TSS_COLORARG1, &Stage::colourArg1},
+        {D3D::TSS_COLORARG2, &Stage::colourArg2},       {D3D::TSS_ALPHAOP, &Stage::alphaOp},
+        {D3D::TSS_ALPHAARG1, &Stage::alphaArg1},        {D3D::TSS_ALPHAARG2, &Stage::alphaArg2},
+        {D3D::TSS_TEXCOORDINDEX, &Stage::texCoordIndex}};
+    return SetStageField(stage, state, value, fields, std::size(fields));
 }
 
 HRESULT D3DCore::SetSamplerState(unsigned stage, unsigned state, unsigned value)
 {
+    static const StageField fields[] = {{D3D::SAMP_MINFILTER, &Stage::minFilter},
+                                        {D3D::SAMP_MAGFILTER, &Stage::magFilter},
+                                        {D3D::SAMP_ADDRESSU, &Stage::addressU},
+                                        {D3D::SAMP_ADDRESSV, &Stage::addressV}};
+    return SetStageField(stage, state, value, fields, std::size(fields));
+}
+
+HRESULT D3DCore::SetStageField(unsigned stage, unsigned state, unsigned value, const StageField* fields,
+                               std::size_t count)
+{
     if (stage >= unsigned(kStages))
         return D3D::ERR_INVALIDCALL;
-    Stage& s = m_stages[stage];
-    switch (state) {
-    case D3D::SAMP_MINFILTER:
-        s.minFilter = value;
-        break;
-    case D3D::SAMP_MAGFILTER:
-        s.magFilter = value;
-        break;
-    case D3D::SAMP_ADDRESSU:
-        s.addressU = value;
-        break;
-    case D3D::SAMP_ADDRESSV:
-        s.addressV = value;
-        break;
-    default:
-        break;
-    }
+    // States without a field have no effect on the drawing this layer serves.
+    for (std::size_t i = 0; i < count; ++i)
+        if (fields[i].state == state)
+            m_stages[stage].*fields[i].field = value;
     return D3D::OK;
 }
 
@@ -565,13 +549,20 @@ std::shared_ptr<CoreTexture> D3DCore::NewTexture(unsigned width, unsigned height
         return nullptr;
     if ((usage & D3D::USAGE_RENDERTARGET) && (pool != D3D::POOL_DEFAULT || format == D3D::FMT_DXT5))
         return nullptr;
+    std::shared_ptr<CoreTexture> texture = MakeTexture(width, height, usage, format, pool);
+    texture->garbage = m_garbage;
+    return texture;
+}
+
+std::shared_ptr<CoreTexture> D3DCore::MakeTexture(unsigned width, unsigned height, unsigned usage, unsigned format,
+                                                  unsigned pool)
+{
     auto texture = std::make_shared<CoreTexture>();
     texture->width = width;
     texture->height = height;
     texture->usage = usage;
     texture->format = format;
     texture->pool = pool;
-    texture->garbage = m_garbage;
     if (!texture->IsRenderTarget())
         texture->bytes.assign(size_t(texture->Pitch()) * ((format == D3D::FMT_DXT5) ? (height + 3) / 4 : height), 0);
     return texture;
@@ -757,7 +748,8 @@ void D3DCore::ApplyStages()
     ActiveTexture(0);
 }
 
-bool D3DCore::BindVertices(const void* vertices, unsigned stride, std::size_t first, std::size_t count)
+bool D3DCore::BindVertices(const void* vertices, unsigned stride, std::size_t first, std::size_t count,
+                           const D3DCOLOR* oneColour)
 {
     const bool diffuse = (m_fvf & D3D::FVF_DIFFUSE) != 0;
     const bool texCoords = (m_fvf & D3D::FVF_TEX1) != 0;
@@ -768,18 +760,21 @@ bool D3DCore::BindVertices(const void* vertices, unsigned stride, std::size_t fi
     // The arrays read the caller's vertices where they lie, with the caller's stride.
     glVertexPointer(3, GL_FLOAT, GLsizei(stride), base);
     // Direct3D colours are 0xAARRGGBB words, in memory blue, green, red, alpha: BGRA arrays read them as they
-    // are. A draw whose vertices share one colour sets it once; no colour at all means opaque white.
-    bool oneColour = true;
+    // are. A draw whose vertices share one colour sets it once; no colour at all means opaque white. The caller's
+    // hint spares the look at every vertex.
+    bool shared = true;
     std::uint32_t colour = 0xFFFFFFFFu;
-    if (diffuse) {
+    if (diffuse && oneColour) {
+        colour = *oneColour;
+    } else if (diffuse) {
         std::memcpy(&colour, base + first * stride + 12, 4);
-        for (std::size_t i = first + 1; i < first + count && oneColour; ++i) {
+        for (std::size_t i = first + 1; i < first + count && shared; ++i) {
             std::uint32_t c;
             std::memcpy(&c, base + i * stride + 12, 4);
-            oneColour = c == colour;
+            shared = c == colour;
         }
     }
-    if (oneColour) {
+    if (shared) {
         if (m_colourArray) {
             glDisableClientState(GL_COLOR_ARRAY);
             m_colourArray = false;
@@ -840,8 +835,14 @@ unsigned ListPrimitive(unsigned type, GLenum& mode)
 
 } // namespace
 
+const D3DCOLOR* D3DCore::TakeColourHint()
+{
+    return std::exchange(m_oneColourHint, false) ? &m_hintColour : nullptr;
+}
+
 HRESULT D3DCore::DrawPrimitiveUP(unsigned type, unsigned count, const void* vertices, unsigned stride)
 {
+    const D3DCOLOR* oneColour = TakeColourHint();
     if (!OnOwnThread() || !vertices || !(m_fvf & D3D::FVF_XYZ))
         return D3D::ERR_INVALIDCALL;
     GLenum mode = GL_TRIANGLES;
@@ -851,7 +852,7 @@ HRESULT D3DCore::DrawPrimitiveUP(unsigned type, unsigned count, const void* vert
     const std::size_t n = std::size_t(count) * perPrimitive;
     if (n == 0)
         return D3D::OK;
-    if (!BindVertices(vertices, stride, 0, n))
+    if (!BindVertices(vertices, stride, 0, n, oneColour))
         return D3D::ERR_INVALIDCALL;
     glDrawArrays(mode, 0, GLsizei(n));
     return D3D::OK;
@@ -861,6 +862,7 @@ HRESULT D3DCore::DrawIndexedPrimitiveUP(unsigned type, unsigned minIndex, unsign
                                         const void* indices, unsigned indexFormat, const void* vertices,
                                         unsigned stride)
 {
+    const D3DCOLOR* oneColour = TakeColourHint();
     if (!OnOwnThread() || !vertices || !indices || !(m_fvf & D3D::FVF_XYZ))
         return D3D::ERR_INVALIDCALL;
     GLenum mode = GL_TRIANGLES;
@@ -873,7 +875,7 @@ HRESULT D3DCore::DrawIndexedPrimitiveUP(unsigned type, unsigned minIndex, unsign
     if (n > std::size_t(std::numeric_limits<GLsizei>::max()) ||
         std::size_t(minIndex) + vertexCount - 1 > std::numeric_limits<GLuint>::max())
         return D3D::ERR_INVALIDCALL;
-    if (!BindVertices(vertices, stride, minIndex, vertexCount))
+    if (!BindVertices(vertices, stride, minIndex, vertexCount, oneColour))
         return D3D::ERR_INVALIDCALL;
     glDrawRangeElements(mode, minIndex, GLuint(minIndex + vertexCount - 1), GLsizei(n),
                         indexFormat == D3D::FMT_INDEX16 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT, indices);

@@ -95,10 +95,15 @@ public:
                                    const void* indices, unsigned indexFormat, const void* vertices, unsigned stride);
     void GetCaps(D3DCAPS9& caps) const;
 
+    // A texture within this device's limits; none for a size, format or pool it cannot serve.
     std::shared_ptr<CoreTexture> NewTexture(unsigned width, unsigned height, unsigned usage, unsigned format,
                                             unsigned pool);
-    std::shared_ptr<CoreSurface> NewSurface(CoreSurface::Kind kind, unsigned width, unsigned height, unsigned format,
-                                            unsigned pool);
+    // The record of a texture with its memory copy (render targets have none), unchecked.
+    static std::shared_ptr<CoreTexture> MakeTexture(unsigned width, unsigned height, unsigned usage, unsigned format,
+                                                    unsigned pool);
+    // None for an empty size, or an offscreen surface of a format without 32-bit pixels.
+    static std::shared_ptr<CoreSurface> NewSurface(CoreSurface::Kind kind, unsigned width, unsigned height,
+                                                   unsigned format, unsigned pool);
     std::shared_ptr<CoreSurface> GetRenderTarget() const { return m_target; }
     HRESULT SetRenderTarget(const std::shared_ptr<CoreSurface>& surface);
     std::shared_ptr<CoreSurface> GetDepthStencil() const { return m_depth; }
@@ -125,6 +130,14 @@ private:
         std::shared_ptr<CoreTexture> texture;
     };
 
+    // A stage or sampler state and the stage field that keeps it.
+    struct StageField
+    {
+        unsigned state;
+        unsigned Stage::*field;
+    };
+    HRESULT SetStageField(unsigned stage, unsigned state, unsigned value, const StageField* fields, std::size_t count);
+
     bool OnOwnThread() const;
     bool EnsureTexture(CoreTexture& texture);
     bool EnsureFramebuffer(CoreTexture& texture);
@@ -134,8 +147,11 @@ private:
     void ApplyStages();
     void ApplyStageEnvironment(int unit, const Stage& stage);
     // Points the arrays at vertices [first, first + count) of the caller's memory and applies the states;
-    // false when the stride is too small for the vertex format.
-    bool BindVertices(const void* vertices, unsigned stride, std::size_t first, std::size_t count);
+    // false when the stride is too small for the vertex format. oneColour, when given, is every vertex's colour.
+    bool BindVertices(const void* vertices, unsigned stride, std::size_t first, std::size_t count,
+                      const D3DCOLOR* oneColour);
+    // The colour hint for the draw that takes it, which also ends it; none without one.
+    const D3DCOLOR* TakeColourHint();
     void ApplyBlend();
     void CollectGarbage();
     void ActiveTexture(int unit);
@@ -162,6 +178,9 @@ private:
     unsigned m_fvf = 0;
     bool m_bgraArrays = false;
     bool m_colourArray = false;
+    // The caller's word that the next draw's vertices all carry this colour.
+    bool m_oneColourHint = false;
+    D3DCOLOR m_hintColour = 0;
     std::vector<std::uint8_t> m_colours;
     std::thread::id m_thread;
 };

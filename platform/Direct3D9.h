@@ -39,7 +39,11 @@ enum RenderState : unsigned
     RS_ALPHAFUNC = 25,
     RS_ALPHABLENDENABLE = 27,
     RS_LIGHTING = 137,
-    RS_BLENDFACTOR = 193
+    RS_BLENDFACTOR = 193,
+    // Not Direct3D's own: a hint of this layer, named by a four-character code as drivers name theirs. Its value is
+    // the colour that every vertex of the next draw carries, so that draw sets the colour once and reads none of
+    // the vertices' colours. It holds for that one draw.
+    RS_ONECOLOURHINT = 0x4C4F4331 // "1COL"
 };
 enum Blend : unsigned
 {
@@ -265,12 +269,12 @@ public:
     virtual HRESULT UnlockRect(unsigned level) = 0;
 };
 
-class IDirect3DDevice9
+// The device calls that Direct3D 8 and 9 make alike, with the same arguments; each version's device adds its own.
+class IDirect3DDeviceCommon
 {
 public:
-    virtual ~IDirect3DDevice9() = default;
+    virtual ~IDirect3DDeviceCommon() = default;
     virtual HRESULT TestCooperativeLevel() = 0;
-    virtual HRESULT Reset(D3DPRESENT_PARAMETERS* params) = 0;
     virtual HRESULT Present(const RECT* source, const RECT* destination, std::uint32_t window, const void* dirty) = 0;
     virtual HRESULT BeginScene() = 0;
     virtual HRESULT EndScene() = 0;
@@ -280,10 +284,7 @@ public:
     virtual HRESULT SetTransform(unsigned state, const D3DMATRIX* matrix) = 0;
     virtual HRESULT SetMaterial(const D3DMATERIAL9* material) = 0;
     virtual HRESULT SetRenderState(unsigned state, unsigned value) = 0;
-    virtual HRESULT SetTextureStageState(unsigned stage, unsigned state, unsigned value) = 0;
-    virtual HRESULT SetSamplerState(unsigned sampler, unsigned state, unsigned value) = 0;
     virtual HRESULT SetTexture(unsigned stage, IDirect3DTexture9* texture) = 0;
-    virtual HRESULT SetFVF(unsigned fvf) = 0;
     virtual HRESULT DrawPrimitiveUP(unsigned type, unsigned primitiveCount, const void* vertices, unsigned stride) = 0;
     // Primitives whose vertices the indices pick; every index lies in [minIndex, minIndex + vertexCount).
     virtual HRESULT DrawIndexedPrimitiveUP(unsigned type, unsigned minIndex, unsigned vertexCount,
@@ -292,6 +293,16 @@ public:
     virtual HRESULT GetDeviceCaps(D3DCAPS9* caps) = 0;
     virtual HRESULT CreateTexture(unsigned width, unsigned height, unsigned levels, unsigned usage, unsigned format,
                                   unsigned pool, std::shared_ptr<IDirect3DTexture9>* texture) = 0;
+    virtual HRESULT GetDepthStencilSurface(std::shared_ptr<IDirect3DSurface9>* surface) = 0;
+};
+
+class IDirect3DDevice9 : public IDirect3DDeviceCommon
+{
+public:
+    virtual HRESULT Reset(D3DPRESENT_PARAMETERS* params) = 0;
+    virtual HRESULT SetTextureStageState(unsigned stage, unsigned state, unsigned value) = 0;
+    virtual HRESULT SetSamplerState(unsigned sampler, unsigned state, unsigned value) = 0;
+    virtual HRESULT SetFVF(unsigned fvf) = 0;
     virtual HRESULT CreateDepthStencilSurface(unsigned width, unsigned height, unsigned format, unsigned multiSample,
                                               unsigned quality, bool discard,
                                               std::shared_ptr<IDirect3DSurface9>* surface) = 0;
@@ -299,20 +310,25 @@ public:
                                                 std::shared_ptr<IDirect3DSurface9>* surface) = 0;
     virtual HRESULT GetRenderTarget(unsigned index, std::shared_ptr<IDirect3DSurface9>* surface) = 0;
     virtual HRESULT SetRenderTarget(unsigned index, const std::shared_ptr<IDirect3DSurface9>& surface) = 0;
-    virtual HRESULT GetDepthStencilSurface(std::shared_ptr<IDirect3DSurface9>* surface) = 0;
     virtual HRESULT SetDepthStencilSurface(const std::shared_ptr<IDirect3DSurface9>& surface) = 0;
     // Copies a render target's contents into a system-memory surface of the same size.
     virtual HRESULT GetRenderTargetData(IDirect3DSurface9* target, IDirect3DSurface9* destination) = 0;
 };
 
-class IDirect3D9
+// The calls of the Direct3D object that both versions make alike.
+class IDirect3DCommon
 {
 public:
-    virtual ~IDirect3D9() = default;
-    virtual HRESULT CreateDevice(unsigned adapter, int type, std::uint32_t window, unsigned flags,
-                                 D3DPRESENT_PARAMETERS* params, std::shared_ptr<IDirect3DDevice9>* device) = 0;
+    virtual ~IDirect3DCommon() = default;
     virtual HRESULT GetDeviceCaps(unsigned adapter, int type, D3DCAPS9* caps) = 0;
     virtual HRESULT GetAdapterIdentifier(unsigned adapter, unsigned flags, D3DADAPTER_IDENTIFIER9* identifier) = 0;
+};
+
+class IDirect3D9 : public IDirect3DCommon
+{
+public:
+    virtual HRESULT CreateDevice(unsigned adapter, int type, std::uint32_t window, unsigned flags,
+                                 D3DPRESENT_PARAMETERS* params, std::shared_ptr<IDirect3DDevice9>* device) = 0;
 };
 
 using Direct3DCreate9Proc = std::shared_ptr<IDirect3D9> (*)(unsigned sdkVersion);

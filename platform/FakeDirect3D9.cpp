@@ -153,14 +153,7 @@ public:
         m_script->Log(Call("CreateTexture", {width, height, usage, format, pool}));
         if (!texture || levels > 1 || !width || !height || !D3DCore::IsSupportedTextureFormat(format))
             return D3D::ERR_INVALIDCALL;
-        auto core = std::make_shared<CoreTexture>();
-        core->width = width;
-        core->height = height;
-        core->usage = usage;
-        core->format = format;
-        core->pool = pool;
-        if (!core->IsRenderTarget())
-            core->bytes.assign(size_t(core->Pitch()) * (format == D3D::FMT_DXT5 ? (height + 3) / 4 : height), 0);
+        std::shared_ptr<CoreTexture> core = D3DCore::MakeTexture(width, height, usage, format, pool);
         if (pool == D3D::POOL_DEFAULT)
             m_script->defaultPool.push_back(core);
         *texture = std::make_shared<CoreTexture9>(std::move(core));
@@ -170,7 +163,9 @@ public:
                                       std::shared_ptr<IDirect3DSurface9>* surface) override
     {
         m_script->Log(Call("CreateDepthStencilSurface", {width, height, format}));
-        auto core = Surface(CoreSurface::DepthStencil, width, height, format, D3D::POOL_DEFAULT);
+        auto core = D3DCore::NewSurface(CoreSurface::DepthStencil, width, height, format, D3D::POOL_DEFAULT);
+        if (!core)
+            return D3D::ERR_INVALIDCALL;
         m_script->defaultPool.push_back(core);
         *surface = std::make_shared<CoreSurface9>(core);
         return D3D::OK;
@@ -178,8 +173,9 @@ public:
     HRESULT CreateOffscreenPlainSurface(unsigned width, unsigned height, unsigned format, unsigned pool,
                                         std::shared_ptr<IDirect3DSurface9>* surface) override
     {
-        auto core = Surface(CoreSurface::Offscreen, width, height, format, pool);
-        core->bytes.assign(size_t(width) * height * 4, 0);
+        auto core = D3DCore::NewSurface(CoreSurface::Offscreen, width, height, format, pool);
+        if (!core)
+            return D3D::ERR_INVALIDCALL;
         *surface = std::make_shared<CoreSurface9>(core);
         return D3D::OK;
     }
@@ -220,24 +216,13 @@ public:
     }
 
 private:
-    static std::shared_ptr<CoreSurface> Surface(CoreSurface::Kind kind, unsigned w, unsigned h, unsigned format,
-                                                unsigned pool)
-    {
-        auto s = std::make_shared<CoreSurface>();
-        s->kind = kind;
-        s->width = w;
-        s->height = h;
-        s->format = format;
-        s->pool = pool;
-        return s;
-    }
     void MakeBackBuffer(const D3DPRESENT_PARAMETERS& p)
     {
         // The device's own surfaces are not counted against a reset.
         m_target = std::make_shared<CoreSurface9>(
-            Surface(CoreSurface::BackBuffer, p.BackBufferWidth, p.BackBufferHeight, p.BackBufferFormat, 0));
-        m_depth = std::make_shared<CoreSurface9>(
-            Surface(CoreSurface::DepthStencil, p.BackBufferWidth, p.BackBufferHeight, p.AutoDepthStencilFormat, 0));
+            D3DCore::NewSurface(CoreSurface::BackBuffer, p.BackBufferWidth, p.BackBufferHeight, p.BackBufferFormat, 0));
+        m_depth = std::make_shared<CoreSurface9>(D3DCore::NewSurface(CoreSurface::DepthStencil, p.BackBufferWidth,
+                                                                     p.BackBufferHeight, p.AutoDepthStencilFormat, 0));
     }
 
     std::shared_ptr<FakeD3DScript> m_script;

@@ -87,6 +87,9 @@ void Clip::Update(float seconds)
 
 void Clip::OnTransformChanged()
 {
+    // Nothing takes the world matrix from a clip without content or children (a clip being built, for one).
+    if (!m_content && m_children.empty())
+        return;
     const Matrix3 world = GetWorldMatrix();
     if (std::shared_ptr<TClipContent> content = m_content)
         content->SetTransform(world);

@@ -7,11 +7,158 @@
 #include "engine/core/XMLToken.h"
 
 #include <cctype>
+#include <cmath>
 #include <cstring>
 
 namespace Nimbo {
 
 namespace {
+
+inline unsigned char Fold(unsigned char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c - 'A' + 'a') : c;
+}
+
+// The names as the elements ask for them.
+const struct
+{
+    SceneAttr slot;
+    const char* name;
+} kAttributeNames[] = {
+    {SceneAttr::kScale, "scale"},
+    {SceneAttr::kScaleX, "ScaleX"},
+    {SceneAttr::kScaleY, "ScaleY"},
+    {SceneAttr::kRotate, "rotate"},
+    {SceneAttr::kTransX, "transx"},
+    {SceneAttr::kTransY, "transy"},
+    {SceneAttr::kFlipH, "bFlipH"},
+    {SceneAttr::kFlipV, "bFlipV"},
+    {SceneAttr::kDrawCenter, "bDrawCenter"},
+    {SceneAttr::kCenterColor, "CenterColor"},
+    {SceneAttr::kVisible, "visible"},
+    {SceneAttr::kColor, "color"},
+    {SceneAttr::kDrawAbsolute, "drawAbsolute"},
+    {SceneAttr::kAbsoluteSize, "absoluteSize"},
+    {SceneAttr::kPlatform, "platform"},
+    {SceneAttr::kGroup, "group"},
+    {SceneAttr::kScreenAlign, "ScreenAlign"},
+    {SceneAttr::kScreenVAlign, "ScreenVAlign"},
+    {SceneAttr::kId, "id"},
+    {SceneAttr::kName, "name"},
+    {SceneAttr::kAlign, "align"},
+    {SceneAttr::kVAlign, "valign"},
+    {SceneAttr::kPaused, "Paused"},
+    {SceneAttr::kReversedAnim, "ReversedAnim"},
+    {SceneAttr::kFiltering, "Filtering"},
+    {SceneAttr::kUseAlpha, "UseAlpha"},
+    {SceneAttr::kBAdditive, "bAdditive"},
+    {SceneAttr::kAdditive, "Additive"},
+    {SceneAttr::kStartFrame, "iStartFrame"},
+    {SceneAttr::kUPan, "fUPan"},
+    {SceneAttr::kVPan, "fVPan"},
+    {SceneAttr::kWidth, "width"},
+    {SceneAttr::kHeight, "height"},
+    {SceneAttr::kPath, "Path"},
+    {SceneAttr::kBorderIm, "borderIm"},
+    {SceneAttr::kCornerIm, "cornerIm"},
+    {SceneAttr::kInfinite, "bInfinite"},
+    {SceneAttr::kMoveParticles, "bMoveParticles"},
+    {SceneAttr::kOptional, "optional"},
+    {SceneAttr::kDelay, "delay"},
+    {SceneAttr::kText, "sText"},
+    {SceneAttr::kFont, "sFont"},
+    {SceneAttr::kWordWrap, "WordWrap"},
+    {SceneAttr::kValue, "value"},
+    {SceneAttr::kJumpTo, "jumpto"},
+    {SceneAttr::kVolume, "volume"},
+    {SceneAttr::kEnabled, "bEnabled"},
+    {SceneAttr::kWaveSpeedX, "fWaveSpeedX"},
+    {SceneAttr::kWaveSpeedY, "fWaveSpeedY"},
+    {SceneAttr::kWaveScaleX, "fWaveScaleX"},
+    {SceneAttr::kWaveScaleY, "fWaveScaleY"},
+    {SceneAttr::kRotateSpeed, "fRotateSpeed"},
+    {SceneAttr::kRotateScale, "fRotateScale"},
+    {SceneAttr::kXDamping, "fXDampingScaleFact"},
+    {SceneAttr::kYDamping, "fYDampingScaleFact"},
+    {SceneAttr::kRotDamping, "fRotDampingScaleFact"},
+    {SceneAttr::kRotationSpeed, "fRotationSpeed"},
+    {SceneAttr::kRotationMinSpeed, "fRotationMinSpeed"},
+    {SceneAttr::kRotationDamping, "fRotationDampingFact"},
+    {SceneAttr::kScaleSpeedX, "fScaleSpeedX"},
+    {SceneAttr::kScaleSpeedY, "fScaleSpeedY"},
+    {SceneAttr::kScaleAmountX, "fScaleX"},
+    {SceneAttr::kScaleAmountY, "fScaleY"},
+};
+static_assert(sizeof kAttributeNames / sizeof kAttributeNames[0] == static_cast<int>(SceneAttr::kCount),
+              "every slot has its name");
+
+// The names by a hash of their letters folded to lower case, with open addressing.
+class AttributeNameTable
+{
+public:
+    static constexpr std::size_t kSize = 256; // a power of two, several times the names
+    static constexpr int kEmpty = -1;
+
+    AttributeNameTable()
+    {
+        for (int& entry : m_entries)
+            entry = kEmpty;
+        for (int k = 0; k < static_cast<int>(SceneAttr::kCount); ++k) {
+            const std::uint32_t hash = Hash(kAttributeNames[k].name);
+            std::size_t at = (hash ^ (hash >> 13)) & (kSize - 1);
+            while (m_entries[at] != kEmpty)
+                at = (at + 1) & (kSize - 1);
+            m_entries[at] = k;
+        }
+    }
+
+    // From the length and the first and last letters: cheap, and it tells the known names nearly all apart.
+    static std::uint32_t Hash(const char* name)
+    {
+        const std::size_t length = std::strlen(name);
+        if (length == 0)
+            return 0;
+        const std::uint32_t first = Fold(static_cast<unsigned char>(name[0]));
+        const std::uint32_t last = Fold(static_cast<unsigned char>(name[length - 1]));
+        return static_cast<std::uint32_t>(length) * 0x9E3779B1u ^ first * 0x85EBCA6Bu ^ last * 0xC2B2AE35u;
+    }
+
+    // The index into kAttributeNames of the name, or kEmpty.
+    int Find(const char* name, bool ignoreCase) const
+    {
+        const std::uint32_t hash = Hash(name);
+        for (std::size_t at = (hash ^ (hash >> 13)) & (kSize - 1);; at = (at + 1) & (kSize - 1)) {
+            const int entry = m_entries[at];
+            if (entry == kEmpty)
+                return kEmpty;
+            const char* known = kAttributeNames[entry].name;
+            if (ignoreCase ? EqualFolded(known, name) : std::strcmp(known, name) == 0)
+                return entry;
+            // Sounds ask for "path" where pictures ask for "Path"; a reader that minds case tells them apart.
+            if (!ignoreCase && kAttributeNames[entry].slot == SceneAttr::kPath && std::strcmp(name, "path") == 0)
+                return entry;
+        }
+    }
+
+private:
+    static bool EqualFolded(const char* a, const char* b)
+    {
+        for (;; ++a, ++b) {
+            if (Fold(static_cast<unsigned char>(*a)) != Fold(static_cast<unsigned char>(*b)))
+                return false;
+            if (!*a)
+                return true;
+        }
+    }
+
+    int m_entries[kSize];
+};
+
+const AttributeNameTable& NameTable()
+{
+    static const AttributeNameTable table;
+    return table;
+}
 
 // The value when present and not empty.
 const char* Value(const XMLToken& token, const char* name)
@@ -22,9 +169,8 @@ const char* Value(const XMLToken& token, const char* name)
     return value;
 }
 
-SceneAlign ReadAlign(const XMLToken& token, const char* name, const char* start, const char* end)
+SceneAlign ReadAlign(const char* value, const char* start, const char* end)
 {
-    const char* value = Value(token, name);
     if (value && std::strcmp(value, start) == 0)
         return SceneAlign::kStart;
     if (value && std::strcmp(value, end) == 0)
@@ -56,6 +202,51 @@ float AlignFactor(SceneAlign align)
 }
 
 } // namespace
+
+SceneAttributeValues::SceneAttributeValues(const XMLToken& token)
+{
+    const XMLAttributes& attributes = token.GetAttributes();
+    const bool ignoreCase = attributes.IgnoresCase();
+    const AttributeNameTable& table = NameTable();
+    // The map holds each name once, so no slot is filled twice (apart from the two spellings of a sound's path
+    // in a reader that minds case; the map order then decides, as a look-up of either would).
+    for (const auto& attribute : attributes.Unordered()) {
+        const int entry = table.Find(attribute.first, ignoreCase);
+        if (entry != AttributeNameTable::kEmpty)
+            m_values[static_cast<int>(kAttributeNames[entry].slot)] = attribute.second;
+    }
+}
+
+bool SceneAttributeValues::Bool(SceneAttr name, bool& out, bool fallback) const
+{
+    out = fallback;
+    const char* value = NonEmpty(name);
+    return value && ParseBool(value, std::strlen(value), out);
+}
+
+bool SceneAttributeValues::Int(SceneAttr name, int32_t& out, int32_t fallback) const
+{
+    out = fallback;
+    const char* value = NonEmpty(name);
+    return value && ParseInt(value, std::strlen(value), out);
+}
+
+bool SceneAttributeValues::Float(SceneAttr name, float& out, float fallback) const
+{
+    out = fallback;
+    const char* value = NonEmpty(name);
+    return value && ParseFloat(value, out);
+}
+
+bool SceneAttributeValues::String(SceneAttr name, std::string& out, const std::string& fallback) const
+{
+    const char* value = NonEmpty(name);
+    if (value)
+        out.assign(value);
+    else
+        out = fallback;
+    return value != nullptr;
+}
 
 uint32_t GetCurrentPlatformMask()
 {
@@ -161,28 +352,33 @@ uint32_t ParsePlatformMask(const char* text)
 
 void ReadCommonAttributes(const XMLToken& token, CommonAttributes& out)
 {
+    ReadCommonAttributes(SceneAttributeValues(token), out);
+}
+
+void ReadCommonAttributes(const SceneAttributeValues& values, CommonAttributes& out)
+{
     float scale = 1.0f;
-    ReadFloatAttribute(token, "scale", scale, 1.0f);
-    ReadFloatAttribute(token, "ScaleX", out.scaleX, scale);
-    ReadFloatAttribute(token, "ScaleY", out.scaleY, scale);
-    ReadFloatAttribute(token, "rotate", out.rotate, 0.0f);
-    ReadFloatAttribute(token, "transx", out.transX, 0.0f);
-    ReadFloatAttribute(token, "transy", out.transY, 0.0f);
-    ReadBoolAttribute(token, "bFlipH", out.flipH, false);
-    ReadBoolAttribute(token, "bFlipV", out.flipV, false);
-    ReadBoolAttribute(token, "bDrawCenter", out.drawCenter, false);
+    values.Float(SceneAttr::kScale, scale, 1.0f);
+    values.Float(SceneAttr::kScaleX, out.scaleX, scale);
+    values.Float(SceneAttr::kScaleY, out.scaleY, scale);
+    values.Float(SceneAttr::kRotate, out.rotate, 0.0f);
+    values.Float(SceneAttr::kTransX, out.transX, 0.0f);
+    values.Float(SceneAttr::kTransY, out.transY, 0.0f);
+    values.Bool(SceneAttr::kFlipH, out.flipH, false);
+    values.Bool(SceneAttr::kFlipV, out.flipV, false);
+    values.Bool(SceneAttr::kDrawCenter, out.drawCenter, false);
     int32_t colour = 0;
-    ReadIntAttribute(token, "CenterColor", colour, static_cast<int32_t>(0xFF000000u));
+    values.Int(SceneAttr::kCenterColor, colour, static_cast<int32_t>(0xFF000000u));
     out.centerColor = static_cast<uint32_t>(colour);
-    ReadBoolAttribute(token, "visible", out.visible, true);
-    out.colorGiven = ReadIntAttribute(token, "color", colour, -1);
+    values.Bool(SceneAttr::kVisible, out.visible, true);
+    out.colorGiven = values.Int(SceneAttr::kColor, colour, -1);
     out.color = static_cast<uint32_t>(colour);
-    ReadBoolAttribute(token, "drawAbsolute", out.drawAbsolute, false);
-    ReadBoolAttribute(token, "absoluteSize", out.absoluteSize, false);
-    out.platform = ParsePlatformMask(Value(token, "platform"));
-    out.group = ReadBitMaskAttribute(token, "group");
-    const char* align = Value(token, "ScreenAlign");
-    const char* valign = Value(token, "ScreenVAlign");
+    values.Bool(SceneAttr::kDrawAbsolute, out.drawAbsolute, false);
+    values.Bool(SceneAttr::kAbsoluteSize, out.absoluteSize, false);
+    out.platform = ParsePlatformMask(values.NonEmpty(SceneAttr::kPlatform));
+    out.group = ParseBitString(values.NonEmpty(SceneAttr::kGroup));
+    const char* align = values.NonEmpty(SceneAttr::kScreenAlign);
+    const char* valign = values.NonEmpty(SceneAttr::kScreenVAlign);
     if (align || valign) {
         int width = 1024;
         int height = 768;
@@ -190,50 +386,74 @@ void ReadCommonAttributes(const XMLToken& token, CommonAttributes& out)
         out.screenOffsetX = ScreenOffset(align, "right", width);
         out.screenOffsetY = ScreenOffset(valign, "bottom", height);
     }
-    ReadStringAttribute(token, "id", out.id, std::string());
-    ReadStringAttribute(token, "name", out.name, std::string());
+    values.String(SceneAttr::kId, out.id, std::string());
+    values.String(SceneAttr::kName, out.name, std::string());
 }
 
 void ReadContentAttributes(const XMLToken& token, ContentAttributes& out, float defaultSize)
 {
-    out.align = ReadAlign(token, "align", "left", "right");
-    out.valign = ReadAlign(token, "valign", "top", "bottom");
-    ReadBoolAttribute(token, "Paused", out.paused, false);
-    ReadBoolAttribute(token, "ReversedAnim", out.reversedAnim, false);
-    ReadBoolAttribute(token, "Filtering", out.filtering, true);
-    ReadBoolAttribute(token, "UseAlpha", out.useAlpha, true);
-    ReadBoolAttribute(token, "bAdditive", out.additive, false);
-    bool additive = false;
-    if (ReadBoolAttribute(token, "Additive", additive, false))
-        out.additive = additive;
-    ReadIntAttribute(token, "iStartFrame", out.startFrame, 0);
-    ReadFloatAttribute(token, "fUPan", out.uPan, 0.0f);
-    ReadFloatAttribute(token, "fVPan", out.vPan, 0.0f);
-    ReadFloatAttribute(token, "width", out.width, defaultSize);
-    ReadFloatAttribute(token, "height", out.height, defaultSize);
-    ReadStringAttribute(token, "Path", out.path, std::string());
-    ReadStringAttribute(token, "borderIm", out.borderImage, std::string());
-    ReadStringAttribute(token, "cornerIm", out.cornerImage, std::string());
-    ReadBoolAttribute(token, "bInfinite", out.infinite, false);
-    ReadBoolAttribute(token, "bMoveParticles", out.moveParticles, true);
-    ReadBoolAttribute(token, "optional", out.optional, false);
-    ReadFloatAttribute(token, "delay", out.delay, 0.0f);
+    ReadContentAttributes(SceneAttributeValues(token), out, defaultSize);
 }
 
-void ApplyCommonTransform(TTransform& transform, const CommonAttributes& common)
+void ReadContentAttributes(const SceneAttributeValues& values, ContentAttributes& out, float defaultSize)
 {
-    // Steps that would change nothing are left out: each step rebuilds the matrix and tells the clip's subtree.
+    out.align = ReadAlign(values.NonEmpty(SceneAttr::kAlign), "left", "right");
+    out.valign = ReadAlign(values.NonEmpty(SceneAttr::kVAlign), "top", "bottom");
+    values.Bool(SceneAttr::kPaused, out.paused, false);
+    values.Bool(SceneAttr::kReversedAnim, out.reversedAnim, false);
+    values.Bool(SceneAttr::kFiltering, out.filtering, true);
+    values.Bool(SceneAttr::kUseAlpha, out.useAlpha, true);
+    values.Bool(SceneAttr::kBAdditive, out.additive, false);
+    bool additive = false;
+    if (values.Bool(SceneAttr::kAdditive, additive, false))
+        out.additive = additive;
+    values.Int(SceneAttr::kStartFrame, out.startFrame, 0);
+    values.Float(SceneAttr::kUPan, out.uPan, 0.0f);
+    values.Float(SceneAttr::kVPan, out.vPan, 0.0f);
+    values.Float(SceneAttr::kWidth, out.width, defaultSize);
+    values.Float(SceneAttr::kHeight, out.height, defaultSize);
+    values.String(SceneAttr::kPath, out.path, std::string());
+    values.String(SceneAttr::kBorderIm, out.borderImage, std::string());
+    values.String(SceneAttr::kCornerIm, out.cornerImage, std::string());
+    values.Bool(SceneAttr::kInfinite, out.infinite, false);
+    values.Bool(SceneAttr::kMoveParticles, out.moveParticles, true);
+    values.Bool(SceneAttr::kOptional, out.optional, false);
+    values.Float(SceneAttr::kDelay, out.delay, 0.0f);
+}
+
+void ApplyCommonTransform(TTransform& transform, const CommonAttributes& common, const float* extraMove)
+{
+    // The steps work on the five numbers as ScaleBy, RotateByDegrees and MoveBy would, each left out where it
+    // would change nothing, and the matrix is rebuilt once at the end instead of after every step.
+    NimboVector2 scale = transform.GetScale();
+    float rotation = transform.GetRotation();
+    NimboVector2 position = transform.GetPosition();
+    bool changed = false;
     const float scaleX = (common.flipH ? -1.0f : 1.0f) * common.scaleX;
     const float scaleY = (common.flipV ? -1.0f : 1.0f) * common.scaleY;
-    if (scaleX != 1.0f || scaleY != 1.0f)
-        transform.ScaleBy({scaleX, scaleY});
-    const float rotation = transform.GetRotation();
-    if (common.rotate != 0.0f || rotation < 0.0f || rotation >= kTwoPi)
-        transform.RotateByDegrees(common.rotate);
+    if (scaleX != 1.0f || scaleY != 1.0f) {
+        scale = {scale.x * scaleX, scale.y * scaleY};
+        changed = true;
+    }
+    if (common.rotate != 0.0f || rotation < 0.0f || rotation >= kTwoPi) {
+        float angle = std::fmod(rotation + DegreesToRadians(common.rotate), kTwoPi);
+        if (angle < 0.0f)
+            angle += kTwoPi;
+        rotation = angle;
+        changed = true;
+    }
     const float dx = common.transX + common.screenOffsetX;
     const float dy = common.transY + common.screenOffsetY;
-    if (dx != 0.0f || dy != 0.0f)
-        transform.MoveBy(dx, dy);
+    if (dx != 0.0f || dy != 0.0f) {
+        position = {position.x + dx, position.y + dy};
+        changed = true;
+    }
+    if (extraMove) {
+        position = {position.x + extraMove[0], position.y + extraMove[1]};
+        changed = true;
+    }
+    if (changed)
+        transform.SetTransformNumbers(scale.x, scale.y, rotation, position.x, position.y);
 }
 
 void AlignmentOffset(const ContentAttributes& content, const CommonAttributes& common, float width, float height,

@@ -30,6 +30,106 @@ uint32_t ParsePlatformMask(const char* text);
 // A bool of the form the attributes use, else the default (also for no text).
 bool ParseBoolOr(const char* text, bool fallback);
 
+// The attribute names scene elements read. One walk over a start tag's attributes files each value under its
+// name, so an element asks for its few dozen names without searching the tag for each.
+enum class SceneAttr : uint8_t
+{
+    // Common to every clip-building element.
+    kScale,
+    kScaleX,
+    kScaleY,
+    kRotate,
+    kTransX,
+    kTransY,
+    kFlipH,
+    kFlipV,
+    kDrawCenter,
+    kCenterColor,
+    kVisible,
+    kColor,
+    kDrawAbsolute,
+    kAbsoluteSize,
+    kPlatform,
+    kGroup,
+    kScreenAlign,
+    kScreenVAlign,
+    kId,
+    kName,
+    // Contents.
+    kAlign,
+    kVAlign,
+    kPaused,
+    kReversedAnim,
+    kFiltering,
+    kUseAlpha,
+    kBAdditive,
+    kAdditive,
+    kStartFrame,
+    kUPan,
+    kVPan,
+    kWidth,
+    kHeight,
+    kPath, // "Path" of pictures and particles, "path" of sounds: one name to a reader that ignores case
+    kBorderIm,
+    kCornerIm,
+    kInfinite,
+    kMoveParticles,
+    kOptional,
+    kDelay,
+    kText,
+    kFont,
+    kWordWrap,
+    // Values, animations, sounds.
+    kValue,
+    kJumpTo,
+    kVolume,
+    // Modifiers.
+    kEnabled,
+    kWaveSpeedX,
+    kWaveSpeedY,
+    kWaveScaleX,
+    kWaveScaleY,
+    kRotateSpeed,
+    kRotateScale,
+    kXDamping,
+    kYDamping,
+    kRotDamping,
+    kRotationSpeed,
+    kRotationMinSpeed,
+    kRotationDamping,
+    kScaleSpeedX,
+    kScaleSpeedY,
+    kScaleAmountX,
+    kScaleAmountY,
+    kCount
+};
+
+// The values of one start tag by name, gathered in one walk. Names match as the token's attribute map matches
+// them (without regard to case by default); a name written twice keeps its first value, as in the map.
+class SceneAttributeValues
+{
+public:
+    explicit SceneAttributeValues(const XMLToken& token);
+    // The value as written, or none when the attribute is missing.
+    const char* Get(SceneAttr name) const { return m_values[static_cast<int>(name)]; }
+    // The value when present and not empty.
+    const char* NonEmpty(SceneAttr name) const
+    {
+        const char* value = Get(name);
+        return value && *value ? value : nullptr;
+    }
+
+    // Each stores the default when the attribute is missing, empty or unusable; true when a usable value was read.
+    bool Bool(SceneAttr name, bool& out, bool fallback) const;
+    bool Int(SceneAttr name, int32_t& out, int32_t fallback) const;
+    bool Float(SceneAttr name, float& out, float fallback) const;
+    // True when present and not empty.
+    bool String(SceneAttr name, std::string& out, const std::string& fallback) const;
+
+private:
+    const char* m_values[static_cast<int>(SceneAttr::kCount)] = {};
+};
+
 // Alignment of contents against their clip's position.
 enum class SceneAlign
 {
@@ -91,12 +191,15 @@ struct ContentAttributes
 };
 
 void ReadCommonAttributes(const XMLToken& token, CommonAttributes& out);
+void ReadCommonAttributes(const SceneAttributeValues& values, CommonAttributes& out);
 // The size defaults differ per element: 0 for text boxes, 1 for rectangles and frames.
 void ReadContentAttributes(const XMLToken& token, ContentAttributes& out, float defaultSize);
+void ReadContentAttributes(const SceneAttributeValues& values, ContentAttributes& out, float defaultSize);
 
 // Flips, then scale, then rotation (degrees), then the position with its screen offsets; composes with what the
-// transform already holds (scale multiplied, rotation and position added).
-void ApplyCommonTransform(TTransform& transform, const CommonAttributes& common);
+// transform already holds (scale multiplied, rotation and position added). A further move (x, y), when given,
+// is added after them, as a MoveBy would.
+void ApplyCommonTransform(TTransform& transform, const CommonAttributes& common, const float* extraMove = nullptr);
 
 // How far a content of that size moves so that its edge, not its centre, sits at the position.
 void AlignmentOffset(const ContentAttributes& content, const CommonAttributes& common, float width, float height,

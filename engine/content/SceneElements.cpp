@@ -153,9 +153,69 @@ std::shared_ptr<TClipContent> MakeSoundContent(SceneReader&, const std::string& 
     return sound;
 }
 
-bool Is(const XMLToken& token, const char* a, const char* b = nullptr)
+// The elements of a clip body. Names are matched exactly.
+enum class Element
 {
-    return token.NameIs(a) || (b && token.NameIs(b));
+    kOther,
+    kInclude,
+    kClip,
+    kModifier,
+    kText,
+    kImage,
+    kFilledRect,
+    kFrame,
+    kValue,
+    kParticle,
+    kImport,
+    kMerge,
+    kAnimation,
+    kGraph,
+    kTimelines,
+    kSound
+};
+
+// By the first letter, then the whole name: a body's every start tag is dispatched, so this is kept to a compare
+// or two rather than one per element name.
+Element ElementOf(const char* name)
+{
+    auto is = [name](const char* candidate) { return std::strcmp(name, candidate) == 0; };
+    switch (name[0]) {
+    case 'i':
+        return is("include") ? Element::kInclude : is("int") ? Element::kValue : is("import") ? Element::kImport
+                                                                                              : Element::kOther;
+    case 'c':
+        return is("clip") ? Element::kClip : Element::kOther;
+    case 'w':
+        return is("waver") ? Element::kModifier : Element::kOther;
+    case 'r':
+        return is("rotator") ? Element::kModifier : Element::kOther;
+    case 's':
+        return is("scaler") ? Element::kModifier : is("string") ? Element::kValue : Element::kOther;
+    case 't':
+        return is("text") || is("text2") ? Element::kText : Element::kOther;
+    case 'I':
+        return is("Image") || is("ImageEx") ? Element::kImage : Element::kOther;
+    case 'F':
+        return is("FilledRect") ? Element::kFilledRect : is("Frame") ? Element::kFrame : Element::kOther;
+    case 'f':
+        return is("float") ? Element::kValue : Element::kOther;
+    case 'b':
+        return is("bool") ? Element::kValue : Element::kOther;
+    case 'p':
+        return is("particle") ? Element::kParticle : Element::kOther;
+    case 'm':
+        return is("merge") ? Element::kMerge : Element::kOther;
+    case 'A':
+        return is("Animation") ? Element::kAnimation : Element::kOther;
+    case 'g':
+        return is("graph") ? Element::kGraph : Element::kOther;
+    case 'T':
+        return is("Timelines") ? Element::kTimelines : Element::kOther;
+    case 'S':
+        return is("SoundXAudio") ? Element::kSound : Element::kOther;
+    default:
+        return Element::kOther;
+    }
 }
 
 } // namespace
@@ -182,40 +242,57 @@ void SceneReader::ReadElements(const std::shared_ptr<Clip>& parent)
             return;
         if (kind != XMLToken::kStart)
             continue;
-        if (Is(token, "include")) {
+        switch (ElementOf(token.GetName())) {
+        case Element::kInclude:
             ReadInclude(token);
-        } else if (Is(token, "clip")) {
+            break;
+        case Element::kClip:
             if (!ReadClipElement(token, parent, false))
                 SkipElement();
-        } else if (Is(token, "waver") || Is(token, "rotator", "scaler")) {
+            break;
+        case Element::kModifier:
             ReadModifier(token, parent);
-        } else if (Is(token, "text", "text2")) {
+            break;
+        case Element::kText:
             ReadText(token, parent);
-        } else if (Is(token, "Image", "ImageEx")) {
+            break;
+        case Element::kImage:
             ReadImage(token, parent);
-        } else if (Is(token, "FilledRect")) {
+            break;
+        case Element::kFilledRect:
             ReadRectOrFrame(token, parent, false);
-        } else if (Is(token, "Frame")) {
+            break;
+        case Element::kFrame:
             ReadRectOrFrame(token, parent, true);
-        } else if (Is(token, "int", "float") || Is(token, "bool", "string")) {
+            break;
+        case Element::kValue:
             ReadValue(token, parent);
-        } else if (Is(token, "particle")) {
+            break;
+        case Element::kParticle:
             ReadParticle(token, parent);
-        } else if (Is(token, "import")) {
+            break;
+        case Element::kImport:
             ReadImport(token, parent);
-        } else if (Is(token, "merge")) {
+            break;
+        case Element::kMerge:
             ReadMerge(token, parent);
-        } else if (Is(token, "Animation")) {
+            break;
+        case Element::kAnimation:
             ReadAnimation(token, parent);
-        } else if (Is(token, "graph")) {
+            break;
+        case Element::kGraph:
             ReadGraph(token);
-        } else if (Is(token, "Timelines")) {
+            break;
+        case Element::kTimelines:
             ReadTimelines(token, parent);
-        } else if (Is(token, "SoundXAudio")) {
+            break;
+        case Element::kSound:
             ReadSound(token, parent);
-        } else {
+            break;
+        case Element::kOther:
             // Passed over: what it holds belongs to the current body, and its end tag ends that body.
             NoteUnknown(token.GetName());
+            break;
         }
     }
 }
@@ -250,8 +327,9 @@ void SceneReader::ReadOpenBody(const std::shared_ptr<Clip>& clip)
 std::shared_ptr<Clip> SceneReader::ReadClipElement(const XMLToken& token, const std::shared_ptr<Clip>& parent,
                                                    bool isRoot)
 {
+    const SceneAttributeValues values(token);
     CommonAttributes common;
-    ReadCommonAttributes(token, common);
+    ReadCommonAttributes(values, common);
     if (isRoot)
         common.name = "_root";
     if (!common.OnThisPlatform())
@@ -276,49 +354,50 @@ std::shared_ptr<Clip> SceneReader::ReadClipElement(const XMLToken& token, const 
 
 void SceneReader::ReadModifier(const XMLToken& token, const std::shared_ptr<Clip>& parent)
 {
+    const SceneAttributeValues values(token);
     CommonAttributes common;
-    ReadCommonAttributes(token, common);
+    ReadCommonAttributes(values, common);
     if (!common.OnThisPlatform()) {
         SkipElement();
         return;
     }
     std::shared_ptr<TTransModifer> modifier;
     bool enabled = true;
-    ReadBoolAttribute(token, "bEnabled", enabled, true);
+    values.Bool(SceneAttr::kEnabled, enabled, true);
     float damping = 0.0f;
     if (token.NameIs("waver")) {
         auto waver = std::make_shared<TWaver>();
-        ReadFloatAttribute(token, "fWaveSpeedX", waver->speedX, 0.0f);
-        ReadFloatAttribute(token, "fWaveSpeedY", waver->speedY, 0.0f);
-        ReadFloatAttribute(token, "fWaveScaleX", waver->amplitudeX, 0.0f);
-        ReadFloatAttribute(token, "fWaveScaleY", waver->amplitudeY, 0.0f);
-        ReadFloatAttribute(token, "fRotateSpeed", waver->rotationSpeed, 0.0f);
-        ReadFloatAttribute(token, "fRotateScale", waver->rotationAmplitude, 0.0f);
-        ReadFloatAttribute(token, "fXDampingScaleFact", damping, 0.0f);
+        values.Float(SceneAttr::kWaveSpeedX, waver->speedX, 0.0f);
+        values.Float(SceneAttr::kWaveSpeedY, waver->speedY, 0.0f);
+        values.Float(SceneAttr::kWaveScaleX, waver->amplitudeX, 0.0f);
+        values.Float(SceneAttr::kWaveScaleY, waver->amplitudeY, 0.0f);
+        values.Float(SceneAttr::kRotateSpeed, waver->rotationSpeed, 0.0f);
+        values.Float(SceneAttr::kRotateScale, waver->rotationAmplitude, 0.0f);
+        values.Float(SceneAttr::kXDamping, damping, 0.0f);
         waver->SetDampingX(damping);
-        ReadFloatAttribute(token, "fYDampingScaleFact", damping, 0.0f);
+        values.Float(SceneAttr::kYDamping, damping, 0.0f);
         waver->SetDampingY(damping);
-        ReadFloatAttribute(token, "fRotDampingScaleFact", damping, 0.0f);
+        values.Float(SceneAttr::kRotDamping, damping, 0.0f);
         waver->SetRotationDamping(damping);
         waver->enabled = enabled;
         modifier = waver;
     } else if (token.NameIs("rotator")) {
         auto rotator = std::make_shared<TRotator>();
-        ReadFloatAttribute(token, "fRotationSpeed", rotator->speed, 0.0f);
-        ReadFloatAttribute(token, "fRotationMinSpeed", rotator->minSpeed, 0.0f);
-        ReadFloatAttribute(token, "fRotationDampingFact", damping, 0.0f);
+        values.Float(SceneAttr::kRotationSpeed, rotator->speed, 0.0f);
+        values.Float(SceneAttr::kRotationMinSpeed, rotator->minSpeed, 0.0f);
+        values.Float(SceneAttr::kRotationDamping, damping, 0.0f);
         rotator->SetDamping(damping);
         rotator->enabled = enabled;
         modifier = rotator;
     } else {
         auto scaler = std::make_shared<TScaler>();
-        ReadFloatAttribute(token, "fScaleSpeedX", scaler->speedX, 0.0f);
-        ReadFloatAttribute(token, "fScaleSpeedY", scaler->speedY, 0.0f);
-        ReadFloatAttribute(token, "fScaleX", scaler->amplitudeX, 1.0f);
-        ReadFloatAttribute(token, "fScaleY", scaler->amplitudeY, 1.0f);
-        ReadFloatAttribute(token, "fXDampingScaleFact", damping, 0.0f);
+        values.Float(SceneAttr::kScaleSpeedX, scaler->speedX, 0.0f);
+        values.Float(SceneAttr::kScaleSpeedY, scaler->speedY, 0.0f);
+        values.Float(SceneAttr::kScaleAmountX, scaler->amplitudeX, 1.0f);
+        values.Float(SceneAttr::kScaleAmountY, scaler->amplitudeY, 1.0f);
+        values.Float(SceneAttr::kXDamping, damping, 0.0f);
         scaler->SetDampingX(damping);
-        ReadFloatAttribute(token, "fYDampingScaleFact", damping, 0.0f);
+        values.Float(SceneAttr::kYDamping, damping, 0.0f);
         scaler->SetDampingY(damping);
         scaler->enabled = enabled;
         modifier = scaler;
@@ -336,22 +415,23 @@ void SceneReader::ReadModifier(const XMLToken& token, const std::shared_ptr<Clip
 
 void SceneReader::ReadText(const XMLToken& token, const std::shared_ptr<Clip>& parent)
 {
+    const SceneAttributeValues values(token);
     CommonAttributes common;
     ContentAttributes content;
-    ReadCommonAttributes(token, common);
-    ReadContentAttributes(token, content, 0.0f);
+    ReadCommonAttributes(values, common);
+    ReadContentAttributes(values, content, 0.0f);
     TextFields fields;
-    ReadStringAttribute(token, "sText", fields.key, std::string());
+    values.String(SceneAttr::kText, fields.key, std::string());
     if (fields.key.size() > 2 && fields.key.compare(0, 2, "L#") == 0)
         fields.key.erase(0, 2);
-    ReadStringAttribute(token, "sFont", fields.font, "FONT_DEFAULT");
-    ReadIntAttribute(token, "WordWrap", fields.wordWrap, 0);
+    values.String(SceneAttr::kFont, fields.font, "FONT_DEFAULT");
+    values.Int(SceneAttr::kWordWrap, fields.wordWrap, 0);
     fields.color = common.color;
     fields.width = content.width;
     fields.height = content.height;
     fields.horizontal = content.align == SceneAlign::kStart ? -1 : content.align == SceneAlign::kEnd ? 1 : 0;
     std::string valign;
-    if (ReadStringAttribute(token, "valign", valign, std::string())) {
+    if (values.String(SceneAttr::kVAlign, valign, std::string())) {
         if (valign == "top")
             fields.vertical = 1;
         else if (valign == "bottom")
@@ -375,10 +455,11 @@ void SceneReader::ReadText(const XMLToken& token, const std::shared_ptr<Clip>& p
 
 void SceneReader::ReadImage(const XMLToken& token, const std::shared_ptr<Clip>& parent)
 {
+    const SceneAttributeValues values(token);
     CommonAttributes common;
     ContentAttributes content;
-    ReadCommonAttributes(token, common);
-    ReadContentAttributes(token, content, 0.0f);
+    ReadCommonAttributes(values, common);
+    ReadContentAttributes(values, content, 0.0f);
     if (!common.OnThisPlatform()) {
         SkipElement();
         return;
@@ -391,11 +472,9 @@ void SceneReader::ReadImage(const XMLToken& token, const std::shared_ptr<Clip>& 
     if (!content.path.empty())
         image = MakeImageContent(*this, content, common, celWidth, celHeight);
     if (image) {
-        ApplyCommonTransform(*clip, common);
-        float dx = 0.0f;
-        float dy = 0.0f;
-        AlignmentOffset(content, common, celWidth, celHeight, dx, dy);
-        clip->MoveBy(dx, dy);
+        float offset[2] = {0.0f, 0.0f};
+        AlignmentOffset(content, common, celWidth, celHeight, offset[0], offset[1]);
+        ApplyCommonTransform(*clip, common, offset);
         clip->SetContent(image);
         clip->SetDrawCenter(common.drawCenter, common.centerColor);
         parent->AddChild(clip);
@@ -406,20 +485,19 @@ void SceneReader::ReadImage(const XMLToken& token, const std::shared_ptr<Clip>& 
 
 void SceneReader::ReadRectOrFrame(const XMLToken& token, const std::shared_ptr<Clip>& parent, bool frame)
 {
+    const SceneAttributeValues values(token);
     CommonAttributes common;
     ContentAttributes content;
-    ReadCommonAttributes(token, common);
-    ReadContentAttributes(token, content, 1.0f);
+    ReadCommonAttributes(values, common);
+    ReadContentAttributes(values, content, 1.0f);
     if (common.OnThisPlatform()) {
         std::shared_ptr<TClipContent> shape =
             frame ? MakeFrameContent(*this, content, common) : MakeRectContent(*this, content, common);
         if (shape) {
             std::shared_ptr<Clip> clip = NewClip(common.name);
-            ApplyCommonTransform(*clip, common);
-            float dx = 0.0f;
-            float dy = 0.0f;
-            AlignmentOffset(content, common, content.width, content.height, dx, dy);
-            clip->MoveBy(dx, dy);
+            float offset[2] = {0.0f, 0.0f};
+            AlignmentOffset(content, common, content.width, content.height, offset[0], offset[1]);
+            ApplyCommonTransform(*clip, common, offset);
             clip->SetContent(shape);
             clip->SetDrawCenter(common.drawCenter, common.centerColor);
             parent->AddChild(clip);
@@ -430,25 +508,26 @@ void SceneReader::ReadRectOrFrame(const XMLToken& token, const std::shared_ptr<C
 
 void SceneReader::ReadValue(const XMLToken& token, const std::shared_ptr<Clip>& parent)
 {
+    const SceneAttributeValues values(token);
     CommonAttributes common;
-    ReadCommonAttributes(token, common);
+    ReadCommonAttributes(values, common);
     if (common.OnThisPlatform()) {
         std::shared_ptr<TClipContent> value;
         if (token.NameIs("int")) {
             int32_t number = 0;
-            ReadIntAttribute(token, "value", number, 0);
+            values.Int(SceneAttr::kValue, number, 0);
             value = MakeValueContent(*this, number);
         } else if (token.NameIs("float")) {
             float number = 0.0f;
-            ReadFloatAttribute(token, "value", number, 0.0f);
+            values.Float(SceneAttr::kValue, number, 0.0f);
             value = MakeValueContent(*this, number);
         } else if (token.NameIs("bool")) {
             bool flag = false;
-            ReadBoolAttribute(token, "value", flag, false);
+            values.Bool(SceneAttr::kValue, flag, false);
             value = MakeValueContent(*this, flag);
         } else {
             std::string text;
-            ReadStringAttribute(token, "value", text, std::string());
+            values.String(SceneAttr::kValue, text, std::string());
             value = MakeValueContent(*this, text);
         }
         if (value) {
@@ -465,10 +544,11 @@ void SceneReader::ReadValue(const XMLToken& token, const std::shared_ptr<Clip>& 
 void SceneReader::ReadParticle(const XMLToken& token, const std::shared_ptr<Clip>& parent)
 {
     if (m_scene.GetParticleManager()) {
+        const SceneAttributeValues values(token);
         CommonAttributes common;
         ContentAttributes content;
-        ReadCommonAttributes(token, common);
-        ReadContentAttributes(token, content, 0.0f);
+        ReadCommonAttributes(values, common);
+        ReadContentAttributes(values, content, 0.0f);
         if (common.OnThisPlatform()) {
             if (std::shared_ptr<TClipContent> controller = MakeParticleContent(*this, m_scene, content, common)) {
                 std::shared_ptr<Clip> clip = NewClip(common.name);
@@ -486,10 +566,11 @@ void SceneReader::ReadParticle(const XMLToken& token, const std::shared_ptr<Clip
 
 void SceneReader::ReadAnimation(const XMLToken& token, const std::shared_ptr<Clip>& parent)
 {
+    const SceneAttributeValues values(token);
     CommonAttributes common;
-    ReadCommonAttributes(token, common);
+    ReadCommonAttributes(values, common);
     std::string jumpTo;
-    ReadStringAttribute(token, "jumpto", jumpTo, std::string());
+    values.String(SceneAttr::kJumpTo, jumpTo, std::string());
     if (!common.OnThisPlatform()) {
         SkipElement();
         return;
@@ -514,13 +595,14 @@ void SceneReader::ReadTimelines(const XMLToken& token, const std::shared_ptr<Cli
 
 void SceneReader::ReadSound(const XMLToken& token, const std::shared_ptr<Clip>& parent)
 {
+    const SceneAttributeValues values(token);
     CommonAttributes common;
-    ReadCommonAttributes(token, common);
+    ReadCommonAttributes(values, common);
     std::string path;
-    ReadStringAttribute(token, "path", path, "null");
+    values.String(SceneAttr::kPath, path, "null");
     if (path != "null") {
         float volume = 1.0f;
-        ReadFloatAttribute(token, "volume", volume, 1.0f);
+        values.Float(SceneAttr::kVolume, volume, 1.0f);
         if (std::shared_ptr<TClipContent> sound = MakeSoundContent(*this, path, volume)) {
             std::shared_ptr<Clip> clip = NewClip(common.name);
             ApplyCommonTransform(*clip, common);

@@ -80,6 +80,59 @@ TNamedFrame::ECommand CommandOf(const std::string& text)
 
 } // namespace
 
+namespace {
+
+// The children of a key frame, by name (matched exactly).
+enum class KeyChild
+{
+    kOther,
+    kTime,
+    kInterpolation,
+    kPosition,
+    kScale,
+    kRotation,
+    kShow,
+    kOpacity,
+    kPivot,
+    kImagePath,
+    kFile,
+    kVolume,
+    kState,
+    kTextColor,
+    kText
+};
+
+// By the first letter, then the whole name: every token of every key frame comes through here.
+KeyChild KeyChildOf(const char* name)
+{
+    auto is = [name](const char* candidate) { return std::strcmp(name, candidate) == 0; };
+    switch (name[0]) {
+    case 'T':
+        return is("Time") ? KeyChild::kTime : is("TextColor") ? KeyChild::kTextColor : is("Text") ? KeyChild::kText
+                                                                                                   : KeyChild::kOther;
+    case 'I':
+        return is("Interpolation") ? KeyChild::kInterpolation : is("ImagePath") ? KeyChild::kImagePath
+                                                                                : KeyChild::kOther;
+    case 'P':
+        return is("Position") ? KeyChild::kPosition : is("Pivot") ? KeyChild::kPivot : KeyChild::kOther;
+    case 'S':
+        return is("Scale") ? KeyChild::kScale : is("Show") ? KeyChild::kShow : is("State") ? KeyChild::kState
+                                                                                          : KeyChild::kOther;
+    case 'R':
+        return is("Rotation") ? KeyChild::kRotation : KeyChild::kOther;
+    case 'O':
+        return is("Opacity") ? KeyChild::kOpacity : KeyChild::kOther;
+    case 'F':
+        return is("File") ? KeyChild::kFile : KeyChild::kOther;
+    case 'V':
+        return is("Volume") ? KeyChild::kVolume : KeyChild::kOther;
+    default:
+        return KeyChild::kOther;
+    }
+}
+
+} // namespace
+
 TKeyframeAttributes ReadKeyFrame(XMLParser& parser)
 {
     TKeyframeAttributes key;
@@ -87,38 +140,56 @@ TKeyframeAttributes ReadKeyFrame(XMLParser& parser)
     while (parser.NextToken(token) && !IsEndOf(token, "KeyFrame")) {
         if (token.GetKind() != XMLToken::kStart)
             continue;
-        if (token.NameIs("Time")) {
+        switch (KeyChildOf(token.GetName())) {
+        case KeyChild::kTime:
             key.time = IntAttribute(token, "value", -1);
-        } else if (token.NameIs("Interpolation")) {
+            break;
+        case KeyChild::kInterpolation:
             key.interpolation = IntAttribute(token, "value", kInterpolateLinear);
-        } else if (token.NameIs("Position")) {
+            break;
+        case KeyChild::kPosition:
             key.position = PointAttributes(token);
-        } else if (token.NameIs("Scale")) {
+            break;
+        case KeyChild::kScale:
             key.scale = PointAttributes(token);
-        } else if (token.NameIs("Rotation")) {
+            break;
+        case KeyChild::kRotation:
             key.rotation = std::make_shared<float>(FloatAttribute(token, "value", 0.0f));
-        } else if (token.NameIs("Show")) {
+            break;
+        case KeyChild::kShow:
             key.show = std::make_shared<bool>(BoolAttribute(token, "value", true));
-        } else if (token.NameIs("Opacity")) {
+            break;
+        case KeyChild::kOpacity:
             key.opacity = std::make_shared<float>(FloatAttribute(token, "value", 1.0f));
-        } else if (token.NameIs("Pivot")) {
+            break;
+        case KeyChild::kPivot:
             key.pivot = PointAttributes(token);
-        } else if (token.NameIs("ImagePath")) {
+            break;
+        case KeyChild::kImagePath:
             key.imagePath = std::make_shared<std::string>(TextAttribute(token, "value"));
-        } else if (token.NameIs("File")) {
+            break;
+        case KeyChild::kFile:
             key.file = std::make_shared<std::string>(TextAttribute(token, "value"));
-        } else if (token.NameIs("Volume")) {
+            break;
+        case KeyChild::kVolume:
             key.volume = std::make_shared<float>(FloatAttribute(token, "value", 0.0f));
-        } else if (token.NameIs("State")) {
+            break;
+        case KeyChild::kState: {
             // 2 plays, 4 stops; anything else leaves the sound as it is.
             const int state = IntAttribute(token, "value", 2);
             if (state == 2 || state == 4)
                 key.state = std::make_shared<bool>(state == 2);
-        } else if (token.NameIs("TextColor")) {
+            break;
+        }
+        case KeyChild::kTextColor:
             key.textColor = std::make_shared<Color>(
                 Color::ColorFromArgb(static_cast<std::uint32_t>(IntAttribute(token, "value", -1))));
-        } else if (token.NameIs("Text")) {
+            break;
+        case KeyChild::kText:
             key.text = std::make_shared<std::string>(TextAttribute(token, "value"));
+            break;
+        case KeyChild::kOther:
+            break;
         }
     }
     return key;

@@ -75,6 +75,17 @@ void TTransform::SetScale(float x, float y)
     Rebuild();
 }
 
+void TTransform::SetTransformNumbers(float scaleX, float scaleY, float rotation, float translationX,
+                                     float translationY)
+{
+    m_scaleX = scaleX;
+    m_scaleY = scaleY;
+    m_rotation = rotation;
+    m_translationX = translationX;
+    m_translationY = translationY;
+    Rebuild();
+}
+
 void TTransform::Rebuild()
 {
     Matrix3 local;

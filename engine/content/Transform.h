@@ -45,6 +45,9 @@ public:
     void SetScaleVector(const NimboVector2& scale) { SetScale(scale.x, scale.y); }
     void SetScaleUniform(float scale) { SetScale(scale, scale); }
     void ScaleBy(const NimboVector2& factors) { SetScale(m_scaleX * factors.x, m_scaleY * factors.y); }
+    // Sets all five numbers with one rebuild of the local matrix: what a series of the calls above gives, for a
+    // caller that works the numbers out itself.
+    void SetTransformNumbers(float scaleX, float scaleY, float rotation, float translationX, float translationY);
 
 protected:
     // Rebuilds the local matrix from the five numbers and announces the change.

@@ -66,7 +66,9 @@ Matrix3 Matrix3::Multiply(Matrix3& destination, const Matrix3& other) const
     Matrix3x3::Product(m, other.m, result.m);
     result.scaleX = scaleX * other.scaleX;
     result.scaleY = scaleY * other.scaleY;
-    result.angle = ReduceAngle(angle + other.angle);
+    // An angle already in range comes out of the reduction as it went in.
+    const float sum = angle + other.angle;
+    result.angle = sum >= 0.0f && sum < kTwoPi ? sum : ReduceAngle(sum);
     destination = result;
     return result;
 }

@@ -12,13 +12,25 @@ Matrix3x3 Matrix3x3::Multiply(Matrix3x3& destination, const Matrix3x3& other) co
 
 void Matrix3x3::Product(const float* before, const float* after, float* out)
 {
+    // Worked out in locals and stored at the end, so the stores cannot alias the inputs and each input is read
+    // once; every sum is taken in the same order as a plain loop from 0 would take it.
+    float a[9];
+    float b[9];
+    for (int i = 0; i < 9; ++i) {
+        a[i] = after[i];
+        b[i] = before[i];
+    }
+    float r[9];
     for (int column = 0; column < 3; ++column)
         for (int row = 0; row < 3; ++row) {
             float sum = 0.0f;
-            for (int k = 0; k < 3; ++k)
-                sum += after[k * 3 + row] * before[column * 3 + k];
-            out[column * 3 + row] = sum;
+            sum += a[row] * b[column * 3];
+            sum += a[3 + row] * b[column * 3 + 1];
+            sum += a[6 + row] * b[column * 3 + 2];
+            r[column * 3 + row] = sum;
         }
+    for (int i = 0; i < 9; ++i)
+        out[i] = r[i];
 }
 
 void Matrix3x3::Scale(float sx, float sy)

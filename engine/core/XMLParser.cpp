@@ -102,18 +102,6 @@ inline std::size_t FindByte(const std::uint8_t* data, std::size_t from, std::siz
     return hit ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(hit) - data) : size;
 }
 
-// Appends bytes below 0x80 as wide characters of the same value.
-void AppendAscii(std::wstring& text, const std::uint8_t* from, std::size_t count)
-{
-    if (count == 0)
-        return;
-    const std::size_t old = text.size();
-    text.resize(old + count);
-    wchar_t* out = &text[old];
-    for (std::size_t i = 0; i < count; ++i)
-        out[i] = static_cast<wchar_t>(from[i]);
-}
-
 } // namespace
 
 XMLParser::~XMLParser()
@@ -403,63 +391,92 @@ bool XMLParser::ReadText(XMLToken& token)
 
 bool XMLParser::ReadTextBytes(XMLToken& token)
 {
-    // A local cursor, as for start tags: the cuts and the text's growth would otherwise reload it.
     std::uint8_t* const data = m_reader.Image();
     const std::size_t size = m_reader.m_size;
     std::size_t pos = m_reader.m_position;
-    std::size_t cutLineFeeds = 0;
     std::wstring& text = token.m_text;
     const bool utf8 = m_reader.GetEncoding() != UTFReader::kSingleByte;
 
-    auto leave = [&](bool read) {
-        m_reader.m_position = pos;
-        m_cutLineFeeds += cutLineFeeds;
-        return read;
-    };
-    auto finish = [&]() {
-        token.m_kind = XMLToken::kText;
-        m_state = State::ExpectTag;
-        return leave(true);
-    };
-    auto dropped = [&]() {
+    // The text runs to the next "<" (an entity cannot hold one); when the data ends first, the text is dropped.
+    const std::size_t end = FindByte(data, pos, size, '<');
+    if (end >= size) {
         text.clear();
-        pos = size;
-        return leave(false);
-    };
-    for (;;) {
-        const std::size_t runStart = pos;
-        pos = ScanTo<true, '<', '&', 0>(data, pos, size);
-        AppendAscii(text, data + runStart, pos - runStart);
-        if (pos >= size)
-            return dropped();
-        const std::uint8_t b = data[pos];
-        if (b == '<')
-            return finish();
-        if (b == '&') {
-            const std::size_t end = ScanTo<false, ';', '<'>(data, pos + 1, size);
-            if (end >= size)
-                return dropped();
-            if (data[end] == '<') {
-                pos = end;
-                return finish();
+        m_reader.m_position = size;
+        return false;
+    }
+    // Every byte gives at most one character, so the text is written straight into room for them all.
+    const std::size_t old = text.size();
+    text.resize(old + (end - pos));
+    wchar_t* const first = &text[old];
+    wchar_t* out = first;
+    while (pos < end) {
+#if defined(__SSE2__)
+        // Plain ASCII, sixteen bytes at a time: widened to wide characters unless the block holds an entity, a
+        // zero byte or a byte from 0x80 up.
+        while (end - pos >= 16) {
+            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + pos));
+            const __m128i special = _mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8('&')),
+                                                 _mm_cmpeq_epi8(block, _mm_setzero_si128()));
+            if (_mm_movemask_epi8(_mm_or_si128(special, block)) != 0)
+                break;
+            static_assert(sizeof(wchar_t) == 4 || sizeof(wchar_t) == 2, "wide characters of 16 or 32 bits");
+            const __m128i low = _mm_unpacklo_epi8(block, _mm_setzero_si128());
+            const __m128i high = _mm_unpackhi_epi8(block, _mm_setzero_si128());
+            if (sizeof(wchar_t) == 4) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi16(low, _mm_setzero_si128()));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4), _mm_unpackhi_epi16(low, _mm_setzero_si128()));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_unpacklo_epi16(high, _mm_setzero_si128()));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 12), _mm_unpackhi_epi16(high, _mm_setzero_si128()));
+            } else {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out), low);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), high);
             }
-            cutLineFeeds += data[end] == '\n';
-            data[end] = 0;
-            AppendEntity(reinterpret_cast<const char*>(data + pos + 1), end - pos - 1, text);
-            pos = end + 1;
-            continue;
+            out += 16;
+            pos += 16;
         }
-        if (b == 0 || !utf8) {
-            AppendUnit(text, b);
+        if (pos >= end)
+            break;
+#endif
+        const std::uint8_t b = data[pos];
+        if (b < 0x80 && b != '&' && b != 0) {
+            *out++ = static_cast<wchar_t>(b);
             ++pos;
             continue;
         }
-        std::uint32_t value = 0;
-        if (UTFReader::DecodeUtf8(data, size, pos, value))
-            AppendUnit(text, value > 0xFFFF ? (value & 0xFFFF) : value);
-        else
-            AppendUnit(text, 0xFFFD);
+        if (b == '&') {
+            // The name runs to ";", which is cut; a "<" first ends the text and drops the entity.
+            const std::size_t semicolon = FindByte(data, pos + 1, end, ';');
+            if (semicolon >= end) {
+                pos = end;
+                break;
+            }
+            data[semicolon] = 0;
+            if (const wchar_t c = EntityCharacter(reinterpret_cast<const char*>(data + pos + 1), semicolon - pos - 1))
+                *out++ = c;
+            pos = semicolon + 1;
+            continue;
+        }
+        if (b == 0 || !utf8) {
+            *out++ = static_cast<wchar_t>(b == 0 ? 0xFFFD : b);
+            ++pos;
+            continue;
+        }
+        // A run of multi-byte characters, decoded without leaving the loop.
+        do {
+            std::uint32_t value = 0;
+            if (UTFReader::DecodeUtf8(data, end, pos, value)) {
+                const std::uint32_t unit = value & 0xFFFF;
+                *out++ = static_cast<wchar_t>((unit == 0 || (unit >= 0xD800 && unit <= 0xDFFF)) ? 0xFFFD : unit);
+            } else {
+                *out++ = static_cast<wchar_t>(0xFFFD);
+            }
+        } while (pos < end && data[pos] >= 0x80);
     }
+    text.resize(old + static_cast<std::size_t>(out - first));
+    m_reader.m_position = end;
+    token.m_kind = XMLToken::kText;
+    m_state = State::ExpectTag;
+    return true;
 }
 
 bool XMLParser::ReadTextUtf16(XMLToken& token)
@@ -510,7 +527,8 @@ bool XMLParser::ReadTextUtf16(XMLToken& token)
             }
             if (c == L'<')
                 continue;
-            AppendEntity(name.data(), name.size(), text);
+            if (const wchar_t entity = EntityCharacter(name.data(), name.size()))
+                text += entity;
         } else {
             AppendUnit(text, static_cast<std::uint32_t>(c));
         }
@@ -519,14 +537,15 @@ bool XMLParser::ReadTextUtf16(XMLToken& token)
     }
 }
 
-void XMLParser::AppendEntity(const char* name, std::size_t length, std::wstring& text) const
+wchar_t XMLParser::EntityCharacter(const char* name, std::size_t length)
 {
     static const struct
     {
         const char* name;
+        std::size_t length;
         wchar_t ch;
-    } kNamed[] = {{"quot", L'"'}, {"apos", L'\''}, {"amp", L'&'}, {"lt", L'<'},
-                  {"gt", L'>'},   {"nbsp", L' '},  {"cr", L'\n'}};
+    } kNamed[] = {{"quot", 4, L'"'}, {"apos", 4, L'\''}, {"amp", 3, L'&'}, {"lt", 2, L'<'},
+                  {"gt", 2, L'>'},   {"nbsp", 4, L' '},  {"cr", 2, L'\n'}};
     if (length > 0 && name[0] == '#') {
         // "&#x41;" is hexadecimal as in XML; "&#0x41;" and decimal numbers are read as numbers always were.
         std::int32_t code = 0;
@@ -546,16 +565,15 @@ void XMLParser::AppendEntity(const char* name, std::size_t length, std::wstring&
             read = ParseInt(name + 1, length - 1, code);
         }
         const std::uint32_t unit = static_cast<std::uint32_t>(code) & 0xFFFF;
-        if (read && unit != 0)
-            AppendUnit(text, unit);
-        return;
+        if (!read || unit == 0)
+            return 0;
+        // A text never holds a lone surrogate: it becomes the replacement character.
+        return static_cast<wchar_t>(unit >= 0xD800 && unit <= 0xDFFF ? 0xFFFD : unit);
     }
-    for (const auto& entity : kNamed) {
-        if (std::strlen(entity.name) == length && std::memcmp(entity.name, name, length) == 0) {
-            text += entity.ch;
-            return;
-        }
-    }
+    for (const auto& entity : kNamed)
+        if (entity.length == length && std::memcmp(entity.name, name, length) == 0)
+            return entity.ch;
+    return 0;
 }
 
 } // namespace Nimbo

@@ -46,7 +46,8 @@ private:
     bool ReadText(XMLToken& token);
     bool ReadTextBytes(XMLToken& token);
     bool ReadTextUtf16(XMLToken& token);
-    void AppendEntity(const char* name, std::size_t length, std::wstring& text) const;
+    // The character an entity's name stands for; 0 for none (unknown names, unreadable numbers).
+    static wchar_t EntityCharacter(const char* name, std::size_t length);
     bool Fail();
     void Cut(std::size_t position);
     std::size_t Find(std::uint8_t byte, std::size_t from) const;

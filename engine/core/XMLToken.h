@@ -40,6 +40,8 @@ public:
         Sort();
         return m_items.end();
     }
+    // The pairs in the order they were read (or last sorted): for walks that need no order.
+    const std::vector<value_type>& Unordered() const { return m_items; }
     std::size_t size() const { return m_items.size(); }
     bool empty() const { return m_items.empty(); }
     void clear()

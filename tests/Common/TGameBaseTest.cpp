@@ -212,6 +212,7 @@ TEST_F(TGameBaseMenuTest, TheHotelScreenShowsTheCurrentLevelAndEscapeOpensOneInG
     app->SetStage(1);
     menus->SwitchTo(ID_HOTEL_GAME);
     Frame();
+    PassBriefing();
     auto screen = menus->GetTopScreenAs<TGameBase>();
     ASSERT_TRUE(screen);
     EXPECT_EQ(screen->GetLevelName(), "Level_00");

@@ -66,6 +66,7 @@ TEST_F(TutorialDemoLevelTest, ANewPlayerIsAskedThenPlaysBothSteps)
     app->SetCutsceneShown(true);
     menus->SwitchTo(ID_HOTEL_GAME);
     // The briefing passes first; the tutorial starts with play, asking first.
+    PassBriefing();
     for (int i = 0; i < 20 && Numbers().size() < 2; ++i)
         Frame();
     // The question opened during the level's frame is put up by the next one.
@@ -106,6 +107,7 @@ TEST_F(TutorialDemoLevelTest, APlayerWhoSkippedIsNotAskedAgain)
     app->SetCutsceneShown(true);
     menus->SwitchTo(ID_HOTEL_GAME);
     Frame();
+    PassBriefing();
     auto tutorial = app->GetCurrentGame()->GetTutorial();
     ASSERT_TRUE(tutorial);
     for (int i = 0; i < 20 && !tutorial->IsFinished(); ++i)

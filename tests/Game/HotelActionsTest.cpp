@@ -2,6 +2,7 @@
 // the queue, refusals, clearing, the combo and the moving effects.
 
 #include "Common/PointEffect.h"
+#include "Common/Tutorial.h"
 #include "Game/HotelGame.h"
 #include "Game/HotelImpl.h"
 #include "Game/HotelPlayer.h"
@@ -10,6 +11,10 @@
 #include "engine/content/ImageExRenderable.h"
 #include "engine/content/RenderableString2.h"
 #include "engine/content/Scene.h"
+#include "app/Application.h"
+#include "app/GameProfile.h"
+#include "app/Profile.h"
+#include "app/ProfileManager.h"
 #include "engine/ui/Button.h"
 
 #include "tests/Common/HeadlessLevelSupport.h"
@@ -98,19 +103,37 @@ const char* const kRoot = R"x(
       <node name="Island" id="CharmDef" transx="900" transy="500"/>
     </graph>)x";
 
+// A tutorial whose one lesson is to fetch food.
+const char* const kTutorialVariables = R"x(
+    <struct name="TutorialNextButton" clip="NextHost"/>
+    <struct name="TutorialSkipButton" clip="SkipHost"/>)x";
+const char* const kTutorialRoot = R"x(
+    <clip name="NextHost"/>
+    <clip name="SkipHost"/>
+    <clip name="Tutorial">
+      <clip name="Serve"><clip name="Action"><clip name="FoodDef"/></clip></clip>
+      <clip name="Drinks"><clip name="Action"><clip name="DrinkDef"/></clip></clip>
+    </clip>)x";
+
 class HotelActionsTest : public NimboTest::HeadlessLevelTest
 {
 protected:
     // With resources the icons have the size of the demo data's queue icon picture (28 x 28).
-    bool Start(bool resources)
+    bool Start(bool resources, bool tutorial = false)
     {
         THeadlessOptions options;
         if (resources) {
             options.loadResources = true;
             options.folders.push_back(NIMBO_BINARY_DIR);
         }
-        if (!StartOn(SceneText(kVariables, kRoot, kLibrary), options))
+        const std::string variables = std::string(kVariables) + (tutorial ? kTutorialVariables : "");
+        const std::string root = std::string(kRoot) + (tutorial ? kTutorialRoot : "");
+        if (!StartOn(SceneText(variables, root, kLibrary), options))
             return false;
+        // The player was asked about tutorials and wants them.
+        const auto profile = run->GetApplication()->GetProfileManager()->GetCurrentProfile();
+        if (profile && profile->AsGameProfile())
+            profile->AsGameProfile()->SetTutorialAll(false, true);
         for (int frame = 0; frame < 5000 && !run->GetGame(); ++frame) {
             run->Step();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -311,6 +334,32 @@ TEST_F(HotelActionsTest, AnActionWhoseNodeCannotBeReachedIsDropped)
     ASSERT_TRUE(run->RunUntil([&] { return Idle(); }, 5.0f));
     EXPECT_FALSE(Player()->HasItemOfKind(8));
     EXPECT_TRUE(Player()->HasItemOfKind(3));
+}
+
+TEST_F(HotelActionsTest, ARunningTutorialTakesOneActionAndAVisibleStepOnlyItsOwn)
+{
+    ASSERT_TRUE(Start(false, true));
+    const auto tutorial = Hotel()->GetTutorial();
+    ASSERT_TRUE(tutorial && tutorial->IsRunning() && !tutorial->IsStepHidden());
+    ASSERT_EQ(tutorial->GetCurrentAction(), "FoodDef");
+
+    Queue("DrinkDef");
+    EXPECT_TRUE(Queue().empty());
+    Queue("FoodDef");
+    Queue("FoodDef");
+    EXPECT_EQ(Queue().size(), 1u);
+    // Taking the food ends the lesson: the next step asks for drinks.
+    ASSERT_TRUE(run->RunUntil([&] { return Idle(); }, 5.0f));
+    EXPECT_TRUE(Player()->HasItemOfKind(3));
+    EXPECT_EQ(tutorial->GetCurrentAction(), "DrinkDef");
+
+    // A hidden step takes any action, still one at a time.
+    tutorial->HideAll();
+    ASSERT_TRUE(tutorial->IsRunning() && tutorial->IsStepHidden());
+    Queue("PotionDef");
+    Queue("FoodDef");
+    ASSERT_EQ(Queue().size(), 1u);
+    EXPECT_EQ(Queue().front()->name, "PotionDef");
 }
 
 TEST_F(HotelActionsTest, CombosCountRunsOfOneKind)

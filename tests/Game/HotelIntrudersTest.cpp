@@ -1,5 +1,7 @@
 // The granny and the huckster in a small hotel run headless: the level builds them from the "Characters" clip and
 // their records, and the tests drive their frames with chosen times left in the shift.
+#include "Common/HotelItem.h"
+#include "Game/HotelCat.h"
 #include "Game/HotelGame.h"
 #include "Game/HotelGranny.h"
 #include "Game/HotelHuckster.h"
@@ -10,6 +12,7 @@
 #include "engine/content/Graph.h"
 #include "engine/content/Scene.h"
 #include "engine/core/CommandManager.h"
+#include "app/HotelConfig.h"
 
 #include "tests/Common/HeadlessLevelSupport.h"
 
@@ -31,6 +34,7 @@ const char* const kVariables = R"x(
     <struct name="HucksterCfg" Trap="Snare" MinTime="1" MaxTime="1" TrapDeployTime="2"/>
     <struct name="HucksterNoTrapCfg" Trap="Missing" MinTime="1" MaxTime="1" TrapDeployTime="0.5"/>
     <struct name="CharacterGrannyPlainCfg" Speed="50"/>
+    <struct name="CatCfg" MinTime="30" MaxTime="30"/>
     <struct name="HotelRoom01Cfg" Color="red"/>
     <struct name="HotelRoom02Cfg" Color="green"/>
     <struct name="HotelRoom03Cfg" Color="blue"/>
@@ -53,6 +57,7 @@ const char* const kRoot = R"x(
       <clip name="HucksterNoTrap" transx="-50" transy="300"><clip name="AnimIdle"/></clip>
       <clip name="GrannyPlain"><clip name="AnimIdle"/></clip>
       <clip name="GrannyNobody"><clip name="AnimIdle"/></clip>
+      <clip name="Whiskers"><clip name="AnimIdle"/><clip name="AnimWalk"/><clip name="AnimPick"/></clip>
     </clip>
     <graph name="Ways">
       <node name="Floor00Entrance" id="Entrance" transx="0" transy="300"><neighbour name="Floor00Lobby" weight="1"/></node>
@@ -289,6 +294,102 @@ TEST_F(HotelIntrudersTest, AGrannyWhoseFloorOffersNoVisitNeverComes)
     }
     EXPECT_NE(LogText().find("Floor00 has fewer than two Offscreen nodes"), std::string::npos);
     EXPECT_NE(LogText().find("leaves Floor02"), std::string::npos);
+}
+
+TEST_F(HotelIntrudersTest, ACatWaitsUnseenUntilLetGoThenRoamsTheRoomsUntilCaught)
+{
+    ASSERT_TRUE(Start());
+    auto hotel = Hotel();
+    auto cat = THotelCatIntruder::Create(hotel, Find("Characters.Whiskers"), hotel->GetHotelConfig()->FindCharacterConfig("Cat"));
+    ASSERT_TRUE(cat);
+    EXPECT_FALSE(THotelCatIntruder::Create(hotel, Find("Characters.Whiskers"), nullptr)) << "no record Cat";
+    ASSERT_TRUE(cat->GetItem());
+    EXPECT_EQ(cat->GetItem()->GetKind(), THotelItem::kCatKind);
+    EXPECT_EQ(cat->GetItem()->GetSource().get(), static_cast<TItemSource*>(cat.get()));
+    EXPECT_FLOAT_EQ(cat->GetWait(), 30.0f);
+    // As its guest makes it: hidden, at home in the room, inactive however long the level runs.
+    cat->SetAction(TCharacter::kNone, TCharacter::kNone);
+    const auto home = hotel->FindNodeById("Room02Def");
+    cat->PlaceAtNode(home);
+    Drive(*cat, 50.0f, [] { return false; }, 2.0f);
+    EXPECT_FALSE(cat->IsWalking());
+    EXPECT_FALSE(cat->IsOut());
+    EXPECT_FALSE(cat->GetTarget());
+
+    // Let go: it shows up at home at its next update and walks to another room, never back home.
+    cat->SetAction(TCharacter::kIdle, TCharacter::kNone);
+    cat->SetHome(home);
+    cat->Activate();
+    EXPECT_TRUE(cat->IsOut());
+    Drive(*cat, 50.0f, [] { return false; }, kStep);
+    ASSERT_TRUE(cat->GetTarget());
+    EXPECT_NE(cat->GetTarget(), home);
+    EXPECT_EQ(cat->GetTarget()->id.substr(0, 4), "Room");
+    EXPECT_TRUE(cat->IsWalking());
+    ASSERT_TRUE(Drive(*cat, 50.0f, [&] { return !cat->IsWalking(); }));
+    // It stands 5 s at each room, then walks on.
+    Drive(*cat, 50.0f, [] { return false; }, 4.8f);
+    EXPECT_FALSE(cat->IsWalking());
+    ASSERT_TRUE(Drive(*cat, 50.0f, [&] { return cat->IsWalking(); }, 0.4f));
+
+    // Pressed while it walks: pointer input leaves walking intruders alone, and a pick-up does nothing.
+    cat->PickUp();
+    EXPECT_FALSE(cat->IsCarried());
+    ASSERT_TRUE(Drive(*cat, 50.0f, [&] { return !cat->IsWalking(); }));
+    // Held: it stays put; caught: it vanishes as its item.
+    cat->Hold();
+    EXPECT_FALSE(cat->IsActive());
+    EXPECT_FALSE(cat->IsOut());
+    const auto standing = cat->GetCurrentNode();
+    ASSERT_TRUE(standing);
+    Drive(*cat, 50.0f, [] { return false; }, 6.0f);
+    EXPECT_FALSE(cat->IsWalking());
+    EXPECT_EQ(cat->GetCurrentNode(), standing);
+    cat->Activate();
+    cat->Deactivate();
+    cat->PickUp();
+    EXPECT_TRUE(cat->IsCarried());
+    EXPECT_TRUE(cat->IsOut());
+    EXPECT_EQ(cat->GetAction(), TCharacter::kNone);
+    EXPECT_FALSE(cat->GetTarget());
+    Drive(*cat, 50.0f, [] { return false; }, 6.0f);
+    EXPECT_FALSE(cat->IsWalking()) << "carried cats stay put";
+
+    // Thrown away at a node: that node is its new home and it runs off at once.
+    const auto lobby = hotel->FindNodeById("StartDef");
+    cat->Drop(lobby);
+    EXPECT_FALSE(cat->IsCarried());
+    EXPECT_EQ(cat->GetHome(), lobby);
+    EXPECT_EQ(cat->GetAction(), TCharacter::kIdle);
+    Drive(*cat, 50.0f, [] { return false; }, kStep);
+    EXPECT_TRUE(cat->IsWalking());
+    cat->Drop(home);
+    EXPECT_EQ(cat->GetHome(), lobby) << "only a carried cat is dropped";
+
+    // Its guest leaves: off the scene for good.
+    cat->Remove();
+    EXPECT_TRUE(cat->IsRemoved());
+    EXPECT_FALSE(cat->GetClip()->GetParent());
+    EXPECT_FLOAT_EQ(cat->GetClip()->GetWorldPosition().x, -1000.0f);
+}
+
+TEST_F(HotelIntrudersTest, ACatWithNoOtherRoomToGoToStaysWhereItIs)
+{
+    // One room only: its own.
+    std::string root = kRoot;
+    for (const char* id : {"Room01Def", "Room03Def"})
+        root.replace(root.find(std::string("id=\"") + id + "\""), std::string("id=\"") .size() + 9 + 1, "");
+    ASSERT_TRUE(Start(kVariables, root));
+    auto hotel = Hotel();
+    auto cat = THotelCatIntruder::Create(hotel, Find("Characters.Whiskers"), hotel->GetHotelConfig()->FindCharacterConfig("Cat"));
+    ASSERT_TRUE(cat);
+    const auto home = hotel->FindNodeById("Room02Def");
+    cat->SetHome(home);
+    cat->Activate();
+    Drive(*cat, 50.0f, [] { return false; }, 12.0f);
+    EXPECT_FALSE(cat->IsWalking());
+    EXPECT_FALSE(cat->GetTarget());
+    EXPECT_EQ(cat->GetCurrentNode(), home);
 }
 
 } // namespace

@@ -23,9 +23,10 @@ namespace {
 class InLevelDialogsHotelTest : public NimboTest::HeadlessLevelTest
 {
 protected:
-    void SetUp() override
+    void SetUp() override { Begin({}); }
+    void Begin(Murkwell::THeadlessOptions options)
     {
-        Murkwell::THeadlessOptions options;
+        run.reset();
         ASSERT_TRUE(StartDemo(options));
         app = run->GetApplication();
         menus = app->GetMenuManager();
@@ -66,11 +67,12 @@ TEST_F(InLevelDialogsHotelTest, EscapePausesTheShiftRetryOpensItAfreshResumeGoes
 
     Click("RetryButton");
     run->Step();
-    EXPECT_EQ(run->GetMenuStack().back(), ID_HOTEL_GAME);
     EXPECT_EQ(app->GetMuteCount(), mutes);
     auto second = Hotel();
     ASSERT_TRUE(second);
     EXPECT_NE(second, first) << "the shift is built again";
+    // Its briefing comes and goes.
+    ASSERT_TRUE(run->RunUntil([&] { return run->GetMenuStack().back() == ID_HOTEL_GAME; }, 1.0f));
     EXPECT_LT(second->GetLevelClock(), clock);
 
     ASSERT_TRUE(run->RunUntil([&] { return second->GetState() == kHotelPlaying; }, 2.0f));
@@ -88,13 +90,15 @@ TEST_F(InLevelDialogsHotelTest, EscapePausesTheShiftRetryOpensItAfreshResumeGoes
 
 TEST_F(InLevelDialogsHotelTest, TheBriefingHoldsTheShiftAndKeepsTheLevelRunningBeneath)
 {
+    // The level opens its briefing itself; only the player closes it.
+    Murkwell::THeadlessOptions options;
+    options.closeBriefing = false;
+    Begin(options);
     auto hotel = Hotel();
     ASSERT_TRUE(hotel);
     ASSERT_EQ(hotel->GetState(), kHotelBriefing);
-    // What the level's briefing panel does first.
-    menus->ShowDialog(ID_BREIFING);
+    ASSERT_TRUE(run->RunUntil([&] { return run->GetMenuStack().back() == ID_BREIFING; }, 1.0f));
     run->Step();
-    ASSERT_EQ(run->GetMenuStack().back(), ID_BREIFING);
     auto screen = std::dynamic_pointer_cast<TGameBase>(run->GetScreen());
     ASSERT_TRUE(screen);
     ASSERT_TRUE(screen->IsInputDisabled());
@@ -112,11 +116,11 @@ TEST_F(InLevelDialogsHotelTest, TheSummaryKeepsTheFinishedLevelRunningUntilItClo
 {
     auto hotel = Hotel();
     ASSERT_TRUE(hotel);
+    ASSERT_TRUE(run->RunUntil([&] { return hotel->GetState() == kHotelPlaying; }, 2.0f));
+    // The level's result panel opens the summary.
     hotel->SetState(kHotelFinished);
-    // What the level's result panel does first.
-    menus->ShowDialog(ID_SUMMARY);
+    ASSERT_TRUE(run->RunUntil([&] { return run->GetMenuStack().back() == ID_SUMMARY; }, 1.0f));
     run->Step();
-    ASSERT_EQ(run->GetMenuStack().back(), ID_SUMMARY);
     auto screen = std::dynamic_pointer_cast<TGameBase>(run->GetScreen());
     ASSERT_TRUE(screen);
     const float running = screen->GetRunningTime();

@@ -144,6 +144,23 @@ TEST_F(THotelCustomerTest, GuestsArriveOnScheduleWhilePlacesLastAndBeforeTheLeve
     EXPECT_NE(log.find("Customer00( 0): Destroyed"), std::string::npos);
 }
 
+TEST_F(THotelCustomerTest, AScheduleOfImpatientGuestsRunsToItsEndAndTheShiftCloses)
+{
+    std::string variables = kVariables;
+    variables.replace(variables.find("Customers=\""), 55, "Customers=\"0,ClientA,1,ClientG,1,ClientA,2,ClientA\"/>");
+    ASSERT_TRUE(Start({}, variables));
+    // Three guests come and go (two places); the one whose cat template is missing never comes and its record
+    // stays claimed, so the shift ends once the time is over and the hotel is empty.
+    ASSERT_TRUE(run->RunUntil([&] { return hotel->GetSchedule().size() == 1u && hotel->GetCustomers().empty(); },
+                              60.0f));
+    EXPECT_EQ(hotel->GetSchedule().front()->mName, "ClientG");
+    EXPECT_TRUE(hotel->GetSchedule().front()->mSpawned);
+    EXPECT_NE(LogText().find("guest 1 (ClientG) could not be created"), std::string::npos);
+    EXPECT_EQ(hotel->GetReceptions()[0]->HasFreeSlot(), true);
+    ASSERT_TRUE(run->RunUntil([&] { return hotel->GetState() == kHotelFinished; }, 70.0f));
+    EXPECT_LT(hotel->GetTimeLeft(), -3.0f);
+}
+
 TEST_F(THotelCustomerTest, HeartsDrainWithHalfHeartsMoodsAndPenalties)
 {
     ASSERT_TRUE(Start());

@@ -169,14 +169,16 @@ TEST_F(THotelImplTest, ADialogPausesPlayAndItsEndResumesIt)
     ASSERT_TRUE(Start());
     auto hotel = Hotel();
     ASSERT_TRUE(hotel);
-    hotel->SetState(kHotelPlaying);
+    // Past the briefing.
+    ASSERT_TRUE(run->RunUntil([&] { return hotel->GetState() == kHotelPlaying; }, 1.0f));
+    const float start = hotel->GetTimeLeft();
     hotel->Update(1.0f);
-    EXPECT_FLOAT_EQ(hotel->GetTimeLeft(), 19.0f);
+    EXPECT_FLOAT_EQ(hotel->GetTimeLeft(), start - 1.0f);
 
     Screen()->SetInputDisabled(true);
     hotel->Update(1.0f);
     EXPECT_EQ(hotel->GetState(), kHotelPaused);
-    EXPECT_FLOAT_EQ(hotel->GetTimeLeft(), 19.0f) << "the clock stands while paused";
+    EXPECT_FLOAT_EQ(hotel->GetTimeLeft(), start - 1.0f) << "the clock stands while paused";
     hotel->OnSuspend();
     EXPECT_EQ(run->GetMenuStack().back(), ID_HOTEL_GAME) << "no in-game menu while paused";
 
@@ -184,7 +186,7 @@ TEST_F(THotelImplTest, ADialogPausesPlayAndItsEndResumesIt)
     hotel->Update(1.0f);
     EXPECT_EQ(hotel->GetState(), kHotelPlaying);
     hotel->Update(1.0f);
-    EXPECT_FLOAT_EQ(hotel->GetTimeLeft(), 18.0f);
+    EXPECT_FLOAT_EQ(hotel->GetTimeLeft(), start - 2.0f);
 
     hotel->OnSuspend();
     EXPECT_EQ(run->GetMenuStack().back(), ID_IN_GAME);
@@ -243,9 +245,14 @@ TEST_F(THotelImplTest, TheShiftEndsOnceOvertimeFindsTheHotelEmpty)
     const float scheduledAt = run->GetTime();
     ASSERT_TRUE(run->RunUntil([&] { return hotel->GetState() == kHotelFinished; }, 5.0f));
     EXPECT_NEAR(run->GetTime() - scheduledAt, 2.5f, 0.05f);
-    // No result panel comes up: after its wait the level leaves for the main menu, and the level goes. The player
-    // has chosen a difficulty, so the main menu asks nothing.
+    // The result panel comes up and the level waits for it; closed without a choice, the level leaves for the
+    // main menu and goes. The player has chosen a difficulty, so the main menu asks nothing.
+    ASSERT_TRUE(run->RunUntil([&] { return run->GetMenuStack().back() == ID_SUMMARY; }, 1.0f));
+    run->Run(1.0f);
+    EXPECT_EQ(run->GetMenuStack().back(), ID_SUMMARY);
+    EXPECT_EQ(hotel->GetState(), kHotelFinished);
     run->GetApplication()->GetProfileManager()->GetCurrentProfile()->AsGameProfile()->SetDifficultySelected(true);
+    run->GetApplication()->GetMenuManager()->ShowDialog(ID_BACK);
     hotel.reset();
     ASSERT_TRUE(run->RunUntil([&] { return !run->GetGame(); }, 1.0f));
     EXPECT_EQ(run->GetMenuStack(), std::vector<int>{ID_MAIN});
@@ -331,12 +338,12 @@ TEST_F(THotelImplTest, ALevelThatCannotBeBuiltLeavesTheSceneWithoutPlayAndThePoi
 TEST_F(THotelImplTest, AMissingLevelSceneIsNamedAndNothingPlays)
 {
     THeadlessOptions options;
-    options.level = 3;
+    options.level = 4;
     options.folders = {data.Path().string()};
     run = Murkwell::THeadlessLevel::Start(options);
     ASSERT_TRUE(run);
     EXPECT_FALSE(run->GetGame());
-    EXPECT_NE(LogText().find("level scene missing: properties\\level\\Level_03.xml"), std::string::npos);
+    EXPECT_NE(LogText().find("level scene missing: properties\\level\\Level_04.xml"), std::string::npos);
     run->Run(0.1f);
     run->Click(500, 400);
     EXPECT_EQ(run->GetMenuStack(), std::vector<int>{ID_HOTEL_GAME});

@@ -65,6 +65,19 @@ protected:
         app->UpdateScreens(dt);
         menus->Update(dt);
     }
+    // A hotel level opens its briefing over the game screen: frames run until it is up, then the player starts.
+    void PassBriefing(int frames = 20)
+    {
+        for (int i = 0; i < frames; ++i) {
+            const MenuStackEntry* top = menus->GetTopEntry();
+            if (top && top->number == ID_BREIFING && top->screen && top->screen->IsOnScreen()) {
+                menus->ShowDialog(ID_BACK);
+                Frame();
+                return;
+            }
+            Frame();
+        }
+    }
     std::vector<int> Numbers() const
     {
         std::vector<int> numbers;

@@ -26,8 +26,8 @@ protected:
         app->SetCutsceneShown(true);
         menus->SwitchTo(ID_MAIN);
         Frame();
-        // The main menu starts the menus' first background load; its loading screen closes the top entry when it
-        // ends, so the dialogs under test open only after it.
+        // The main menu starts the menus' first background load; the dialogs under test open once it has ended,
+        // over the main menu alone.
         for (int i = 0; i < 1000 && (app->IsLoadingScreenOpen() || app->GetPendingCount() > 0); ++i) {
             Nimbo::SleepMs(2);
             Frame(0.0f);
@@ -161,6 +161,7 @@ TEST_F(TMenuInGameTest, EscapeOnTheGameScreenPausesOnceAndEscapeAgainResumes)
     app->SetPlaySessionActive(true);
     menus->SwitchTo(ID_HOTEL_GAME);
     Frame();
+    PassBriefing();
     ASSERT_EQ(Numbers(), (std::vector<int>{ID_MAIN, ID_HOTEL_GAME}));
     auto screen = menus->GetTopScreen();
     ASSERT_TRUE(screen);

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 using MenuTest::DemoDialogFixture;
 
 namespace {
@@ -101,10 +103,13 @@ TEST_F(TMenuSummaryDialogTest, BothRowsShareTheClassWithTheirOwnLayouts)
           "Panel.Stats.BestCombo.Value", "Panel.Stats.LostPoints.Value", "Panel.Stats.Score.Value",
           "Panel.Stats.Goal.Value", "Panel.Stats.ExpertGoal.Value"})
         EXPECT_TRUE(scene->GetRoot()->FindChild(path)) << path;
-    // The level binds these itself: a property of their own would also switch screens.
+    // The level binds these itself: a property of their own would also switch screens. Only the two Retry buttons
+    // open the game screen afresh through theirs, as the pause menu's Retry does.
     for (const char* name : {"ContinueButton", "Continue2Button", "RetryButton", "Retry2Button", "MapButton"}) {
         auto button = summary->FindButtonByName(name);
         ASSERT_TRUE(button) << name;
-        EXPECT_TRUE(button->m_next.empty() && button->m_dialog.empty()) << name;
+        const bool retry = std::string(name).find("Retry") != std::string::npos;
+        EXPECT_EQ(button->m_next, retry ? "ID_HOTEL_GAME" : "") << name;
+        EXPECT_TRUE(button->m_dialog.empty()) << name;
     }
 }

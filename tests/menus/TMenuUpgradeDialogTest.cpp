@@ -146,10 +146,13 @@ TEST_F(TMenuUpgradeDialogTest, ListsTheLevelsUpgradesWithTheirLevelsAndTheirPric
     EXPECT_TRUE(lift->IsCheckBox() && lift->IsChecked());
     EXPECT_EQ(lift->GetWidget()->m_normalImage, "IMAGE_UPGRADE_BUTTON_DISABLED");
     EXPECT_FALSE(dialog->FindButtonByName("Lamp")->IsChecked());
-    // Each upgrade's button lies under "Buttons", stacked by the layout.
+    // Each upgrade's button lies under "Buttons", stacked by the layout from the start.
     auto lampHost = Panel("Buttons.Lamp");
     ASSERT_TRUE(lampHost);
     EXPECT_EQ(dialog->FindButtonByName("Lamp")->GetButtonClip()->GetParent(), lampHost);
+    dialog->RefreshButtons();
+    EXPECT_FLOAT_EQ(dialog->FindButtonByName("Player")->GetButtonClip()->GetWorldPosition().y, 150.0f);
+    EXPECT_FLOAT_EQ(dialog->FindButtonByName("Lamp")->GetButtonClip()->GetWorldPosition().y, 400.0f);
 }
 
 TEST_F(TMenuUpgradeDialogTest, BuyingSpendsThePointsAndPutsTheLevelOnTheLevelScene)
@@ -323,6 +326,28 @@ TEST_F(TMenuUpgradeDialogTest, APurchaseNeedsAPriceOfZeroOrMoreWithinThePoints)
     dialog->Update(0.016f);
     EXPECT_TRUE(LevelClip("Bell.On")->IsVisible());
     EXPECT_EQ(dialog->GetHintedButton(), dialog->FindButtonByName("Bell"));
+}
+
+TEST_F(TMenuUpgradeDialogTest, ACompleteUpgradeWithACheckBoxStaysListedDisabled)
+{
+    PutFile("properties/level/ShopFlag.xml", R"xml(<scene><variables>
+        <struct name="ItemFlagCfg" Upgrades="5,(clip=Flag.Up)" normal="IMAGE_UPGRADE_BUTTON"
+                check="IMAGE_UPGRADE_BUTTON_DISABLED" text="#Flag"/>
+        </variables><library/><root><clip name="Flag"><clip name="Up"/></clip></root></scene>)xml");
+    StartLevel("ShopFlag");
+    Open(10);
+    auto flag = dialog->FindButtonByName("Flag");
+    ASSERT_TRUE(flag && flag->IsCheckBox());
+    EXPECT_FALSE(flag->IsChecked()) << "affordable";
+    Press("Flag");
+    ASSERT_EQ(Record("Flag")->GetLevel(), 0);
+    flag = dialog->FindButtonByName("Flag");
+    ASSERT_TRUE(flag);
+    EXPECT_EQ(Listed().count("Flag"), 1u);
+    EXPECT_FALSE(flag->IsEnabled());
+    Press("Flag");
+    EXPECT_EQ(profile->GetPoints(), 5);
+    EXPECT_EQ(Record("Flag")->GetLevel(), 0);
 }
 
 TEST_F(TMenuUpgradeDialogTest, OnATouchMachineAFirstTapPreviewsAndBuyButtonBuysIt)

@@ -14,142 +14,69 @@ constexpr int kBlendConstant = 10;
 constexpr int kBlendInvConstant = 11;
 
 // The Direct3D 9 view of a Direct3D 8 device that the shared back-end code draws through.
-class Device9Over8 : public IDirect3DDevice9
+class Device9Over8 : public ForwardingDevice<IDirect3DDevice9, IDirect3DDevice8>
 {
 public:
-    explicit Device9Over8(std::shared_ptr<IDirect3DDevice8> eight) : m_eight(std::move(eight)) {}
+    using ForwardingDevice::ForwardingDevice;
 
-    HRESULT TestCooperativeLevel() override { return m_eight->TestCooperativeLevel(); }
-    HRESULT Reset(D3DPRESENT_PARAMETERS* params) override
-    {
-        if (!params)
-            return D3D::ERR_INVALIDCALL;
-        D3DPRESENT_PARAMETERS8 eight = ToDirect3D8(*params);
-        return m_eight->Reset(&eight);
-    }
-    HRESULT Present(const RECT* source, const RECT* destination, std::uint32_t window, const void* dirty) override
-    {
-        return m_eight->Present(source, destination, window, dirty);
-    }
-    HRESULT BeginScene() override { return m_eight->BeginScene(); }
-    HRESULT EndScene() override { return m_eight->EndScene(); }
-    HRESULT Clear(unsigned count, const D3DRECT* rects, unsigned flags, D3DCOLOR colour, float z,
-                  unsigned stencil) override
-    {
-        return m_eight->Clear(count, rects, flags, colour, z, stencil);
-    }
-    HRESULT SetViewport(const D3DVIEWPORT9* viewport) override { return m_eight->SetViewport(viewport); }
-    HRESULT SetTransform(unsigned state, const D3DMATRIX* matrix) override
-    {
-        return m_eight->SetTransform(state, matrix);
-    }
-    HRESULT SetMaterial(const D3DMATERIAL9* material) override { return m_eight->SetMaterial(material); }
+    HRESULT Reset(D3DPRESENT_PARAMETERS* params) override { return ResetTarget(params); }
     HRESULT SetRenderState(unsigned state, unsigned value) override
     {
         // There is no blend factor state to send.
-        return state == D3D::RS_BLENDFACTOR ? D3D::OK : m_eight->SetRenderState(state, value);
+        return state == D3D::RS_BLENDFACTOR ? D3D::OK : m_target->SetRenderState(state, value);
     }
     HRESULT SetTextureStageState(unsigned stage, unsigned state, unsigned value) override
     {
-        return m_eight->SetTextureStageState(stage, state, value);
+        return m_target->SetTextureStageState(stage, state, value);
     }
     HRESULT SetSamplerState(unsigned sampler, unsigned state, unsigned value) override
     {
-        switch (state) {
-        case D3D::SAMP_ADDRESSU:
-            return m_eight->SetTextureStageState(sampler, D3D8::TSS_ADDRESSU, value);
-        case D3D::SAMP_ADDRESSV:
-            return m_eight->SetTextureStageState(sampler, D3D8::TSS_ADDRESSV, value);
-        case D3D::SAMP_MAGFILTER:
-            return m_eight->SetTextureStageState(sampler, D3D8::TSS_MAGFILTER, value);
-        case D3D::SAMP_MINFILTER:
-            return m_eight->SetTextureStageState(sampler, D3D8::TSS_MINFILTER, value);
-        default:
-            return D3D::ERR_INVALIDCALL;
-        }
+        const unsigned stageState = StageState8OfSamplerState(state);
+        return stageState ? m_target->SetTextureStageState(sampler, stageState, value) : D3D::ERR_INVALIDCALL;
     }
-    HRESULT SetTexture(unsigned stage, IDirect3DTexture9* texture) override
-    {
-        return m_eight->SetTexture(stage, texture);
-    }
-    HRESULT SetFVF(unsigned fvf) override { return m_eight->SetVertexShader(fvf); }
-    HRESULT DrawPrimitiveUP(unsigned type, unsigned count, const void* vertices, unsigned stride) override
-    {
-        return m_eight->DrawPrimitiveUP(type, count, vertices, stride);
-    }
-    HRESULT DrawIndexedPrimitiveUP(unsigned type, unsigned minIndex, unsigned vertexCount, unsigned primitiveCount,
-                                   const void* indices, unsigned indexFormat, const void* vertices,
-                                   unsigned stride) override
-    {
-        return m_eight->DrawIndexedPrimitiveUP(type, minIndex, vertexCount, primitiveCount, indices, indexFormat,
-                                               vertices, stride);
-    }
-    HRESULT GetDeviceCaps(D3DCAPS9* caps) override { return m_eight->GetDeviceCaps(caps); }
-    HRESULT CreateTexture(unsigned width, unsigned height, unsigned levels, unsigned usage, unsigned format,
-                          unsigned pool, std::shared_ptr<IDirect3DTexture9>* texture) override
-    {
-        return m_eight->CreateTexture(width, height, levels, usage, format, pool, texture);
-    }
+    HRESULT SetFVF(unsigned fvf) override { return m_target->SetVertexShader(fvf); }
     HRESULT CreateDepthStencilSurface(unsigned width, unsigned height, unsigned format, unsigned multiSample, unsigned,
                                       bool, std::shared_ptr<IDirect3DSurface9>* surface) override
     {
-        return m_eight->CreateDepthStencilSurface(width, height, format, multiSample, surface);
+        return m_target->CreateDepthStencilSurface(width, height, format, multiSample, surface);
     }
     HRESULT CreateOffscreenPlainSurface(unsigned width, unsigned height, unsigned format, unsigned,
                                         std::shared_ptr<IDirect3DSurface9>* surface) override
     {
-        return m_eight->CreateImageSurface(width, height, format, surface);
+        return m_target->CreateImageSurface(width, height, format, surface);
     }
     HRESULT GetRenderTarget(unsigned index, std::shared_ptr<IDirect3DSurface9>* surface) override
     {
-        return index == 0 ? m_eight->GetRenderTarget(surface) : D3D::ERR_INVALIDCALL;
+        return index == 0 ? m_target->GetRenderTarget(surface) : D3D::ERR_INVALIDCALL;
     }
     HRESULT SetRenderTarget(unsigned index, const std::shared_ptr<IDirect3DSurface9>& surface) override
     {
         if (index != 0 || !surface)
             return D3D::ERR_INVALIDCALL;
         std::shared_ptr<IDirect3DSurface8> depth;
-        m_eight->GetDepthStencilSurface(&depth);
-        return m_eight->SetRenderTarget(surface, depth);
-    }
-    HRESULT GetDepthStencilSurface(std::shared_ptr<IDirect3DSurface9>* surface) override
-    {
-        return m_eight->GetDepthStencilSurface(surface);
+        m_target->GetDepthStencilSurface(&depth);
+        return m_target->SetRenderTarget(surface, depth);
     }
     HRESULT SetDepthStencilSurface(const std::shared_ptr<IDirect3DSurface9>& surface) override
     {
-        return m_eight->SetRenderTarget(nullptr, surface);
+        return m_target->SetRenderTarget(nullptr, surface);
     }
     HRESULT GetRenderTargetData(IDirect3DSurface9* target, IDirect3DSurface9* destination) override
     {
-        return m_eight->CopyRects(target, nullptr, 0, destination, nullptr);
+        return m_target->CopyRects(target, nullptr, 0, destination, nullptr);
     }
-
-private:
-    std::shared_ptr<IDirect3DDevice8> m_eight;
 };
 
-class Direct3D9Over8 : public IDirect3D9
+class Direct3D9Over8 : public ForwardingDirect3D<IDirect3D9, IDirect3D8>
 {
 public:
-    explicit Direct3D9Over8(std::shared_ptr<IDirect3D8> eight) : m_eight(std::move(eight)) {}
+    using ForwardingDirect3D::ForwardingDirect3D;
     // Devices are made through the Direct3D 8 object itself.
     HRESULT CreateDevice(unsigned, int, std::uint32_t, unsigned, D3DPRESENT_PARAMETERS*,
                          std::shared_ptr<IDirect3DDevice9>*) override
     {
         return D3D::ERR_INVALIDCALL;
     }
-    HRESULT GetDeviceCaps(unsigned adapter, int type, D3DCAPS9* caps) override
-    {
-        return m_eight->GetDeviceCaps(adapter, type, caps);
-    }
-    HRESULT GetAdapterIdentifier(unsigned adapter, unsigned flags, D3DADAPTER_IDENTIFIER9* identifier) override
-    {
-        return m_eight->GetAdapterIdentifier(adapter, flags, identifier);
-    }
-
-private:
-    std::shared_ptr<IDirect3D8> m_eight;
 };
 
 } // namespace

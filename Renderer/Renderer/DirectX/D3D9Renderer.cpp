@@ -780,6 +780,9 @@ void D3D9Renderer::DrawQuadBatch(const QuadBatch& batch)
         m_vertexFormat = kTriangleFormat;
         m_device->SetFVF(kTriangleFormat);
     }
+    // The batch knows whether its quads share one colour; the device need not look at every vertex to find out.
+    if (batch.oneColour)
+        m_device->SetRenderState(D3D::RS_ONECOLOURHINT, batch.colour);
     m_device->DrawIndexedPrimitiveUP(D3D::PT_TRIANGLELIST, 0, unsigned(batch.quads * 4), unsigned(batch.quads * 2),
                                      batch.indices, D3D::FMT_INDEX16, batch.vertices, sizeof(QuadVertex));
 }

@@ -978,9 +978,19 @@ void GlRenderer::ProcessDeferredTextures()
     LockHolder hold(&m_lock);
     std::vector<std::weak_ptr<GlTexture>> uploads;
     uploads.swap(m_uploads);
-    for (const std::weak_ptr<GlTexture>& entry : uploads)
-        if (std::shared_ptr<GlTexture> texture = entry.lock())
-            texture->Upload();
+    // About a megabyte of pictures a frame (at least one): a burst from a background load spreads over several
+    // frames instead of stretching one. A texture that is drawn before its turn is uploaded then.
+    constexpr std::size_t kUploadBytesPerFrame = std::size_t(1) << 20;
+    std::size_t uploaded = 0;
+    std::size_t next = 0;
+    for (; next < uploads.size() && uploaded < kUploadBytesPerFrame; ++next)
+        if (std::shared_ptr<GlTexture> texture = uploads[next].lock()) {
+            const bool waiting = texture->GetName() == 0;
+            if (texture->Upload() && waiting)
+                uploaded += std::size_t(texture->width) * std::size_t(texture->height) * 4;
+        }
+    // The rest wait for the next frames, ahead of anything scheduled since.
+    m_uploads.insert(m_uploads.begin(), uploads.begin() + static_cast<std::ptrdiff_t>(next), uploads.end());
     std::vector<unsigned> deletions;
     deletions.swap(m_deletions);
     for (unsigned name : deletions) {
