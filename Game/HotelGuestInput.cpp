@@ -40,11 +40,6 @@ std::shared_ptr<TPointEffect> THotelImpl::CreatePointEffectAtCustomer(const std:
     return clip ? CreatePointEffectAt(clip->GetWorldPosition()) : nullptr;
 }
 
-std::shared_ptr<Nimbo::TGraphNode> THotelImpl::CustomerNode(const std::shared_ptr<THotelCustomer>& guest) const
-{
-    return guest ? guest->GetCurrentNode() : nullptr;
-}
-
 bool THotelImpl::PressRequestBubble(int x, int y)
 {
     const auto screen = GetHotelScreen();

@@ -316,8 +316,6 @@ public:
     void BlockGuestsForTrap(const std::shared_ptr<THotelTrap>& trap, const std::string& floor);
     void ReleaseGuestsFromTrap(const std::shared_ptr<THotelTrap>& trap, const std::string& floor);
     const std::vector<std::shared_ptr<THotelIntruder>>& GetIntruders() const { return mIntruders; }
-    // The room a "Room%02dDef" node belongs to; empty for any other node (the granny asks at every node).
-    std::shared_ptr<THotelRoom> FindRoomByNodeId(const std::shared_ptr<Nimbo::TGraphNode>& node) const;
     const std::vector<std::shared_ptr<THotelTrap>>& GetTraps() const { return mTraps; }
 
 protected:

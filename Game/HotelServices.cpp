@@ -234,9 +234,3 @@ void THotelImpl::UpdateRooms(float dt)
         if (entry.second)
             entry.second->Update(dt);
 }
-
-// Waits for the level queries: until they come, no node names a room.
-std::shared_ptr<THotelRoom> THotelImpl::FindRoomByNodeId(const std::shared_ptr<Nimbo::TGraphNode>& /*node*/) const
-{
-    return {};
-}
