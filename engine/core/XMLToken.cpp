@@ -48,8 +48,8 @@ XMLAttributes::value_type* XMLAttributes::Lookup(const char* name) const
 {
     if (!name)
         return nullptr;
-    // Readers ask for many attributes an element does not have: a name whose bit no present name has is absent
-    // without a scan.
+    // Readers ask for many attributes an element does not have (a scene clip for some forty): a name whose first
+    // byte no present name starts with is absent without a scan.
     if (!(m_firstBytes & FirstByteBit(name)))
         return nullptr;
     // The first bytes rule out nearly every other name without a full comparison.
@@ -79,7 +79,7 @@ bool XMLAttributes::Insert(const char* name, const char* value)
     if (m_items.size() >= kIndexFrom)
         return InsertIndexed(name, value);
     const std::uint64_t bit = FirstByteBit(name);
-    // A name whose bit no present name has cannot be a duplicate: most inserts skip the scan.
+    // A name whose first byte no present name starts with cannot be a duplicate: most inserts skip the scan.
     if ((m_firstBytes & bit) && Lookup(name))
         return false;
     m_firstBytes |= bit;
@@ -103,18 +103,8 @@ bool XMLAttributes::InsertIndexed(const char* name, const char* value)
 
 std::uint64_t XMLAttributes::FirstByteBit(const char* name) const
 {
-    // One bit of 64 for the name's first and last letters and its length: names of one element that share their
-    // first letter ("transx", "transy") mostly still differ here, so looking one up or checking it for a
-    // duplicate rarely has to compare names.
-    const std::size_t length = std::strlen(name);
-    if (length == 0)
-        return 1;
-    const auto fold = [this](char c) {
-        return static_cast<std::uint32_t>(static_cast<unsigned char>(m_ignoreCase ? FoldAscii(c) : c));
-    };
-    const std::uint32_t key =
-        fold(name[0]) * 0x9E3779B1u ^ fold(name[length - 1]) * 0x85EBCA6Bu ^ static_cast<std::uint32_t>(length) * 0xC2B2AE35u;
-    return std::uint64_t(1) << (key >> 26);
+    const char first = m_ignoreCase ? FoldAscii(*name) : *name;
+    return std::uint64_t(1) << (static_cast<unsigned char>(first) & 63);
 }
 
 void XMLAttributes::Set(const char* name, const char* value)
