@@ -216,6 +216,11 @@ public:
     std::shared_ptr<TItem> GetCatItem() const;
     // The cat stands on a node at once (its room's definition node when the room is assigned).
     void PlaceCatAt(const Node& node);
+    // A neighbour's annoying request reaches this guest (recorded or dropped).
+    void OnNeighbourAnnoyance(const std::shared_ptr<THotelCustomer>& annoyer, const std::shared_ptr<TRequest>& request);
+    // The player combs the guest (a Yeti request); the player caught the sleepwalking guest.
+    void Comb();
+    void NotifySleepwalkerCaught();
 
     // ---- queries ----
     bool IsRequesting() const { return state == REQUEST; }

@@ -279,6 +279,32 @@ public:
     int GetLevel() const { return mLevel; }
     int GetStage() const { return mStage; }
 
+    // Check-in, room service, scoring of guests and the level's queries.
+    // The fast-service bonus: a request served within 3 s of becoming active that never ran out of patience.
+    void AwardFastService(float waited, const std::shared_ptr<TRequest>& request,
+                          const std::shared_ptr<TPointEffect>& effect);
+    void OnCombingDone(const std::shared_ptr<THotelCustomer>& guest, const std::shared_ptr<TRequest>& request);
+    void SetProfilePoints(int points) { mProfilePoints = points; }
+    // Some upgrade available in this level whose next level the profile's and the shift's points can pay.
+    bool CanAffordUpgrade() const;
+    int GetCheckedOutCount() const { return mCheckedOutCount; }
+    int GetLostCount() const { return mLostCount; }
+    int GetLostPoints() const { return mLostPoints; }
+    void CombCustomer(const std::shared_ptr<THotelCustomer>& guest, const std::shared_ptr<TRequest>& request);
+    // Rooms of a floor in room-number order.
+    std::vector<std::shared_ptr<THotelRoom>> GetRoomsOnFloor(int floor) const;
+    // The room a "Room%02dDef" node belongs to; empty for any other node or a number without a room.
+    std::shared_ptr<THotelRoom> FindRoomByNodeId(const std::shared_ptr<Nimbo::TGraphNode>& node) const;
+    std::shared_ptr<THotelCustomer> FindWaitingFrankensteinAt(const std::shared_ptr<Nimbo::TGraphNode>& node) const;
+    std::shared_ptr<THotelIntruder> FindGrannyAtRoom(const std::shared_ptr<THotelRoom>& room) const;
+    // Tells a guest that reached its room of the annoying requests already running on its floor.
+    void NotifyAnnoyersOnFloor(const std::shared_ptr<THotelCustomer>& guest);
+    // The player rings for Igor, who goes to the node and does the job there.
+    void RingIgor(const std::string& name, const std::shared_ptr<TRequest>& request,
+                  const std::shared_ptr<Nimbo::TGraphNode>& node, const std::function<void()>& job);
+    // The guest being dragged from the reception; empty when no drag is going on.
+    std::shared_ptr<THotelCustomer> GetDraggedCustomer() const { return mDraggedCustomer; }
+
     // Intruders, traps and the floors they block.
     // Keeps, deploys and applies a huckster's trap (THotel::AddHucksterTrap).
     void PlaceHucksterTrap(const std::shared_ptr<THotelTrap>& trap);
@@ -290,9 +316,22 @@ public:
     void BlockGuestsForTrap(const std::shared_ptr<THotelTrap>& trap, const std::string& floor);
     void ReleaseGuestsFromTrap(const std::shared_ptr<THotelTrap>& trap, const std::string& floor);
     const std::vector<std::shared_ptr<THotelIntruder>>& GetIntruders() const { return mIntruders; }
-    // The room a "Room%02dDef" node belongs to; empty for any other node (the granny asks at every node).
-    std::shared_ptr<THotelRoom> FindRoomByNodeId(const std::shared_ptr<Nimbo::TGraphNode>& node) const;
     const std::vector<std::shared_ptr<THotelTrap>>& GetTraps() const { return mTraps; }
+
+protected:
+    // Dragging guests: the rooms' signs while a drag lasts, their reset, and the guest put back where it was
+    // picked up.
+    void ShowRoomSigns(bool dragStep);
+    void ResetRoomSigns();
+    void PutBackDraggedCustomer();
+    // A press that finds a drag still going on (its release was lost with the window's focus) puts the guest back.
+    void RecoverLostDrag();
+    // Room service: a floating text over the guest with the service's line, the combo factor when it runs.
+    std::shared_ptr<TPointEffect> ShowServicePoints(const std::shared_ptr<THotelCustomer>& guest, int points,
+                                                    int pointKind);
+    void ServeCheckout(const std::shared_ptr<THotelCustomer>& guest);
+    // A lost guest's room: the granny pestering it there leaves.
+    void SendGrannyAwayFrom(const std::shared_ptr<THotelRoom>& room);
 
 protected:
     // State work.
@@ -313,7 +352,6 @@ protected:
     void SaveProgress();
 
     // Work that the level's other parts do; each stands where the level calls it.
-    bool CanAffordUpgrade() const;
     void UpdateSpawning();
     void ReapplyTraps();
     void RunFrontAction(const std::shared_ptr<ActionQueue>& queue);

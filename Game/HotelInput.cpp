@@ -41,6 +41,7 @@ void THotelImpl::OnPointerPress(int x, int y, int button)
 
 bool THotelImpl::ClickAt(int x, int y, int /*extra*/)
 {
+    RecoverLostDrag();
     if (ToggleQueuedActionAt(mActions))
         return true;
 

@@ -19,82 +19,6 @@
 #include "app/HotelConfig.h"
 #include "engine/core/Log.h"
 
-// ---- scoring ----
-
-// Waits for scoring: until the shop's prices are compared with the points, no upgrade is affordable.
-bool THotelImpl::CanAffordUpgrade() const
-{
-    return false;
-}
-
-// ---- guests ----
-
-// Waits for scoring.
-void THotelImpl::OnCustomerCheckedOut(const std::shared_ptr<THotelCustomer>& /*guest*/) {}
-
-// Waits for scoring.
-void THotelImpl::OnCustomerLost(const std::shared_ptr<THotelCustomer>& /*guest*/) {}
-
-// ---- a guest's walk to its room and its stay there ----
-
-// Waits for the walk to the room.
-void THotelCustomer::AssignRoom(const std::shared_ptr<THotelRoom>& assigned)
-{
-    SetRoom(assigned);
-}
-
-// Waits for the walk to the room.
-void THotelCustomer::MoveToPlace() {}
-
-// Waits for the walk to the room.
-void THotelCustomer::GoToAssignedRoom() {}
-
-// Waits for the room's doors.
-void THotelCustomer::OpenDoors(const Callback& continuation)
-{
-    if (continuation)
-        continuation();
-}
-
-// Waits for the room's doors.
-void THotelCustomer::CloseDoors(const Callback& continuation)
-{
-    if (continuation)
-        continuation();
-}
-
-// Waits for the room stay.
-void THotelCustomer::EnterRoom(const Callback& continuation)
-{
-    if (continuation)
-        continuation();
-}
-
-// Waits for the room stay.
-void THotelCustomer::LeaveRoom(const Callback& continuation)
-{
-    if (continuation)
-        continuation();
-}
-
-// Waits for the room stay.
-void THotelCustomer::ResumeRoomStay() {}
-
-// Waits for the room stay.
-void THotelCustomer::ReturnToRoom() {}
-
-// Waits for the walk to the room.
-void THotelCustomer::CompleteRequestThen(const Callback& continuation)
-{
-    if (continuation)
-        continuation();
-}
-
-// Waits for the room stay.
-void THotelCustomer::DetachFromRoom()
-{
-    SetRoom(nullptr);
-}
 
 // ---- special requests, annoyance and the guest's cat ----
 
@@ -138,20 +62,23 @@ void THotelCustomer::OnSpecialRequestShown(const std::shared_ptr<TRequest>& /*re
 // Waits for the special requests.
 void THotelCustomer::OnWakeUpDelayDone() {}
 
+// Waits for neighbour annoyance.
+void THotelCustomer::OnNeighbourAnnoyance(const std::shared_ptr<THotelCustomer>& /*annoyer*/,
+                                          const std::shared_ptr<TRequest>& /*request*/)
+{
+}
+
+// Waits for the special requests.
+void THotelCustomer::Comb() {}
+
+// Waits for the special requests.
+void THotelCustomer::NotifySleepwalkerCaught() {}
+
 
 // ---- the player's actions ----
 
 // Waits for the laundry action.
 void THotelImpl::DoLaundry(bool /*silent*/) {}
-
-// Waits for room service.
-void THotelImpl::ServeRoom(const std::shared_ptr<THotelRoom>& /*room*/) {}
-
-// Waits for fetching luggage.
-void THotelImpl::FetchLuggage(const std::shared_ptr<TLuggage>& /*luggage*/) {}
-
-// Waits for the guests' special requests (a sleepwalker caught).
-void THotelImpl::ActOnCustomer(const std::shared_ptr<THotelCustomer>& /*guest*/) {}
 
 // Waits for the cat.
 void THotelImpl::CatchCat(const std::shared_ptr<THotelIntruder>& /*cat*/) {}
@@ -168,9 +95,9 @@ std::shared_ptr<Nimbo::TGraphNode> THotelImpl::HoldCatForAction(const std::share
     return {};
 }
 
-// Waits for Igor's jobs.
-void THotelImpl::SendIgorToIntruder(const std::shared_ptr<THotelIntruder>& /*intruder*/,
-                                    const std::function<void()>& /*job*/)
+// Waits for Igor's jobs: nobody answers the bell.
+void THotelImpl::RingIgor(const std::string& /*name*/, const std::shared_ptr<TRequest>& /*request*/,
+                          const std::shared_ptr<Nimbo::TGraphNode>& /*node*/, const std::function<void()>& /*job*/)
 {
 }
 
@@ -202,25 +129,7 @@ void THotelImpl::QueueTrapAction(const std::string& /*kind*/, const std::string&
 {
 }
 
-// Waits for the guests: over the guest's room, else over the guest.
-std::shared_ptr<TPointEffect> THotelImpl::CreatePointEffectAtCustomer(const std::shared_ptr<THotelCustomer>& /*guest*/)
-{
-    return {};
-}
-
 // ---- pointer input: the stages that other parts of the level bring ----
-
-// Waits for the request bubbles.
-bool THotelImpl::PressRequestBubble(int /*x*/, int /*y*/)
-{
-    return false;
-}
-
-// Waits for the guests' luggage.
-bool THotelImpl::PressLuggage(int /*x*/, int /*y*/)
-{
-    return false;
-}
 
 // Waits for the traps.
 bool THotelImpl::PressTrap(int /*x*/, int /*y*/)
@@ -230,24 +139,6 @@ bool THotelImpl::PressTrap(int /*x*/, int /*y*/)
 
 // Waits for the intruders.
 bool THotelImpl::PressIntruder(int /*x*/, int /*y*/)
-{
-    return false;
-}
-
-// Waits for the guests (sleepwalking or being combed).
-bool THotelImpl::PressBusyCustomer(int /*x*/, int /*y*/)
-{
-    return false;
-}
-
-// Waits for dragging guests.
-bool THotelImpl::PickUpCustomer(int /*x*/, int /*y*/)
-{
-    return false;
-}
-
-// Waits for the guests' luggage.
-bool THotelImpl::ReleasePressedLuggage(int /*x*/, int /*y*/)
 {
     return false;
 }
@@ -263,21 +154,6 @@ bool THotelImpl::ReleasePressedIntruder(int /*x*/, int /*y*/)
 {
     return false;
 }
-
-// Waits for the guests.
-bool THotelImpl::ReleasePressedCustomer(int /*x*/, int /*y*/)
-{
-    return false;
-}
-
-// Waits for dragging guests.
-void THotelImpl::DropCustomer(int /*x*/, int /*y*/) {}
-
-// Waits for dragging guests.
-void THotelImpl::DragCustomer(int /*x*/, int /*y*/) {}
-
-// Waits for the guests.
-void THotelImpl::UpdateHover(int /*x*/, int /*y*/, bool /*luggage*/) {}
 
 // ---- the level's objects ----
 
@@ -357,10 +233,4 @@ void THotelImpl::UpdateRooms(float dt)
     for (const auto& entry : mRooms)
         if (entry.second)
             entry.second->Update(dt);
-}
-
-// Waits for the level queries: until they come, no node names a room.
-std::shared_ptr<THotelRoom> THotelImpl::FindRoomByNodeId(const std::shared_ptr<Nimbo::TGraphNode>& /*node*/) const
-{
-    return {};
 }
