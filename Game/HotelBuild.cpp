@@ -295,9 +295,10 @@ void THotelImpl::BuildLevelButtons(const std::shared_ptr<Nimbo::Scene>& scene)
             NIMBO_LOG(Nimbo::LogWarning, "no level button for %s", name.c_str());
             continue;
         }
-        widget->m_onLeftPress = [weak, name] {
+        std::weak_ptr<Nimbo::TButton> weakButton = button;
+        widget->m_onLeftPress = [weak, name, weakButton] {
             if (const auto hotel = weak.lock())
-                static_cast<THotelImpl*>(hotel.get())->OnCursorClick(name);
+                static_cast<THotelImpl*>(hotel.get())->OnCursorClick(name, weakButton.lock(), 0);
         };
         widget->m_onLeftRelease = [weak] {
             if (const auto hotel = weak.lock())

@@ -18,6 +18,7 @@
 
 class TApplication;
 class TElevator;
+class TCharacter;
 class TGameProfile;
 class THotelConfig;
 class THotelCustomer;
@@ -33,6 +34,7 @@ class TLuggageStore;
 class TPatience;
 class TPointEffect;
 class TReception;
+class TItem;
 class TRequest;
 namespace Nimbo {
 class Clip;
@@ -41,6 +43,9 @@ class TButton;
 class Variable;
 struct TGraphNode;
 } // namespace Nimbo
+
+// Runs first, then second, each when it is set.
+void RunBoth(const std::function<void()>& first, const std::function<void()>& second);
 
 enum EHotelState : std::int32_t
 {
@@ -144,15 +149,79 @@ public:
     bool ClickAt(int x, int y, int button);
     void DragAt(int x, int y);
     void DropAt(int x, int y, int button);
-    void OnCursorClick(const std::string& name);
+    void OnCursorClick(const std::string& name, const std::shared_ptr<Nimbo::TButton>& button, int extra);
     void OnCursorRelease();
 
-    // The player's action queue.
+    // The player's action queue, pointer input over the level, the item and trash actions, the point texts and
+    // moving effects, and the combo.
+    // Where one queue icon is laid out: its position in the queue (from 1), among its name's actions (from 0).
+    struct TActionDesc
+    {
+        std::int32_t index = 0;
+        std::int32_t groupPosition = 0;
+        std::shared_ptr<TAction> action;
+    };
+    // One straight flight of a clip, stepped by a ticking command.
+    struct TClipMove
+    {
+        Nimbo::NimboVector2 mDelta;
+        std::shared_ptr<Nimbo::Clip> mClip;
+        Nimbo::NimboVector2 mTarget;
+        float mDuration = 0.0f;
+        void Update(float dt);
+    };
+    static constexpr int kMaxActions = 20;
+    static constexpr int kMaxTutorialActions = 1;
+    static constexpr int kShownIconsPerName = 4;
+    // Where the stars of a checked-out room fly: the star counter of the HUD.
+    static const Nimbo::NimboVector2 kStarCounterPosition;
+
+    // The pointer in virtual-screen pixels: the zoom manager's, else the last one the widget manager saw.
+    void GetPointerPosition(int& x, int& y) const;
+    void QueueAction(const std::string& name, const std::shared_ptr<Nimbo::TButton>& target,
+                     const Nimbo::NimboVector2* position);
+    bool ToggleQueuedActionAt(const std::shared_ptr<ActionQueue>& queue);
+    void LayoutQueueIcons(const std::shared_ptr<ActionQueue>& queue);
     void ClearActions(bool silent);
     void CancelAllActions(const std::shared_ptr<ActionQueue>& queue);
     void OnActionCompleted(const std::shared_ptr<ActionQueue>& queue, const std::function<void()>& handler);
+    bool FinishFrontAction(const std::shared_ptr<TAction>& action);
     bool IsPlayerStopRequested() const { return mPlayerStopRequested; }
     void ClearPlayerStopRequest() { mPlayerStopRequested = false; }
+    void QueueCharacterAction(const std::string& kind, const std::string& suffix,
+                              const std::shared_ptr<TCharacter>& character,
+                              const std::shared_ptr<Nimbo::TGraphNode>& node);
+    void QueueTrapAction(const std::string& kind, const std::string& suffix, const std::shared_ptr<THotelTrap>& trap,
+                         const std::shared_ptr<Nimbo::TGraphNode>& node);
+    void QueueLuggageAction(const std::string& kind, const std::string& suffix,
+                            const std::shared_ptr<TLuggage>& luggage, const std::shared_ptr<Nimbo::TGraphNode>& node);
+
+    void TakeItem(int kind);
+    void TrashItems(bool silent);
+    void DoLaundry(bool silent);
+    void FetchLuggage(const std::shared_ptr<TLuggage>& luggage);
+    void ActOnCustomer(const std::shared_ptr<THotelCustomer>& guest);
+    bool PlayerPickUp(const std::shared_ptr<TItem>& item);
+    void GivePlayerItem(int kind);
+
+    std::shared_ptr<TPointEffect> ShowPointEffect(float x, float y, bool zoom);
+    std::shared_ptr<TPointEffect> CreatePointEffectAt(float x, float y);
+    std::shared_ptr<TPointEffect> CreatePointEffectAt(const Nimbo::NimboVector2& position);
+    std::shared_ptr<TPointEffect> CreatePointEffectAtRoom(const std::shared_ptr<THotelRoom>& room);
+    std::shared_ptr<TPointEffect> CreatePointEffectAtCustomer(const std::shared_ptr<THotelCustomer>& guest);
+    void MoveEffect(const std::string& name, const Nimbo::NimboVector2& from, const Nimbo::NimboVector2& to,
+                    float delay, float duration);
+    void StartClipMove(const std::shared_ptr<Nimbo::Clip>& clip, const Nimbo::NimboVector2& from,
+                       const Nimbo::NimboVector2& to, float duration);
+    void CollectStarEffect(const std::shared_ptr<THotelRoom>& room);
+    // Moving effects made since the program started; each one's copy is named after the count at its making.
+    static std::int32_t GetMovingEffectCount();
+
+    int UpdateCombo(int kind, int key);
+    static int PointKindForRequest(int requestKind);
+    int GetComboKind() const { return mComboKind; }
+    int GetComboCount() const { return mComboCount; }
+    int GetBestCombo() const { return mBestCombo; }
 
     // Guests: spawning, the guest list and what the level does when a guest leaves.
     void SpawnCustomer(const std::shared_ptr<TCustomerInfo>& info);
@@ -215,6 +284,29 @@ public:
     int GetLevel() const { return mLevel; }
     int GetStage() const { return mStage; }
 
+    // Check-in, room service, scoring of guests and the level's queries.
+    // The fast-service bonus: a request served within 3 s of becoming active that never ran out of patience.
+    void AwardFastService(float waited, const std::shared_ptr<TRequest>& request,
+                          const std::shared_ptr<TPointEffect>& effect);
+    void OnCombingDone(const std::shared_ptr<THotelCustomer>& guest, const std::shared_ptr<TRequest>& request);
+    void SetProfilePoints(int points) { mProfilePoints = points; }
+    // Some upgrade available in this level whose next level the profile's and the shift's points can pay.
+    bool CanAffordUpgrade() const;
+    int GetCheckedOutCount() const { return mCheckedOutCount; }
+    int GetLostCount() const { return mLostCount; }
+    int GetLostPoints() const { return mLostPoints; }
+    void CombCustomer(const std::shared_ptr<THotelCustomer>& guest, const std::shared_ptr<TRequest>& request);
+    // Rooms of a floor in room-number order.
+    std::vector<std::shared_ptr<THotelRoom>> GetRoomsOnFloor(int floor) const;
+    // The room a "Room%02dDef" node belongs to; empty for any other node or a number without a room.
+    std::shared_ptr<THotelRoom> FindRoomByNodeId(const std::shared_ptr<Nimbo::TGraphNode>& node) const;
+    std::shared_ptr<THotelCustomer> FindWaitingFrankensteinAt(const std::shared_ptr<Nimbo::TGraphNode>& node) const;
+    std::shared_ptr<THotelIntruder> FindGrannyAtRoom(const std::shared_ptr<THotelRoom>& room) const;
+    // Tells a guest that reached its room of the annoying requests already running on its floor.
+    void NotifyAnnoyersOnFloor(const std::shared_ptr<THotelCustomer>& guest);
+    // The guest being dragged from the reception; empty when no drag is going on.
+    std::shared_ptr<THotelCustomer> GetDraggedCustomer() const { return mDraggedCustomer; }
+
     // Intruders, traps and the floors they block.
     // Keeps, deploys and applies a huckster's trap (THotel::AddHucksterTrap).
     void PlaceHucksterTrap(const std::shared_ptr<THotelTrap>& trap);
@@ -226,9 +318,22 @@ public:
     void BlockGuestsForTrap(const std::shared_ptr<THotelTrap>& trap, const std::string& floor);
     void ReleaseGuestsFromTrap(const std::shared_ptr<THotelTrap>& trap, const std::string& floor);
     const std::vector<std::shared_ptr<THotelIntruder>>& GetIntruders() const { return mIntruders; }
-    // The room a "Room%02dDef" node belongs to; empty for any other node (the granny asks at every node).
-    std::shared_ptr<THotelRoom> FindRoomByNodeId(const std::shared_ptr<Nimbo::TGraphNode>& node) const;
     const std::vector<std::shared_ptr<THotelTrap>>& GetTraps() const { return mTraps; }
+
+protected:
+    // Dragging guests: the rooms' signs while a drag lasts, their reset, and the guest put back where it was
+    // picked up.
+    void ShowRoomSigns(bool dragStep);
+    void ResetRoomSigns();
+    void PutBackDraggedCustomer();
+    // A press that finds a drag still going on (its release was lost with the window's focus) puts the guest back.
+    void RecoverLostDrag();
+    // Room service: a floating text over the guest with the service's line, the combo factor when it runs.
+    std::shared_ptr<TPointEffect> ShowServicePoints(const std::shared_ptr<THotelCustomer>& guest, int points,
+                                                    int pointKind);
+    void ServeCheckout(const std::shared_ptr<THotelCustomer>& guest);
+    // A lost guest's room: the granny pestering it there leaves.
+    void SendGrannyAwayFrom(const std::shared_ptr<THotelRoom>& room);
 
 protected:
     // State work.
@@ -249,12 +354,8 @@ protected:
     void SaveProgress();
 
     // Work that the level's other parts do; each stands where the level calls it.
-    bool CanAffordUpgrade() const;
-    void TrashItems(bool silent);
-    void DoLaundry(bool silent);
     void UpdateSpawning();
     void ReapplyTraps();
-    std::shared_ptr<TPointEffect> ShowPointEffect(float x, float y, bool zoom);
     void RunFrontAction(const std::shared_ptr<ActionQueue>& queue);
 
     // The level build's factories.
@@ -269,6 +370,41 @@ protected:
     void SetIgorIdle();
     void BuildRooms(const std::shared_ptr<Nimbo::Scene>& scene);
     void BuildLevelButtons(const std::shared_ptr<Nimbo::Scene>& scene);
+
+    // The action handlers and press stages whose objects other parts of the level bring.
+    void ServeRoom(const std::shared_ptr<THotelRoom>& room);
+    void CatchCat(const std::shared_ptr<THotelIntruder>& cat);
+    // A cat stops and waits where it is, and its target node, for an action queued on it.
+    bool IsCatIntruder(const std::shared_ptr<THotelIntruder>& intruder) const;
+    std::shared_ptr<Nimbo::TGraphNode> HoldCatForAction(const std::shared_ptr<THotelIntruder>& cat);
+    void SendIgorToIntruder(const std::shared_ptr<THotelIntruder>& intruder, const std::function<void()>& job);
+    void SendIntruderAway(const std::shared_ptr<THotelIntruder>& intruder);
+    void CallIgorToTrap(const std::shared_ptr<THotelTrap>& trap, const std::function<void()>& job,
+                        const std::shared_ptr<Nimbo::TGraphNode>& node);
+    void RemoveTrapByIgor(const std::shared_ptr<THotelTrap>& trap);
+    // The node the guest stands on or walks to; empty without one.
+    std::shared_ptr<Nimbo::TGraphNode> CustomerNode(const std::shared_ptr<THotelCustomer>& guest) const;
+    // Intruders held for an action at the node go on once the action is done.
+    void ReleaseIntrudersAt(const std::shared_ptr<Nimbo::TGraphNode>& node);
+    // Carried cats go down at the node; carried luggage items go back to their luggage.
+    void DropCarriedCats(const std::shared_ptr<Nimbo::TGraphNode>& node);
+    void ReturnCarriedLuggage();
+    // The press stages after the queue icons; each is true when it took the press.
+    bool PressRequestBubble(int x, int y);
+    bool PressLuggage(int x, int y);
+    bool PressTrap(int x, int y);
+    bool PressIntruder(int x, int y);
+    bool PressBusyCustomer(int x, int y);
+    bool PickUpCustomer(int x, int y);
+    // The release's records after the request bubble, in order; each is true when its record was set.
+    bool ReleasePressedLuggage(int x, int y);
+    bool ReleasePressedTrap(int x, int y);
+    bool ReleasePressedIntruder(int x, int y);
+    bool ReleasePressedCustomer(int x, int y);
+    void DropCustomer(int x, int y);
+    void DragCustomer(int x, int y);
+    // The reception guest under the pointer shows it can be picked up; with luggage, the luggage under it lights up.
+    void UpdateHover(int x, int y, bool luggage);
 
     // The parts of the playing frame whose objects other parts of the level bring.
     void UpdateIgor(float dt);
@@ -325,6 +461,8 @@ protected:
     std::list<std::shared_ptr<TPointEffect>> mEffects;
     std::shared_ptr<Nimbo::Clip> mKeyClip;
     std::weak_ptr<TGameProfile> mProfile;
+    // Queue icons made by this level, for their unique clip names.
+    std::int32_t mQueueIconCount = 0;
     std::int32_t mComboKind = -1;
     std::int32_t mComboCount = 0;
     bool mGoalReached = false;

@@ -19,137 +19,80 @@
 #include "app/HotelConfig.h"
 #include "engine/core/Log.h"
 
-// ---- scoring ----
-
-// Waits for scoring: until the shop's prices are compared with the points, no upgrade is affordable.
-bool THotelImpl::CanAffordUpgrade() const
-{
-    return false;
-}
-
-std::shared_ptr<TPointEffect> THotelImpl::ShowPointEffect(float x, float y, bool zoom)
-{
-    auto effect = THotelPointEffect::Create(mSelf.lock(), x, y, zoom ? "LargeZoomPointEffect" : "LargePointEffect",
-                                            zoom ? 1 : 0);
-    if (effect)
-        mEffects.push_back(effect);
-    return effect;
-}
-
-// ---- guests ----
-
-// Waits for scoring.
-void THotelImpl::OnCustomerCheckedOut(const std::shared_ptr<THotelCustomer>& /*guest*/) {}
-
-// Waits for scoring.
-void THotelImpl::OnCustomerLost(const std::shared_ptr<THotelCustomer>& /*guest*/) {}
-
-// ---- a guest's walk to its room and its stay there ----
-
-// Waits for the walk to the room.
-void THotelCustomer::AssignRoom(const std::shared_ptr<THotelRoom>& assigned)
-{
-    SetRoom(assigned);
-}
-
-// Waits for the walk to the room.
-void THotelCustomer::MoveToPlace() {}
-
-// Waits for the walk to the room.
-void THotelCustomer::GoToAssignedRoom() {}
-
-// Waits for the room's doors.
-void THotelCustomer::OpenDoors(const Callback& continuation)
-{
-    if (continuation)
-        continuation();
-}
-
-// Waits for the room's doors.
-void THotelCustomer::CloseDoors(const Callback& continuation)
-{
-    if (continuation)
-        continuation();
-}
-
-// Waits for the room stay.
-void THotelCustomer::EnterRoom(const Callback& continuation)
-{
-    if (continuation)
-        continuation();
-}
-
-// Waits for the room stay.
-void THotelCustomer::LeaveRoom(const Callback& continuation)
-{
-    if (continuation)
-        continuation();
-}
-
-// Waits for the room stay.
-void THotelCustomer::ResumeRoomStay() {}
-
-// Waits for the room stay.
-void THotelCustomer::ReturnToRoom() {}
-
-// Waits for the walk to the room.
-void THotelCustomer::CompleteRequestThen(const Callback& continuation)
-{
-    if (continuation)
-        continuation();
-}
-
-// Waits for the room stay.
-void THotelCustomer::DetachFromRoom()
-{
-    SetRoom(nullptr);
-}
 
 // ---- the player's actions ----
-
-// Waits for the item actions.
-void THotelImpl::TrashItems(bool /*silent*/) {}
 
 // Waits for the laundry action.
 void THotelImpl::DoLaundry(bool /*silent*/) {}
 
-// Waits for the action queue.
-void THotelImpl::ClearActions(bool /*silent*/) {}
+// Waits for the cat.
+void THotelImpl::CatchCat(const std::shared_ptr<THotelIntruder>& /*cat*/) {}
 
-// Waits for the action queue: the player's refusal.
-void THotelImpl::CancelAllActions(const std::shared_ptr<ActionQueue>& /*queue*/) {}
-
-// Waits for the action queue.
-void THotelImpl::OnActionCompleted(const std::shared_ptr<ActionQueue>& /*queue*/,
-                                   const std::function<void()>& /*handler*/)
-{
-}
-
-// ---- pointer input ----
-
-void THotelImpl::OnPointerPress(int x, int y, int button)
-{
-    if (button == 0)
-        ClickAt(x, y, 0);
-}
-
-// Waits for pointer input over the level.
-bool THotelImpl::ClickAt(int /*x*/, int /*y*/, int /*button*/)
+// Waits for the cat: true for a guest's cat.
+bool THotelImpl::IsCatIntruder(const std::shared_ptr<THotelIntruder>& /*intruder*/) const
 {
     return false;
 }
 
-// Waits for dragging guests.
-void THotelImpl::DragAt(int /*x*/, int /*y*/) {}
+// Waits for the cat: it stops and waits where it is; its target node.
+std::shared_ptr<Nimbo::TGraphNode> THotelImpl::HoldCatForAction(const std::shared_ptr<THotelIntruder>& /*cat*/)
+{
+    return {};
+}
 
-// Waits for dragging guests.
-void THotelImpl::DropAt(int /*x*/, int /*y*/, int /*button*/) {}
+// Waits for the intruders.
+void THotelImpl::SendIntruderAway(const std::shared_ptr<THotelIntruder>& /*intruder*/) {}
 
-// Waits for pointer input over the level.
-void THotelImpl::OnCursorClick(const std::string& /*name*/) {}
+// Waits for the traps.
+void THotelImpl::CallIgorToTrap(const std::shared_ptr<THotelTrap>& /*trap*/, const std::function<void()>& /*job*/,
+                                const std::shared_ptr<Nimbo::TGraphNode>& /*node*/)
+{
+}
 
-// Waits for pointer input over the level.
-void THotelImpl::OnCursorRelease() {}
+// Waits for the traps.
+void THotelImpl::RemoveTrapByIgor(const std::shared_ptr<THotelTrap>& /*trap*/) {}
+
+// Waits for the intruders: a cat goes on, a huckster is no longer targeted.
+void THotelImpl::ReleaseIntrudersAt(const std::shared_ptr<Nimbo::TGraphNode>& /*node*/) {}
+
+// Waits for the cat: carried cats go down at the node (a cat keeps its old home when there is no node).
+void THotelImpl::DropCarriedCats(const std::shared_ptr<Nimbo::TGraphNode>& /*node*/) {}
+
+// Waits for the guests' luggage: requested luggage items the player carries go back to their luggage.
+void THotelImpl::ReturnCarriedLuggage() {}
+
+// Waits for the traps.
+void THotelImpl::QueueTrapAction(const std::string& /*kind*/, const std::string& /*suffix*/,
+                                 const std::shared_ptr<THotelTrap>& /*trap*/,
+                                 const std::shared_ptr<Nimbo::TGraphNode>& /*node*/)
+{
+}
+
+// ---- pointer input: the stages that other parts of the level bring ----
+
+// Waits for the traps.
+bool THotelImpl::PressTrap(int /*x*/, int /*y*/)
+{
+    return false;
+}
+
+// Waits for the intruders.
+bool THotelImpl::PressIntruder(int /*x*/, int /*y*/)
+{
+    return false;
+}
+
+// Waits for the traps.
+bool THotelImpl::ReleasePressedTrap(int /*x*/, int /*y*/)
+{
+    return false;
+}
+
+// Waits for the intruders.
+bool THotelImpl::ReleasePressedIntruder(int /*x*/, int /*y*/)
+{
+    return false;
+}
 
 // ---- the level's objects ----
 
@@ -229,10 +172,4 @@ void THotelImpl::UpdateRooms(float dt)
     for (const auto& entry : mRooms)
         if (entry.second)
             entry.second->Update(dt);
-}
-
-// Waits for the level queries: until they come, no node names a room.
-std::shared_ptr<THotelRoom> THotelImpl::FindRoomByNodeId(const std::shared_ptr<Nimbo::TGraphNode>& /*node*/) const
-{
-    return {};
 }

@@ -16,6 +16,9 @@ What it writes:
 - the pictures of the demo level's rooms: a door that swings open over four cels and a sliding door panel;
 - the hotel's fixtures (tools/demo_hotel_fixtures.py): door frames, name plates, do-not-disturb signs, the
   progress bar's icon and the luggage store's slot marks;
+- check-in and room service (tools/demo_checkin.py): the rooms' stars and flowers, the cash and gift icons;
+- the player's errands (tools/demo_actions.py): the queue icon, the counters, the trash can, the flying star and
+  the sounds of picking up, clearing the queue and trashing;
 - the HUD's watch and goblets and the laundry counter (tools/demo_hud.py);
 - the intruders of level 3 and their trap (tools/demo_intruders.py);
 - the three resource manifests naming all of it.
@@ -27,7 +30,9 @@ import sys
 
 from PIL import Image, ImageFont
 
+import demo_actions
 import demo_boarding
+import demo_checkin
 import demo_dialogs
 import demo_guests
 import demo_hotel_fixtures
@@ -463,9 +468,11 @@ def make_pictures(out):
                    [("Init", particles + music), ("TitleScreen", declarations), ("TitleScreenLocalized", []),
                     ("Level_00", make_level_pictures(out) + make_item_pictures(out) +
                      demo_hotel_fixtures.make_fixture_pictures(out, write_if_changed, png_bytes) +
+                     demo_checkin.make_checkin_pictures(out, write_if_changed, png_bytes) +
                      demo_hud.make_pictures(out, write_if_changed, png_bytes) +
                      demo_guests.make_guest_pictures(out, write_if_changed, png_bytes) +
-                     demo_guests.make_guest_sounds(out)),
+                     demo_guests.make_guest_sounds(out) +
+                     demo_actions.make_errand_data(out, write_if_changed, png_bytes)),
                     # The second level draws with the first one's pictures, which load when first drawn.
                     ("Level_01", []),
                     ("Level_03", demo_intruders.make_intruder_pictures(out, write_if_changed, png_bytes))] +
