@@ -153,9 +153,6 @@ void THotelCustomer::OnWakeUpDelayDone() {}
 // Waits for the item actions.
 void THotelImpl::TrashItems(bool /*silent*/) {}
 
-// Waits for the laundry action.
-void THotelImpl::DoLaundry(bool /*silent*/) {}
-
 // Waits for the action queue.
 void THotelImpl::ClearActions(bool /*silent*/) {}
 
