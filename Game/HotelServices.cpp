@@ -22,77 +22,8 @@
 
 // ---- the player's actions ----
 
-// Waits for the laundry action.
-void THotelImpl::DoLaundry(bool /*silent*/) {}
-
-// Waits for the cat.
-void THotelImpl::CatchCat(const std::shared_ptr<THotelIntruder>& /*cat*/) {}
-
-// Waits for the cat: true for a guest's cat.
-bool THotelImpl::IsCatIntruder(const std::shared_ptr<THotelIntruder>& /*intruder*/) const
-{
-    return false;
-}
-
-// Waits for the cat: it stops and waits where it is; its target node.
-std::shared_ptr<Nimbo::TGraphNode> THotelImpl::HoldCatForAction(const std::shared_ptr<THotelIntruder>& /*cat*/)
-{
-    return {};
-}
-
-// Waits for the intruders.
-void THotelImpl::SendIntruderAway(const std::shared_ptr<THotelIntruder>& /*intruder*/) {}
-
-// Waits for the traps.
-void THotelImpl::CallIgorToTrap(const std::shared_ptr<THotelTrap>& /*trap*/, const std::function<void()>& /*job*/,
-                                const std::shared_ptr<Nimbo::TGraphNode>& /*node*/)
-{
-}
-
-// Waits for the traps.
-void THotelImpl::RemoveTrapByIgor(const std::shared_ptr<THotelTrap>& /*trap*/) {}
-
-// Waits for the intruders: a cat goes on, a huckster is no longer targeted.
-void THotelImpl::ReleaseIntrudersAt(const std::shared_ptr<Nimbo::TGraphNode>& /*node*/) {}
-
-// Waits for the cat: carried cats go down at the node (a cat keeps its old home when there is no node).
-void THotelImpl::DropCarriedCats(const std::shared_ptr<Nimbo::TGraphNode>& /*node*/) {}
-
 // Waits for the guests' luggage: requested luggage items the player carries go back to their luggage.
 void THotelImpl::ReturnCarriedLuggage() {}
-
-// Waits for the traps.
-void THotelImpl::QueueTrapAction(const std::string& /*kind*/, const std::string& /*suffix*/,
-                                 const std::shared_ptr<THotelTrap>& /*trap*/,
-                                 const std::shared_ptr<Nimbo::TGraphNode>& /*node*/)
-{
-}
-
-// ---- pointer input: the stages that other parts of the level bring ----
-
-// Waits for the traps.
-bool THotelImpl::PressTrap(int /*x*/, int /*y*/)
-{
-    return false;
-}
-
-// Waits for the intruders.
-bool THotelImpl::PressIntruder(int /*x*/, int /*y*/)
-{
-    return false;
-}
-
-// Waits for the traps.
-bool THotelImpl::ReleasePressedTrap(int /*x*/, int /*y*/)
-{
-    return false;
-}
-
-// Waits for the intruders.
-bool THotelImpl::ReleasePressedIntruder(int /*x*/, int /*y*/)
-{
-    return false;
-}
 
 // ---- the level's objects ----
 
