@@ -68,8 +68,9 @@ bool THotelImpl::CanAffordUpgrade() const
         const auto& upgrade = entry.second;
         if (!upgrade || !upgrade->IsAvailableInScene(game))
             continue;
+        // A level priced below 0 is not for sale: the shop refuses it, so it opens no shop either.
         const auto next = upgrade->GetNextUpgrade();
-        if (next && next->GetCost() <= budget)
+        if (next && next->GetCost() >= 0 && next->GetCost() <= budget)
             return true;
     }
     return false;

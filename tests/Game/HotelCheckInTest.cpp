@@ -2,6 +2,8 @@
 // reception onto rooms, its requests served, its check-out paid and its stars counted, and the level's queries.
 
 #include "Common/Item.h"
+#include "app/HotelConfig.h"
+#include "app/Upgrade.h"
 #include "Common/Luggage.h"
 #include "Common/Patience.h"
 #include "Common/PointEffect.h"
@@ -316,6 +318,13 @@ TEST_F(HotelCheckInTest, AnUpgradeIsAffordableOnceTheBudgetReachesItsPrice)
     EXPECT_FALSE(hotel->CanAffordUpgrade());
     hotel->GetHotelPlayer()->SetPoints(50);
     EXPECT_TRUE(hotel->CanAffordUpgrade());
+
+    // Nothing owned yet: the next level is the record's first, which is not for sale (-1) and opens no shop.
+    for (const auto& entry : hotel->GetHotelConfig()->GetUpgradeMap())
+        entry.second->RestoreLevel(-1);
+    hotel->SetProfilePoints(0);
+    hotel->GetHotelPlayer()->SetPoints(0);
+    EXPECT_FALSE(hotel->CanAffordUpgrade());
 }
 
 TEST_F(HotelCheckInTest, RoomsAreFoundByFloorAndByTheirDefinitionNode)
