@@ -63,7 +63,10 @@ void THotelGrannyIntruder::Update(float dt, float timeLeft)
     mWait = RandomWait();
     if (mCurrent)
         return;
-    if (timeLeft > kLastVisitTime && ChooseVisit()) {
+    const EVisit visit = timeLeft > kLastVisitTime ? ChooseVisit() : EVisit::kNever;
+    if (visit == EVisit::kSkipped)
+        return;
+    if (visit == EVisit::kChosen) {
         if (const auto game = GetGame())
             if (const auto screen = game->GetGameScreen())
                 screen->PlaySound("SOUND_MW_EVENT_GRANNY");
@@ -80,7 +83,7 @@ void THotelGrannyIntruder::Update(float dt, float timeLeft)
     mPaused = true;
 }
 
-bool THotelGrannyIntruder::ChooseVisit()
+THotelGrannyIntruder::EVisit THotelGrannyIntruder::ChooseVisit()
 {
     const auto record = std::dynamic_pointer_cast<THotelGrannyIntruderConfig>(GetConfig());
     const std::string floor = Nimbo::FormatText("Floor%02d", record ? record->GetFloor() : 0);
@@ -91,22 +94,22 @@ bool THotelGrannyIntruder::ChooseVisit()
     if (candidates.size() < 2) {
         NIMBO_LOG(Nimbo::LogWarning, "%s makes no visits: %s has fewer than two Offscreen nodes",
                   GetClip()->GetName().c_str(), floor.c_str());
-        return false;
+        return EVisit::kNever;
     }
     std::shuffle(candidates.begin(), candidates.end(), Murkwell::GameRandomEngine());
     const Node start = candidates[0];
     const Node end = candidates[1];
     const auto path = FindPath(start, end);
     if (path.empty()) {
-        NIMBO_LOG(Nimbo::LogWarning, "%s makes no visits: no way from %s to %s", GetClip()->GetName().c_str(),
+        NIMBO_LOG(Nimbo::LogWarning, "%s skips a visit: no way from %s to %s", GetClip()->GetName().c_str(),
                   start->name.c_str(), end->name.c_str());
-        return false;
+        return EVisit::kSkipped;
     }
     for (const auto& node : path) {
         if (!node || node->name.compare(0, 7, floor, 0, 7) != 0) {
             NIMBO_LOG(Nimbo::LogWarning, "%s makes no visits: the way from %s to %s leaves %s",
                       GetClip()->GetName().c_str(), start->name.c_str(), end->name.c_str(), floor.c_str());
-            return false;
+            return EVisit::kNever;
         }
     }
     std::weak_ptr<THotelGrannyIntruder> weak = mSelf;
@@ -117,7 +120,7 @@ bool THotelGrannyIntruder::ChooseVisit()
     mStart = start;
     mEnd = end;
     mStopCount = 0;
-    return true;
+    return EVisit::kChosen;
 }
 
 bool THotelGrannyIntruder::OnNodeReached(const Node& node)

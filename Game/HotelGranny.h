@@ -3,7 +3,8 @@
 // random wait, shows up at an "Offscreen" node of her floor, walks along the floor to another one and stops at the
 // first guest on her way who waits for a service. There she plays Hit and the guest gets a Granny request until
 // Igor sends her away; then she walks off the floor and waits for her next visit. She stops coming once 10 seconds
-// or less of the shift are left, or for good when her floor offers no visit. Main thread only.
+// or less of the shift are left, or for good when her floor offers no visit; a
+// visit without a way between its two nodes is skipped and she waits again. Main thread only.
 
 #include "Game/HotelIntruder.h"
 
@@ -38,8 +39,16 @@ public:
     int GetStopCount() const { return mStopCount; }
 
 private:
-    // Picks two "Offscreen" nodes of her floor joined by a path that stays on it; false when there are none.
-    bool ChooseVisit();
+    enum class EVisit
+    {
+        kChosen,
+        // No way between the two nodes drawn: this visit is skipped and she waits for the next.
+        kSkipped,
+        // Her floor has no two "Offscreen" nodes, or the way between them leaves the floor.
+        kNever
+    };
+    // Picks two "Offscreen" nodes of her floor joined by a path that stays on it.
+    EVisit ChooseVisit();
     bool OnNodeReached(const Node& node);
     void EndVisit();
 

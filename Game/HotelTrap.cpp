@@ -3,9 +3,11 @@
 #include "Common/GameBase.h"
 #include "Common/IGame.h"
 #include "Game/HotelPointer.h"
+#include "Renderer/Image.h"
 #include "engine/content/Clip.h"
 #include "engine/content/ClipHelpers.h"
 #include "engine/content/Graph.h"
+#include "engine/content/ImageExRenderable.h"
 #include "engine/content/Scene.h"
 #include "engine/core/CommandManager.h"
 #include "engine/core/Log.h"
@@ -99,10 +101,29 @@ bool THotelTrap::Init(const std::shared_ptr<THotelTrap>& self, const std::shared
         Show(clip, false);
     mNode = node;
     mPendingRemoval = mFinished = mHovered = mTargeted = mDisarmed = false;
-    mHitMap = Nimbo::CreateClipHitMap(mRunClip);
-    if (mHitMap)
-        mHitMap->SetPerPixel(false);
+    mHitMap = RectangleHitMap(mRunClip);
     return true;
+}
+
+std::shared_ptr<Nimbo::cImageHitMap> THotelTrap::RectangleHitMap(const std::shared_ptr<Nimbo::Clip>& run)
+{
+    auto map = Nimbo::CreateClipHitMap(run);
+    if (!map || map->GetWidth() <= 0.0f || map->GetHeight() <= 0.0f) {
+        // A picture whose pixels cannot be read back still has its size, and the rectangle needs no more: one
+        // cell covering a cel of the picture.
+        const auto content = Nimbo::ClipContentAsImage(Nimbo::FindImageClip(run, false));
+        const auto image = content ? content->LockImage() : nullptr;
+        const float width = image ? image->GetCelWidth() : 0.0f;
+        const float height = image ? image->GetCelHeight() : 0.0f;
+        if (width > 0.0f && height > 0.0f) {
+            const std::uint8_t opaque = 0xFF;
+            map = std::make_shared<Nimbo::cImageHitMap>();
+            map->Build(&opaque, width, height, 1, 1, 1, 1);
+        }
+    }
+    if (map)
+        map->SetPerPixel(false);
+    return map;
 }
 
 bool THotelTrap::IsAnimating() const
@@ -251,6 +272,10 @@ void THotelTrap::OnStopEnded()
 
 bool THotelTrap::HitTest(int x, int y) const
 {
+    // A map made before the picture had its size is made again.
+    if (mRunClip && (!mHitMap || mHitMap->GetWidth() <= 0.0f || mHitMap->GetHeight() <= 0.0f))
+        if (auto map = RectangleHitMap(mRunClip))
+            mHitMap = std::move(map);
     if (!mTrapClip || !mHitMap)
         return false;
     const Nimbo::NimboVector2 p = mTrapClip->GetWorldPosition();

@@ -93,5 +93,8 @@ private:
     std::vector<Callback> mOnDeployed;
     std::vector<Callback> mOnRemoved;
     std::vector<Callback> mOnStopped;
-    std::shared_ptr<Nimbo::cImageHitMap> mHitMap;
+    // The "Run" picture's rectangle (no per-pixel test); empty when the clip has no picture with a size.
+    static std::shared_ptr<Nimbo::cImageHitMap> RectangleHitMap(const std::shared_ptr<Nimbo::Clip>& run);
+    // Made again by the hit test while the picture has no size yet.
+    mutable std::shared_ptr<Nimbo::cImageHitMap> mHitMap;
 };

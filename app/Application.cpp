@@ -26,6 +26,8 @@
 #include "menus/MenuManager.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <exception>
 
 namespace {
@@ -445,6 +447,47 @@ void TApplication::SetExpertMode(bool expert)
 {
     if (auto profile = CurrentGameProfile())
         profile->SetExpertMode(expert);
+}
+
+namespace {
+
+// One or two decimal digits up to the highest allowed number; -1 for anything else.
+int PlayStateNumber(const char* text, int highest)
+{
+    const size_t length = std::strlen(text);
+    if (length == 0 || length > 2 || !std::all_of(text, text + length, [](char c) { return c >= '0' && c <= '9'; }))
+        return -1;
+    const int number = std::atoi(text);
+    return number <= highest ? number : -1;
+}
+
+} // namespace
+
+void TApplication::HandleArgument(const char* argument)
+{
+    if (!argument) {
+        NimboAppBase::HandleArgument(argument);
+        return;
+    }
+    const struct
+    {
+        const char* prefix;
+        int highest;
+        int TApplication::*field;
+    } states[] = {{"-level=", kLastLevel, &TApplication::m_level}, {"-stage=", kLastStage, &TApplication::m_stage}};
+    for (const auto& state : states) {
+        const size_t length = std::strlen(state.prefix);
+        if (std::strncmp(argument, state.prefix, length) != 0)
+            continue;
+        const int number = PlayStateNumber(argument + length, state.highest);
+        if (number < 0)
+            NIMBO_LOG(Nimbo::LogWarning, "ignored \"%s%.16s\": a number from 0 to %d", state.prefix,
+                      argument + length, state.highest);
+        else
+            this->*state.field = number;
+        return;
+    }
+    NimboAppBase::HandleArgument(argument);
 }
 
 std::string TApplication::FormatLevelName(int level)

@@ -52,6 +52,8 @@ public:
 
     // The play state that the menus, the levels and the configuration share while the player moves between the
     // level map, the briefing, the level and the cut-scenes. The application stores whatever it is given.
+    static constexpr int kLastLevel = 4;
+    static constexpr int kLastStage = 9;
     int GetLevel() const { return m_level; }
     void SetLevel(int level) { m_level = level; }
     int GetStage() const { return m_stage; }
@@ -97,6 +99,9 @@ public:
     // Asks the player first (the exit dialog) unless the package quits at once; dropped while loading.
     void RequestExit() override;
     void RequestExitByCommand() override { RequestExit(); }
+    // "-level=<L>" (0 to 4) and "-stage=<S>" (0 to 9) set the play state that a hotel game opened at start
+    // ("-show_test_screen65537") plays; the engine base takes every other switch.
+    void HandleArgument(const char* argument) override;
     void OnSuspendInput() override;
     // Off while a level runs.
     bool IsPeriodicTimerEnabled() const override;

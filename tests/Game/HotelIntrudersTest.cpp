@@ -296,6 +296,58 @@ TEST_F(HotelIntrudersTest, AGrannyWhoseFloorOffersNoVisitNeverComes)
     EXPECT_NE(LogText().find("leaves Floor02"), std::string::npos);
 }
 
+TEST_F(HotelIntrudersTest, AGrannyWithNoWayBetweenHerNodesSkipsTheVisitAndWaitsAgain)
+{
+    // Floor 03: two "Offscreen" nodes that nothing joins.
+    const std::string variables = std::string(kVariables) + R"x(
+        <struct name="GrannyCutOffCfg" Floor="3" MinTime="1" MaxTime="1"/>)x";
+    std::string root = kRoot;
+    root.replace(root.find("<clip name=\"GrannyPlain\">"), 0, "<clip name=\"GrannyCutOff\"><clip name=\"AnimIdle\"/></clip>");
+    root.replace(root.find("</graph>"), 0,
+                 R"x(<node name="Floor03West" id="Offscreen" transx="0" transy="500"/>
+                     <node name="Floor03East" id="Offscreen" transx="300" transy="500"/>)x");
+    ASSERT_TRUE(Start(variables, root));
+    auto granny = Intruder<THotelGrannyIntruder>("GrannyCutOff");
+    ASSERT_TRUE(granny);
+    const auto skipped = [&] {
+        size_t count = 0;
+        const std::string log = LogText();
+        for (size_t at = log.find("GrannyCutOff skips a visit"); at != std::string::npos;
+             at = log.find("GrannyCutOff skips a visit", at + 1))
+            ++count;
+        return count;
+    };
+    // Her first wait ends: no visit, but she is not put off for good and waits once more.
+    Drive(*granny, 50.0f, [] { return false; }, 1.1f);
+    EXPECT_EQ(skipped(), 1u);
+    EXPECT_FALSE(granny->IsVisitPaused());
+    EXPECT_FALSE(granny->GetTarget());
+    EXPECT_FALSE(granny->IsWalking());
+    EXPECT_GT(granny->GetWait(), 0.8f);
+    Drive(*granny, 50.0f, [] { return false; }, 1.0f);
+    EXPECT_EQ(skipped(), 2u) << "she tries again after her next wait";
+    EXPECT_FALSE(granny->IsVisitPaused());
+}
+
+TEST_F(HotelIntrudersTest, AHucksterWithoutAGroundFloorEntranceStaysOutAndTriesAgain)
+{
+    // The only entrance is on floor 01.
+    std::string root = kRoot;
+    root.replace(root.find("id=\"Entrance\""), std::string("id=\"Entrance\"").size(), "id=\"Door\"");
+    root.replace(root.find("id=\"Offscreen\""), std::string("id=\"Offscreen\"").size(), "id=\"Entrance\"");
+    ASSERT_TRUE(Start(kVariables, root));
+    auto huckster = Intruder<THotelHucksterIntruder>("Huckster");
+    ASSERT_TRUE(huckster);
+    const auto at = huckster->GetClip()->GetWorldPosition();
+    Drive(*huckster, 50.0f, [] { return false; }, 3.5f);
+    EXPECT_FALSE(huckster->GetTarget());
+    EXPECT_FALSE(huckster->IsWalking());
+    EXPECT_FALSE(huckster->IsBusy()) << "it keeps trying";
+    EXPECT_GT(huckster->GetWait(), 0.0f);
+    EXPECT_FLOAT_EQ(huckster->GetClip()->GetWorldPosition().x, at.x);
+    EXPECT_TRUE(Hotel()->GetTraps().empty());
+}
+
 TEST_F(HotelIntrudersTest, ACatWaitsUnseenUntilLetGoThenRoamsTheRoomsUntilCaught)
 {
     ASSERT_TRUE(Start());

@@ -19,6 +19,8 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -139,6 +141,41 @@ TEST_F(TApplicationTest, PlayStateStartsClearAndKeepsWhatItIsGiven)
     EXPECT_TRUE(app->IsPlaySessionActive());
     EXPECT_EQ(app->GetNextScreenId(), 0x10001);
     EXPECT_TRUE(app->GetLevelMapFlag());
+}
+
+TEST_F(TApplicationTest, LevelAndStageSwitchesChooseWhatTheTestScreenPlays)
+{
+    const struct
+    {
+        std::vector<const char*> args;
+        int level, stage;
+    } cases[] = {
+        {{"murkwell", "-show_test_screen65537", "-level=3"}, 3, 0},
+        {{"murkwell", "-level=4", "-stage=9"}, 4, 9},
+        {{"murkwell", "-level=03", "-stage=1"}, 3, 1},
+        {{"murkwell", "-level=0"}, 0, 0},
+        // Only the map's levels and stages, as plain digits.
+        {{"murkwell", "-level=5"}, 0, 0},
+        {{"murkwell", "-level=-1"}, 0, 0},
+        {{"murkwell", "-level=", "-stage=10"}, 0, 0},
+        {{"murkwell", "-level=3x", "-stage= 2"}, 0, 0},
+        {{"murkwell", "-level=100000000000000000003"}, 0, 0},
+        {{"murkwell", "-level3", "-LEVEL=3"}, 0, 0},
+        {{"murkwell", "-level=2", "-level=9"}, 2, 0},
+    };
+    for (const auto& c : cases) {
+        app->SetLevel(0);
+        app->SetStage(0);
+        std::vector<char*> argv;
+        for (const char* a : c.args)
+            argv.push_back(const_cast<char*>(a));
+        EXPECT_TRUE(app->ParseArguments(static_cast<int>(argv.size()), argv.data()));
+        const std::string label = c.args.back();
+        EXPECT_EQ(app->GetLevel(), c.level) << label;
+        EXPECT_EQ(app->GetStage(), c.stage) << label;
+    }
+    // The engine base still takes its own switches.
+    EXPECT_EQ(app->GetTestScreenNumber(), 65537);
 }
 
 TEST_F(TApplicationTest, TheRunningGameIsHeldOnlyWeakly)
