@@ -404,21 +404,25 @@ bool XMLParser::ReadTextBytes(XMLToken& token)
         m_reader.m_position = size;
         return false;
     }
-    // Every byte gives at most one character, so the text is written straight into room for them all.
+    // Every byte gives at most one character, so the text is written straight into room for them all, and
+    // sixteen more: a block of sixteen is always written whole.
+    constexpr std::size_t kBlock = 16;
     const std::size_t old = text.size();
-    text.resize(old + (end - pos));
+    text.resize(old + (end - pos) + kBlock);
     wchar_t* const first = &text[old];
     wchar_t* out = first;
     while (pos < end) {
 #if defined(__SSE2__)
-        // Plain ASCII, sixteen bytes at a time, widened to wide characters up to the first entity, zero byte or
-        // byte from 0x80 up. Room is left for a character per byte, so a whole block is always written, and only
-        // the plain part of it kept.
-        while (end - pos >= 16) {
+        // Plain ASCII, sixteen bytes at a time, widened to wide characters up to the first entity, zero byte,
+        // byte from 0x80 up or the text's end. Blocks may reach past the text's end but never past the image;
+        // only the plain part of a block is kept.
+        while (size - pos >= kBlock) {
             const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + pos));
             const __m128i special = _mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8('&')),
                                                  _mm_cmpeq_epi8(block, _mm_setzero_si128()));
-            const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(special, block)));
+            unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(special, block)));
+            if (end - pos < kBlock)
+                mask |= ~0u << (end - pos);
             static_assert(sizeof(wchar_t) == 4 || sizeof(wchar_t) == 2, "wide characters of 16 or 32 bits");
             const __m128i low = _mm_unpacklo_epi8(block, _mm_setzero_si128());
             const __m128i high = _mm_unpackhi_epi8(block, _mm_setzero_si128());
@@ -431,7 +435,7 @@ bool XMLParser::ReadTextBytes(XMLToken& token)
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(out), low);
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), high);
             }
-            const std::size_t plain = mask ? static_cast<std::size_t>(__builtin_ctz(mask)) : 16;
+            const std::size_t plain = mask ? static_cast<std::size_t>(__builtin_ctz(mask)) : kBlock;
             out += plain;
             pos += plain;
             if (mask)
