@@ -34,10 +34,12 @@ using Murkwell::THeadlessOptions;
 class HotelSpecialDemoLevelTest : public NimboTest::HeadlessLevelTest
 {
 protected:
-    void SetUp() override
+    void SetUp() override { Start(0); }
+    void Start(int stage)
     {
         THeadlessOptions options;
         options.level = 2;
+        options.stage = stage;
         // Loaded and drawn, so that the poses play to their ends as in the game.
         options.loadResources = true;
         options.draw = true;
@@ -241,6 +243,25 @@ TEST_F(HotelSpecialDemoLevelTest, ASleepwalkerWandersItsFloorUntilCaughtAndGoesH
     EXPECT_FALSE(walker->HasHitAreas());
     ASSERT_TRUE(run->RunUntil([&] { return walker->GetState() == IN_ROOM; }, 30.0f)) << "it walks home";
     EXPECT_TRUE(run->RunUntil([&] { return Waits(walker, kRequestCash); }, 30.0f)) << "and its next wish follows";
+}
+
+class HotelSpecialDemoStageOneTest : public HotelSpecialDemoLevelTest
+{
+protected:
+    void SetUp() override { Start(1); }
+};
+
+TEST_F(HotelSpecialDemoStageOneTest, ADevilsWishGivesItsWaitingNeighbourASecondRequestThatDoublesItsPace)
+{
+    const auto devil = CheckIn("ClientDevil", 1);
+    const auto yeti = CheckIn("ClientYeti", 2);
+    ASSERT_TRUE(devil && yeti);
+    ASSERT_TRUE(run->RunUntil([&] { return Waits(yeti, kRequestYeti) && yeti->GetSecondRequest(); }, 60.0f));
+    EXPECT_EQ(Kind(yeti->GetSecondRequest()), kRequestDevilAnnoy);
+    run->Run(0.1f);
+    EXPECT_TRUE(yeti->GetSecondRequest()->IsVisible());
+    EXPECT_FLOAT_EQ(yeti->GetCurrentRequest()->GetSpeed(), 2.0f);
+    EXPECT_EQ(Room(2)->GetSecondRequestClip()->GetChildCount(), 1);
 }
 
 } // namespace
