@@ -197,6 +197,23 @@ TEST_F(THotelSpecialRequestsTest, AWakeUpCallRingsInTheRoomAndDoublesItsPaceAfte
     }
 }
 
+TEST_F(THotelSpecialRequestsTest, ARequestStartedWhileAnotherRunsTakesItsPlaceAndStartsItsOwnWork)
+{
+    const auto guest = Guest("ClientPlain", 1);
+    ASSERT_TRUE(guest);
+    guest->StartRequest(kRequestFood, 0.01f);
+    ASSERT_TRUE(Drive([&] { return guest->GetState() == REQUEST; }, 2.0f));
+    const auto food = guest->GetCurrentRequest();
+    // The next one comes without delay: active at once, it reports its activation at its first update, which the
+    // running request must not hold back.
+    guest->StartRequest(kRequestWakeUp, 0.0f);
+    EXPECT_TRUE(food->IsFinished()) << "the running request gives way";
+    Run(0.2f);
+    ASSERT_EQ(CurrentKind(guest), kRequestWakeUp);
+    EXPECT_TRUE(Room(1)->GetProgressBar()->IsVisible()) << "the wake-up call rings: its activation ran";
+    EXPECT_EQ(hotel->FindActiveRequest(guest->GetClip()->GetName()), guest->GetCurrentRequest());
+}
+
 TEST_F(THotelSpecialRequestsTest, ASleepwalkerWandersItsFloorUntilCaughtThenGoesHome)
 {
     const auto guest = Guest("ClientPlain", 1);
