@@ -27,7 +27,9 @@ TEST(SdlGlContextKeep, AKeptFrameStaysInTheBackBufferUntilASwapOrAResize)
     {
         SdlGlContext context;
         ASSERT_TRUE(context.Create(window)) << context.LastError();
-        ASSERT_TRUE(context.SetSwapInterval(0));
+        context.SetSwapInterval(0);
+        if (context.GetSwapInterval() != 0)
+            GTEST_SKIP() << "the swap interval cannot be 0 here";
         EXPECT_FALSE(context.PresentAgain()) << "nothing kept yet";
 
         glClearColor(1.0f, 0.0f, 0.0f, 1.0f);

@@ -83,6 +83,7 @@ protected:
         system.m_configuration = std::make_shared<MemoryConfiguration>();
         app->Init();
         app->PushScreen(screen, false);
+        app->UpdateScreens(0.0f);
         ASSERT_TRUE(app->UsesBackBuffer());
     }
 
