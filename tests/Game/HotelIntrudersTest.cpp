@@ -128,6 +128,11 @@ TEST_F(HotelIntrudersTest, TheSceneBringsEachIntruderWithARecordOfItsKind)
     EXPECT_TRUE(Intruder<THotelHucksterIntruder>("HucksterNoTrap"));
     EXPECT_NE(LogText().find("intruder GrannyPlain left out"), std::string::npos);
     EXPECT_NE(LogText().find("intruder GrannyNobody left out"), std::string::npos);
+    // A record of the other kind makes no intruder either.
+    EXPECT_FALSE(THotelGrannyIntruder::Create(hotel, Find("Characters.Huckster")));
+    EXPECT_NE(LogText().find("intruder Huckster left out: its record is not a granny's"), std::string::npos);
+    EXPECT_FALSE(THotelHucksterIntruder::Create(hotel, Find("Characters.Granny")));
+    EXPECT_NE(LogText().find("intruder Granny left out: its record is not a huckster's"), std::string::npos);
 
     // Every intruder walks at 100 whatever its record says, stands idle and has no target yet.
     EXPECT_FLOAT_EQ(granny->GetSpeed(), 100.0f);
