@@ -160,14 +160,16 @@ bool GlTexture::AdoptPixels(std::unique_ptr<uint32_t[]>& pixels, int newWidth, i
 bool GlTexture::LoadDecoded(const std::string& path, int first, int second)
 {
     std::shared_ptr<GlRenderer> renderer = CurrentGlRenderer();
-    ScopedRendererLock lock(renderer);
     // The requested size is checked when the caller gives one; the decoded size is checked in any case.
     if (first > 0 && second > 0 && !CanCreate(first, second))
         return false;
+    // Decoded before the renderer's lock is taken: a loader thread's decode never holds up the main thread's
+    // frame.
     std::unique_ptr<uint32_t[]> pixels;
     int w = 0, h = 0;
     if (!LoadImageBits(path, pixels, w, h, true) || !pixels)
         return false;
+    ScopedRendererLock lock(renderer);
     if (!PrepareForData(w, h)) {
         NIMBO_LOG(LogWarning, "texture %s: %d x %d cannot be a texture here", path.c_str(), w, h);
         return false;
