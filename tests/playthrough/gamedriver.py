@@ -261,8 +261,21 @@ def share(image, box, expected, tolerance=24):
     pixels = list(region.getdata())
     if not pixels:
         return 0.0
+    if callable(expected):
+        return sum(1 for p in pixels if expected(p)) / len(pixels)
     colours = expected if isinstance(expected, list) else [expected]
     return sum(1 for p in pixels if any(near(p, c, tolerance) for c in colours)) / len(pixels)
+
+
+def faded(colours, least=0.1, tolerance=5):
+    """A test of a pixel: one of the colours faded towards black (by a factor from `least` to 1)."""
+    def test(pixel):
+        for colour in colours:
+            factor = sum(a * b for a, b in zip(pixel, colour)) / float(sum(b * b for b in colour))
+            if least <= factor <= 1.05 and all(abs(a - factor * b) <= tolerance for a, b in zip(pixel, colour)):
+                return True
+        return False
+    return test
 
 
 def hex_colour(value):

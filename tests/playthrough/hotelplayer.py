@@ -21,8 +21,9 @@ ROOMS = {
     2: ((700, 305), (738, 279, 774, 307)),
 }
 COUNTERS = {"food": (60, 335), "drink": (160, 335)}
-# The request icons inside the bubble.
-ICONS = [("drink", (25, 180, 255)), ("food", (224, 128, 32)), ("cash", (90, 200, 90))]
+LAUNDRY = (430, 560)
+# The request icons inside the bubble: the glass, the plate, the banknote and the washing's sock.
+ICONS = [("drink", (25, 180, 255)), ("food", (224, 128, 32)), ("cash", (90, 200, 90)), ("laundry", (230, 90, 170))]
 
 
 class HotelPlayer:
@@ -34,7 +35,7 @@ class HotelPlayer:
         self.queued = {}  # room -> (kind, time queued)
         self.drags = 0
         self.assigned = 0
-        self.served = {"food": 0, "drink": 0, "cash": 0}
+        self.served = {kind: 0 for kind, _ in ICONS}
 
     def read_log(self):
         text = self.game.log_text()
@@ -87,6 +88,9 @@ class HotelPlayer:
             self.game.click(*COUNTERS[kind], settle=0.1)
         drop = ROOMS[room][0]
         self.game.click(drop[0] - 40, drop[1] + 10, settle=0.1)
+        if kind == "laundry":
+            # The washing a guest leaves behind goes to the machine.
+            self.game.click(*LAUNDRY, settle=0.1)
         self.queued[room] = (kind, time.monotonic())
         self.served[kind] += 1
 

@@ -22,7 +22,7 @@ import traceback
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import gamedriver  # noqa: E402
-from gamedriver import DriverError, near, share  # noqa: E402
+from gamedriver import DriverError, faded, share  # noqa: E402
 import hotelplayer  # noqa: E402
 
 PLAYER_NAME = "Tester"
@@ -69,7 +69,8 @@ class Playthrough:
         for mark in marks:
             ok, found = self.holds(image, mark)
             self.check("%s: %s" % (shot, mark[0]), ok, "(%.0f%% of %s near %s, wanted %.0f%% to %.0f%%)" %
-                       (found * 100, mark[1], mark[2], mark[3] * 100, (mark[4] if len(mark) > 4 else 1) * 100))
+                       (found * 100, mark[1], "the expected colours" if callable(mark[2]) else mark[2],
+                        mark[3] * 100, (mark[4] if len(mark) > 4 else 1) * 100))
         return image
 
     def step(self, title):
@@ -85,8 +86,9 @@ class Playthrough:
         game.wait_log(r"id=ID_INTRO;action=enter", 120)
         game.wait_log(r"Loading screen closed", 120)
         self.screen("01_intro", [("the skip button", (910, 720, 990, 740), (40, 90, 160), 0.6),
+                                 # The slides fade in and out: their colours at any brightness.
                                  ("a slide card in the middle", (220, 230, 800, 270),
-                                  [(34, 20, 52), (18, 40, 30), (40, 30, 16)], 0.8)], settle=1.0)
+                                  faded([(34, 20, 52), (18, 40, 30), (40, 30, 16)]), 0.8)], settle=1.0)
         # Space leaves each slide that may be skipped; the main menu follows the last one.
         game.focus()
         game.mark()
