@@ -86,9 +86,10 @@ class Playthrough:
         game.wait_log(r"id=ID_INTRO;action=enter", 120)
         game.wait_log(r"Loading screen closed", 120)
         self.screen("01_intro", [("the skip button", (910, 720, 990, 740), (40, 90, 160), 0.6),
-                                 # The slides fade in and out: their colours at any brightness.
+                                 # The slides fade in and out: their colours at any brightness but black.
                                  ("a slide card in the middle", (220, 230, 800, 270),
-                                  faded([(34, 20, 52), (18, 40, 30), (40, 30, 16)]), 0.8)], settle=1.0)
+                                  faded([(34, 20, 52), (18, 40, 30), (40, 30, 16)], least=0.03), 0.8)],
+                    settle=1.0, timeout=20.0)
         # Space leaves each slide that may be skipped; the main menu follows the last one.
         game.focus()
         game.mark()
