@@ -288,6 +288,10 @@ protected:
     // The fallback continuation of PlayAnimationThen, as one of the level's timed commands.
     void RunLater(float seconds, const Callback& continuation);
     bool IsTutorialStepShown() const;
+    // What a completed and a cancelled request have in common once the guest's state, the sound and the heart are
+    // dealt with: the sleep sign, a visiting flasher sent home, the flags, the second request, the neighbours, the
+    // next request and the guest's stay in its room.
+    void FinishRequest(const std::shared_ptr<TRequest>& request, int kind);
 
     std::int32_t state = ARRIVAL;
     std::weak_ptr<THotelRoom> room;

@@ -43,6 +43,11 @@ TRequest::Callback Bind(const std::weak_ptr<THotelCustomer>& guest, RequestHandl
 
 std::shared_ptr<THotelRequest> THotelCustomer::CreateRequest(int kind, float delay)
 {
+    // A request still running gives way first. Left registered and active, it would hold back the new one in the
+    // level's queue of this guest's requests, and the new request would never report its activation (a wake-up
+    // call would never ring, a sleepwalk never start).
+    if (currentRequest && !currentRequest->IsFinished())
+        CancelCurrentRequest(false, true);
     if (IsTutorialStepShown())
         delay = 0.0f;
     const auto game = GetGame();
@@ -314,38 +319,23 @@ void THotelCustomer::OnRequestCompleted(const std::shared_ptr<TRequest>& request
     const auto game = GetGame();
     if (const auto screen = game ? game->GetGameScreen() : nullptr)
         screen->PlaySound("SOUND_MW_ACTION_REQUEST_HANDLED");
-    if (kind == kRequestWakeUp)
-        if (const auto assigned = GetRoom())
-            assigned->SetZzzParticleVisible(false);
-    if (visitingFlasher) {
-        const auto flasher = visitingFlasher;
-        visitingFlasher.reset();
-        flasher->ReturnToRoom();
-    }
     if (kind != kRequestReception)
         if (const auto meter = GetPatienceMeter())
             if (meter->GetIconCount() < 5)
                 meter->SetIconCount(meter->GetIconCount() + 1);
-    interruptRaised = false;
-    passersBy = 0;
-    if (secondRequest) {
-        const auto second = secondRequest;
-        second->Cancel();
-    }
-    if (IsAnnoyingRequest(kind))
-        NotifyNeighbours(request);
-    if (currentRequest == request)
-        currentRequest.reset();
-    if (state == IN_ROOM || state == OUTSIDE_ROOM)
-        StartNextRequest();
-    ResumeRoomStay();
+    FinishRequest(request, kind);
 }
 
 void THotelCustomer::OnRequestCancelled(const std::shared_ptr<TRequest>& request)
 {
-    const int kind = KindOf(request);
+    // A guest being combed or walking in its sleep stays SPECIAL; no sound, no heart back.
     if (state == REQUEST)
         SetState(OUTSIDE_ROOM);
+    FinishRequest(request, KindOf(request));
+}
+
+void THotelCustomer::FinishRequest(const std::shared_ptr<TRequest>& request, int kind)
+{
     if (kind == kRequestWakeUp)
         if (const auto assigned = GetRoom())
             assigned->SetZzzParticleVisible(false);

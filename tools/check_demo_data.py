@@ -51,8 +51,9 @@ def string_table_keys(folder):
     return keys
 
 
-def manifests(folder):
-    """id -> (kind, file path without extension or with it) of every resource the manifests declare."""
+def manifests(folder, twice):
+    """id -> (kind, file path without extension or with it) of every resource the manifests declare; ids declared
+    more than once are added to `twice` (the resource manager stops reading a manifest at the second one)."""
     declared = {}
     for path in glob.glob(os.path.join(folder, "properties", "ResourceManifest*.xml")):
         root = ElementTree.parse(path).getroot()
@@ -64,7 +65,10 @@ def manifests(folder):
                     continue
                 if entry.get("id") is None:
                     continue
-                declared[prefix + entry.get("id")] = (entry.tag, os.path.join(folder, base, entry.get("path", "")))
+                name = prefix + entry.get("id")
+                if name in declared:
+                    twice.add(name)
+                declared[name] = (entry.tag, os.path.join(folder, base, entry.get("path", "")))
     return declared
 
 
@@ -145,10 +149,11 @@ def main():
     args = parser.parse_args()
 
     keys = string_table_keys(os.path.join(args.source, "data"))
-    declared = manifests(args.build)
+    twice = set()
+    declared = manifests(args.build, twice)
     data_texts, data_resources = named_in_data(data_files(args.source, args.build))
     code_texts, code_resources = named_in_code(args.source)
-    problems = []
+    problems = ["%s is declared more than once in the resource manifests" % name for name in sorted(twice)]
 
     # An upgrade button's text is a key that the shop completes with the owned and total levels: "KEY (1/3)".
     prefixes = {key.split(" (")[0] for key in keys if " (" in key}

@@ -1,9 +1,10 @@
 """The demo game's sounds and music that the whole game plays outside one level's own group: short placeholder
-tones made by sox for the hotel's events (a goal reached, a won or lost shift, fireworks, a colour match, Igor rung,
-the laundry, a cat picked up, a special guest's act), the shop's and the boarding house's purchase sounds, and a
+tones made by sox for the hotel's events (a goal reached, a won or lost shift, fireworks, a colour match, the
+laundry, a cat picked up, a granny), the shop's and the boarding house's purchase sounds, and a
 short looping tune for the shifts ("MUSIC_LEVEL_SHIFT", played by the music sets "Level_00" to "Level_04").
 
-They belong to the group "CommonGame", which loads under the first loading screen, so every level and menu finds
+An id is declared once in all the manifests (the resource manager stops reading at a second one): the special
+guests' sounds are level 2's own (tools/demo_special.py). They belong to the group "CommonGame", which loads under the first loading screen, so every level and menu finds
 them. Without sox nothing is written and the manifest names none of them.
 """
 
@@ -18,10 +19,7 @@ SOUNDS = {
     "MW_EVENT_LOSE": ["synth 0.2 sine 392", "synth 0.2 sine 330", "synth 0.4 sine 262"],
     "MW_FIREWORKS": ["synth 0.25 pinknoise fade 0 0.25 0.2", "synth 0.3 pinknoise fade 0 0.3 0.25"],
     "MW_BONUS_COLOR_MATCH": ["synth 0.08 sine 988", "synth 0.12 sine 1318"],
-    "MW_ACTION_RING_IGOR": ["synth 0.3 sine 1568 tremolo 18 60"],
     "MW_ACTION_LAUNDRY": ["synth 0.35 brownnoise tremolo 6 80"],
-    "MW_ACTION_FLASHER": ["synth 0.2 sine 200-1200"],
-    "MW_ACTION_ROCKO": ["synth 0.25 square 110 tremolo 12 70"],
     "MW_EVENT_GRANNY": ["synth 0.2 triangle 440", "synth 0.2 triangle 415"],
     "MW_PICKUP_CAT": ["synth 0.15 sine 700-1100"],
     "MW_REQUEST_DONE": ["synth 0.06 square 1200", "synth 0.08 square 1600"],

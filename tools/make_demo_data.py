@@ -22,6 +22,8 @@ What it writes:
 - the HUD's watch and goblets and the laundry counter (tools/demo_hud.py);
 - the intruders of level 3 and their trap (tools/demo_intruders.py);
 - the sounds of the hotel's events, the shop and the boarding house, and the shifts' tune (tools/demo_play.py);
+- the special requests of level 2: its guests, Igor's and the player's poses, icons and sounds
+  (tools/demo_special.py);
 - the three resource manifests naming all of it.
 """
 
@@ -44,6 +46,7 @@ import demo_main_menu
 import demo_play
 import demo_profiles
 import demo_shop
+import demo_special
 from demo_buttons import button_picture
 
 FONT_FOLDER = "/usr/share/fonts/truetype/dejavu"
@@ -477,6 +480,7 @@ def make_pictures(out):
                      demo_actions.make_errand_data(out, write_if_changed, png_bytes)),
                     # The second level draws with the first one's pictures, which load when first drawn.
                     ("Level_01", []),
+                    ("Level_02", demo_special.make_special_data(out, write_if_changed, png_bytes)),
                     ("Level_03", demo_intruders.make_intruder_pictures(out, write_if_changed, png_bytes))] +
                    game_group_sections(out) +
                    demo_boarding.make_boarding_house(out, write_if_changed, png_bytes) +

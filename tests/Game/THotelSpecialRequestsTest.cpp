@@ -197,6 +197,23 @@ TEST_F(THotelSpecialRequestsTest, AWakeUpCallRingsInTheRoomAndDoublesItsPaceAfte
     }
 }
 
+TEST_F(THotelSpecialRequestsTest, ARequestStartedWhileAnotherRunsTakesItsPlaceAndStartsItsOwnWork)
+{
+    const auto guest = Guest("ClientPlain", 1);
+    ASSERT_TRUE(guest);
+    guest->StartRequest(kRequestFood, 0.01f);
+    ASSERT_TRUE(Drive([&] { return guest->GetState() == REQUEST; }, 2.0f));
+    const auto food = guest->GetCurrentRequest();
+    // The next one comes without delay: active at once, it reports its activation at its first update, which the
+    // running request must not hold back.
+    guest->StartRequest(kRequestWakeUp, 0.0f);
+    EXPECT_TRUE(food->IsFinished()) << "the running request gives way";
+    Run(0.2f);
+    ASSERT_EQ(CurrentKind(guest), kRequestWakeUp);
+    EXPECT_TRUE(Room(1)->GetProgressBar()->IsVisible()) << "the wake-up call rings: its activation ran";
+    EXPECT_EQ(hotel->FindActiveRequest(guest->GetClip()->GetName()), guest->GetCurrentRequest());
+}
+
 TEST_F(THotelSpecialRequestsTest, ASleepwalkerWandersItsFloorUntilCaughtThenGoesHome)
 {
     const auto guest = Guest("ClientPlain", 1);
@@ -288,6 +305,37 @@ TEST_F(THotelSpecialRequestsTest, ADevilsRequestGivesWaitingNeighboursASecondReq
     devil->GetCurrentRequest()->Cancel();
     EXPECT_FALSE(neighbour->GetSecondRequest());
     EXPECT_TRUE(hotel->GetAnnoyers().empty());
+}
+
+TEST_F(THotelSpecialRequestsTest, AGuestArrivingOnAnAnnoyedFloorLearnsOfItAndTheDevilOutranksTheGranny)
+{
+    const auto devil = Guest("ClientDevil", 1);
+    ASSERT_TRUE(devil);
+    devil->StartRequest(kRequestDrink, 0.01f);
+    ASSERT_TRUE(Drive([&] { return devil->GetState() == REQUEST; }, 2.0f));
+    ASSERT_EQ(hotel->GetAnnoyers().size(), 1u);
+
+    // Guests who reach their rooms later are told of what already goes on on their floor, and only of that.
+    const auto late = Guest("ClientPlain", 2);
+    const auto upstairs = Guest("ClientPlain", 4);
+    ASSERT_TRUE(late && upstairs);
+    hotel->NotifyAnnoyersOnFloor(late);
+    hotel->NotifyAnnoyersOnFloor(upstairs);
+    EXPECT_EQ(late->GetAnnoyers().size(), 1u);
+    EXPECT_TRUE(upstairs->GetAnnoyers().empty());
+
+    // A granny visits the third guest of the floor too: told of both annoyances before it waits, the late guest
+    // takes the devil's as its second request.
+    const auto visited = Guest("ClientPlain", 3);
+    ASSERT_TRUE(visited);
+    late->StartRequest(kRequestFood, 3.0f);
+    visited->StartRequest(kRequestFood, 0.01f);
+    ASSERT_TRUE(Drive([&] { return visited->GetState() == REQUEST; }, 2.0f));
+    visited->OnGrannyVisit(nullptr);
+    ASSERT_TRUE(Drive([&] { return late->GetAnnoyers().size() == 2u; }, 2.0f));
+    ASSERT_NE(late->GetState(), REQUEST);
+    ASSERT_TRUE(Drive([&] { return late->GetSecondRequest() != nullptr; }, 5.0f));
+    EXPECT_EQ(Kind(late->GetSecondRequest()), kRequestDevilAnnoy);
 }
 
 TEST_F(THotelSpecialRequestsTest, AnInvisibleGuestFlashesAWaitingNeighbourOnce)

@@ -65,6 +65,15 @@ protected:
         app->UpdateScreens(dt);
         menus->Update(dt);
     }
+    // Frames until a background load of menu groups (the main menu starts the first) has ended and its loading
+    // screen has closed: that screen closes the top entry when it ends, so a dialog opened before it would go.
+    void WaitForBackgroundLoad()
+    {
+        for (int i = 0; i < 1000 && (app->IsLoadingScreenOpen() || app->GetPendingCount() > 0); ++i) {
+            Nimbo::SleepMs(2);
+            Frame(0.0f);
+        }
+    }
     // A hotel level opens its briefing over the game screen: frames run until it is up, then the player starts.
     void PassBriefing(int frames = 20)
     {

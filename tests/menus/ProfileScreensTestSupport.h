@@ -137,10 +137,7 @@ protected:
     void Frame(float dt = 0.016f)
     {
         MenuFixture::Frame(dt);
-        for (int i = 0; i < 1000 && (app->IsLoadingScreenOpen() || app->GetPendingCount() > 0); ++i) {
-            Nimbo::SleepMs(2);
-            MenuFixture::Frame(0.0f);
-        }
+        WaitForBackgroundLoad();
     }
 
     std::shared_ptr<Nimbo::ResourceManager> resources = std::make_shared<Nimbo::ResourceManager>();

@@ -28,10 +28,7 @@ protected:
         Frame();
         // The main menu starts the menus' first background load; the dialogs under test open once it has ended,
         // over the main menu alone.
-        for (int i = 0; i < 1000 && (app->IsLoadingScreenOpen() || app->GetPendingCount() > 0); ++i) {
-            Nimbo::SleepMs(2);
-            Frame(0.0f);
-        }
+        WaitForBackgroundLoad();
     }
     std::shared_ptr<TMenuInGame> Open()
     {

@@ -31,6 +31,13 @@ protected:
         Nimbo::Platform::SetSystemLauncher(&launcher);
         menus->SwitchTo(ID_MAIN);
         Frame();
+        // The main menu's first background load closes the top entry when it ends, and then asks a machine
+        // without profiles for a name: the dialogs under test open once that has happened, over the main menu.
+        WaitForBackgroundLoad();
+        if (menus->GetTopEntry() && menus->GetTopEntry()->number == ID_CREATE_PROFILE) {
+            menus->ShowDialog(ID_BACK);
+            Frame();
+        }
     }
     void TearDown() override
     {
