@@ -4,8 +4,9 @@ laundry, a cat picked up, a granny), the shop's and the boarding house's purchas
 short looping tune for the shifts ("MUSIC_LEVEL_SHIFT", played by the music sets "Level_00" to "Level_04").
 
 An id is declared once in all the manifests (the resource manager stops reading at a second one): the special
-guests' sounds are level 2's own (tools/demo_special.py). They belong to the group "CommonGame", which loads under the first loading screen, so every level and menu finds
-them. Without sox nothing is written and the manifest names none of them.
+guests' sounds are level 2's own (tools/demo_special.py). They belong to the group "CommonGame", which loads
+under the first loading screen, so every level and menu finds them. Without sox nothing is written and the
+manifest names none of them.
 """
 
 import os
