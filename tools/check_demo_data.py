@@ -80,7 +80,7 @@ def data_files(source, build):
     return [path for path in files if not re.search(r"[/\\](localized|scenes)[/\\]", path)]
 
 
-def named_in_data(paths):
+def named_in_data(paths, literals):
     texts, resources = {}, {}
 
     def note(table, name, where):
@@ -99,7 +99,8 @@ def named_in_data(paths):
                 for key in re.findall(r"(?:title|hint)=([A-Za-z0-9_]+)", value):
                     note(texts, key, path)
                 if attribute in ("sText", "text") and not value.startswith(("#", "L#")):
-                    note(texts, value, path)
+                    # A text that is no key (spaces, small letters) is shown as it stands: noted, not a fault.
+                    note(texts if re.fullmatch(r"[A-Z][A-Z0-9_]*", value) else literals, value, path)
                 for resource in re.findall(r"\b((?:SOUND|MUSIC|PARTICLE|IMAGE)_[A-Z0-9_]+)\b", value):
                     note(resources, resource, path)
     return texts, resources
@@ -151,7 +152,8 @@ def main():
     keys = string_table_keys(os.path.join(args.source, "data"))
     twice = set()
     declared = manifests(args.build, twice)
-    data_texts, data_resources = named_in_data(data_files(args.source, args.build))
+    literals = {}
+    data_texts, data_resources = named_in_data(data_files(args.source, args.build), literals)
     code_texts, code_resources = named_in_code(args.source)
     problems = ["%s is declared more than once in the resource manifests" % name for name in sorted(twice)]
 
@@ -183,6 +185,9 @@ def main():
           (len(set(data_texts) | set(code_texts)), len(resources), len(sets)))
     for problem in problems:
         print("  missing: " + problem)
+    for text, where in sorted(literals.items()):
+        print("  note: the text \"%s\" (in %s) is written out, not taken from a string table" %
+              (text, ", ".join(sorted(where))))
     print("%d passed, %d failed" % (1 if not problems else 0, 1 if problems else 0))
     return 1 if problems else 0
 
