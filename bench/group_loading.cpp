@@ -4,7 +4,8 @@
 // the load-time ratio loader / plain loop (goal: at most 1.1) and the longest frame during the background load
 // against the longest of as many idle frames (goal: at most 2x); the synchronous group load on the main thread and
 // the loader beside an idle main thread are shown too. The load ends for the main loop at the first frame that
-// finds the loader idle, as it does for the loading screen.
+// finds the loader idle, as it does for the loading screen; the frames that then still upload its textures (a
+// quarter of a megabyte a frame) count as load frames too.
 // Wall time swings with a busy machine, so both ratios are also given in CPU time, which the goals are judged on:
 // the loader thread's CPU time (the process's less the main thread's, with Mesa's software rasteriser drawing on
 // the main thread: LP_NUM_THREADS=0) against the plain loop's, and the main thread's CPU time per frame.
@@ -176,10 +177,11 @@ struct Round
     double longestLoadFrameCpu = 0;
     double longestIdleFrameCpu = 0;
     int loadFrames = 0;
+    int uploadFrames = 0; // frames after the loader's end that still uploaded
     int loaded = 0;
 };
 
-Round Measure(BenchSystem& system, Frames& frames)
+Round Measure(BenchSystem& system, Frames& frames, Nimbo::GlRenderer& renderer)
 {
     Round round;
     double start = Now();
@@ -234,6 +236,14 @@ Round Measure(BenchSystem& system, Frames& frames)
         loadFramesCpu.push_back(frame.cpu);
     }
     round.background = Now() - start;
+    // Textures still waiting for their upload are part of the load: the frames that upload them count as load
+    // frames, so none of that work falls into the idle frames below.
+    while (renderer.HasPendingUploads()) {
+        const FrameTime frame = frames.Frame();
+        loadFrames.push_back(frame.wall);
+        loadFramesCpu.push_back(frame.cpu);
+        ++round.uploadFrames;
+    }
     round.loaderCpu = (ProcessCpu() - processCpu) - (ThreadCpu() - mainCpu);
     manager->JoinLoader();
     round.loaded = manager->CountLoadedResources("Bench");
@@ -294,7 +304,7 @@ int main(int argc, char** argv)
                     frames.Frame(); // warm up
                 std::vector<Round> all;
                 for (int r = 0; r < rounds; ++r)
-                    all.push_back(Measure(system, frames));
+                    all.push_back(Measure(system, frames, *renderer));
                 auto median = [&all](double Round::*field) {
                     std::vector<double> values;
                     for (const Round& round : all)
@@ -316,8 +326,10 @@ int main(int argc, char** argv)
                 std::printf("plain decode loop:          %7.1f ms (%.1f ms when each picture is dropped at once)\n",
                             median(&Round::plain) * 1e3, median(&Round::plainDropped) * 1e3);
                 std::printf("group, main thread:         %7.1f ms\n", median(&Round::synchronous) * 1e3);
-                std::printf("group, loader thread:       %7.1f ms (%d frames drawn meanwhile, all loaded: %s)\n",
-                            median(&Round::background) * 1e3, all[all.size() / 2].loadFrames, complete ? "yes" : "NO");
+                std::printf("group, loader thread:       %7.1f ms (%d frames drawn meanwhile and %d more until every "
+                            "texture was uploaded, all loaded: %s)\n",
+                            median(&Round::background) * 1e3, all[all.size() / 2].loadFrames - all[all.size() / 2].uploadFrames,
+                            all[all.size() / 2].uploadFrames, complete ? "yes" : "NO");
                 std::printf("loader thread, main idle:   %7.1f ms\n", median(&Round::backgroundQuiet) * 1e3);
                 std::printf("load-time ratio loader/plain, wall: %.2f\n", bench::Median(loadRatios));
                 std::printf("CPU: plain loop %.1f ms, loader thread %.1f ms\n", median(&Round::plainCpu) * 1e3,

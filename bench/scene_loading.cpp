@@ -3,7 +3,8 @@
 // reader's token pass alone over the same file with the same encoding. The scene is built as the game builds its
 // levels: a resource manager holds the pictures (declared by id in a manifest and loaded as a group beforehand)
 // and the game's fonts, so every image and text element makes its content; the benchmark counts what was built.
-// Prints the medians of wall and CPU time and their ratios (goal: at most 3).
+// Prints the medians of wall and CPU time and their ratios (goal: at most 3); with NIMBO_BENCH_ROUNDS set, also each
+// round's CPU times.
 #include "Renderer/NullRenderer.h"
 #include "bench/BenchSupport.h"
 #include "engine/content/Clip.h"
@@ -218,6 +219,8 @@ int main(int argc, char** argv)
             sceneCpu.push_back(load.cpu);
             wallRatios.push_back(load.wall / pass.wall);
             cpuRatios.push_back(load.cpu / pass.cpu);
+            if (std::getenv("NIMBO_BENCH_ROUNDS"))
+                std::fprintf(stderr, "round %d: tokens %.1f ms, scene %.1f ms CPU\n", round, pass.cpu * 1e3, load.cpu * 1e3);
         }
         const bool complete = loaded && images == std::size_t(clips) && texts == std::size_t(clips);
         std::printf("scene file: %.2f MB, %d clips, %zu tokens, loaded: %s\n", megabytes, clips, tokens,

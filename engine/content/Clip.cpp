@@ -426,6 +426,9 @@ bool Clip::IsSelfOrDescendantOf(const Clip* clip) const
         return false;
     if (this == clip)
         return true;
+    // A clip without children has no descendants but itself: the common case of a clip being added.
+    if (clip->m_children.empty())
+        return false;
     for (std::shared_ptr<Clip> ancestor = m_parent.lock(); ancestor; ancestor = ancestor->m_parent.lock())
         if (ancestor.get() == clip)
             return true;
@@ -566,12 +569,12 @@ void Clip::SetColor(const Color& color)
 {
     m_ownColor = color;
     const Color effective = ColorMultiply(m_ownColor, m_inheritedColor);
-    for (size_t i = 0; i < m_children.size(); ++i) {
-        std::shared_ptr<Clip> child = m_children[i];
+    // Handing a colour down changes no tree, so the children and the content are used in place: a scene's whole
+    // tree is walked this way after every load.
+    for (const std::shared_ptr<Clip>& child : m_children)
         child->SetInheritedColor(effective);
-    }
-    if (std::shared_ptr<TClipContent> content = m_content)
-        content->SetInheritedColor(effective);
+    if (m_content)
+        m_content->SetInheritedColor(effective);
 }
 
 } // namespace Nimbo

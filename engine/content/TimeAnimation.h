@@ -11,6 +11,7 @@
 #include "engine/content/ClipContent.h"
 #include "engine/core/NimboVector2.h"
 
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <memory>
@@ -46,6 +47,28 @@ struct KeyframeSegment
 };
 using KeyframeApplier = void (*)(const KeyframeSegment& segment);
 
+// The appliers of one key, at most one per kind of value, held inside the key: a scene binds thousands of keys.
+class KeyframeAppliers
+{
+public:
+    static constexpr std::size_t kCapacity = 9;
+    void clear() { m_count = 0; }
+    // A tenth applier is dropped; there are nine kinds of value.
+    void push_back(KeyframeApplier applier)
+    {
+        if (m_count < kCapacity)
+            m_items[m_count++] = applier;
+    }
+    std::size_t size() const { return m_count; }
+    bool empty() const { return m_count == 0; }
+    const KeyframeApplier* begin() const { return m_items; }
+    const KeyframeApplier* end() const { return m_items + m_count; }
+
+private:
+    KeyframeApplier m_items[kCapacity] = {};
+    std::size_t m_count = 0;
+};
+
 // One key of a timeline. Values are shared between copies of a key frame; an empty value is absent.
 struct TKeyframeAttributes
 {
@@ -64,7 +87,7 @@ struct TKeyframeAttributes
     std::shared_ptr<std::string> text;
     std::shared_ptr<Color> textColor;
     // One per kind of value present, bound when the timeline joins an animation.
-    std::vector<KeyframeApplier> appliers;
+    KeyframeAppliers appliers;
 
     void BindAppliers();
 };

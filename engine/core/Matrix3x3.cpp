@@ -21,14 +21,20 @@ void Matrix3x3::Product(const float* before, const float* after, float* out)
         b[i] = before[i];
     }
     float r[9];
-    for (int column = 0; column < 3; ++column)
-        for (int row = 0; row < 3; ++row) {
-            float sum = 0.0f;
-            sum += a[row] * b[column * 3];
-            sum += a[3 + row] * b[column * 3 + 1];
-            sum += a[6 + row] * b[column * 3 + 2];
-            r[column * 3 + row] = sum;
-        }
+    // Written out: this runs for every transform change of every clip. Each sum starts from 0 as the loop's did.
+#define NIMBO_PRODUCT_CELL(column, row)                                                                                \
+    r[(column)*3 + (row)] = ((0.0f + a[(row)] * b[(column)*3]) + a[3 + (row)] * b[(column)*3 + 1]) +                   \
+                            a[6 + (row)] * b[(column)*3 + 2]
+    NIMBO_PRODUCT_CELL(0, 0);
+    NIMBO_PRODUCT_CELL(0, 1);
+    NIMBO_PRODUCT_CELL(0, 2);
+    NIMBO_PRODUCT_CELL(1, 0);
+    NIMBO_PRODUCT_CELL(1, 1);
+    NIMBO_PRODUCT_CELL(1, 2);
+    NIMBO_PRODUCT_CELL(2, 0);
+    NIMBO_PRODUCT_CELL(2, 1);
+    NIMBO_PRODUCT_CELL(2, 2);
+#undef NIMBO_PRODUCT_CELL
     for (int i = 0; i < 9; ++i)
         out[i] = r[i];
 }

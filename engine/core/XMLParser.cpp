@@ -404,21 +404,25 @@ bool XMLParser::ReadTextBytes(XMLToken& token)
         m_reader.m_position = size;
         return false;
     }
-    // Every byte gives at most one character, so the text is written straight into room for them all.
+    // Every byte gives at most one character, so the text is written straight into room for them all, and
+    // sixteen more: a block of sixteen is always written whole.
+    constexpr std::size_t kBlock = 16;
     const std::size_t old = text.size();
-    text.resize(old + (end - pos));
+    text.resize(old + (end - pos) + kBlock);
     wchar_t* const first = &text[old];
     wchar_t* out = first;
     while (pos < end) {
 #if defined(__SSE2__)
-        // Plain ASCII, sixteen bytes at a time: widened to wide characters unless the block holds an entity, a
-        // zero byte or a byte from 0x80 up.
-        while (end - pos >= 16) {
+        // Plain ASCII, sixteen bytes at a time, widened to wide characters up to the first entity, zero byte,
+        // byte from 0x80 up or the text's end. Blocks may reach past the text's end but never past the image;
+        // only the plain part of a block is kept.
+        while (size - pos >= kBlock) {
             const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + pos));
             const __m128i special = _mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8('&')),
                                                  _mm_cmpeq_epi8(block, _mm_setzero_si128()));
-            if (_mm_movemask_epi8(_mm_or_si128(special, block)) != 0)
-                break;
+            unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(special, block)));
+            if (end - pos < kBlock)
+                mask |= ~0u << (end - pos);
             static_assert(sizeof(wchar_t) == 4 || sizeof(wchar_t) == 2, "wide characters of 16 or 32 bits");
             const __m128i low = _mm_unpacklo_epi8(block, _mm_setzero_si128());
             const __m128i high = _mm_unpackhi_epi8(block, _mm_setzero_si128());
@@ -431,8 +435,11 @@ bool XMLParser::ReadTextBytes(XMLToken& token)
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(out), low);
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), high);
             }
-            out += 16;
-            pos += 16;
+            const std::size_t plain = mask ? static_cast<std::size_t>(__builtin_ctz(mask)) : kBlock;
+            out += plain;
+            pos += plain;
+            if (mask)
+                break;
         }
         if (pos >= end)
             break;
@@ -461,8 +468,26 @@ bool XMLParser::ReadTextBytes(XMLToken& token)
             ++pos;
             continue;
         }
-        // A run of multi-byte characters, decoded without leaving the loop.
+        // A run of multi-byte characters, decoded without leaving the loop. Well-formed two- and three-byte
+        // forms are decoded here; everything else (four-byte forms, damaged or overlong sequences, surrogates,
+        // U+FFFE and U+FFFF) goes through the reader's decoder.
         do {
+            const std::uint8_t lead = data[pos];
+            if (lead >= 0xC2 && lead <= 0xDF && end - pos >= 2 && (data[pos + 1] & 0xC0) == 0x80) {
+                *out++ = static_cast<wchar_t>(((lead & 0x1Fu) << 6) | (data[pos + 1] & 0x3Fu));
+                pos += 2;
+                continue;
+            }
+            if ((lead & 0xF0) == 0xE0 && end - pos >= 3 && (data[pos + 1] & 0xC0) == 0x80 &&
+                (data[pos + 2] & 0xC0) == 0x80) {
+                const std::uint32_t value =
+                    ((lead & 0x0Fu) << 12) | ((data[pos + 1] & 0x3Fu) << 6) | (data[pos + 2] & 0x3Fu);
+                if (value >= 0x800 && (value < 0xD800 || value > 0xDFFF) && value < 0xFFFE) {
+                    *out++ = static_cast<wchar_t>(value);
+                    pos += 3;
+                    continue;
+                }
+            }
             std::uint32_t value = 0;
             if (UTFReader::DecodeUtf8(data, end, pos, value)) {
                 const std::uint32_t unit = value & 0xFFFF;

@@ -54,7 +54,9 @@ XMLAttributes::value_type* XMLAttributes::Lookup(const char* name) const
         return nullptr;
     // The first bytes rule out nearly every other name without a full comparison.
     const char first = m_ignoreCase ? FoldAscii(*name) : *name;
-    for (value_type& item : m_items) {
+    value_type* const items = Data();
+    for (std::size_t i = 0; i < m_size; ++i) {
+        value_type& item = items[i];
         const char other = m_ignoreCase ? FoldAscii(*item.first) : *item.first;
         if (other == first && Compare(item.first, name) == 0)
             return &item;
@@ -66,7 +68,8 @@ void XMLAttributes::Sort() const
 {
     if (m_sorted)
         return;
-    std::sort(m_items.begin(), m_items.end(),
+    value_type* const items = Data();
+    std::sort(items, items + m_size,
               [this](const value_type& a, const value_type& b) { return Compare(a.first, b.first) < 0; });
     m_sorted = true;
 }
@@ -76,27 +79,42 @@ bool XMLAttributes::Insert(const char* name, const char* value)
     if (!name)
         return false;
     // The hash index lives apart, so that the common few-attribute insert stays a small function.
-    if (m_items.size() >= kIndexFrom)
+    if (m_size >= kIndexFrom)
         return InsertIndexed(name, value);
     const std::uint64_t bit = FirstByteBit(name);
     // A name whose first byte no present name starts with cannot be a duplicate: most inserts skip the scan.
     if ((m_firstBytes & bit) && Lookup(name))
         return false;
     m_firstBytes |= bit;
-    m_items.emplace_back(name, value ? value : "");
-    m_sorted = m_items.size() < 2;
+    Append(name, value);
+    m_sorted = m_size < 2;
     return true;
+}
+
+void XMLAttributes::Append(const char* name, const char* value)
+{
+    const value_type item(name, value ? value : "");
+    if (m_size < kInline) {
+        m_inline[m_size++] = item;
+        return;
+    }
+    if (m_heap.empty())
+        m_heap.assign(m_inline, m_inline + m_size);
+    m_heap.push_back(item);
+    ++m_size;
 }
 
 bool XMLAttributes::InsertIndexed(const char* name, const char* value)
 {
-    if (m_names.empty())
-        for (const value_type& item : m_items)
-            m_names.insert(item.first);
+    if (m_names.empty()) {
+        const value_type* const items = Data();
+        for (std::size_t i = 0; i < m_size; ++i)
+            m_names.insert(items[i].first);
+    }
     if (!m_names.insert(name).second)
         return false;
     m_firstBytes |= FirstByteBit(name);
-    m_items.emplace_back(name, value ? value : "");
+    Append(name, value);
     m_sorted = false;
     return true;
 }

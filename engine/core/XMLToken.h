@@ -10,13 +10,23 @@
 namespace Nimbo {
 
 // Attribute name to value, both zero-terminated texts that live in the parser's memory image. Iterated in name
-// order; each name occurs once. A small vector, sorted only when iterated: elements carry a handful of attributes
-// and most are only looked up by name.
+// order; each name occurs once. The first few pairs live inside the object and the rest on the heap, sorted only
+// when iterated: elements carry a handful of attributes, most are only looked up by name, and readers make a fresh
+// token for many small elements.
 class XMLAttributes
 {
 public:
     using value_type = std::pair<const char*, const char*>;
-    using const_iterator = std::vector<value_type>::const_iterator;
+    using const_iterator = const value_type*;
+
+    // The pairs as an iterable range.
+    struct Range
+    {
+        const value_type* first;
+        const value_type* last;
+        const value_type* begin() const { return first; }
+        const value_type* end() const { return last; }
+    };
 
     explicit XMLAttributes(bool ignoreCase = true)
         : m_ignoreCase(ignoreCase), m_names(0, NameHash{ignoreCase}, NameEqual{ignoreCase})
@@ -33,22 +43,24 @@ public:
     const_iterator begin() const
     {
         Sort();
-        return m_items.begin();
+        return Data();
     }
     const_iterator end() const
     {
         Sort();
-        return m_items.end();
+        return Data() + m_size;
     }
     // The pairs in the order they were read (or last sorted): for walks that need no order.
-    const std::vector<value_type>& Unordered() const { return m_items; }
-    std::size_t size() const { return m_items.size(); }
-    bool empty() const { return m_items.empty(); }
+    Range Unordered() const { return {Data(), Data() + m_size}; }
+    std::size_t size() const { return m_size; }
+    bool empty() const { return m_size == 0; }
     void clear()
     {
-        m_items.clear();
+        m_size = 0;
         m_sorted = true;
         m_firstBytes = 0;
+        if (!m_heap.empty())
+            m_heap.clear();
         // Clearing even an empty hash set wipes its buckets: most tokens never fill it.
         if (!m_names.empty())
             m_names.clear();
@@ -56,6 +68,8 @@ public:
     bool IgnoresCase() const { return m_ignoreCase; }
 
 private:
+    // Pairs kept inside the object; past this many, all of them move to the heap.
+    static constexpr std::size_t kInline = 8;
     // From this many attributes on, duplicates are found through a hash set of the names, so that a damaged
     // element with a huge number of them still reads in linear time.
     static constexpr std::size_t kIndexFrom = 32;
@@ -70,6 +84,8 @@ private:
         bool operator()(const char* a, const char* b) const;
     };
 
+    value_type* Data() const { return m_heap.empty() ? m_inline : m_heap.data(); }
+    void Append(const char* name, const char* value);
     int Compare(const char* a, const char* b) const;
     value_type* Lookup(const char* name) const;
     // Insert for elements that already have the index's number of attributes.
@@ -78,8 +94,10 @@ private:
     std::uint64_t FirstByteBit(const char* name) const;
 
     bool m_ignoreCase;
-    mutable std::vector<value_type> m_items;
     mutable bool m_sorted = true;
+    std::size_t m_size = 0;
+    mutable value_type m_inline[kInline];
+    mutable std::vector<value_type> m_heap; // every pair once there are more than kInline, else empty
     std::uint64_t m_firstBytes = 0;
     std::unordered_set<const char*, NameHash, NameEqual> m_names; // empty below kIndexFrom
 };

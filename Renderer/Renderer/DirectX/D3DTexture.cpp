@@ -36,11 +36,13 @@ bool D3DTexture::LoadDecoded(const std::string& path, int first, int second)
 {
     if (!RendererAllowsSize(first, second))
         return false;
-    LockRenderer();
-    Release();
+    // Decoded before the renderer's lock is taken: a loader thread's decode never holds up the main thread's
+    // frame.
     std::unique_ptr<uint32_t[]> pixels;
     int w = 0, h = 0;
     const bool decoded = LoadImageBits(path, pixels, w, h, false);
+    LockRenderer();
+    Release();
     if (decoded) {
         pending = std::move(pixels);
         width = w;

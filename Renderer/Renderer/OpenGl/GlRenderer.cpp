@@ -952,6 +952,12 @@ void GlRenderer::DeleteTexture(GlTexture& texture)
     texture.SetName(0);
 }
 
+bool GlRenderer::HasPendingUploads()
+{
+    LockHolder hold(&m_lock);
+    return !m_uploads.empty();
+}
+
 void GlRenderer::CancelUpload(const GlTexture* texture)
 {
     LockHolder hold(&m_lock);
@@ -978,9 +984,10 @@ void GlRenderer::ProcessDeferredTextures()
     LockHolder hold(&m_lock);
     std::vector<std::weak_ptr<GlTexture>> uploads;
     uploads.swap(m_uploads);
-    // About a megabyte of pictures a frame (at least one): a burst from a background load spreads over several
-    // frames instead of stretching one. A texture that is drawn before its turn is uploaded then.
-    constexpr std::size_t kUploadBytesPerFrame = std::size_t(1) << 20;
+    // About a quarter of a megabyte of pictures a frame (at least one): a burst from a background load spreads
+    // over several frames instead of stretching one (a megabyte a frame still more than doubled a frame on a
+    // software rasteriser). A texture that is drawn before its turn is uploaded then.
+    constexpr std::size_t kUploadBytesPerFrame = std::size_t(1) << 18;
     std::size_t uploaded = 0;
     std::size_t next = 0;
     for (; next < uploads.size() && uploaded < kUploadBytesPerFrame; ++next)

@@ -119,6 +119,8 @@ public:
     virtual void ScheduleUpload(const std::shared_ptr<GlTexture>& texture);
     virtual void DeleteTexture(GlTexture& texture);
     virtual void CancelUpload(const GlTexture* texture);
+    // True while scheduled textures wait for their frame's upload.
+    bool HasPendingUploads();
     virtual int QueryTextureUnits() = 0;
     virtual void ApplyBlendColor(float red, float green, float blue, float alpha) = 0;
     virtual void CompressedTexImage2D(unsigned target, int level, unsigned format, int width, int height, int border,

@@ -159,6 +159,72 @@ TEST_F(XMLParserTest, TextDecodingByEncoding)
     }
 }
 
+// Texts decode as the reader's own UTF-8 decoder reads them character by character, whatever mix of plain
+// ASCII, multi-byte forms and damaged sequences they hold, wherever a run or a damaged sequence falls against the
+// sixteen-byte blocks, and both with data after the text and with the text at the end of the file.
+TEST_F(XMLParserTest, TextsDecodeAsTheCharacterDecoderReadsThem)
+{
+    const std::string pieces[] = {"x",
+                                  "plain words and ",
+                                  " ",
+                                  std::string("\0", 1),
+                                  "\xC3\xBC",
+                                  "\xD0\x96\xD0\xB8",
+                                  "\xE2\x82\xAC",
+                                  "\xE4\xB8\xAD\xE6\x96\x87",
+                                  "\xEF\xBF\xBD",
+                                  "\xF0\x9F\x98\x80",
+                                  "\x80",
+                                  "\xC0\xAF",
+                                  "\xC1\xBF",
+                                  "\xE0\x80\x80",
+                                  "\xE0\x9F\xBF",
+                                  "\xED\xA0\x80",
+                                  "\xED\x9F\xBF",
+                                  "\xEF\xBF\xBE",
+                                  "\xEF\xBF\xBF",
+                                  "\xC3",
+                                  "\xE2\x82",
+                                  "\xF8\x88\x80\x80\x80",
+                                  "\xFF"};
+    const auto reference = [](const std::string& bytes) {
+        std::wstring out;
+        const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+        std::size_t pos = 0;
+        while (pos < bytes.size()) {
+            if (data[pos] < 0x80) {
+                out += data[pos] == 0 ? wchar_t(0xFFFD) : wchar_t(data[pos]);
+                ++pos;
+                continue;
+            }
+            std::uint32_t value = 0;
+            const bool read = UTFReader::DecodeUtf8(data, bytes.size(), pos, value);
+            const std::uint32_t unit = value & 0xFFFF;
+            out += !read || unit == 0 || (unit >= 0xD800 && unit <= 0xDFFF) ? wchar_t(0xFFFD) : wchar_t(unit);
+        }
+        return out;
+    };
+    unsigned seed = 2024;
+    auto next = [&seed]() { return (seed = seed * 1103515245u + 12345u) >> 8; };
+    for (int round = 0; round < 400; ++round) {
+        std::string text = "x";
+        const unsigned count = 1 + next() % 24;
+        for (unsigned i = 0; i < count; ++i)
+            text += pieces[next() % (sizeof pieces / sizeof pieces[0])];
+        const bool atTheEnd = round % 2 == 1;
+        std::string doc = "<r><a>" + text + "</a>";
+        if (!atTheEnd)
+            doc += "<p/><p/><p/><p/><p/><p/><p/><p/></r>";
+        XMLParser parser;
+        ASSERT_TRUE(parser.OpenFile(Put(doc).c_str()));
+        XMLToken token;
+        ASSERT_TRUE(parser.NextToken(token) && parser.NextToken(token));
+        ASSERT_TRUE(parser.NextToken(token));
+        ASSERT_EQ(token.GetKind(), XMLToken::kText) << "round " << round;
+        EXPECT_EQ(Show(token.Text()), Show(reference(text))) << "round " << round;
+    }
+}
+
 TEST_F(XMLParserTest, EveryCutOfADocumentEndsCleanly)
 {
     // Each prefix ends the data at a different place: inside names, values, entities, comments and sequences.
