@@ -32,7 +32,7 @@ EXTENSIONS = {
 }
 
 
-def string_table_keys(folder):
+def string_table_keys(folder, twice):
     keys = set()
     for path in glob.glob(os.path.join(folder, "properties", "localized", "*.xml")):
         root = ElementTree.parse(path).getroot()
@@ -41,6 +41,8 @@ def string_table_keys(folder):
                 continue
             identifier = row.find("Id")
             if identifier is not None and identifier.text:
+                if identifier.text.strip() in keys:
+                    twice.add(identifier.text.strip())
                 keys.add(identifier.text.strip())
                 continue
             # The spreadsheet layout: the first cell's data is the key.
@@ -149,13 +151,15 @@ def main():
     parser.add_argument("--build", required=True)
     args = parser.parse_args()
 
-    keys = string_table_keys(os.path.join(args.source, "data"))
+    twice_keys = set()
+    keys = string_table_keys(os.path.join(args.source, "data"), twice_keys)
     twice = set()
     declared = manifests(args.build, twice)
     literals = {}
     data_texts, data_resources = named_in_data(data_files(args.source, args.build), literals)
     code_texts, code_resources = named_in_code(args.source)
     problems = ["%s is declared more than once in the resource manifests" % name for name in sorted(twice)]
+    problems += ["text key %s is in the string tables more than once" % key for key in sorted(twice_keys)]
 
     # An upgrade button's text is a key that the shop completes with the owned and total levels: "KEY (1/3)".
     prefixes = {key.split(" (")[0] for key in keys if " (" in key}
