@@ -1,6 +1,20 @@
 #include "Renderer/ImageTexture.h"
 
+#include "Renderer/Renderer.h"
+
 namespace Nimbo {
+
+int ImageTexture::BumpLoadedVersion()
+{
+    NoteTextureContentChange();
+    return ++loadedVersion;
+}
+
+void ImageTexture::SetLoadedVersion(int version)
+{
+    NoteTextureContentChange();
+    loadedVersion = version;
+}
 
 bool ImageTexture::LoadFile(const std::string& path, int first, int second, int parameter)
 {

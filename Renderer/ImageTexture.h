@@ -37,8 +37,9 @@ public:
     virtual void SetRequiredVersion(int version) { requiredVersion = version; }
     virtual int GetRequiredVersion() const { return requiredVersion; }
     virtual int GetLoadedVersion() const { return loadedVersion; }
-    virtual int BumpLoadedVersion() { return ++loadedVersion; }
-    virtual void SetLoadedVersion(int version) { loadedVersion = version; }
+    // A new version of the contents: drawn frames that showed the old one are out of date.
+    virtual int BumpLoadedVersion();
+    virtual void SetLoadedVersion(int version);
     virtual int GetType() const { return type; }
     virtual bool Resize(int newWidth, int newHeight) { return Create(newWidth, newHeight); }
     virtual bool Create(int newWidth, int newHeight) = 0;

@@ -195,6 +195,29 @@ public:
     virtual void ResetDevice() = 0;
     virtual void Lock() = 0;
     virtual void Unlock() = 0;
+
+    // Still frames. KeepNextFrame asks that the next frame presented to the window be kept as well, so that
+    // PresentKeptFrame can show it again without drawing anything. PresentKeptFrame is false when nothing is
+    // kept: a window frame has begun since, the window changed, or the back end cannot keep frames; the caller
+    // then draws the frame as usual.
+    virtual void KeepNextFrame() {}
+    virtual bool PresentKeptFrame() { return false; }
+};
+
+// Counts every change of texture contents in the process: uploads, frames drawn into render targets, textures
+// released or rebuilt. Two frames made of the same renderer calls while the count stands still show the same
+// pixels.
+uint64_t TextureContentGeneration();
+void NoteTextureContentChange();
+
+// Counts a change as it starts and again as it ends, for changes made in several steps or on another thread.
+class TextureContentChange
+{
+public:
+    TextureContentChange() { NoteTextureContentChange(); }
+    ~TextureContentChange() { NoteTextureContentChange(); }
+    TextureContentChange(const TextureContentChange&) = delete;
+    TextureContentChange& operator=(const TextureContentChange&) = delete;
 };
 
 } // namespace Nimbo

@@ -154,6 +154,14 @@ public:
             Presented();
         return ended;
     }
+    // A still frame shown again is presented as well.
+    bool PresentKeptFrame() override
+    {
+        const bool shown = Base::PresentKeptFrame();
+        if (shown)
+            Presented();
+        return shown;
+    }
 
 private:
     bool m_toWindow = true;

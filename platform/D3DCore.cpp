@@ -325,6 +325,27 @@ HRESULT D3DCore::Present()
     return D3D::OK;
 }
 
+HRESULT D3DCore::PresentKeeping(bool* kept)
+{
+    if (!OnOwnThread() || m_inScene)
+        return D3D::ERR_INVALIDCALL;
+    const bool wasKept = m_context->SwapBuffersKeeping();
+    if (kept)
+        *kept = wasKept;
+    CollectGarbage();
+    return D3D::OK;
+}
+
+HRESULT D3DCore::PresentAgain()
+{
+    if (!OnOwnThread() || m_inScene)
+        return D3D::ERR_INVALIDCALL;
+    if (!m_context->PresentAgain())
+        return D3D::ERR_NOTAVAILABLE;
+    CollectGarbage();
+    return D3D::OK;
+}
+
 HRESULT D3DCore::BeginScene()
 {
     if (!OnOwnThread() || m_inScene)

@@ -80,6 +80,8 @@ public:
     HRESULT Create(const D3DPRESENT_PARAMETERS& params);
     HRESULT Reset(const D3DPRESENT_PARAMETERS& params);
     HRESULT Present();
+    HRESULT PresentKeeping(bool* kept);
+    HRESULT PresentAgain();
     HRESULT BeginScene();
     HRESULT EndScene();
     HRESULT Clear(unsigned flags, D3DCOLOR colour, float z);

@@ -101,6 +101,8 @@ public:
     {
         return m_target->Present(source, destination, window, dirty);
     }
+    HRESULT PresentKeeping(bool* kept) override { return m_target->PresentKeeping(kept); }
+    HRESULT PresentAgain() override { return m_target->PresentAgain(); }
     HRESULT BeginScene() override { return m_target->BeginScene(); }
     HRESULT EndScene() override { return m_target->EndScene(); }
     HRESULT Clear(unsigned count, const D3DRECT* rects, unsigned flags, D3DCOLOR colour, float z,

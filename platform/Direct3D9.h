@@ -276,6 +276,16 @@ public:
     virtual ~IDirect3DDeviceCommon() = default;
     virtual HRESULT TestCooperativeLevel() = 0;
     virtual HRESULT Present(const RECT* source, const RECT* destination, std::uint32_t window, const void* dirty) = 0;
+    // Our layer's own calls for still frames: present the whole back buffer and say whether it was kept as it is,
+    // and present the kept back buffer once more (an error when nothing is kept). Whoever draws into the back
+    // buffer in between must not ask for the kept one.
+    virtual HRESULT PresentKeeping(bool* kept)
+    {
+        if (kept)
+            *kept = false;
+        return Present(nullptr, nullptr, 0, nullptr);
+    }
+    virtual HRESULT PresentAgain() { return D3D::ERR_NOTAVAILABLE; }
     virtual HRESULT BeginScene() = 0;
     virtual HRESULT EndScene() = 0;
     virtual HRESULT Clear(unsigned count, const D3DRECT* rects, unsigned flags, D3DCOLOR colour, float z,

@@ -23,6 +23,16 @@ public:
     // True when any OpenGL context is current on the calling thread.
     virtual bool HasCurrentContext() const = 0;
     virtual void SwapBuffers() = 0;
+    // Presents the back buffer and leaves it as it is, so that PresentAgain can show the same frame once more
+    // without drawing. False when the context cannot promise that: it then presents by swapping, as SwapBuffers.
+    virtual bool SwapBuffersKeeping()
+    {
+        SwapBuffers();
+        return false;
+    }
+    // Shows the frame that SwapBuffersKeeping left in the back buffer once more; false when there is none (a
+    // swap since, or the window changed size). Whoever draws into the back buffer in between must not ask.
+    virtual bool PresentAgain() { return false; }
     virtual bool SetSwapInterval(int interval) = 0;
     virtual int GetSwapInterval() const = 0;
     // The entry point of a core or extension function; empty when the driver does not offer it.
@@ -45,15 +55,29 @@ public:
     void ReleaseCurrent() override;
     bool HasCurrentContext() const override;
     void SwapBuffers() override;
+    bool SwapBuffersKeeping() override;
+    bool PresentAgain() override;
     bool SetSwapInterval(int interval) override;
     int GetSwapInterval() const override;
     void* GetProcAddress(const char* name) override;
     std::string LastError() const override { return lastError_; }
 
 private:
+    // Copies the whole back buffer to the window and leaves it unchanged; false without the driver's copy.
+    bool CopyBackBuffer();
+
     void* window_ = nullptr;
     void* context_ = nullptr;
     std::string lastError_;
+    // The driver's copy of the back buffer to the window, looked up once per context.
+    bool copyLookedUp_ = false;
+    void* copySubBuffer_ = nullptr;
+    void* display_ = nullptr;
+    unsigned long drawable_ = 0;
+    // The back buffer holds the last presented frame at this drawable size.
+    bool kept_ = false;
+    int keptWidth_ = 0;
+    int keptHeight_ = 0;
 };
 
 // Records what the renderer asks of its context; no OpenGL call can be made through it.

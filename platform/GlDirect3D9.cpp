@@ -31,6 +31,8 @@ public:
         return params ? m_core.Reset(*params) : D3D::ERR_INVALIDCALL;
     }
     HRESULT Present(const RECT*, const RECT*, std::uint32_t, const void*) override { return m_core.Present(); }
+    HRESULT PresentKeeping(bool* kept) override { return m_core.PresentKeeping(kept); }
+    HRESULT PresentAgain() override { return m_core.PresentAgain(); }
     HRESULT BeginScene() override { return m_core.BeginScene(); }
     HRESULT EndScene() override { return m_core.EndScene(); }
     HRESULT Clear(unsigned, const D3DRECT*, unsigned flags, D3DCOLOR colour, float z, unsigned) override

@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <cstring>
+
 namespace Nimbo::Platform {
 namespace {
 
@@ -51,6 +53,9 @@ bool SdlGlContext::Create(std::uint32_t window)
 
 void SdlGlContext::Destroy()
 {
+    kept_ = false;
+    copyLookedUp_ = false;
+    copySubBuffer_ = nullptr;
     if (!context_)
         return;
     if (SDL_GL_GetCurrentContext() == context_)
@@ -84,8 +89,65 @@ bool SdlGlContext::HasCurrentContext() const
 
 void SdlGlContext::SwapBuffers()
 {
+    kept_ = false;
     if (window_)
         SDL_GL_SwapWindow(static_cast<SDL_Window*>(window_));
+}
+
+bool SdlGlContext::CopyBackBuffer()
+{
+    if (!window_ || !context_ || SDL_GL_GetCurrentContext() != context_)
+        return false;
+    if (!copyLookedUp_) {
+        // GLX_MESA_copy_sub_buffer copies a part of the back buffer to the window and leaves the back buffer
+        // as it was; a plain swap leaves it undefined. Only a GLX context on X has it.
+        copyLookedUp_ = true;
+        using CurrentDisplay = void* (*)();
+        using CurrentDrawable = unsigned long (*)();
+        using QueryExtensions = const char* (*)(void*, int);
+        auto display = reinterpret_cast<CurrentDisplay>(SDL_GL_GetProcAddress("glXGetCurrentDisplay"));
+        auto drawable = reinterpret_cast<CurrentDrawable>(SDL_GL_GetProcAddress("glXGetCurrentDrawable"));
+        auto extensions = reinterpret_cast<QueryExtensions>(SDL_GL_GetProcAddress("glXQueryExtensionsString"));
+        display_ = display ? display() : nullptr;
+        drawable_ = drawable ? drawable() : 0;
+        const char* list = display_ && extensions ? extensions(display_, 0) : nullptr;
+        if (drawable_ != 0 && list && std::strstr(list, "GLX_MESA_copy_sub_buffer"))
+            copySubBuffer_ = SDL_GL_GetProcAddress("glXCopySubBufferMESA");
+    }
+    if (!copySubBuffer_)
+        return false;
+    int width = 0, height = 0;
+    SDL_GL_GetDrawableSize(static_cast<SDL_Window*>(window_), &width, &height);
+    if (width <= 0 || height <= 0)
+        return false;
+    using CopySubBuffer = void (*)(void*, unsigned long, int, int, int, int);
+    reinterpret_cast<CopySubBuffer>(copySubBuffer_)(display_, drawable_, 0, 0, width, height);
+    keptWidth_ = width;
+    keptHeight_ = height;
+    return true;
+}
+
+bool SdlGlContext::SwapBuffersKeeping()
+{
+    // A copy does not wait for the display: with a swap interval the frame is swapped as usual.
+    kept_ = GetSwapInterval() == 0 && CopyBackBuffer();
+    if (!kept_)
+        SwapBuffers();
+    return kept_;
+}
+
+bool SdlGlContext::PresentAgain()
+{
+    if (!kept_ || !window_)
+        return false;
+    int width = 0, height = 0;
+    SDL_GL_GetDrawableSize(static_cast<SDL_Window*>(window_), &width, &height);
+    if (width != keptWidth_ || height != keptHeight_ || GetSwapInterval() != 0) {
+        kept_ = false;
+        return false;
+    }
+    kept_ = CopyBackBuffer();
+    return kept_;
 }
 
 bool SdlGlContext::SetSwapInterval(int interval)

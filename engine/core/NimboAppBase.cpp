@@ -1,5 +1,6 @@
 #include "engine/core/NimboAppBase.h"
 
+#include "Renderer/FingerprintRenderer.h"
 #include "Renderer/Font.h"
 #include "Renderer/Graphics.h"
 #include "Renderer/GuiGraphics.h"
@@ -375,6 +376,21 @@ FrameRects CurrentFrameRects(int width, int height)
     return rects;
 }
 
+// While a frame is drawn through a fingerprint, the main thread's drawing reaches the renderer through it.
+thread_local Nimbo::Renderer* t_drawingRenderer = nullptr;
+
+class DrawingThrough
+{
+public:
+    explicit DrawingThrough(Nimbo::Renderer* renderer) : m_saved(t_drawingRenderer) { t_drawingRenderer = renderer; }
+    ~DrawingThrough() { t_drawingRenderer = m_saved; }
+    DrawingThrough(const DrawingThrough&) = delete;
+    DrawingThrough& operator=(const DrawingThrough&) = delete;
+
+private:
+    Nimbo::Renderer* m_saved;
+};
+
 // Scale and world translation that put the view rectangle onto the destination rectangle.
 void ApplyViewTransform(Nimbo::Renderer& renderer, const FrameRects& rects)
 {
@@ -637,13 +653,24 @@ void NimboAppBase::RenderFrame()
         renderer->SetViewport(vx, vy, vw, vh);
         renderer->ResetClipRect();
     } else {
-        renderer->SetRenderTarget(m_backRenderTarget.get());
-        renderer->BeginFrame();
-        renderer->ClearColorBuffer();
-        if (m_widgetManager)
-            m_widgetManager->DrawScreen();
-        gui->Replay();
-        renderer->EndFrame();
+        // Everything outside the calls made while drawing that still decides the frame's pixels.
+        uint64_t layout = uint64_t(uintptr_t(m_backRenderTarget.get()));
+        for (double value : {rects.view.x, rects.view.y, rects.view.width, rects.view.height, rects.destination.x,
+                             rects.destination.y, rects.destination.width, rects.destination.height}) {
+            uint64_t bits = 0;
+            std::memcpy(&bits, &value, sizeof bits);
+            layout = (layout ^ bits) * 0x100000001b3ull;
+        }
+        layout = (layout ^ (uint64_t(uint32_t(m_backRenderTarget->GetWidth())) << 32 |
+                            uint32_t(m_backRenderTarget->GetHeight()))) *
+                 0x100000001b3ull;
+        layout = (layout ^ renderer->GetClearColor()) * 0x100000001b3ull;
+
+        const bool sceneDrawn = DrawBackTargetScene(*renderer, *gui, layout);
+        if (!sceneDrawn && PresentStillFrame(*renderer, graphics, layout)) {
+            ++m_framesThisSecond;
+            return;
+        }
 
         renderer->SetRenderTarget(nullptr);
         renderer->BeginFrame();
@@ -662,8 +689,42 @@ void NimboAppBase::RenderFrame()
         params.blend = false;
         renderer->DrawImageAtEx(m_backRenderTarget.get(), float(rects.destination.x), float(rects.destination.y),
                                 &params);
+
+        Nimbo::FingerprintRenderer over(*renderer, Nimbo::FingerprintRenderer::Pass);
+        {
+            const DrawingThrough through(&over);
+            DrawOverWindow(graphics);
+        }
+        m_still.windowKnown = !over.Unsure();
+        m_still.windowFingerprint = over.Fingerprint() ^ layout;
+        m_still.windowGeneration = Nimbo::TextureContentGeneration();
+        // A frame over a scene that stood still is likely to be the next one too: it is kept to be shown again.
+        if (!sceneDrawn && m_still.windowKnown)
+            renderer->KeepNextFrame();
+        renderer->EndFrame();
+        m_frameTextureBytes = renderer->GetFrameTextureBytes();
+        m_frameAtlasCount = renderer->GetFrameAtlasCount();
+        if (!sceneDrawn) {
+            m_frameTextureBytes += m_still.sceneTextureBytes;
+            m_frameAtlasCount += m_still.sceneAtlasCount;
+        }
+        ++m_framesThisSecond;
+        return;
     }
 
+    DrawOverWindow(graphics);
+    if (direct && renderer->IsFullScreen())
+        DrawLetterbox(graphics, rects.destination);
+
+    renderer->EndFrame();
+    m_frameTextureBytes = renderer->GetFrameTextureBytes();
+    m_frameAtlasCount = renderer->GetFrameAtlasCount();
+    ++m_framesThisSecond;
+}
+
+// The window's own drawing over the frame: the software cursor, the tap effect and the debug overlay.
+void NimboAppBase::DrawOverWindow(Nimbo::Graphics& graphics)
+{
     auto input = Nimbo::System::GetInputManager();
     auto cursor = Nimbo::System::GetCursorManager();
     if (input && cursor && input->IsPointerInWindow())
@@ -672,13 +733,67 @@ void NimboAppBase::RenderFrame()
         m_tapEffect->Draw(graphics);
     if (m_showOverlay)
         DrawOverlay(graphics);
-    if (direct && renderer->IsFullScreen())
-        DrawLetterbox(graphics, rects.destination);
+}
 
-    renderer->EndFrame();
-    m_frameTextureBytes = renderer->GetFrameTextureBytes();
-    m_frameAtlasCount = renderer->GetFrameAtlasCount();
-    ++m_framesThisSecond;
+// The scene pass into the back render target. A screen that stood still for the last two passes is first only
+// probed: its drawing runs with every call summed up and nothing drawn, and when it would draw exactly what the
+// back render target already holds, from textures that have not changed since, the pass ends there. Otherwise
+// the scene is drawn (a probe's recorded interface commands are gone, so the tree is drawn afresh). True when
+// the scene was drawn.
+bool NimboAppBase::DrawBackTargetScene(Nimbo::Renderer& renderer, Nimbo::GuiGraphics& gui, uint64_t layout)
+{
+    renderer.SetRenderTarget(m_backRenderTarget.get());
+    if (m_still.sceneKnown && m_still.sceneStill) {
+        Nimbo::FingerprintRenderer probe(renderer, Nimbo::FingerprintRenderer::Probe);
+        {
+            const DrawingThrough through(&probe);
+            if (m_widgetManager)
+                m_widgetManager->DrawScreen();
+            gui.Replay();
+        }
+        if (!probe.Unsure() && (probe.Fingerprint() ^ layout) == m_still.sceneFingerprint &&
+            Nimbo::TextureContentGeneration() == m_still.sceneGeneration)
+            return false;
+        if (m_widgetManager)
+            m_widgetManager->MarkAllDirty();
+        gui.ClearCommands();
+    }
+
+    renderer.BeginFrame();
+    renderer.ClearColorBuffer();
+    Nimbo::FingerprintRenderer pass(renderer, Nimbo::FingerprintRenderer::Pass);
+    {
+        const DrawingThrough through(&pass);
+        if (m_widgetManager)
+            m_widgetManager->DrawScreen();
+        gui.Replay();
+    }
+    renderer.EndFrame();
+    const uint64_t fingerprint = pass.Fingerprint() ^ layout;
+    m_still.sceneStill = m_still.sceneKnown && !pass.Unsure() && fingerprint == m_still.sceneFingerprint;
+    m_still.sceneKnown = !pass.Unsure();
+    m_still.sceneFingerprint = fingerprint;
+    m_still.sceneGeneration = Nimbo::TextureContentGeneration();
+    m_still.sceneTextureBytes = renderer.GetFrameTextureBytes();
+    m_still.sceneAtlasCount = renderer.GetFrameAtlasCount();
+    return true;
+}
+
+// A still scene under a window frame that would be drawn as the last one was: the back end shows its kept copy
+// of that frame again. False when the frame must be composed.
+bool NimboAppBase::PresentStillFrame(Nimbo::Renderer& renderer, Nimbo::Graphics& graphics, uint64_t layout)
+{
+    renderer.SetRenderTarget(nullptr);
+    if (!m_still.windowKnown)
+        return false;
+    // Only summed up: the state these calls would set must not reach a frame composed after them.
+    Nimbo::FingerprintRenderer probe(renderer, Nimbo::FingerprintRenderer::Sum);
+    {
+        const DrawingThrough through(&probe);
+        DrawOverWindow(graphics);
+    }
+    return !probe.Unsure() && (probe.Fingerprint() ^ layout) == m_still.windowFingerprint &&
+           Nimbo::TextureContentGeneration() == m_still.windowGeneration && renderer.PresentKeptFrame();
 }
 
 void NimboAppBase::DrawOverlay(Nimbo::Graphics& graphics)
@@ -946,6 +1061,8 @@ void NimboAppBase::ShowMessage(const std::string& text)
 
 Nimbo::Renderer* NimboAppBase::CurrentRenderer()
 {
+    if (Nimbo::Renderer* drawing = t_drawingRenderer)
+        return drawing;
     return Nimbo::System::GetRenderer().get();
 }
 

@@ -23,6 +23,7 @@ class Image;
 class TapEffect;
 class WidgetManager;
 class Graphics;
+class GuiGraphics;
 class Font;
 class InputListenerInterface;
 class PlayerProfile;
@@ -284,6 +285,24 @@ private:
     std::uint32_t m_lastTick = 0;
     std::int32_t m_frameTextureBytes = 0;
     std::int32_t m_frameAtlasCount = 0;
+    // What the last frames drew through the back render target, so that a still screen is neither drawn into it
+    // nor composed onto the window again.
+    struct StillFrames
+    {
+        bool sceneKnown = false; // the fingerprint stands for what the back render target holds
+        bool sceneStill = false; // the last two scene passes drew the same
+        std::uint64_t sceneFingerprint = 0;
+        std::uint64_t sceneGeneration = 0; // texture contents when the scene was drawn
+        std::int32_t sceneTextureBytes = 0;
+        std::int32_t sceneAtlasCount = 0;
+        bool windowKnown = false; // the fingerprint stands for the last frame presented to the window
+        std::uint64_t windowFingerprint = 0;
+        std::uint64_t windowGeneration = 0;
+    };
+    bool DrawBackTargetScene(Nimbo::Renderer& renderer, Nimbo::GuiGraphics& gui, std::uint64_t layout);
+    bool PresentStillFrame(Nimbo::Renderer& renderer, Nimbo::Graphics& graphics, std::uint64_t layout);
+    void DrawOverWindow(Nimbo::Graphics& graphics);
+    StillFrames m_still;
     std::shared_ptr<Nimbo::InputListenerInterface> m_widgetListener;
     std::shared_ptr<Nimbo::InputListenerInterface> m_appListener;
 };

@@ -143,7 +143,8 @@ void ICursorManager::Draw(Graphics& graphics)
     graphics.SetWrapMode(1);
 
     auto zoom = System::GetZoomManager();
-    auto renderer = System::GetRenderer();
+    // The frame's renderer: the frame may be drawing through a fingerprint of it.
+    Renderer* renderer = NimboAppBase::CurrentRenderer();
     Image* image = GetCursorImage(m_currentIndex);
     if (!zoom || !renderer || !image)
         return;

@@ -39,6 +39,7 @@ D3D9Image::~D3D9Image() = default;
 
 int D3D9Image::Reset()
 {
+    const TextureContentChange changing;
     m_texture.reset();
     return Image::Reset();
 }
@@ -68,6 +69,7 @@ std::shared_ptr<ImageTexture> D3D9Image::GetTexture() const
 
 bool D3D9Image::SetTexture(std::shared_ptr<ImageTexture> texture)
 {
+    const TextureContentChange changing;
     auto d3d = std::dynamic_pointer_cast<D3D9Texture>(texture);
     if (d3d != m_texture) {
         uploaded = d3d && d3d->IsResident();
@@ -99,6 +101,7 @@ bool D3D9Image::Bind(int stage)
 
 bool D3D9Image::LoadFile(const std::string& path, const std::string& alphaPath)
 {
+    const TextureContentChange changing;
     int w = 0, h = 0;
     std::unique_ptr<uint32_t[]> pixels = LoadImageWithAlpha(path, alphaPath, w, h, false);
     bool result = true;
@@ -147,6 +150,7 @@ bool D3D9Image::LoadFile(const std::string& path, const std::string& alphaPath)
 
 bool D3D9Image::CreateRenderTarget(int targetWidth, int targetHeight, int)
 {
+    const TextureContentChange changing;
     std::shared_ptr<Renderer> renderer = System::GetRenderer();
     if (!renderer || targetWidth <= 0 || targetHeight <= 0)
         return false;
@@ -173,6 +177,7 @@ bool D3D9Image::CreateRenderTarget(int targetWidth, int targetHeight, int)
 
 bool D3D9Image::CreateFromPixels(int pixelWidth, int pixelHeight, const uint32_t* pixels)
 {
+    const TextureContentChange changing;
     if (!pixels || pixelWidth <= 0 || pixelHeight <= 0)
         return false;
     std::shared_ptr<Renderer> renderer = System::GetRenderer();

@@ -314,8 +314,10 @@ bool D3D9Renderer::BeginFrame()
         begun = texture && texture->GetFrameBuffer().Begin();
         width = m_renderTarget->width;
         height = m_renderTarget->height;
+        NoteTextureContentChange();
     } else {
         begun = D3D::Succeeded(m_device->BeginScene());
+        m_frameKept = false;
     }
     if (!begun)
         return false;
@@ -354,14 +356,31 @@ bool D3D9Renderer::EndFrame()
             Unlock();
             return false;
         }
-        if (ended && level == D3D::OK)
-            m_device->Present(nullptr, nullptr, 0, nullptr);
+        if (ended && level == D3D::OK) {
+            bool kept = false;
+            if (m_keepNext)
+                m_device->PresentKeeping(&kept);
+            else
+                m_device->Present(nullptr, nullptr, 0, nullptr);
+            m_frameKept = kept;
+            m_keepNext = false;
+        }
     }
     Unlock();
     if (level == D3D::ERR_DEVICENOTRESET)
         ResetWithParameters();
     ++m_frameCounter;
     return true;
+}
+
+bool D3D9Renderer::PresentKeptFrame()
+{
+    if (!m_frameKept || m_inFrame || m_renderTarget || !Usable())
+        return false;
+    Lock();
+    m_frameKept = m_device->TestCooperativeLevel() == D3D::OK && D3D::Succeeded(m_device->PresentAgain());
+    Unlock();
+    return m_frameKept;
 }
 
 bool D3D9Renderer::SetRenderTarget(Image* target)

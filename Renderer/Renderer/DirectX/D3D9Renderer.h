@@ -39,6 +39,8 @@ public:
     void SetVSync(bool on) override;
     bool BeginFrame() override;
     bool EndFrame() override;
+    void KeepNextFrame() override { m_keepNext = true; }
+    bool PresentKeptFrame() override;
     bool Init(OsData* data, int width, int height) override;
     bool Shutdown() override;
     void DrawLineList(const LineVertex* vertices, int count) override;
@@ -171,6 +173,9 @@ private:
     int m_fillMode = 2;
     bool m_blending = true, m_lighting = false, m_alphaTest = false;
     bool m_deviceLost = false;
+    // The next presented frame is to be kept; the last presented frame is kept and nothing was drawn since.
+    bool m_keepNext = false;
+    bool m_frameKept = false;
     uint8_t m_currentStage = 0;
     uint32_t m_blendColour = 0;
     unsigned m_vertexFormat = kTriangleFormat;

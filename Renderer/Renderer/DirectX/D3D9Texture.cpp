@@ -50,6 +50,7 @@ D3D9Texture::~D3D9Texture()
 
 void D3D9Texture::ReleaseDeviceObjects()
 {
+    const TextureContentChange changing;
     m_frameBuffer.Release();
     m_deviceTexture.reset();
 }
@@ -68,6 +69,7 @@ bool D3D9Texture::Upload()
         return false;
     if (!pending)
         return m_deviceTexture != nullptr;
+    const TextureContentChange changing;
     RendererLockScope lock;
     IDirect3DDevice9* device = CurrentDevice();
     std::shared_ptr<IDirect3DTexture9> made;
@@ -95,6 +97,7 @@ bool D3D9Texture::Upload()
 
 bool D3D9Texture::LoadCompressed(const std::string& path, int first, int second)
 {
+    const TextureContentChange changing;
     int64_t dataSize = 0;
     int fileType = 0;
     PakFile* file = OpenDdsFile(path + ".dds", dataSize, fileType);
@@ -137,6 +140,7 @@ bool D3D9Texture::LoadCompressed(const std::string& path, int first, int second)
 
 bool D3D9Texture::Create(int newWidth, int newHeight)
 {
+    const TextureContentChange changing;
     if (!RendererAllowsSize(newWidth, newHeight))
         return false;
     RendererLockScope lock;
@@ -149,6 +153,7 @@ bool D3D9Texture::Create(int newWidth, int newHeight)
 
 void D3D9Texture::Release()
 {
+    const TextureContentChange changing;
     RendererLockScope lock;
     ReleaseDeviceObjects();
     if (m_registered)
@@ -162,6 +167,7 @@ void D3D9Texture::Release()
 
 bool D3D9Texture::MakeRenderTargetTexture(int w, int h)
 {
+    const TextureContentChange changing;
     ReleaseDeviceObjects();
     IDirect3DDevice9* device = CurrentDevice();
     if (!device ||
@@ -176,6 +182,7 @@ bool D3D9Texture::MakeRenderTargetTexture(int w, int h)
 
 bool D3D9Texture::CreateRenderTarget(int newWidth, int newHeight)
 {
+    const TextureContentChange changing;
     std::shared_ptr<D3D9Texture> self = m_self.lock();
     if (!self)
         return false;
@@ -198,18 +205,21 @@ bool D3D9Texture::CreateRenderTarget(int newWidth, int newHeight)
 
 void D3D9Texture::OnDeviceLost()
 {
+    const TextureContentChange changing;
     if (m_registered)
         ReleaseDeviceObjects();
 }
 
 void D3D9Texture::OnDeviceReset()
 {
+    const TextureContentChange changing;
     if (m_registered)
         MakeRenderTargetTexture(width, height);
 }
 
 bool D3D9Texture::WritePixels(const uint32_t* pixels, int blockWidth, int blockHeight, int x, int y, bool turned)
 {
+    const TextureContentChange changing;
     if (!pixels || m_renderTarget)
         return false;
     RendererLockScope lock;
@@ -229,6 +239,7 @@ bool D3D9Texture::WritePixels(const uint32_t* pixels, int blockWidth, int blockH
 
 bool D3D9Texture::AdoptPixels(std::unique_ptr<uint32_t[]>& pixels, int newWidth, int newHeight)
 {
+    const TextureContentChange changing;
     if (!pixels || !RendererAllowsSize(newWidth, newHeight))
         return false;
     RendererLockScope lock;

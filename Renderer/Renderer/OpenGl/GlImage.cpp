@@ -45,6 +45,7 @@ GlImage::~GlImage() = default;
 
 int GlImage::Reset()
 {
+    const TextureContentChange changing;
     m_texture.reset();
     uploaded = false;
     ClearAtlasPlacement();
@@ -90,6 +91,7 @@ std::shared_ptr<ImageTexture> GlImage::GetTexture() const
 
 bool GlImage::SetTexture(std::shared_ptr<ImageTexture> texture)
 {
+    const TextureContentChange changing;
     auto glTexture = std::dynamic_pointer_cast<GlTexture>(texture);
     if (glTexture && glTexture == m_texture)
         return true;
@@ -100,6 +102,7 @@ bool GlImage::SetTexture(std::shared_ptr<ImageTexture> texture)
 
 bool GlImage::LoadFile(const std::string& path, const std::string& alphaPath)
 {
+    const TextureContentChange changing;
     // Decoding touches no renderer state: it runs before the lock, so a picture decoded on the loader thread
     // keeps the main thread's frame waiting only for the texture bookkeeping below, not for the whole decode.
     int w = 0, h = 0;
@@ -157,6 +160,7 @@ bool GlImage::LoadFile(const std::string& path, const std::string& alphaPath)
 
 bool GlImage::CreateRenderTarget(int targetWidth, int targetHeight, int)
 {
+    const TextureContentChange changing;
     if (targetWidth <= 0 || targetHeight <= 0)
         return false;
     std::shared_ptr<Renderer> renderer = System::GetRenderer();
@@ -189,6 +193,7 @@ bool GlImage::CreateRenderTarget(int targetWidth, int targetHeight, int)
 
 bool GlImage::CreateFromPixels(int pixelWidth, int pixelHeight, const uint32_t* pixels)
 {
+    const TextureContentChange changing;
     if (!pixels || pixelWidth <= 0 || pixelHeight <= 0)
         return false;
     std::shared_ptr<Renderer> renderer = System::GetRenderer();

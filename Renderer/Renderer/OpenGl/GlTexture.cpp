@@ -130,6 +130,7 @@ bool GlTexture::PrepareForData(int newWidth, int newHeight)
 
 bool GlTexture::Create(int newWidth, int newHeight)
 {
+    const TextureContentChange changing;
     ScopedRendererLock lock(CurrentGlRenderer());
     if (!PrepareForData(newWidth, newHeight))
         return false;
@@ -146,6 +147,7 @@ bool GlTexture::Create(int newWidth, int newHeight)
 
 bool GlTexture::AdoptPixels(std::unique_ptr<uint32_t[]>& pixels, int newWidth, int newHeight)
 {
+    const TextureContentChange changing;
     ScopedRendererLock lock(CurrentGlRenderer());
     if (!pixels || !PrepareForData(newWidth, newHeight))
         return false;
@@ -159,6 +161,7 @@ bool GlTexture::AdoptPixels(std::unique_ptr<uint32_t[]>& pixels, int newWidth, i
 
 bool GlTexture::LoadDecoded(const std::string& path, int first, int second)
 {
+    const TextureContentChange changing;
     std::shared_ptr<GlRenderer> renderer = CurrentGlRenderer();
     // The requested size is checked when the caller gives one; the decoded size is checked in any case.
     if (first > 0 && second > 0 && !CanCreate(first, second))
@@ -195,6 +198,7 @@ bool GlTexture::LoadCompressed(const std::string& path, int, int)
 
 bool GlTexture::LoadPvr(const std::string& fileName)
 {
+    const TextureContentChange changing;
     std::shared_ptr<GlRenderer> renderer = CurrentGlRenderer();
     ScopedRendererLock lock(renderer);
     FreePending();
@@ -234,6 +238,7 @@ bool GlTexture::Upload()
     ScopedRendererLock lock(renderer);
     if (!renderer->HasCurrentContext())
         return false;
+    const TextureContentChange changing;
     glGetError();
     glGenTextures(1, &m_name);
     if (!renderer->BindTextureObject(Self())) {
@@ -262,6 +267,7 @@ bool GlTexture::Upload()
 
 bool GlTexture::CreateRenderTarget(int targetWidth, int targetHeight, bool depth)
 {
+    const TextureContentChange changing;
     std::shared_ptr<GlRenderer> renderer = CurrentGlRenderer();
     ScopedRendererLock lock(renderer);
     Reset();
@@ -364,6 +370,7 @@ bool GlTexture::SaveBmp(const std::string& path)
 
 void GlTexture::ReleaseDevice()
 {
+    const TextureContentChange changing;
     std::shared_ptr<GlRenderer> renderer = CurrentGlRenderer();
     ScopedRendererLock lock(renderer);
     if (renderer) {

@@ -163,8 +163,10 @@ bool GlWinRenderer::BeginFrame()
         if (texture)
             texture->GetFramebuffer().Bind();
         glViewport(0, 0, m_renderTarget->width, m_renderTarget->height);
+        NoteTextureContentChange();
     } else {
         ResetClipRect();
+        m_frameKept = false;
     }
     ClearColorBuffer();
     UpdateModelView();
@@ -189,9 +191,22 @@ bool GlWinRenderer::EndFrame()
     Unlock();
     // The swap may wait for the display; the lock guards the renderer's shared state, not the main thread's
     // context, so the loader thread is not kept waiting for it.
-    if (present)
-        m_context->SwapBuffers();
+    if (present) {
+        m_frameKept = m_keepNext ? m_context->SwapBuffersKeeping() : (m_context->SwapBuffers(), false);
+        m_keepNext = false;
+    }
     return true;
+}
+
+bool GlWinRenderer::PresentKeptFrame()
+{
+    if (!m_frameKept || m_inFrame || m_renderTarget || !m_created)
+        return false;
+    Lock();
+    ProcessDeferredTextures();
+    Unlock();
+    m_frameKept = m_context->PresentAgain();
+    return m_frameKept;
 }
 
 void GlWinRenderer::ApplyBlendColor(float red, float green, float blue, float alpha)

@@ -25,6 +25,8 @@ public:
     bool Shutdown() override;
     bool BeginFrame() override;
     bool EndFrame() override;
+    void KeepNextFrame() override { m_keepNext = true; }
+    bool PresentKeptFrame() override;
 
     void ApplyBlendColor(float red, float green, float blue, float alpha) override;
     void CompressedTexImage2D(unsigned target, int level, unsigned format, int width, int height, int border, int size,
@@ -61,6 +63,9 @@ private:
     std::unique_ptr<EntryPoints> m_entry;
     std::uint32_t m_window = 0;
     bool m_created = false;
+    // The next presented frame is to be kept; the last presented frame is kept and nothing was drawn since.
+    bool m_keepNext = false;
+    bool m_frameKept = false;
 };
 
 // Makes "-gl" choose this back end.

@@ -1,0 +1,67 @@
+// A frame presented and kept stays in the back buffer, and can be shown again, until a swap or a new window size.
+#include "platform/GlContext.h"
+#include "platform/SdlWindowService.h"
+
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+using namespace Nimbo::Platform;
+
+namespace {
+
+uint32_t BackPixel(int x, int y)
+{
+    uint32_t pixel = 0;
+    glReadBuffer(GL_BACK);
+    glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, &pixel);
+    return pixel;
+}
+
+TEST(SdlGlContextKeep, AKeptFrameStaysInTheBackBufferUntilASwapOrAResize)
+{
+    SdlWindowService windows;
+    if (!windows.VideoAvailable())
+        GTEST_SKIP() << "no display";
+    const WindowId window = windows.Create(L"keep", 0, 0, 64, 48, WindowStyle::Borderless);
+    ASSERT_NE(window, 0u);
+    {
+        SdlGlContext context;
+        ASSERT_TRUE(context.Create(window)) << context.LastError();
+        context.SetSwapInterval(0);
+        if (context.GetSwapInterval() != 0)
+            GTEST_SKIP() << "the swap interval cannot be 0 here";
+        EXPECT_FALSE(context.PresentAgain()) << "nothing kept yet";
+
+        glClearColor(1.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        const uint32_t red = BackPixel(10, 10);
+        if (!context.SwapBuffersKeeping())
+            GTEST_SKIP() << "this driver cannot copy the back buffer to the window";
+        EXPECT_EQ(BackPixel(10, 10), red);
+        EXPECT_EQ(BackPixel(63, 47), red);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_TRUE(context.PresentAgain());
+            EXPECT_EQ(BackPixel(32, 24), red);
+        }
+
+        // A plain swap leaves the back buffer undefined.
+        context.SwapBuffers();
+        EXPECT_FALSE(context.PresentAgain());
+
+        glClear(GL_COLOR_BUFFER_BIT);
+        ASSERT_TRUE(context.SwapBuffersKeeping());
+        windows.SetFrame(window, 0, 0, 80, 60);
+        EXPECT_FALSE(context.PresentAgain()) << "the window changed size";
+
+        // A synchronised swap waits for the display; a copy would not, so such a frame is swapped, not kept.
+        if (context.SetSwapInterval(1)) {
+            glClear(GL_COLOR_BUFFER_BIT);
+            EXPECT_FALSE(context.SwapBuffersKeeping());
+            EXPECT_FALSE(context.PresentAgain());
+        }
+        context.Destroy();
+    }
+    windows.Destroy(window);
+}
+
+} // namespace
