@@ -206,7 +206,8 @@ void THotelCustomer::NotifySleepwalkerCaught()
     Pause();
     SetAction(kSpecial, kNone);
     const std::weak_ptr<THotelCustomer> weak = GetSelf();
-    PlayAnimationThen(GetAnimationClip(GetAction(), GetDirection()), [weak] {
+    // The clip on show: its mood variant, whose picture plays and so reports its end (a hidden variant never would).
+    PlayAnimationThen(GetAnimation(), [weak] {
         const auto guest = weak.lock();
         const auto assigned = guest ? guest->GetRoom() : nullptr;
         if (!guest)
@@ -235,7 +236,7 @@ void THotelCustomer::Comb()
         return;
     }
     SetAction(kSpecialEnd, kNone);
-    const auto clip = GetAnimationClip(GetAction(), GetDirection());
+    const auto clip = GetAnimation();
     Nimbo::ChainChildImages(clip);
     PlayAnimationThen(clip, {});
 }
@@ -330,7 +331,7 @@ void THotelCustomer::OnFlasherArrived(const std::shared_ptr<THotelCustomer>& vic
         SetDirection(DirectionFromVector(toward));
     }
     PlayScreenSound(GetGame(), "SOUND_MW_ACTION_FLASHER");
-    const auto clip = GetAnimationClip(GetAction(), GetDirection());
+    const auto clip = GetAnimation();
     Nimbo::ChainChildImages(clip);
     PlayAnimationThen(clip, {});
 }

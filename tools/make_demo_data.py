@@ -21,6 +21,7 @@ What it writes:
   the sounds of picking up, clearing the queue and trashing;
 - the HUD's watch and goblets and the laundry counter (tools/demo_hud.py);
 - the intruders of level 3 and their trap (tools/demo_intruders.py);
+- the sounds of the hotel's events, the shop and the boarding house, and the shifts' tune (tools/demo_play.py);
 - the special requests of level 2: its guests, Igor's and the player's poses, icons and sounds
   (tools/demo_special.py);
 - the three resource manifests naming all of it.
@@ -42,6 +43,7 @@ import demo_hud
 import demo_intruders
 import demo_levelmap
 import demo_main_menu
+import demo_play
 import demo_profiles
 import demo_shop
 import demo_special
@@ -546,7 +548,8 @@ def game_group_sections(out):
         write_if_changed(os.path.join(out, "images", "game", "backgrounds", name + ".png"),
                          png_bytes(background(index)))
         backgrounds.append('<Image id="%s" path="%s"/>' % (name.upper(), name))
-    sections = [("CommonGame", []), ("CommonGameLocalized", []), ("CommonGameBackgrounds", backgrounds)]
+    sections = [("CommonGame", demo_play.common_game(out)), ("CommonGameLocalized", []),
+                ("CommonGameBackgrounds", backgrounds)]
     # Loaded by name when the briefing's layout shows them, not with the game's groups.
     sections.append(("BriefingImages", demo_dialogs.stage_pictures(out, FONT_FOLDER, write_if_changed, png_bytes)))
     # The high-quality strips have cels twice the size of the ordinary ones.

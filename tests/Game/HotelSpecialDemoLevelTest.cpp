@@ -238,8 +238,11 @@ TEST_F(HotelSpecialDemoLevelTest, ASleepwalkerWandersItsFloorUntilCaughtAndGoesH
         30.0f))
         << "it walks between its floor's sleepwalk nodes";
 
+    // It lost hearts at the reception: its poses show their irritated variants.
+    walker->GetPatienceMeter()->SetIconCount(3);
     hotel->ActOnCustomer(walker);
     EXPECT_NE(CurrentKind(walker), kRequestSleepwalk);
+    EXPECT_TRUE(walker->GetAnimation() && walker->GetAnimation()->IsVisible()) << "it shows its waking up";
     EXPECT_FALSE(walker->HasHitAreas());
     ASSERT_TRUE(run->RunUntil([&] { return walker->GetState() == IN_ROOM; }, 30.0f)) << "it walks home";
     EXPECT_TRUE(run->RunUntil([&] { return Waits(walker, kRequestCash); }, 30.0f)) << "and its next wish follows";

@@ -1,0 +1,282 @@
+"""Drives the built game from outside, as a player would: its own X display (Xvfb), the real window, pointer and
+keys through xdotool, screenshots through ImageMagick's `import`, and the game's log.txt to wait for screens.
+
+Used by the playthrough test (tests/playthrough/playthrough.py) and the soak run (scripts/soak). Needs Xvfb,
+xdotool, ImageMagick and Pillow (scripts/install-deps installs them).
+"""
+
+import io
+import os
+import re
+import shutil
+import signal
+import subprocess
+import tempfile
+import time
+
+from PIL import Image
+
+WIDTH, HEIGHT = 1024, 768
+
+
+class DriverError(Exception):
+    pass
+
+
+class Display:
+    """An Xvfb server on a free display number, of the game's virtual size, so the full-screen window maps the
+    game's coordinates one to one."""
+
+    def __init__(self, width=WIDTH, height=HEIGHT):
+        read, write = os.pipe()
+        self.process = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write), "-screen", "0", "%dx%dx24" % (width, height), "-nolisten", "tcp"],
+            pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write)
+        number = b""
+        deadline = time.monotonic() + 30
+        with os.fdopen(read, "rb") as pipe:
+            while not number.endswith(b"\n") and time.monotonic() < deadline:
+                chunk = pipe.read(1)
+                if not chunk:
+                    break
+                number += chunk
+        if not number.strip().isdigit():
+            self.close()
+            raise DriverError("Xvfb did not start")
+        self.name = ":" + number.strip().decode()
+
+    def close(self):
+        if self.process.poll() is None:
+            self.process.terminate()
+            try:
+                self.process.wait(10)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+
+class Game:
+    """The game started on a display with a fresh home folder of its own (or the one given)."""
+
+    def __init__(self, executable, display, home=None, arguments=("-gl",), artefacts=None):
+        self.executable = os.path.abspath(executable)
+        self.display = display
+        self.own_home = home is None
+        self.home = home or tempfile.mkdtemp(prefix="murkwell-play-")
+        self.artefacts = artefacts
+        if artefacts:
+            os.makedirs(artefacts, exist_ok=True)
+        run = os.path.join(self.home, "run")
+        os.makedirs(run, exist_ok=True)
+        os.chmod(run, 0o700)
+        self.env = {
+            "HOME": self.home,
+            "XDG_DATA_HOME": os.path.join(self.home, ".local", "share"),
+            "XDG_RUNTIME_DIR": run,
+            "SDL_AUDIODRIVER": "dummy",
+            "DISPLAY": display.name,
+            "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
+            # The sanitizer builds: SDL's video drivers leave unnamed leaks behind.
+            "ASAN_OPTIONS": "detect_leaks=0",
+        }
+        self.stderr_path = os.path.join(self.home, "stderr.txt")
+        self.log_offset = 0
+        self.process = None
+        self.arguments = list(arguments)
+        self.window = None
+
+    # ---- the process ----
+
+    def data_folder(self):
+        return os.path.join(self.home, ".local", "share", "Tessmark", "Murkwell")
+
+    def log_path(self):
+        return os.path.join(self.data_folder(), "log.txt")
+
+    def start(self):
+        with open(self.stderr_path, "wb") as errors:
+            self.process = subprocess.Popen([self.executable] + self.arguments, env=self.env, cwd=self.home,
+                                            stdout=subprocess.DEVNULL, stderr=errors)
+        return self
+
+    def running(self):
+        return self.process is not None and self.process.poll() is None
+
+    def wait_exit(self, timeout):
+        try:
+            return self.process.wait(timeout)
+        except subprocess.TimeoutExpired:
+            return None
+
+    def stop(self):
+        if self.running():
+            self.process.send_signal(signal.SIGTERM)
+            if self.wait_exit(20) is None:
+                self.process.kill()
+                self.process.wait()
+
+    def close(self):
+        self.stop()
+        if self.artefacts:
+            for name in ("log.txt", "GameplayLog.txt"):
+                source = os.path.join(self.data_folder(), name)
+                if os.path.exists(source):
+                    shutil.copy(source, os.path.join(self.artefacts, name))
+            if os.path.exists(self.stderr_path):
+                shutil.copy(self.stderr_path, os.path.join(self.artefacts, "stderr.txt"))
+        if self.own_home:
+            shutil.rmtree(self.home, ignore_errors=True)
+
+    def resident_kib(self):
+        """The game's resident memory (VmRSS) in KiB, or None once it has ended."""
+        try:
+            with open("/proc/%d/status" % self.process.pid) as status:
+                for line in status:
+                    if line.startswith("VmRSS:"):
+                        return int(line.split()[1])
+        except OSError:
+            pass
+        return None
+
+    # ---- the log ----
+
+    def log_text(self):
+        try:
+            with open(self.log_path(), "rb") as log:
+                return log.read().decode("utf-8", "replace")
+        except OSError:
+            return ""
+
+    def mark(self):
+        """Later waits look only at what the log gets after this point."""
+        self.log_offset = len(self.log_text())
+
+    def wait_log(self, pattern, timeout=60.0, since_mark=True):
+        """Polls the log until a line matches `pattern` (a regular expression); returns the match."""
+        expression = re.compile(pattern)
+        deadline = time.monotonic() + timeout
+        while True:
+            text = self.log_text()
+            found = expression.search(text, self.log_offset if since_mark else 0)
+            if found:
+                return found
+            if not self.running():
+                raise DriverError("the game ended while waiting for %r (exit code %s)" % (pattern, self.process.poll()))
+            if time.monotonic() > deadline:
+                raise DriverError("timed out after %.0f s waiting for %r in the log" % (timeout, pattern))
+            time.sleep(0.05)
+
+    def wait_screen(self, screen_id, timeout=60.0):
+        """Waits until the menu manager reports that the screen (an ID_ name) was entered after the mark."""
+        return self.wait_log(r"event MENU: id=%s;action=enter" % re.escape(screen_id), timeout)
+
+    # ---- input ----
+
+    def xdotool(self, *arguments):
+        result = subprocess.run(["xdotool"] + [str(a) for a in arguments], env=self.env, capture_output=True,
+                                timeout=30)
+        if result.returncode != 0:
+            raise DriverError("xdotool %s: %s" % (" ".join(map(str, arguments)), result.stderr.decode().strip()))
+        return result.stdout.decode()
+
+    def wait_window(self, timeout=60.0):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            result = subprocess.run(["xdotool", "search", "--name", "Murkwell"], env=self.env, capture_output=True)
+            ids = result.stdout.split()
+            if ids:
+                self.window = ids[0].decode()
+                return self.window
+            if not self.running():
+                raise DriverError("the game ended before its window opened")
+            time.sleep(0.1)
+        raise DriverError("no game window after %.0f s" % timeout)
+
+    def focus(self):
+        # No window manager runs on the display: keys go to the focused window, which is set directly.
+        if self.window is None:
+            self.wait_window()
+        self.xdotool("windowfocus", "--sync", self.window)
+
+    def move(self, x, y):
+        self.xdotool("mousemove", int(x), int(y))
+
+    def click(self, x, y, button=1, settle=0.15):
+        self.xdotool("mousemove", int(x), int(y))
+        time.sleep(0.05)
+        self.xdotool("mousedown", button)
+        time.sleep(0.08)
+        self.xdotool("mouseup", button)
+        time.sleep(settle)
+
+    def drag(self, x0, y0, x1, y1, steps=12, step_delay=0.03):
+        self.xdotool("mousemove", int(x0), int(y0))
+        time.sleep(0.08)
+        self.xdotool("mousedown", 1)
+        time.sleep(0.1)
+        for i in range(1, steps + 1):
+            self.xdotool("mousemove", int(x0 + (x1 - x0) * i / steps), int(y0 + (y1 - y0) * i / steps))
+            time.sleep(step_delay)
+        time.sleep(0.1)
+        self.xdotool("mouseup", 1)
+        time.sleep(0.15)
+
+    def key(self, name):
+        self.focus()
+        self.xdotool("key", name)
+
+    def type_text(self, text):
+        self.focus()
+        self.xdotool("type", "--delay", 60, text)
+
+    # ---- the screen ----
+
+    def screenshot(self, name=None):
+        """The whole display as a Pillow RGB image; kept as <artefacts>/<name>.png when a name is given."""
+        result = subprocess.run(["import", "-window", "root", "-depth", "8", "png:-"], env=self.env,
+                                capture_output=True, timeout=60)
+        if result.returncode != 0 or not result.stdout:
+            raise DriverError("import failed: %s" % result.stderr.decode().strip())
+        image = Image.open(io.BytesIO(result.stdout)).convert("RGB")
+        if name and self.artefacts:
+            image.save(os.path.join(self.artefacts, name + ".png"))
+        return image
+
+
+def near(colour, expected, tolerance=24):
+    return all(abs(int(a) - int(b)) <= tolerance for a, b in zip(colour, expected))
+
+
+def share(image, box, expected, tolerance=24):
+    """The part of the box (left, top, right, bottom) whose pixels are near the expected colour (or near any one of
+    a list of colours)."""
+    region = image.crop(box)
+    pixels = list(region.getdata())
+    if not pixels:
+        return 0.0
+    if callable(expected):
+        return sum(1 for p in pixels if expected(p)) / len(pixels)
+    colours = expected if isinstance(expected, list) else [expected]
+    return sum(1 for p in pixels if any(near(p, c, tolerance) for c in colours)) / len(pixels)
+
+
+def faded(colours, least=0.1, tolerance=5):
+    """A test of a pixel: one of the colours faded towards black (by a factor from `least` to 1)."""
+    def test(pixel):
+        for colour in colours:
+            factor = sum(a * b for a, b in zip(pixel, colour)) / float(sum(b * b for b in colour))
+            if least <= factor <= 1.05 and all(abs(a - factor * b) <= tolerance for a, b in zip(pixel, colour)):
+                return True
+        return False
+    return test
+
+
+def hex_colour(value):
+    return ((value >> 16) & 0xFF, (value >> 8) & 0xFF, value & 0xFF)
