@@ -187,6 +187,9 @@ std::shared_ptr<Clip> Clip::FindChild(const std::string& path) const
 {
     if (path.empty())
         return nullptr;
+    // A plain name is its own one-name path: no list to split it into.
+    if (path.find('.') == std::string::npos)
+        return FindChildByNames(&path, 1);
     return FindChildByNames(SplitPath(path));
 }
 

@@ -104,7 +104,9 @@ public:
         for (int& entry : m_entries)
             entry = kEmpty;
         for (int k = 0; k < static_cast<int>(SceneAttr::kCount); ++k) {
-            const std::uint32_t hash = Hash(kAttributeNames[k].name);
+            const std::size_t length = std::strlen(kAttributeNames[k].name);
+            m_lengths[k] = length;
+            const std::uint32_t hash = Hash(kAttributeNames[k].name, length);
             std::size_t at = (hash ^ (hash >> 13)) & (kSize - 1);
             while (m_entries[at] != kEmpty)
                 at = (at + 1) & (kSize - 1);
@@ -113,9 +115,8 @@ public:
     }
 
     // From the length and the first and last letters: cheap, and it tells the known names nearly all apart.
-    static std::uint32_t Hash(const char* name)
+    static std::uint32_t Hash(const char* name, std::size_t length)
     {
-        const std::size_t length = std::strlen(name);
         if (length == 0)
             return 0;
         const std::uint32_t first = Fold(static_cast<unsigned char>(name[0]));
@@ -126,14 +127,18 @@ public:
     // The index into kAttributeNames of the name, or kEmpty.
     int Find(const char* name, bool ignoreCase) const
     {
-        const std::uint32_t hash = Hash(name);
+        const std::size_t length = std::strlen(name);
+        const std::uint32_t hash = Hash(name, length);
         for (std::size_t at = (hash ^ (hash >> 13)) & (kSize - 1);; at = (at + 1) & (kSize - 1)) {
             const int entry = m_entries[at];
             if (entry == kEmpty)
                 return kEmpty;
-            const char* known = kAttributeNames[entry].name;
-            if (ignoreCase ? EqualFolded(known, name) : std::strcmp(known, name) == 0)
-                return entry;
+            // Names of another length never match, in any case: most probes end here.
+            if (m_lengths[entry] == length) {
+                const char* known = kAttributeNames[entry].name;
+                if (ignoreCase ? EqualFolded(known, name) : std::memcmp(known, name, length) == 0)
+                    return entry;
+            }
             // Sounds ask for "path" where pictures ask for "Path"; a reader that minds case tells them apart.
             if (!ignoreCase && kAttributeNames[entry].slot == SceneAttr::kPath && std::strcmp(name, "path") == 0)
                 return entry;
@@ -144,13 +149,16 @@ private:
     static bool EqualFolded(const char* a, const char* b)
     {
         for (;; ++a, ++b) {
-            if (Fold(static_cast<unsigned char>(*a)) != Fold(static_cast<unsigned char>(*b)))
+            const unsigned char ca = static_cast<unsigned char>(*a);
+            const unsigned char cb = static_cast<unsigned char>(*b);
+            if (ca != cb && Fold(ca) != Fold(cb))
                 return false;
-            if (!*a)
+            if (!ca)
                 return true;
         }
     }
 
+    std::size_t m_lengths[static_cast<int>(SceneAttr::kCount)];
     int m_entries[kSize];
 };
 

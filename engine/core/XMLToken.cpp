@@ -24,6 +24,19 @@ int CompareNoCase(const char* a, const char* b)
     }
 }
 
+// The same test as CompareNoCase(a, b) == 0, with bytes that are already equal not folded.
+inline bool EqualNoCase(const char* a, const char* b)
+{
+    for (;; ++a, ++b) {
+        const char ca = *a;
+        const char cb = *b;
+        if (ca != cb && FoldAscii(ca) != FoldAscii(cb))
+            return false;
+        if (!ca)
+            return true;
+    }
+}
+
 } // namespace
 
 int XMLAttributes::Compare(const char* a, const char* b) const
@@ -53,12 +66,17 @@ XMLAttributes::value_type* XMLAttributes::Lookup(const char* name) const
     if (!(m_firstBytes & FirstByteBit(name)))
         return nullptr;
     // The first bytes rule out nearly every other name without a full comparison.
-    const char first = m_ignoreCase ? FoldAscii(*name) : *name;
     value_type* const items = Data();
+    if (!m_ignoreCase) {
+        for (std::size_t i = 0; i < m_size; ++i)
+            if (*items[i].first == *name && std::strcmp(items[i].first, name) == 0)
+                return &items[i];
+        return nullptr;
+    }
+    const char first = FoldAscii(*name);
     for (std::size_t i = 0; i < m_size; ++i) {
         value_type& item = items[i];
-        const char other = m_ignoreCase ? FoldAscii(*item.first) : *item.first;
-        if (other == first && Compare(item.first, name) == 0)
+        if (FoldAscii(*item.first) == first && EqualNoCase(item.first, name))
             return &item;
     }
     return nullptr;
