@@ -113,7 +113,10 @@ void TCustomer::Update(float seconds)
         if (callback)
             callback();
     }
-    TCharacter::Update(seconds);
+    // A held customer's clip belongs to whoever holds it (the player drags it over the hotel): the character would
+    // put it back on its node every frame.
+    if (!m_hold)
+        TCharacter::Update(seconds);
 }
 
 void TCustomer::SetPatience(float seconds, std::function<void()> callback)

@@ -27,7 +27,8 @@ public:
     // Puts the meter home, hides it and frees the place.
     virtual void OnRemoved();
     virtual void LeavePlaceAndClear(const std::shared_ptr<TCustomer>& customer, std::function<void()> callback);
-    // Counts the patience down, then updates the character.
+    // Counts the patience down, then updates the character unless the customer is held (a held clip stays where
+    // its holder puts it).
     void Update(float seconds) override;
 
     // TCharacter::Init, then the meter from the clip's child "Health" (none without it); not held, patience 0.

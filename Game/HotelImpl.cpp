@@ -143,6 +143,8 @@ std::shared_ptr<TElevator> THotelImpl::GetElevator(int index)
 
 void THotelImpl::OnSuspend()
 {
+    // The window lost the focus: a release in the middle of a drag may never come, so the guest goes back now.
+    RecoverLostDrag();
     const auto app = GetApplication();
     const auto menus = app ? app->GetMenuManager() : nullptr;
     if (!menus)

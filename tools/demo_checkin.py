@@ -46,6 +46,19 @@ def labelled_card(size, fill, text, text_colour):
     return image
 
 
+def gift_counter():
+    """The gift counter: a pink box labelled GIFT with a vase of flowers on top."""
+    w, h = 60, 56
+    image = Image.new("RGBA", (w, h), (0, 0, 0, 0))
+    draw = ImageDraw.Draw(image)
+    draw.rectangle((0, 22, w - 1, h - 1), fill=(200, 80, 150, 255), outline=(60, 10, 40, 255), width=2)
+    font = ImageFont.truetype(FONT, 11)
+    draw.text((w // 2, (22 + h) // 2), "GIFT", font=font, fill=(255, 255, 255, 255), anchor="mm")
+    vase = flowers().resize((18, 24))
+    image.alpha_composite(vase, (w // 2 - 9, 0))
+    return image
+
+
 def write(out, name, image, write_if_changed, png_bytes):
     write_if_changed(os.path.join(out, "images", "level", name + ".png"), png_bytes(image))
 
@@ -59,7 +72,9 @@ def make_checkin_pictures(out, write_if_changed, png_bytes):
           write_if_changed, png_bytes)
     write(out, "gift_item", labelled_card((26, 18), (240, 120, 180, 255), "GIFT", (60, 10, 40, 255)),
           write_if_changed, png_bytes)
+    write(out, "gift_counter", gift_counter(), write_if_changed, png_bytes)
     return ['<Image id="ROOM_STAR" path="room_star"/>',
+            '<Image id="COUNTER_GIFT" path="gift_counter"/>',
             '<Image id="ROOM_FLOWERS" path="room_flowers"/>',
             '<Image id="CASH_REQUEST" path="cash_request"/>',
             '<Image id="GIFT_ITEM" path="gift_item"/>']

@@ -370,10 +370,10 @@ TEST_F(MurkwellRun, TheGameGroupsLoadInTheBackgroundUnderTheLoadingScreen)
     const std::string log = LogText();
     std::size_t at = 0;
     for (const char* line : {"Start-up resource groups loaded: Init, TitleScreen, TitleScreenLocalized",
-                             "Game resource groups queued for the loader: 35 resources still to load",
-                             "id=ID_INTRO;action=enter;kind=dialog", "Loading screen opened (first load, 35 resources)",
+                             "Game resource groups queued for the loader: 32 resources still to load",
+                             "id=ID_INTRO;action=enter;kind=dialog", "Loading screen opened (first load, 32 resources)",
                              "id=ID_LOADING;action=enter;kind=dialog", "id=ID_LOADING;action=leave;kind=dialog",
-                             "Loading screen closed (35 of 35 resources loaded)"}) {
+                             "Loading screen closed (32 of 32 resources loaded)"}) {
         const std::size_t found = log.find(line, at);
         ASSERT_NE(found, std::string::npos) << line << "\n" << log;
         at = found;

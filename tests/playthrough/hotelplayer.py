@@ -15,10 +15,10 @@ GUEST_COLOURS = [(122, 60, 160), (80, 150, 70)]  # the vampire and the zombie
 # The reception's waiting places (slot 1 waits at its own spot a little to the left).
 RECEPTION = [190, 250, 300]
 RECEPTION_Y = 560
-# Room number: (drop point, the request bubble's box).
+# Room number: (drop point, the request bubble's box, the box of the item a guest leaves behind).
 ROOMS = {
-    1: ((700, 545), (738, 519, 774, 547)),
-    2: ((700, 305), (738, 279, 774, 307)),
+    1: ((700, 545), (738, 519, 774, 547), (628, 566, 660, 588)),
+    2: ((700, 305), (738, 279, 774, 307), (628, 326, 660, 348)),
 }
 COUNTERS = {"food": (60, 335), "drink": (160, 335)}
 LAUNDRY = (430, 560)
@@ -44,7 +44,8 @@ class HotelPlayer:
         for name, room in re.findall(r"(Customer\d+)\(\s*\d+\): Room \"Room(\d\d)\" assigned", new):
             self.room_of[name] = int(room)
             self.assigned += 1
-        for name in re.findall(r"(Customer\d+)\(\s*\d+\): (?:Leaving the room|Destroyed)", new):
+        # A guest also leaves its room to stand at its door with a request: its room is free once it is gone.
+        for name in re.findall(r"(Customer\d+)\(\s*\d+\): Destroyed", new):
             room = self.room_of.pop(name, None)
             if room is not None:
                 self.queued.pop(room, None)
@@ -62,12 +63,12 @@ class HotelPlayer:
         return places
 
     def request_in(self, image, room):
-        box = ROOMS[room][1]
         best = None
-        for kind, colour in ICONS:
-            found = share(image, box, colour, 30)
-            if found > 0.04 and (best is None or found > best[1]):
-                best = (kind, found)
+        for box in ROOMS[room][1:]:
+            for kind, colour in ICONS:
+                found = share(image, box, colour, 30)
+                if found > 0.04 and (best is None or found > best[1]):
+                    best = (kind, found)
         return best[0] if best else None
 
     def drag_guest(self, x, room):
@@ -116,7 +117,7 @@ class HotelPlayer:
                 if self.drag_guest(x, room):
                     free.pop(0)
                 image = self.game.screenshot()
-            for room in sorted(self.busy_rooms()):
+            for room in sorted(ROOMS):
                 kind = self.request_in(image, room)
                 if not kind:
                     continue

@@ -1,0 +1,227 @@
+#pragma once
+// A hotel level in a real window under the virtual display: the level runs through the headless runner, drawn by
+// the OpenGL back end into a borderless 1024 x 768 window (the virtual screen, one to one) whose frames are read
+// back before they are presented, and the pointer is played as the game gets it: SDL events pushed into the
+// window's queue travel through the event translator, the window's input manager and the widget manager's
+// listener to the level buttons and the game screen. Frames are kept as "hotel_<name>.png" in the build folder.
+// Without a display the tests are skipped.
+
+#include "Renderer/Renderer/OpenGl/GlWinRenderer.h"
+#include "app/Application.h"
+#include "menus/MenuIds.h"
+#include "menus/MenuManager.h"
+#include "engine/core/OsData.h"
+#include "engine/ui/WidgManInputListener.h"
+#include "engine/ui/Win32InputManager.h"
+#include "engine/ui/WidgetManager.h"
+#include "platform/InputDevices.h"
+#include "platform/SdlWindowService.h"
+
+#include "tests/Common/HeadlessLevelSupport.h"
+#include "tests/Renderer/RendererOnlySystem.h"
+
+#include <GL/gl.h>
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace NimboTest {
+
+class HotelWindowTest : public HeadlessLevelTest
+{
+protected:
+    static constexpr int W = 1024;
+    static constexpr int H = 768;
+
+    // Keeps each frame as it was drawn, read back before it is presented.
+    class CapturingRenderer : public Nimbo::GlWinRenderer
+    {
+    public:
+        bool EndFrame() override
+        {
+            frame.resize(size_t(W) * H * 4);
+            glReadBuffer(GL_BACK);
+            glReadPixels(0, 0, W, H, GL_RGBA, GL_UNSIGNED_BYTE, frame.data());
+            return GlWinRenderer::EndFrame();
+        }
+        // Rows bottom-up, as OpenGL gives them.
+        std::vector<uint8_t> frame;
+    };
+
+    void SetUp() override
+    {
+        if (!windows_.VideoAvailable())
+            GTEST_SKIP() << "no display";
+        window_ = windows_.Create(L"hotel", 0, 0, W, H, Nimbo::Platform::WindowStyle::Borderless);
+        ASSERT_NE(window_, 0u);
+        renderer_ = std::make_shared<CapturingRenderer>();
+        Nimbo::OsWinData data(window_);
+        {
+            // The renderer starts as the platform's renderer, as in the game, so that it makes its frame buffer for
+            // reading textures back (guests are hit-tested on their pictures' pixels).
+            RendererOnlySystem system;
+            system.SetRenderer(renderer_);
+            const bool made = renderer_->Init(&data, W, H);
+            system.SetRenderer(nullptr);
+            ASSERT_TRUE(made);
+        }
+        renderer_->SetViewport(0, 0, W, H);
+    }
+    void TearDown() override
+    {
+        input_.reset();
+        run.reset();
+        if (renderer_)
+            renderer_->Shutdown();
+        renderer_.reset();
+        if (window_)
+            windows_.Destroy(window_);
+    }
+
+    // Options that draw into the window.
+    Murkwell::THeadlessOptions WindowOptions() const
+    {
+        Murkwell::THeadlessOptions options;
+        options.renderer = renderer_;
+        return options;
+    }
+    // The demo level of that number, with the build folder's generated pictures, built and its pointer input coming
+    // from the window; false when it did not start. The briefing stays a moment, as for a player who reads it, so
+    // that the level's pictures are in before the first guest arrives (a guest's hit area is its picture).
+    bool StartBuilt(int level, int stage = 0)
+    {
+        Murkwell::THeadlessOptions options = WindowOptions();
+        options.level = level;
+        options.stage = stage;
+        options.loadResources = true;
+        options.draw = true;
+        options.closeBriefing = false;
+        options.folders.push_back(NIMBO_BINARY_DIR);
+        run = Murkwell::THeadlessLevel::Start(options);
+        if (!run)
+            return false;
+        // The level is built once the screen's resource group has loaded on the loader thread.
+        for (int frame = 0; frame < 5000 && !run->GetGame(); ++frame) {
+            run->Step();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        if (!run->GetGame() || !ConnectInput())
+            return false;
+        run->Run(0.5f);
+        const auto menus = run->GetApplication()->GetMenuManager();
+        if (menus && menus->GetTopScreenId() == ID_BREIFING)
+            menus->ShowDialog(ID_BACK);
+        return true;
+    }
+    // The window's input manager feeds the running application's widget manager.
+    bool ConnectInput()
+    {
+        Nimbo::WidgetManager* widgets = Widgets();
+        if (!widgets)
+            return false;
+        std::shared_ptr<Nimbo::Platform::IWindowService> service(&windows_, [](Nimbo::Platform::IWindowService*) {});
+        input_ = Nimbo::Win32InputManager::Create(std::make_shared<Nimbo::Platform::SdlInputDevices>(service));
+        if (!input_)
+            return false;
+        input_->SetGameWindow(window_);
+        widgets->SetScreenArea({0, 0, W, H}, {0, 0, W, H});
+        input_->AddListener(std::make_shared<Nimbo::WidgManInputListener>(run->GetApplication()->GetWidgetManager()));
+        return true;
+    }
+    Nimbo::WidgetManager* Widgets() const
+    {
+        const auto app = run ? run->GetApplication() : nullptr;
+        return app ? app->GetWidgetManager().get() : nullptr;
+    }
+
+    // Pushes the events, lets the window's queue carry them to the input manager, then runs one frame.
+    void Send(std::vector<SDL_Event> events)
+    {
+        for (SDL_Event& event : events)
+            ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+        Nimbo::Platform::WindowMessage message;
+        while (windows_.PeekMessage(message))
+            input_->HandleWindowMessage(message.message, message.lParam, message.wParam, message.window);
+        run->Step();
+    }
+    SDL_Event Motion(int x, int y, bool leftHeld = false) const
+    {
+        SDL_Event event{};
+        event.type = SDL_MOUSEMOTION;
+        event.motion.windowID = window_;
+        event.motion.state = leftHeld ? SDL_BUTTON_LMASK : 0;
+        event.motion.x = x;
+        event.motion.y = y;
+        return event;
+    }
+    SDL_Event Button(bool down, int x, int y) const
+    {
+        SDL_Event event{};
+        event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+        event.button.windowID = window_;
+        event.button.button = SDL_BUTTON_LEFT;
+        event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+        event.button.clicks = 1;
+        event.button.x = x;
+        event.button.y = y;
+        return event;
+    }
+    // A press at the start, the pointer moved in steps (a frame each) to the end with the button held.
+    void PressAndMove(int fromX, int fromY, int toX, int toY, int steps = 8)
+    {
+        Send({Motion(fromX, fromY)});
+        Send({Button(true, fromX, fromY)});
+        for (int i = 1; i <= steps; ++i)
+            Send({Motion(fromX + (toX - fromX) * i / steps, fromY + (toY - fromY) * i / steps, true)});
+    }
+
+    // The last drawn frame's pixel as 0xRRGGBB, y downwards.
+    uint32_t Pixel(int x, int y) const
+    {
+        if (renderer_->frame.empty())
+            return 0;
+        const uint8_t* p = &renderer_->frame[(size_t(H - 1 - y) * W + x) * 4];
+        return (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | p[2];
+    }
+    static bool Near(uint32_t rgb, uint32_t expected, int tolerance = 24)
+    {
+        for (int shift : {16, 8, 0}) {
+            const int a = int(rgb >> shift & 0xFF), b = int(expected >> shift & 0xFF);
+            if (std::abs(a - b) > tolerance)
+                return false;
+        }
+        return true;
+    }
+    // Keeps the frame as "hotel_<name>.ppm" (and ".png" when ImageMagick is there) in the build folder.
+    void Screenshot(const std::string& name) const
+    {
+        const std::vector<uint8_t>& rgba = renderer_->frame;
+        if (rgba.empty())
+            return;
+        const std::string base = std::string(NIMBO_BINARY_DIR) + "/hotel_" + name;
+        std::ofstream out(base + ".ppm", std::ios::binary);
+        out << "P6\n" << W << " " << H << "\n255\n";
+        for (int y = H - 1; y >= 0; --y)
+            for (int x = 0; x < W; ++x)
+                out.write(reinterpret_cast<const char*>(&rgba[(size_t(y) * W + x) * 4]), 3);
+        out.close();
+        if (std::filesystem::exists("/usr/bin/convert"))
+            std::system(("/usr/bin/convert '" + base + ".ppm' '" + base + ".png' 2>/dev/null").c_str());
+    }
+
+    Nimbo::Platform::SdlWindowService windows_;
+    Nimbo::Platform::WindowId window_ = 0;
+    std::shared_ptr<CapturingRenderer> renderer_;
+    std::shared_ptr<Nimbo::Win32InputManager> input_;
+};
+
+} // namespace NimboTest
