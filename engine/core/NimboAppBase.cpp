@@ -735,15 +735,16 @@ void NimboAppBase::DrawOverWindow(Nimbo::Graphics& graphics)
         DrawOverlay(graphics);
 }
 
-// The scene pass into the back render target. A screen that stood still for the last two passes is first only
-// probed: its drawing runs with every call summed up and nothing drawn, and when it would draw exactly what the
-// back render target already holds, from textures that have not changed since, the pass ends there. Otherwise
-// the scene is drawn (a probe's recorded interface commands are gone, so the tree is drawn afresh). True when
-// the scene was drawn.
+// The scene pass into the back render target. A screen that stood still for the last two passes, or that
+// changed once after standing still, is first only probed: its drawing runs with every call summed up and nothing
+// drawn, and when it would draw exactly what the back render target already holds, from textures that have not changed
+// since, the pass ends there. Otherwise the scene is drawn (a probe's recorded interface commands are gone, so the tree
+// is drawn afresh). True when the scene was drawn.
 bool NimboAppBase::DrawBackTargetScene(Nimbo::Renderer& renderer, Nimbo::GuiGraphics& gui, uint64_t layout)
 {
     renderer.SetRenderTarget(m_backRenderTarget.get());
-    if (m_still.sceneKnown && m_still.sceneStill) {
+    const bool probed = m_still.sceneKnown && m_still.sceneStill;
+    if (probed) {
         Nimbo::FingerprintRenderer probe(renderer, Nimbo::FingerprintRenderer::Probe);
         {
             const DrawingThrough through(&probe);
@@ -752,8 +753,10 @@ bool NimboAppBase::DrawBackTargetScene(Nimbo::Renderer& renderer, Nimbo::GuiGrap
             gui.Replay();
         }
         if (!probe.Unsure() && (probe.Fingerprint() ^ layout) == m_still.sceneFingerprint &&
-            Nimbo::TextureContentGeneration() == m_still.sceneGeneration)
+            Nimbo::TextureContentGeneration() == m_still.sceneGeneration) {
+            m_still.probeMissed = false;
             return false;
+        }
         if (m_widgetManager)
             m_widgetManager->MarkAllDirty();
         gui.ClearCommands();
@@ -770,7 +773,11 @@ bool NimboAppBase::DrawBackTargetScene(Nimbo::Renderer& renderer, Nimbo::GuiGrap
     }
     renderer.EndFrame();
     const uint64_t fingerprint = pass.Fingerprint() ^ layout;
-    m_still.sceneStill = m_still.sceneKnown && !pass.Unsure() && fingerprint == m_still.sceneFingerprint;
+    // A change after a still stretch is mostly one step (a blink, the next cel of a slow animation): the next
+    // frame is probed again. Two changes in a row mean the screen moves: it is drawn until two passes agree.
+    const bool same = m_still.sceneKnown && !pass.Unsure() && fingerprint == m_still.sceneFingerprint;
+    m_still.sceneStill = same || (probed && !m_still.probeMissed);
+    m_still.probeMissed = probed;
     m_still.sceneKnown = !pass.Unsure();
     m_still.sceneFingerprint = fingerprint;
     m_still.sceneGeneration = Nimbo::TextureContentGeneration();

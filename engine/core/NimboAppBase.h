@@ -289,8 +289,9 @@ private:
     // nor composed onto the window again.
     struct StillFrames
     {
-        bool sceneKnown = false; // the fingerprint stands for what the back render target holds
-        bool sceneStill = false; // the last two scene passes drew the same
+        bool sceneKnown = false;  // the fingerprint stands for what the back render target holds
+        bool sceneStill = false;  // the next frame is probed before it is drawn
+        bool probeMissed = false; // the last scene pass was drawn because its probe found a change
         std::uint64_t sceneFingerprint = 0;
         std::uint64_t sceneGeneration = 0; // texture contents when the scene was drawn
         std::int32_t sceneTextureBytes = 0;

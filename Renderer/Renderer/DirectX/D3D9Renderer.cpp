@@ -275,6 +275,8 @@ void D3D9Renderer::ResetWithParameters()
 {
     if (!m_device)
         return;
+    // A reset device has a new back buffer: no kept frame survives it.
+    m_frameKept = false;
     LockRenderer();
     // Textures in device memory must be gone before the device can be reset.
     std::vector<std::shared_ptr<D3D9Texture>> live;

@@ -124,14 +124,25 @@ TEST_F(StillFrame, AnyChangeDrawsAtOnceAndStandsStillAgainLater)
     screen->x = 11;
     const std::vector<std::string> moved = {"begin back", "fill at 26 40 size 30 40 ffc80a0a", "end back",
                                             "begin window", "present"};
+    // One step after standing still: probed again at once.
     EXPECT_EQ(Frame(), moved);
-    EXPECT_EQ(Frame(), moved);
+    EXPECT_EQ(Frame(), kComposed);
+    EXPECT_EQ(Frame(), kShownAgain);
+
+    // Moving: two changes in a row are drawn, then frames are drawn until two of them agree.
+    screen->x = 12;
+    Frame();
+    screen->x = 13;
+    const std::vector<std::string> movedOn = {"begin back", "fill at 28 40 size 30 40 ffc80a0a", "end back",
+                                              "begin window", "present"};
+    EXPECT_EQ(Frame(), movedOn);
+    EXPECT_EQ(Frame(), movedOn) << "drawn, not probed, while the screen moves";
     EXPECT_EQ(Frame(), kComposed);
     EXPECT_EQ(Frame(), kShownAgain);
 
     // New texture contents (an upload, a frame drawn into a render target) may change what the same calls show.
     Nimbo::NoteTextureContentChange();
-    EXPECT_EQ(Frame(), moved);
+    EXPECT_EQ(Frame(), movedOn);
     EXPECT_EQ(Frame(), kComposed);
     EXPECT_EQ(Frame(), kShownAgain);
 }
