@@ -173,27 +173,36 @@ void ApplyShow(const KeyframeSegment& s)
 
 } // namespace
 
+namespace {
+
+// The appliers by the bit a key sets for them, in the order they run.
+const KeyframeApplier kAppliers[] = {ApplyPositionAndPivot, ApplyRotation, ApplyScale,
+                                     ApplyImagePath,        ApplyOpacity,  ApplyText,
+                                     ApplyTextColor,        ApplySound,    ApplyShow};
+
+} // namespace
+
 void TKeyframeAttributes::BindAppliers()
 {
     appliers.clear();
     if (position || pivot)
-        appliers.push_back(ApplyPositionAndPivot);
+        appliers.Add(0);
     if (rotation)
-        appliers.push_back(ApplyRotation);
+        appliers.Add(1);
     if (scale)
-        appliers.push_back(ApplyScale);
+        appliers.Add(2);
     if (imagePath)
-        appliers.push_back(ApplyImagePath);
+        appliers.Add(3);
     if (opacity)
-        appliers.push_back(ApplyOpacity);
+        appliers.Add(4);
     if (text)
-        appliers.push_back(ApplyText);
+        appliers.Add(5);
     if (textColor)
-        appliers.push_back(ApplyTextColor);
+        appliers.Add(6);
     if (volume || file || state)
-        appliers.push_back(ApplySound);
+        appliers.Add(7);
     if (show)
-        appliers.push_back(ApplyShow);
+        appliers.Add(8);
 }
 
 float KeyframeFraction(int frame, int curTime, int nextTime)
@@ -456,8 +465,8 @@ void TTimeAnimation::ApplyFrame(bool skipBetween)
         const TKeyframeAttributes& next = keys[std::min(i + 1, last)];
         const KeyframeSegment segment{
             keys[i == 0 ? 0 : i - 1], keys[i], next, keys[std::min(i + 2, last)], m_frame, *pivot, *target};
-        for (KeyframeApplier apply : next.appliers)
-            apply(segment);
+        for (unsigned bits = next.appliers.Bits(); bits != 0; bits &= bits - 1)
+            kAppliers[__builtin_ctz(bits)](segment);
     }
 }
 

@@ -12,6 +12,7 @@
 #include "engine/core/NimboVector2.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -47,26 +48,19 @@ struct KeyframeSegment
 };
 using KeyframeApplier = void (*)(const KeyframeSegment& segment);
 
-// The appliers of one key, at most one per kind of value, held inside the key: a scene binds thousands of keys.
+// The appliers of one key: one bit per kind of value present, numbered in the order the appliers run. A bit set
+// rather than a list: a scene holds thousands of keys.
 class KeyframeAppliers
 {
 public:
-    static constexpr std::size_t kCapacity = 9;
-    void clear() { m_count = 0; }
-    // A tenth applier is dropped; there are nine kinds of value.
-    void push_back(KeyframeApplier applier)
-    {
-        if (m_count < kCapacity)
-            m_items[m_count++] = applier;
-    }
-    std::size_t size() const { return m_count; }
-    bool empty() const { return m_count == 0; }
-    const KeyframeApplier* begin() const { return m_items; }
-    const KeyframeApplier* end() const { return m_items + m_count; }
+    void clear() { m_bits = 0; }
+    void Add(int kind) { m_bits = static_cast<std::uint16_t>(m_bits | (1u << kind)); }
+    std::size_t size() const { return static_cast<std::size_t>(__builtin_popcount(m_bits)); }
+    bool empty() const { return m_bits == 0; }
+    unsigned Bits() const { return m_bits; }
 
 private:
-    KeyframeApplier m_items[kCapacity] = {};
-    std::size_t m_count = 0;
+    std::uint16_t m_bits = 0;
 };
 
 // One key of a timeline. Values are shared between copies of a key frame; an empty value is absent.

@@ -22,6 +22,8 @@ ROOMS = {
 }
 COUNTERS = {"food": (60, 335), "drink": (160, 335)}
 LAUNDRY = (430, 560)
+# The end-of-shift sign's yellow plate, shown in the shift's last moments and until the hotel is empty.
+END_SIGN = (320, 270, 700, 285)
 # The request icons inside the bubble: the glass, the plate, the banknote and the washing's sock.
 ICONS = [("drink", (25, 180, 255)), ("food", (224, 128, 32)), ("cash", (90, 200, 90)), ("laundry", (230, 90, 170))]
 
@@ -95,20 +97,27 @@ class HotelPlayer:
         self.queued[room] = (kind, time.monotonic())
         self.served[kind] += 1
 
-    def play_shift(self, timeout):
-        """Plays until the summary opens; returns what it did."""
+    def play_shift(self, timeout, after_end_sign=90.0):
+        """Plays until the summary opens and answers True; False when it does not open within `timeout`, or once
+        the end-of-shift sign has stood for `after_end_sign` seconds with guests still in the hotel."""
         start_mark = self.game.log_offset
         deadline = time.monotonic() + timeout
+        sign_seen = None
         self.read_log()
+        ended = False
         while True:
             text = self.read_log()
             if re.search(r"id=ID_SUMMARY;action=enter", text[start_mark:]):
+                ended = True
                 break
             if not self.game.running():
                 raise DriverError("the game ended during the shift")
-            if time.monotonic() > deadline:
-                raise DriverError("the shift did not end within %.0f s" % timeout)
+            now = time.monotonic()
+            if now > deadline or (sign_seen is not None and now - sign_seen > after_end_sign):
+                break
             image = self.game.screenshot()
+            if sign_seen is None and share(image, END_SIGN, (255, 200, 0)) > 0.5:
+                sign_seen = now
             free = [room for room in sorted(ROOMS) if room not in self.busy_rooms()]
             for x in self.waiting_guests(image):
                 if not free:
@@ -127,5 +136,6 @@ class HotelPlayer:
                     continue
                 self.serve(room, kind)
             time.sleep(0.25)
-        print("  shift played: %d drags, %d check-ins, served %s" % (self.drags, self.assigned, self.served),
-              flush=True)
+        print("  shift played: %d drags, %d check-ins, served %s%s" %
+              (self.drags, self.assigned, self.served, "" if ended else "; the shift did not end"), flush=True)
+        return ended

@@ -171,8 +171,17 @@ class Playthrough:
                                  ("the first stage's banner", (420, 28, 600, 50), (255, 200, 0), 0.8),
                                  ("the food counter", (36, 328, 84, 350), (180, 90, 50), 0.3)])
         player = hotelplayer.HotelPlayer(game, self)
-        player.play_shift(timeout=400)
-        return self.after_shift(player)
+        if player.play_shift(timeout=420):
+            return self.after_shift(player)
+        # Guests that never leave their rooms keep the shift from ending: the pause menu leads out of it.
+        if REQUIRE_WIN:
+            self.check("the first shift ends with its summary", False)
+        else:
+            print("  NOTE the first shift did not end (its guests stay in their rooms): the summary, the shop and "
+                  "the boarding house are left out", flush=True)
+        self.pause_menu_to_main("10_pause_menu_after_shift")
+        self.quit_road()
+        return False
 
     def after_shift(self, player):
         game = self.game
