@@ -219,7 +219,7 @@ TEST_F(TConfigUpgradesTest, StageGoalsTakeTheirHardVariantsInExpertMode)
         int stage;
         bool expert;
         float goal, expertPoints, patience;
-    } cases[] = {{0, false, 1500, 2500, 0},   {0, true, 1500, 2500, 0},     {1, true, 3000, 4000, 0},
+    } cases[] = {{0, false, 600, 1000, 0},    {0, true, 600, 1000, 0},     {1, true, 3000, 4000, 0},
                  {2, false, 3500, 5500, 0},   {2, true, 3500, 5500, -0.2f}, {4, false, 5500, 8000, 0},
                  {4, true, 6500, 9000, -0.3f}};
     for (const auto& c : cases) {

@@ -78,6 +78,8 @@ protected:
     void PassBriefing(int frames = 20)
     {
         for (int i = 0; i < frames; ++i) {
+            // The level's groups load under a loading screen first, however long that takes on a busy machine.
+            WaitForBackgroundLoad();
             const MenuStackEntry* top = menus->GetTopEntry();
             if (top && top->number == ID_BREIFING && top->screen && top->screen->IsOnScreen()) {
                 menus->ShowDialog(ID_BACK);

@@ -1,6 +1,7 @@
 """Plays a shift of the demo hotel (level 0) the way a player does, by looking at the screen: guests waiting at
 the reception are dragged to a free room, and every request bubble that shows in a room is served (food and
-drinks fetched from their counters first, a check-out's banknote collected at the room).
+drinks fetched from their counters first, a suitcase from the luggage store, a check-out's banknote collected at
+the room).
 
 The level's places are those of data/properties/level/Level_00.xml at the virtual screen's own size; which room
 holds which guest is read from the guests' log lines ("Room "RoomNN" assigned", "Leaving the room").
@@ -22,6 +23,9 @@ ROOMS = {
 }
 COUNTERS = {"food": (60, 335), "drink": (160, 335)}
 LAUNDRY = (430, 560)
+# The luggage store's places (their centres) and the suitcases' brown, as the bubble shows it too.
+STORE = [(75, 516), (121, 516), (167, 516)]
+SUITCASE = (140, 90, 50)
 # The end-of-shift sign's yellow plate, shown in the shift's last moments and until the hotel is empty.
 END_SIGN = (320, 270, 700, 285)
 # The request icons inside the bubble: the glass, the plate, the banknote and the washing's sock.
@@ -38,6 +42,7 @@ class HotelPlayer:
         self.drags = 0
         self.assigned = 0
         self.served = {kind: 0 for kind, _ in ICONS}
+        self.served["luggage"] = 0
 
     def read_log(self):
         text = self.game.log_text()
@@ -71,6 +76,9 @@ class HotelPlayer:
                 found = share(image, box, colour, 30)
                 if found > 0.04 and (best is None or found > best[1]):
                     best = (kind, found)
+        if best is None and share(image, ROOMS[room][1], SUITCASE, 12) > 0.1:
+            # Only the bubble is read for a suitcase: the room's door is drawn in the same brown.
+            return "luggage"
         return best[0] if best else None
 
     def drag_guest(self, x, room):
@@ -89,6 +97,12 @@ class HotelPlayer:
     def serve(self, room, kind):
         if kind in COUNTERS:
             self.game.click(*COUNTERS[kind], settle=0.1)
+        if kind == "luggage":
+            image = self.game.screenshot()
+            for x, y in STORE:
+                if share(image, (x - 12, y - 8, x + 12, y + 8), SUITCASE, 12) > 0.3:
+                    self.game.click(x, y, settle=0.1)
+                    break
         drop = ROOMS[room][0]
         self.game.click(drop[0] - 40, drop[1] + 10, settle=0.1)
         if kind == "laundry":
