@@ -43,6 +43,7 @@ class HotelPlayer:
         self.assigned = 0
         self.served = {kind: 0 for kind, _ in ICONS}
         self.served["luggage"] = 0
+        self.luggage_tries = 0
 
     def read_log(self):
         text = self.game.log_text()
@@ -98,11 +99,12 @@ class HotelPlayer:
         if kind in COUNTERS:
             self.game.click(*COUNTERS[kind], settle=0.1)
         if kind == "luggage":
+            # Each guest's suitcase is its own and they all look alike: a repeated wish tries the next one.
             image = self.game.screenshot()
-            for x, y in STORE:
-                if share(image, (x - 12, y - 8, x + 12, y + 8), SUITCASE, 12) > 0.3:
-                    self.game.click(x, y, settle=0.1)
-                    break
+            cases = [(x, y) for x, y in STORE if share(image, (x - 12, y - 8, x + 12, y + 8), SUITCASE, 12) > 0.3]
+            if cases:
+                self.luggage_tries += 1
+                self.game.click(*cases[self.luggage_tries % len(cases)], settle=0.1)
         drop = ROOMS[room][0]
         self.game.click(drop[0] - 40, drop[1] + 10, settle=0.1)
         if kind == "laundry":
