@@ -9,7 +9,7 @@
 #include "engine/core/OsData.h"
 #include "platform/SdlWindowService.h"
 
-#include "tests/Common/HeadlessLevelSupport.h"
+#include "tests/Game/HotelWindowTestSupport.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
@@ -26,85 +26,8 @@
 
 namespace {
 
-constexpr int W = 1024;
-constexpr int H = 768;
-
-// Keeps each frame as it was drawn, read back before it is presented.
-class CapturingRenderer : public Nimbo::GlWinRenderer
+class HotelScreenPixelTest : public NimboTest::HotelWindowTest
 {
-public:
-    bool EndFrame() override
-    {
-        frame.resize(size_t(W) * H * 4);
-        glReadBuffer(GL_BACK);
-        glReadPixels(0, 0, W, H, GL_RGBA, GL_UNSIGNED_BYTE, frame.data());
-        return GlWinRenderer::EndFrame();
-    }
-    // Rows bottom-up, as OpenGL gives them.
-    std::vector<uint8_t> frame;
-};
-
-class HotelScreenPixelTest : public NimboTest::HeadlessLevelTest
-{
-protected:
-    void SetUp() override
-    {
-        if (!windows_.VideoAvailable())
-            GTEST_SKIP() << "no display";
-        window_ = windows_.Create(L"hotel", 0, 0, W, H, Nimbo::Platform::WindowStyle::Borderless);
-        ASSERT_NE(window_, 0u);
-        renderer_ = std::make_shared<CapturingRenderer>();
-        Nimbo::OsWinData data(window_);
-        ASSERT_TRUE(renderer_->Init(&data, W, H));
-        renderer_->SetViewport(0, 0, W, H);
-    }
-    void TearDown() override
-    {
-        run.reset();
-        if (renderer_)
-            renderer_->Shutdown();
-        renderer_.reset();
-        if (window_)
-            windows_.Destroy(window_);
-    }
-
-    // The last drawn frame's pixel as 0xRRGGBB, y downwards.
-    uint32_t Pixel(int x, int y) const
-    {
-        if (renderer_->frame.empty())
-            return 0;
-        const uint8_t* p = &renderer_->frame[(size_t(H - 1 - y) * W + x) * 4];
-        return (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | p[2];
-    }
-    static bool Near(uint32_t rgb, uint32_t expected, int tolerance = 24)
-    {
-        for (int shift : {16, 8, 0}) {
-            const int a = int(rgb >> shift & 0xFF), b = int(expected >> shift & 0xFF);
-            if (std::abs(a - b) > tolerance)
-                return false;
-        }
-        return true;
-    }
-    // Keeps the frame as "hotel_<name>.ppm" (and ".png" when ImageMagick is there) in the build folder.
-    void Screenshot(const std::string& name) const
-    {
-        const std::vector<uint8_t>& rgba = renderer_->frame;
-        if (rgba.empty())
-            return;
-        const std::string base = std::string(NIMBO_BINARY_DIR) + "/hotel_" + name;
-        std::ofstream out(base + ".ppm", std::ios::binary);
-        out << "P6\n" << W << " " << H << "\n255\n";
-        for (int y = H - 1; y >= 0; --y)
-            for (int x = 0; x < W; ++x)
-                out.write(reinterpret_cast<const char*>(&rgba[(size_t(y) * W + x) * 4]), 3);
-        out.close();
-        if (std::filesystem::exists("/usr/bin/convert"))
-            std::system(("/usr/bin/convert '" + base + ".ppm' '" + base + ".png' 2>/dev/null").c_str());
-    }
-
-    Nimbo::Platform::SdlWindowService windows_;
-    Nimbo::Platform::WindowId window_ = 0;
-    std::shared_ptr<CapturingRenderer> renderer_;
 };
 
 TEST_F(HotelScreenPixelTest, TheDemoShiftShowsThePlayerAtTheStartTheHudAndTheEndOfShiftSign)
