@@ -198,8 +198,9 @@ TEST_F(HotelActionsTest, IconsOfOneTargetStackNumberTheLastAndStayOnTheScreen)
         EXPECT_EQ(icon->IsVisible(), i < 4) << i;
         EXPECT_EQ(icon->GetWorldPosition().x, first.x) << i;
         EXPECT_EQ(icon->GetWorldPosition().y, first.y - bh * i) << i;
-        if (i < 4)
+        if (i < 4) {
             EXPECT_EQ(Number(Queue()[i]), numbers[i]) << i;
+        }
     }
 
     // At the right edge an icon is kept 5 pixels inside; near the top a group stacks downwards.
