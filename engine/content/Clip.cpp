@@ -31,7 +31,7 @@ std::shared_ptr<Clip> Clip::CreateDetached(const std::string& name)
 Clip::Clip(const std::string& name, const std::weak_ptr<Scene>& scene) : m_name(name), m_scene(scene) {}
 
 Clip::Clip(const Clip& other, int)
-    : TTransform(other), m_name(other.m_name), m_inheritedColor(other.m_inheritedColor), m_ownColor(other.m_ownColor),
+    : TTransform(other), m_inheritedColor(other.m_inheritedColor), m_ownColor(other.m_ownColor), m_name(other.m_name),
       m_scene(other.m_scene), m_visible(other.m_visible), m_drawCenter(other.m_drawCenter),
       m_centerColor(other.m_centerColor), m_variantMask(other.m_variantMask), m_drawAbsolute(other.m_drawAbsolute),
       m_absoluteSize(other.m_absoluteSize)
@@ -55,7 +55,7 @@ void Clip::SetTransform(const Matrix3&) {}
 void Clip::SetInheritedColor(const Color& color)
 {
     m_inheritedColor = color;
-    SetColor(m_ownColor);
+    HandDownColour();
 }
 
 bool Clip::MeetsSceneMask() const
@@ -331,6 +331,9 @@ void Clip::Attach(const std::shared_ptr<Clip>& clip, size_t index)
 {
     clip->m_parent = m_self;
     clip->SetParentMatrix(GetWorldMatrix());
+    // Room for a few at once: most clips that get children get several, and a loaded scene adds them one by one.
+    if (m_children.capacity() == 0)
+        m_children.reserve(4);
     m_children.insert(m_children.begin() + static_cast<std::ptrdiff_t>(std::min(index, m_children.size())), clip);
 }
 
@@ -571,11 +574,25 @@ void Clip::SetOwnColorArgb(uint32_t argb)
 void Clip::SetColor(const Color& color)
 {
     m_ownColor = color;
+    HandDownColour();
+}
+
+void Clip::HandDownColour()
+{
     const Color effective = ColorMultiply(m_ownColor, m_inheritedColor);
     // Handing a colour down changes no tree, so the children and the content are used in place: a scene's whole
-    // tree is walked this way after every load.
-    for (const std::shared_ptr<Clip>& child : m_children)
-        child->SetInheritedColor(effective);
+    // tree is walked this way after every load. A loaded tree is far larger than the caches, so the fields the walk
+    // reads in the children and the content are fetched ahead, all at once, instead of one miss after another.
+    if (m_content)
+        __builtin_prefetch(m_content.get());
+    for (const std::shared_ptr<Clip>& child : m_children) {
+        __builtin_prefetch(&child->m_content);
+        __builtin_prefetch(&child->m_children);
+    }
+    for (const std::shared_ptr<Clip>& child : m_children) {
+        child->m_inheritedColor = effective;
+        child->HandDownColour();
+    }
     if (m_content)
         m_content->SetInheritedColor(effective);
 }

@@ -2,6 +2,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <unordered_set>
 #include <utility>
@@ -28,10 +30,12 @@ public:
         const value_type* end() const { return last; }
     };
 
-    explicit XMLAttributes(bool ignoreCase = true)
-        : m_ignoreCase(ignoreCase), m_names(0, NameHash{ignoreCase}, NameEqual{ignoreCase})
-    {
-    }
+    explicit XMLAttributes(bool ignoreCase = true) : m_ignoreCase(ignoreCase) {}
+    XMLAttributes(const XMLAttributes& other);
+    XMLAttributes& operator=(const XMLAttributes& other);
+    XMLAttributes(XMLAttributes&&) noexcept = default;
+    XMLAttributes& operator=(XMLAttributes&&) noexcept = default;
+    ~XMLAttributes() = default;
 
     // Adds the pair unless the name is present (the first value is kept); false when it was present.
     bool Insert(const char* name, const char* value);
@@ -62,8 +66,8 @@ public:
         if (!m_heap.empty())
             m_heap.clear();
         // Clearing even an empty hash set wipes its buckets: most tokens never fill it.
-        if (!m_names.empty())
-            m_names.clear();
+        if (m_names && !m_names->empty())
+            m_names->clear();
     }
     bool IgnoresCase() const { return m_ignoreCase; }
 
@@ -99,7 +103,10 @@ private:
     mutable value_type m_inline[kInline];
     mutable std::vector<value_type> m_heap; // every pair once there are more than kInline, else empty
     std::uint64_t m_firstBytes = 0;
-    std::unordered_set<const char*, NameHash, NameEqual> m_names; // empty below kIndexFrom
+    // Made only for an element with kIndexFrom attributes or more, so that readers can make a fresh token for
+    // every small element without building and tearing down a hash set each time.
+    using NameIndex = std::unordered_set<const char*, NameHash, NameEqual>;
+    std::unique_ptr<NameIndex> m_names;
 };
 
 // One token of the XML reader: the start or end of an element, or a text.
@@ -122,7 +129,8 @@ public:
     void Clear();
 
     int GetKind() const { return m_kind; }
-    bool NameIs(const char* name) const;
+    // Most names asked about differ from the token's in their first byte, so that byte is compared inline.
+    bool NameIs(const char* name) const { return name && *m_name == *name && std::strcmp(m_name, name) == 0; }
     const char* GetName() const { return m_name; }
     const XMLAttributes& GetAttributes() const { return m_attributes; }
     bool GetAttribute(const char* name, const char*& out) const;
