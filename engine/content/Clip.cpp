@@ -8,6 +8,7 @@
 #include "engine/ui/ZoomManager.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace Nimbo {
 
@@ -321,9 +322,16 @@ int Clip::IndexOf(const Clip* child) const
 
 int Clip::IndexOfName(const std::string& name) const
 {
-    for (size_t i = 0; i < m_children.size(); ++i)
-        if (m_children[i]->m_name == name)
+    // Siblings tend to be numbered ("room_1", "room_2", ...): names of equal length are told apart by their last
+    // byte before the whole of them is compared.
+    const std::size_t length = name.size();
+    const char* const text = name.data();
+    for (size_t i = 0; i < m_children.size(); ++i) {
+        const std::string& other = m_children[i]->m_name;
+        if (other.size() == length && (length == 0 || (other[length - 1] == text[length - 1] &&
+                                                        std::memcmp(other.data(), text, length) == 0)))
             return static_cast<int>(i);
+    }
     return -1;
 }
 
@@ -589,9 +597,14 @@ void Clip::HandDownColour()
         __builtin_prefetch(&child->m_content);
         __builtin_prefetch(&child->m_children);
     }
-    for (const std::shared_ptr<Clip>& child : m_children) {
-        child->m_inheritedColor = effective;
-        child->HandDownColour();
+    const std::size_t count = m_children.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        // The next child's content, whose address is known by now, while this child's subtree is walked.
+        if (i + 1 < count)
+            __builtin_prefetch(m_children[i + 1]->m_content.get());
+        Clip& child = *m_children[i];
+        child.m_inheritedColor = effective;
+        child.HandDownColour();
     }
     if (m_content)
         m_content->SetInheritedColor(effective);

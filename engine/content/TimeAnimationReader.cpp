@@ -100,7 +100,7 @@ enum class KeyChild
 // By the first letter, then the whole name: every token of every key frame comes through here.
 KeyChild KeyChildOf(const char* name)
 {
-    auto is = [name](const char* candidate) { return std::strcmp(name, candidate) == 0; };
+    auto is = [name](const char* candidate) { return SameName(name, candidate); };
     switch (name[0]) {
     case 'T':
         return is("Time") ? KeyChild::kTime : is("TextColor") ? KeyChild::kTextColor : is("Text") ? KeyChild::kText

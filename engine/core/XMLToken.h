@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <unordered_set>
@@ -10,6 +9,18 @@
 #include <vector>
 
 namespace Nimbo {
+
+// Whether two zero-terminated names are equal, compared inline: element and attribute names are a few bytes
+// long, and readers compare them at every token.
+inline bool SameName(const char* a, const char* b)
+{
+    for (;; ++a, ++b) {
+        if (*a != *b)
+            return false;
+        if (!*a)
+            return true;
+    }
+}
 
 // Attribute name to value, both zero-terminated texts that live in the parser's memory image. Iterated in name
 // order; each name occurs once. The first few pairs live inside the object and the rest on the heap, sorted only
@@ -129,8 +140,7 @@ public:
     void Clear();
 
     int GetKind() const { return m_kind; }
-    // Most names asked about differ from the token's in their first byte, so that byte is compared inline.
-    bool NameIs(const char* name) const { return name && *m_name == *name && std::strcmp(m_name, name) == 0; }
+    bool NameIs(const char* name) const { return name && SameName(m_name, name); }
     const char* GetName() const { return m_name; }
     const XMLAttributes& GetAttributes() const { return m_attributes; }
     bool GetAttribute(const char* name, const char*& out) const;
