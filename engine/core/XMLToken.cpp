@@ -92,7 +92,7 @@ void XMLAttributes::Sort() const
     m_sorted = true;
 }
 
-bool XMLAttributes::Insert(const char* name, const char* value)
+bool XMLAttributes::InsertChecked(const char* name, const char* value)
 {
     if (!name)
         return false;
@@ -157,12 +157,6 @@ bool XMLAttributes::InsertIndexed(const char* name, const char* value)
     return true;
 }
 
-std::uint64_t XMLAttributes::FirstByteBit(const char* name) const
-{
-    const char first = m_ignoreCase ? FoldAscii(*name) : *name;
-    return std::uint64_t(1) << (static_cast<unsigned char>(first) & 63);
-}
-
 void XMLAttributes::Set(const char* name, const char* value)
 {
     if (value_type* item = Lookup(name))
@@ -175,14 +169,6 @@ const char* XMLAttributes::Find(const char* name) const
 {
     const value_type* item = Lookup(name);
     return item ? item->second : nullptr;
-}
-
-void XMLToken::Clear()
-{
-    m_kind = kNone;
-    m_name = "";
-    m_text.clear();
-    m_attributes.clear();
 }
 
 bool XMLToken::GetAttribute(const char* name, const char*& out) const

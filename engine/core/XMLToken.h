@@ -49,7 +49,21 @@ public:
     ~XMLAttributes() = default;
 
     // Adds the pair unless the name is present (the first value is kept); false when it was present.
-    bool Insert(const char* name, const char* value);
+    bool Insert(const char* name, const char* value)
+    {
+        // The common case inline: a small element whose new name starts with a byte no present name starts with
+        // cannot be a duplicate and goes straight into the object.
+        if (name && m_size < kInline) {
+            const std::uint64_t bit = FirstByteBit(name);
+            if (!(m_firstBytes & bit)) {
+                m_firstBytes |= bit;
+                m_inline[m_size++] = value_type(name, value ? value : "");
+                m_sorted = m_size < 2;
+                return true;
+            }
+        }
+        return InsertChecked(name, value);
+    }
     // Adds the pair, or replaces the value of a present name.
     void Set(const char* name, const char* value);
     // The value, or none.
@@ -106,7 +120,15 @@ private:
     // Insert for elements that already have the index's number of attributes.
     bool InsertIndexed(const char* name, const char* value);
     void Sort() const;
-    std::uint64_t FirstByteBit(const char* name) const;
+    // The rest of Insert: a name that may be present, or an element past the inline pairs.
+    bool InsertChecked(const char* name, const char* value);
+    std::uint64_t FirstByteBit(const char* name) const
+    {
+        unsigned char first = static_cast<unsigned char>(*name);
+        if (m_ignoreCase && first >= 'A' && first <= 'Z')
+            first = static_cast<unsigned char>(first - 'A' + 'a');
+        return std::uint64_t(1) << (first & 63);
+    }
 
     bool m_ignoreCase;
     mutable bool m_sorted = true;
@@ -137,7 +159,13 @@ public:
     explicit XMLToken(bool ignoreCase) : m_attributes(ignoreCase) {}
     ~XMLToken() = default;
 
-    void Clear();
+    void Clear()
+    {
+        m_kind = kNone;
+        m_name = "";
+        m_text.clear();
+        m_attributes.clear();
+    }
 
     int GetKind() const { return m_kind; }
     bool NameIs(const char* name) const { return name && SameName(m_name, name); }
