@@ -238,7 +238,9 @@ class Playthrough:
         game.mark()
         game.click(511, 604)
         game.wait_screen("ID_UPGRADE_DIALOG", 30)
-        self.screen("14_upgrade_shop", [("the shop's panel", (20, 150, 240, 200), (40, 56, 72), 0.5)],
+        self.screen("14_upgrade_shop", [("the shop column's golden edge", (258, 100, 262, 700), (224, 192, 112), 0.8),
+                                         ("the first upgrade's button", (50, 135, 230, 145), (50, 70, 110), 0.5),
+                                         ("the Play button", (90, 668, 172, 692), (40, 90, 160), 0.4)],
                     settle=1.0)
         game.mark()
         game.click(131, 680)
