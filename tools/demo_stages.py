@@ -131,7 +131,7 @@ SLIDES = [
      _scene(_hotel(True), _guest(VAMPIRE, 420), _guest(ZOMBIE, 470))),
     ("01_04_1", (60, 30, 60, 255), "The busiest night yet",
      _scene(_hotel(True), _guest(VAMPIRE, 400), _guest(DEVIL, 450), _guest(WIZARD, 500))),
-    ("01_04_P", (20, 60, 40, 255), "The new wing is full", _scene(_hotel(True), _sign("FULL"))),
+    ("01_09_P", (20, 60, 40, 255), "The new wing is full", _scene(_hotel(True), _sign("FULL"))),
 ]
 
 
