@@ -236,10 +236,20 @@ def level_problems(path, source):
             if template and template not in templates:
                 problems.append("%s: guest %s has the %s %s, which is no clip of the library" %
                                 (name, guest, field, template))
+        rooms = [records.get("HotelRoom%sCfg" % key[4:6]) for key in records if re.fullmatch(r"Room\d\dDef", key)]
+        capacity = max([int(room.get("Capacity") or 1) if room is not None else 1 for room in rooms] or [0])
+        if int(record.get("Occupancy") or 1) > capacity:
+            problems.append("%s: guest %s needs a room for %s, but no room of the level takes more than %d" %
+                            (name, guest, record.get("Occupancy"), capacity))
+        if not record.get("Speed"):
+            problems.append("%s: guest %s has no Speed and would walk one unit a second" % (name, guest))
         kinds = request_kinds(record.get("Requests"))
         for kind in kinds:
             if kind not in REQUEST_KINDS:
                 problems.append("%s: guest %s asks for %s, which is no request kind" % (name, guest, kind))
+            if kind == "Luggage":
+                problems.append("%s: guest %s lists Luggage among its requests; a guest asks for its own suitcases "
+                                "by itself, and a listed one has none to fetch" % (name, guest))
             if kind in ITEM_KINDS and kind not in items:
                 problems.append("%s: guest %s asks for %s, but the library has no clip Items.%s" %
                                 (name, guest, kind, kind))
