@@ -557,7 +557,8 @@ def game_group_sections(out):
     sections = [("CommonGame", demo_play.common_game(out)), ("CommonGameLocalized", []),
                 ("CommonGameBackgrounds", backgrounds)]
     # Loaded by name when the briefing's layout shows them, not with the game's groups.
-    sections.append(("BriefingImages", demo_dialogs.stage_pictures(out, FONT_FOLDER, write_if_changed, png_bytes)))
+    sections.append(("BriefingImages", demo_dialogs.stage_pictures(out, FONT_FOLDER, write_if_changed, png_bytes) +
+                     demo_stages.briefing_pictures(out, FONT_FOLDER, write_if_changed, png_bytes)))
     # The high-quality strips have cels twice the size of the ordinary ones.
     for group, suffix, cel in (("CharacterAnimationHighQuality", "_hq", 256), ("CharacterAnimation", "", 128)):
         body = ['<SetDefaults path="images/game/characters" idprefix="IMAGE_CHARACTER_"/>']
