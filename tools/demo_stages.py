@@ -189,3 +189,22 @@ def briefing_pictures(out, font_folder, write_if_changed, png_bytes):
                          png_bytes(demo_dialogs.stage_card(font_folder, 1, stage)))
         lines.append('<Image id="LEVEL01_STAGE%02d" path="%s"/>' % (stage, name))
     return lines
+
+
+def window_icon(out, write_if_changed):
+    """The window's icon, where the game looks for it beside the program folder's development folders
+    ("../Games/data/hotel/Icon/Icon.ico"): a 32 x 32 bitmap entry (the window code reads bitmap entries only) of a
+    small hotel."""
+    import io
+
+    image = Image.new("RGBA", (32, 32), (0, 0, 0, 0))
+    draw = ImageDraw.Draw(image)
+    draw.polygon([(2, 12), (16, 2), (29, 12)], fill=(90, 50, 90, 255))
+    draw.rectangle((5, 12, 26, 30), fill=(60, 40, 70, 255), outline=(255, 255, 255, 255))
+    for x, y in ((8, 15), (18, 15), (8, 22), (18, 22)):
+        draw.rectangle((x, y, x + 5, y + 4), fill=(240, 210, 90, 255))
+    buffer = io.BytesIO()
+    image.save(buffer, format="ICO", sizes=[(32, 32)], bitmap_format="bmp")
+    folder = os.path.join(out, os.pardir, "Games", "data", "hotel", "Icon")
+    os.makedirs(folder, exist_ok=True)
+    write_if_changed(os.path.join(folder, "Icon.ico"), buffer.getvalue())

@@ -26,7 +26,8 @@ What it writes:
   (tools/demo_special.py);
 - the devil and the wizard, the counters of potions, perfume, charms and books with their items, and the slides
   of the cut-scenes between the stages (tools/demo_stages.py);
-- the three resource manifests naming all of it.
+- the three resource manifests naming all of it;
+- the window's icon, beside the program folder where the game looks for it (tools/demo_stages.py).
 """
 
 import argparse
@@ -582,6 +583,7 @@ def main():
     make_fonts(args.out)
     make_particle_textures(args.out)
     make_pictures(args.out)
+    demo_stages.window_icon(args.out, write_if_changed)
 
 
 if __name__ == "__main__":
