@@ -219,9 +219,9 @@ TEST_F(TConfigUpgradesTest, StageGoalsTakeTheirHardVariantsInExpertMode)
         int stage;
         bool expert;
         float goal, expertPoints, patience;
-    } cases[] = {{0, false, 600, 1000, 0},    {0, true, 600, 1000, 0},     {1, true, 3000, 4000, 0},
-                 {2, false, 3500, 5500, 0},   {2, true, 3500, 5500, -0.2f}, {4, false, 5500, 8000, 0},
-                 {4, true, 6500, 9000, -0.3f}};
+    } cases[] = {{0, false, 600, 1000, 0},   {0, true, 600, 1000, 0},    {1, false, 600, 1000, 0},
+                 {1, true, 700, 1000, 0},    {2, false, 600, 1000, 0},   {2, true, 600, 1000, -0.2f},
+                 {4, false, 700, 1150, 0},   {4, true, 800, 1300, -0.3f}};
     for (const auto& c : cases) {
         app->SetStage(c.stage);
         app->SetExpertMode(c.expert);
@@ -231,10 +231,12 @@ TEST_F(TConfigUpgradesTest, StageGoalsTakeTheirHardVariantsInExpertMode)
         EXPECT_FLOAT_EQ(stage->GetExpertPoints(app), c.expertPoints) << c.stage << c.expert;
         EXPECT_FLOAT_EQ(stage->GetPatienceModifier(app), c.patience) << c.stage << c.expert;
     }
-    app->SetStage(3);
+    app->SetStage(4);
     auto stage = config->GetCurrentLevelConfig();
-    EXPECT_EQ(stage->GetCustomerTemplates(), (Strings{"ClientZombie", "ClientDevil", "ClientWizard"}));
-    EXPECT_EQ(stage->GetCustomerCounts(), (std::vector<int>{4, 0, 2}));
+    EXPECT_EQ(stage->GetCustomerTemplates(),
+              (Strings{"ClientVampire", "ClientVampire", "ClientVampire", "ClientVampire", "ClientVampire",
+                       "ClientDevil", "ClientWizard", "ClientDevil", "ClientWizard"}));
+    EXPECT_EQ(stage->GetCustomerCounts(), (std::vector<int>(9, 0))) << "every guest comes to reception 0";
 }
 
 TEST_F(TConfigUpgradesTest, BuyingALevelWritesItsProfileKeyAndChangesTheSpeeds)
