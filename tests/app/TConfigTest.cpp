@@ -259,7 +259,7 @@ TEST_F(TConfigTest, TheCurrentStageAndEndlessModeComeFromTheApplication)
     // The stage is asked at each look-up; a stage without a record finds nothing.
     app->SetStage(4);
     EXPECT_EQ(config->GetCurrentLevelConfig()->GetName(), "Level04");
-    app->SetStage(7);
+    app->SetStage(10);
     EXPECT_FALSE(config->GetCurrentLevelConfig());
     app->SetEndlessMode(false);
     EXPECT_TRUE(config->IsEndless());

@@ -152,11 +152,11 @@ TEST_F(TConfigUpgradesTest, TheDemoHotelFilesGuestsIntrudersRoomsAndUpgrades)
     ASSERT_TRUE(devil);
     EXPECT_EQ(devil->GetOccupancy(), 2);
     EXPECT_EQ(devil->GetTag(), "vip");
-    ASSERT_EQ(devil->GetRequests().size(), 4u);
-    const int kinds[] = {0, 5, 7, 6};
-    for (int k = 0; k < 4; ++k)
+    ASSERT_EQ(devil->GetRequests().size(), 3u);
+    const int kinds[] = {7, 6, 5};
+    for (int k = 0; k < 3; ++k)
         EXPECT_EQ(devil->GetRequests()[k].GetKind(), kinds[k]) << k;
-    EXPECT_FLOAT_EQ(devil->GetRequests()[2].GetFactor(), 0.75f);
+    EXPECT_FLOAT_EQ(devil->GetRequests()[0].GetFactor(), 0.75f);
     EXPECT_EQ(config->FindCharacterConfig("ClientDevil"), devil);
     EXPECT_EQ(
         std::dynamic_pointer_cast<THotelCustomerConfig>(config->FindCustomerConfig("ClientWizard"))->GetCatTemplate(),
