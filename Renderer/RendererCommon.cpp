@@ -212,24 +212,30 @@ void RendererCommon::PrepareImageDraw(Image* image, bool blend)
     EnableBlending(blend);
 }
 
+namespace {
+
+// The quads a list call draws: none without a list or for a count below one.
+int ListCount(const void* quads, int count)
+{
+    return quads && count > 0 ? count : 0;
+}
+
+} // namespace
+
 void RendererCommon::DrawImageQuadsTransformed(Image* image, const TransformedImageQuad* quads, int count)
 {
     if (!image || image->IsHidden())
         return;
-    if (count > 0 && !quads)
-        count = 0;
     PrepareImageDraw(image, true);
-    AddImageQuadsTransformed(image->GetTextureCorners(), quads, count < 0 ? 0 : count);
+    AddImageQuadsTransformed(image->GetTextureCorners(), quads, ListCount(quads, count));
 }
 
 void RendererCommon::DrawImageQuads(Image* image, const ImageQuad* quads, int count)
 {
     if (!image || image->IsHidden())
         return;
-    if (count > 0 && !quads)
-        count = 0;
     PrepareImageDraw(image, true);
-    AddImageQuads(image->GetTextureCorners(), quads, count < 0 ? 0 : count);
+    AddImageQuads(image->GetTextureCorners(), quads, ListCount(quads, count));
 }
 
 namespace {
@@ -277,15 +283,9 @@ private:
 void RendererCommon::AddImageQuads(const Quad& corners, const ImageQuad* quads, int count)
 {
     if (m_clipping) {
-        RunQuadList(
-            count,
-            [&](RenderVertex* d, int i) {
-                const ImageQuad& q = quads[i];
-                Quad mapped;
-                MapSourceRect(corners, q.u, q.v, q.uWidth, q.vHeight, mapped);
-                WriteQuad(d, q.x, q.y, q.width, q.height, q.colour, mapped);
-            },
-            [&](RenderVertex* v, int n) { SubmitTriangles(v, n); });
+        RunClippedQuads(corners, quads, count, [](RenderVertex* d, const ImageQuad& q, const Quad& mapped) {
+            WriteQuad(d, q.x, q.y, q.width, q.height, q.colour, mapped);
+        });
         return;
     }
     // The arithmetic is that of MapSourceRect, WriteQuad and the back end's placement, in the same order, so the
@@ -312,15 +312,9 @@ void RendererCommon::AddImageQuads(const Quad& corners, const ImageQuad* quads, 
 void RendererCommon::AddImageQuadsTransformed(const Quad& corners, const TransformedImageQuad* quads, int count)
 {
     if (m_clipping) {
-        RunQuadList(
-            count,
-            [&](RenderVertex* d, int i) {
-                const TransformedImageQuad& q = quads[i];
-                Quad mapped;
-                MapSourceRect(corners, q.u, q.v, q.uWidth, q.vHeight, mapped);
-                WriteQuadTransformed(d, q.transform, q.width, q.height, q.colour, mapped);
-            },
-            [&](RenderVertex* v, int n) { SubmitTriangles(v, n); });
+        RunClippedQuads(corners, quads, count, [](RenderVertex* d, const TransformedImageQuad& q, const Quad& mapped) {
+            WriteQuadTransformed(d, q.transform, q.width, q.height, q.colour, mapped);
+        });
         return;
     }
     const QuadPlacement p = GetQuadPlacement();

@@ -159,6 +159,22 @@ protected:
         }
     }
 
+    // The clipping path of the quad lists: each quad's texture rectangle mapped into the image's corners, its six
+    // vertices written by write(destination, quad, mapped corners), submitted in batches of the triangle buffer.
+    template <class QuadRecord, class Write>
+    void RunClippedQuads(const Quad& corners, const QuadRecord* quads, int count, Write write)
+    {
+        RunQuadList(
+            count,
+            [&](RenderVertex* d, int i) {
+                const QuadRecord& q = quads[i];
+                Quad mapped;
+                MapSourceRect(corners, q.u, q.v, q.uWidth, q.vHeight, mapped);
+                write(d, q, mapped);
+            },
+            [&](RenderVertex* v, int n) { SubmitTriangles(v, n); });
+    }
+
     // The common submission rule around a back end's own draw, called as draw(vertices, count, clipped).
     template <class Draw> void SubmitClipped(RenderVertex* vertices, int count, Draw draw)
     {

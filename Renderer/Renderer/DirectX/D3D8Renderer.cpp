@@ -133,11 +133,8 @@ void D3D8Renderer::SetBlendFunc(int source, int destination)
 
 void RegisterD3D8RendererBackend()
 {
-    RendererBackend backend;
-    backend.load = [] { return static_cast<RendererLibrary>(LoadDirect3D8Library()); };
-    backend.free = [](RendererLibrary library) { return FreeDirect3D8Library(static_cast<D3DLibrary*>(library)); };
-    backend.create = [] { return std::shared_ptr<Renderer>(std::make_shared<D3D8Renderer>()); };
-    RegisterRendererBackend(RendererApi::Direct3D8, std::move(backend));
+    RegisterD3DRendererBackend(RendererApi::Direct3D8, &LoadDirect3D8Library, &FreeDirect3D8Library,
+                               [] { return std::shared_ptr<Renderer>(std::make_shared<D3D8Renderer>()); });
 }
 
 } // namespace Nimbo

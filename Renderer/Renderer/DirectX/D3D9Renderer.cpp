@@ -829,13 +829,20 @@ void D3D9Renderer::AddMaterialQuadTransformed(const Matrix3x3& transform, float 
     DrawTriangles(m_scratchQuad, 6);
 }
 
-void RegisterD3D9RendererBackend()
+void RegisterD3DRendererBackend(RendererApi api, D3DLibrary* (*load)(), int (*free)(D3DLibrary*),
+                                std::shared_ptr<Renderer> (*create)())
 {
     RendererBackend backend;
-    backend.load = [] { return static_cast<RendererLibrary>(LoadDirect3D9Library()); };
-    backend.free = [](RendererLibrary library) { return FreeDirect3D9Library(static_cast<D3DLibrary*>(library)); };
-    backend.create = [] { return std::shared_ptr<Renderer>(std::make_shared<D3D9Renderer>()); };
-    RegisterRendererBackend(RendererApi::Direct3D9, std::move(backend));
+    backend.load = [load] { return static_cast<RendererLibrary>(load()); };
+    backend.free = [free](RendererLibrary library) { return free(static_cast<D3DLibrary*>(library)); };
+    backend.create = create;
+    RegisterRendererBackend(api, std::move(backend));
+}
+
+void RegisterD3D9RendererBackend()
+{
+    RegisterD3DRendererBackend(RendererApi::Direct3D9, &LoadDirect3D9Library, &FreeDirect3D9Library,
+                               [] { return std::shared_ptr<Renderer>(std::make_shared<D3D9Renderer>()); });
 }
 
 } // namespace Nimbo

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Renderer/RendererChoice.h"
 #include "Renderer/RendererCommon.h"
 #include "engine/core/Lock.h"
 #include "platform/Direct3D9.h"
@@ -192,5 +193,8 @@ private:
 
 // Makes the default renderer choice and "-dx9" find this back end.
 void RegisterD3D9RendererBackend();
+// Registers a Direct3D back end with the renderer choice: how its layer loads and frees, and how it is made.
+void RegisterD3DRendererBackend(RendererApi api, Platform::D3DLibrary* (*load)(), int (*free)(Platform::D3DLibrary*),
+                                std::shared_ptr<Renderer> (*create)());
 
 } // namespace Nimbo
