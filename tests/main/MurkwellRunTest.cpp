@@ -294,6 +294,18 @@ TEST_F(MurkwellRun, TheGameCursorSitsUnderThePointerAtEveryWindowSize)
                                          "int(sys.argv[1]), int(sys.argv[2]))\n"
                                          "x.XFlush(d)\n"
                                          "x.XCloseDisplay(d)\n";
+    // Whether a screenshot shows the arrow's face next to the pointer; a loaded machine can take a while to draw
+    // the frame after the pointer moved.
+    std::ofstream(m_root / "seen.py") << "import sys\n"
+                                         "path, w, h, px, py = sys.argv[1], *map(int, sys.argv[2:])\n"
+                                         "data = open(path, 'rb').read()\n"
+                                         "if len(data) != w * h * 3: sys.exit(1)\n"
+                                         "n = 0\n"
+                                         "for y in range(max(py - 8, 0), min(py + 48, h)):\n"
+                                         "    for x in range(max(px - 8, 0), min(px + 48, w)):\n"
+                                         "        i = (y * w + x) * 3\n"
+                                         "        n += data[i:i + 3] == b'\\xfa\\xfa\\xfa'\n"
+                                         "sys.exit(0 if n > 60 else 1)\n";
     const struct
     {
         int width, height, pointerX, pointerY;
@@ -316,10 +328,16 @@ TEST_F(MurkwellRun, TheGameCursorSitsUnderThePointerAtEveryWindowSize)
                                    (m_root / "warp.py").string() + "' " + std::to_string(c.pointerX) + " " +
                                    std::to_string(c.pointerY) +
                                    "\n"
-                                   "sleep 1\n"
-                                   "/usr/bin/import -window root -depth 8 'RGB:" +
-                                   shot.string() +
-                                   "'\n"
+                                   "i=0\n"
+                                   "while [ $i -lt 40 ]; do\n"
+                                   "  sleep 0.25; i=$((i+1))\n"
+                                   "  /usr/bin/import -window root -depth 8 'RGB:" +
+                                   shot.string() + "'\n" + "  /usr/bin/python3 '" + (m_root / "seen.py").string() +
+                                   "' '" + shot.string() + "' " + std::to_string(c.width) + " " +
+                                   std::to_string(c.height) + " " + std::to_string(c.pointerX) + " " +
+                                   std::to_string(c.pointerY) +
+                                   " && break\n"
+                                   "done\n"
                                    "kill -TERM $pid\n"
                                    "wait $pid\n";
         const std::string screen = "-screen 0 " + std::to_string(c.width) + "x" + std::to_string(c.height) + "x24";
