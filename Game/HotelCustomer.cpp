@@ -264,15 +264,20 @@ void THotelCustomer::OnCheckoutAnimationEnded()
         return;
     }
     HideOut();
+    // Washing taken while the guest cheered left the room held for this moment.
+    if (laundryCollected)
+        DetachFromRoom();
     if (!GetRoom())
         OnRemoved();
 }
 
 void THotelCustomer::ReleaseRoomAfterLaundry(const std::shared_ptr<TRequest>& /*request*/)
 {
-    // The check-out animation is still playing: its end removes the guest.
-    if (GetAction() == kJoy && state == CHECKED_OUT)
+    // The check-out animation is still playing: its end frees the room and removes the guest.
+    if (GetAction() == kJoy && state == CHECKED_OUT) {
+        laundryCollected = true;
         return;
+    }
     DetachFromRoom();
     OnRemoved();
 }

@@ -319,6 +319,8 @@ protected:
     bool isZombie = false;
     bool isVampire = false;
     std::int32_t checkoutReplays = 5;
+    // The check-out washing was taken while the check-out animation still played.
+    bool laundryCollected = false;
     bool isFrankenstein = false;
     bool isWizard = false;
     std::shared_ptr<THotelCustomer> visitingFlasher;

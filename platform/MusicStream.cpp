@@ -12,17 +12,20 @@ constexpr std::size_t kChunkFrames = 2048;
 
 } // namespace
 
-MusicStream::MusicStream(std::unique_ptr<StreamDecoder> decoder)
-    : m_decoder(std::move(decoder)), m_channels(std::max(1, m_decoder->Channels())),
+MusicStream::MusicStream(std::unique_ptr<StreamDecoder> decoder, Reopener reopen)
+    : m_decoder(std::move(decoder)), m_reopen(std::move(reopen)), m_channels(std::max(1, m_decoder->Channels())),
       m_rate(std::max<std::uint32_t>(1, m_decoder->Rate())), m_length(m_decoder->Length())
 {
     m_capacity = std::max<std::size_t>(kChunkFrames * 2, m_rate / kRingDivisor);
-    m_ring.assign(m_capacity * 2, 0);
-    m_thread = std::thread([this] { DecodeLoop(); });
+    // The decoder that told the format goes until the first play opens the file again.
+    if (m_reopen)
+        m_decoder.reset();
 }
 
 MusicStream::~MusicStream()
 {
+    if (!m_thread.joinable())
+        return;
     {
         std::lock_guard<std::mutex> guard(m_lock);
         m_quit = true;
@@ -31,8 +34,29 @@ MusicStream::~MusicStream()
     m_thread.join();
 }
 
+bool MusicStream::StartDecoding()
+{
+    if (m_thread.joinable())
+        return false;
+    if (!m_decoder && m_reopen) {
+        m_decoder = m_reopen();
+        // A file that no longer opens as it did plays as an empty stream.
+        if (m_decoder && (std::max(1, m_decoder->Channels()) != m_channels || m_decoder->Rate() != m_rate))
+            m_decoder.reset();
+    }
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_ring.assign(m_capacity * 2, 0);
+    }
+    m_thread = std::thread([this] { DecodeLoop(); });
+    return true;
+}
+
 void MusicStream::Play()
 {
+    // The first play fills the ring before the mixer hears the stream, as a stream decoded ahead would be.
+    if (StartDecoding())
+        WaitFilled();
     std::lock_guard<std::mutex> guard(m_lock);
     m_playing = true;
 }
@@ -100,8 +124,9 @@ std::uint64_t MusicStream::GetPosition() const
     return m_position;
 }
 
-void MusicStream::WaitFilled() const
+void MusicStream::WaitFilled()
 {
+    StartDecoding();
     std::unique_lock<std::mutex> guard(m_lock);
     m_wake.wait(guard, [this] { return m_quit || (!m_seekPending && (m_count == m_capacity || m_decodedToEnd)); });
 }
@@ -167,6 +192,12 @@ void MusicStream::DecodeLoop()
         m_wake.wait(guard, [this] { return m_quit || m_seekPending || (!m_decodedToEnd && m_count < m_capacity); });
         if (m_quit)
             return;
+        if (!m_decoder) {
+            m_seekPending = false;
+            m_decodedToEnd = true;
+            m_wake.notify_all();
+            continue;
+        }
         if (m_seekPending) {
             const std::uint64_t frame = m_seekFrame;
             m_seekPending = false;

@@ -1,11 +1,14 @@
 #pragma once
 // A streamed track: a decoder thread fills a ring of 16-bit frames ahead of the mixer, and the audio thread only
-// reads the ring, so it never waits on a file. Plays, stops, loops, seeks and sets its linear volume.
+// reads the ring, so it never waits on a file. The thread and the ring come with the first play: a track that is
+// only held (the music sets open every track of every set) costs nothing but its format. Plays, stops, loops, seeks
+// and sets its linear volume.
 
 #include "platform/AudioMixer.h"
 
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -32,7 +35,10 @@ public:
 class MusicStream : public MixerSource
 {
 public:
-    explicit MusicStream(std::unique_ptr<StreamDecoder> decoder);
+    using Reopener = std::function<std::unique_ptr<StreamDecoder>()>;
+    // With a reopener the stream keeps only the decoder's format and length and lets the decoder go; the first
+    // play opens the file again through it.
+    explicit MusicStream(std::unique_ptr<StreamDecoder> decoder, Reopener reopen = nullptr);
     ~MusicStream() override;
     MusicStream(const MusicStream&) = delete;
     MusicStream& operator=(const MusicStream&) = delete;
@@ -54,15 +60,18 @@ public:
     std::uint32_t GetRate() const { return m_rate; }
 
     // Waits until the ring is full or the stream has been decoded to its end (tests drive the mixer by hand).
-    void WaitFilled() const;
+    void WaitFilled();
 
     void MixInto(float* accumulator, std::size_t frames, std::uint32_t outputRate) override;
 
 private:
+    // Starts the decoder thread on a stream that has none yet; false when it runs already. Main thread only.
+    bool StartDecoding();
     void DecodeLoop();
     void PopFrame();
 
     std::unique_ptr<StreamDecoder> m_decoder;
+    Reopener m_reopen;
     const int m_channels;
     const std::uint32_t m_rate;
     const std::uint64_t m_length;

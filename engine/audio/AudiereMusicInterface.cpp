@@ -109,7 +109,8 @@ bool AudiereMusicInterface::LoadMusic(int trackId, const std::string& fileName)
     if (!decoder)
         return false;
     const int rate = static_cast<int>(decoder->Rate());
-    auto stream = std::make_shared<Platform::MusicStream>(std::move(decoder));
+    auto stream = std::make_shared<Platform::MusicStream>(std::move(decoder),
+                                                          [fileName] { return OpenMusicDecoder(fileName); });
     return AddTrack(trackId, std::make_shared<AudiereMusicSource>(mixer, stream), rate);
 }
 

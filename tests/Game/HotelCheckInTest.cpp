@@ -214,6 +214,32 @@ TEST_F(HotelCheckInTest, AShiftOfOneGuestScoresItsCheckInServicesAndCheckOut)
     EXPECT_EQ(hotel->GetLostCount(), 0);
 }
 
+TEST_F(HotelCheckInTest, WashingTakenWhileTheGuestStillCheersFreesTheRoomWhenTheCheeringEnds)
+{
+    AwaitGuest();
+    Drag(350, 240);
+    AwaitRequest(kRequestFood);
+    hotel->GetHotelPlayer()->TryPickUpKind(kRequestFood);
+    ServeRoom(1);
+    AwaitRequest(kRequestCash);
+    ServeRoom(1);
+    ASSERT_EQ(guest->GetState(), CHECKED_OUT);
+    ASSERT_EQ(guest->GetAction(), TCharacter::kJoy);
+
+    // The player still stands at the door and takes the washing at once, while the guest cheers.
+    ServeRoom(1);
+    ASSERT_EQ(guest->GetAction(), TCharacter::kJoy);
+    EXPECT_EQ(ActiveKind(), -1) << "the washing is taken";
+    EXPECT_FALSE(guest->IsRemoved()) << "the cheering guest stays until its animation ends";
+
+    // Then the guest goes, once, and the room is free for the next one.
+    ASSERT_TRUE(run->RunUntil([this] { return guest->IsRemoved(); }, 10.0f));
+    EXPECT_FALSE(Room(1)->GetOccupant());
+    EXPECT_FALSE(guest->GetRoom());
+    EXPECT_TRUE(hotel->GetCustomers().empty());
+    EXPECT_EQ(hotel->GetCheckedOutCount(), 1);
+}
+
 TEST_F(HotelCheckInTest, DropsThatAssignNoRoomPutTheGuestBack)
 {
     AwaitGuest();

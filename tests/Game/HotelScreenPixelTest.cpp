@@ -42,16 +42,18 @@ TEST_F(HotelScreenPixelTest, TheDemoShiftShowsThePlayerAtTheStartTheHudAndTheEnd
     run->Draw();
     Screenshot("playing");
     // The player stands grey at the start (300, 600), the room's red wall at (700, 540), the HUD bar along the
-    // bottom; no end-of-shift sign yet.
+    // bottom; no end-of-shift sign yet (it stands between the floors, left of the rooms).
     EXPECT_TRUE(Near(Pixel(300, 560), 0x7080A0)) << std::hex << Pixel(300, 560);
     EXPECT_TRUE(Near(Pixel(660, 520), 0xB04040)) << std::hex << Pixel(660, 520);
     EXPECT_TRUE(Near(Pixel(20, 740), 0x181420)) << std::hex << Pixel(20, 740);
-    EXPECT_FALSE(Near(Pixel(320, 300), 0xFFC800)) << std::hex << Pixel(320, 300);
+    EXPECT_FALSE(Near(Pixel(210, 420), 0xFFC800)) << std::hex << Pixel(210, 420);
 
     ASSERT_TRUE(run->RunUntil([&] { return hotel->GetTimeLeft() < 0.3f; }, 200.0f));
     run->Draw();
     Screenshot("end_of_shift");
-    EXPECT_TRUE(Near(Pixel(320, 300), 0xFFC800)) << std::hex << Pixel(320, 300);
+    EXPECT_TRUE(Near(Pixel(210, 420), 0xFFC800)) << std::hex << Pixel(210, 420);
+    // The rooms' bubbles stay in sight: room 2's wall beside its bubble is not covered.
+    EXPECT_TRUE(Near(Pixel(624, 280), 0x3C7A3C)) << std::hex << Pixel(624, 280);
 }
 
 } // namespace

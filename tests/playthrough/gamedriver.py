@@ -1,10 +1,13 @@
 """Drives the built game from outside, as a player would: its own X display (Xvfb), the real window, pointer and
-keys through xdotool, screenshots through ImageMagick's `import`, and the game's log.txt to wait for screens.
+keys through xdotool, screenshots read straight from the X server (ImageMagick's `import` where that fails), and
+the game's log.txt to wait for screens.
 
 Used by the playthrough test (tests/playthrough/playthrough.py) and the soak run (scripts/soak). Needs Xvfb,
 xdotool, ImageMagick and Pillow (scripts/install-deps installs them).
 """
 
+import ctypes
+import ctypes.util
 import io
 import os
 import re
@@ -23,11 +26,71 @@ class DriverError(Exception):
     pass
 
 
+class _XImage(ctypes.Structure):
+    # The leading fields of Xlib's XImage, up to the ones read here.
+    _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
+                ("format", ctypes.c_int), ("data", ctypes.c_void_p), ("byte_order", ctypes.c_int),
+                ("bitmap_unit", ctypes.c_int), ("bitmap_bit_order", ctypes.c_int), ("bitmap_pad", ctypes.c_int),
+                ("depth", ctypes.c_int), ("bytes_per_line", ctypes.c_int), ("bits_per_pixel", ctypes.c_int),
+                ("red_mask", ctypes.c_ulong), ("green_mask", ctypes.c_ulong), ("blue_mask", ctypes.c_ulong)]
+
+
+class ScreenGrabber:
+    """Reads the display's root window through one lasting Xlib connection (XGetImage): a few milliseconds a
+    picture, where ImageMagick's `import` takes a second on a loaded machine. None of it when libX11 cannot be
+    loaded or the display's pixels are not 32-bit true colour; the caller then falls back to `import`."""
+
+    def __init__(self, display_name):
+        self.xlib = None
+        self.connection = None
+        try:
+            xlib = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+        except OSError:
+            return
+        xlib.XOpenDisplay.restype = ctypes.c_void_p
+        xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        xlib.XDefaultRootWindow.restype = ctypes.c_ulong
+        xlib.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        xlib.XGetImage.restype = ctypes.POINTER(_XImage)
+        xlib.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
+                                   ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+        xlib.XDestroyImage.argtypes = [ctypes.POINTER(_XImage)]
+        xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        self.connection = xlib.XOpenDisplay(display_name.encode())
+        if self.connection:
+            self.xlib = xlib
+            self.root = xlib.XDefaultRootWindow(self.connection)
+
+    def grab(self, width, height):
+        if not self.xlib:
+            return None
+        z_pixmap, all_planes = 2, 0xFFFFFFFF
+        pointer = self.xlib.XGetImage(self.connection, self.root, 0, 0, width, height, all_planes, z_pixmap)
+        if not pointer:
+            return None
+        try:
+            info = pointer.contents
+            if info.bits_per_pixel != 32 or info.red_mask != 0xFF0000 or info.blue_mask != 0xFF:
+                return None
+            data = ctypes.string_at(info.data, info.bytes_per_line * info.height)
+            return Image.frombuffer("RGB", (info.width, info.height), data, "raw", "BGRX", info.bytes_per_line,
+                                    1).copy()
+        finally:
+            self.xlib.XDestroyImage(pointer)
+
+    def close(self):
+        if self.xlib and self.connection:
+            self.xlib.XCloseDisplay(self.connection)
+        self.xlib = None
+        self.connection = None
+
+
 class Display:
     """An Xvfb server on a free display number, of the game's virtual size, so the full-screen window maps the
     game's coordinates one to one."""
 
     def __init__(self, width=WIDTH, height=HEIGHT):
+        self.size = (width, height)
         read, write = os.pipe()
         self.process = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write), "-screen", "0", "%dx%dx24" % (width, height), "-nolisten", "tcp"],
@@ -45,8 +108,13 @@ class Display:
             self.close()
             raise DriverError("Xvfb did not start")
         self.name = ":" + number.strip().decode()
+        # A lasting client of our own also keeps the server from resetting when the game's connection closes.
+        self.grabber = ScreenGrabber(self.name)
 
     def close(self):
+        grabber = getattr(self, "grabber", None)
+        if grabber:
+            grabber.close()
         if self.process.poll() is None:
             self.process.terminate()
             try:
@@ -240,11 +308,13 @@ class Game:
 
     def screenshot(self, name=None):
         """The whole display as a Pillow RGB image; kept as <artefacts>/<name>.png when a name is given."""
-        result = subprocess.run(["import", "-window", "root", "-depth", "8", "png:-"], env=self.env,
-                                capture_output=True, timeout=60)
-        if result.returncode != 0 or not result.stdout:
-            raise DriverError("import failed: %s" % result.stderr.decode().strip())
-        image = Image.open(io.BytesIO(result.stdout)).convert("RGB")
+        image = self.display.grabber.grab(*self.display.size) if self.display.grabber else None
+        if image is None:
+            result = subprocess.run(["import", "-window", "root", "-depth", "8", "png:-"], env=self.env,
+                                    capture_output=True, timeout=60)
+            if result.returncode != 0 or not result.stdout:
+                raise DriverError("import failed: %s" % result.stderr.decode().strip())
+            image = Image.open(io.BytesIO(result.stdout)).convert("RGB")
         if name and self.artefacts:
             image.save(os.path.join(self.artefacts, name + ".png"))
         return image

@@ -209,23 +209,28 @@ class Playthrough:
 
     def won_road(self):
         game = self.game
+        self.step("the boarding house, paid for with the shift's stars")
+        game.mark()
+        game.click(412, 584)
+        # Continue banks the shift and saves the profile; with the stars of a first shift (3 or more) the boarding
+        # house comes before the next shift.
+        game.wait_screen("ID_BOARDING_HOUSE_GAME", 60)
         profile = self.profile()
         self.check("the win is banked: stage 1 complete, stage 2 open",
                    profile.get("Level0Stage0Complete") == "1" and profile.get("Level0Stage") == "1",
                    "(profile: %s)" % profile)
+        points = int(profile.get("Level_00.PointCount", "0") or 0)
         stars = int(profile.get("SpecialPointCount", "0") or 0)
+        self.check("the shift's points are banked (at least the goal, 600)", points >= 600, "(%d)" % points)
+        self.check("the shift's stars are banked (the boarding house's 3 at least)", stars >= 3, "(%d)" % stars)
+        game.wait_log(r"Loading screen closed|id=ID_LOADING;action=leave", 60)
+        self.screen("12_boarding_house", [("the house's wall", (40, 130, 440, 400), (112, 90, 122), 0.5),
+                                           ("the house's floor", (40, 440, 1000, 590), (90, 58, 40), 0.6),
+                                           ("the Play button", (910, 30, 990, 50), (40, 90, 160), 0.5)],
+                    settle=1.0)
         game.mark()
-        game.click(412, 584)
-        if stars >= 3:
-            self.step("the boarding house, paid for with the shift's stars")
-            game.wait_screen("ID_BOARDING_HOUSE_GAME", 60)
-            self.screen("12_boarding_house", [("the house's wall", (40, 130, 440, 400), (112, 90, 122), 0.5),
-                                               ("the house's floor", (40, 440, 1000, 590), (90, 58, 40), 0.6),
-                                               ("the Play button", (910, 30, 990, 50), (40, 90, 160), 0.5)])
-            game.mark()
-            game.click(949, 40)
-        else:
-            self.check("the shift brought the stars that open the boarding house (3)", False, "(%d)" % stars)
+        game.click(949, 40)
+
         self.step("the second shift opens with the upgrade shop")
         game.wait_screen("ID_HOTEL_GAME", 60)
         game.wait_screen("ID_BREIFING", 60)
@@ -233,7 +238,10 @@ class Playthrough:
         game.mark()
         game.click(511, 604)
         game.wait_screen("ID_UPGRADE_DIALOG", 30)
-        self.screen("14_upgrade_shop", [("the shop's panel", (20, 150, 240, 200), (40, 56, 72), 0.5)])
+        self.screen("14_upgrade_shop", [("the shop column's golden edge", (258, 100, 262, 700), (224, 192, 112), 0.8),
+                                         ("the first upgrade's button", (50, 135, 230, 145), (50, 70, 110), 0.5),
+                                         ("the Play button", (90, 668, 172, 692), (40, 90, 160), 0.4)],
+                    settle=1.0)
         game.mark()
         game.click(131, 680)
         game.wait_log(r"id=ID_UPGRADE_DIALOG;action=leave", 30)
