@@ -1,7 +1,7 @@
 """Placeholder art of the demo's first two levels beyond their first shift: the devil and the wizard (level 0's
 later stages and level 1) with the poses of demo_guests.py, the counters for potions, perfume, charms and books
 with the items they hand out, and the slides of the cut-scenes between the stages (before level 0's fifth shift,
-before level 1's first and fifth shifts and after its last). Flat shapes with a border and a label."""
+before level 1's first and fifth shifts and after its last, before level 2's first). Flat shapes with a border and a label."""
 
 import os
 
@@ -121,6 +121,7 @@ def _hotel(lit):
 
 DEVIL, WIZARD = (200, 40, 40, 255), (50, 90, 200, 255)
 VAMPIRE, ZOMBIE = (122, 60, 160, 255), (80, 150, 70, 255)
+WEREWOLF, YETI, SLEEPER, IGOR = (130, 86, 50, 255), (120, 150, 200, 255), (60, 150, 160, 255), (46, 106, 58, 255)
 # id (after IMAGE_CUTSCENE_), background, title, scene
 SLIDES = [
     ("00_04_1", (70, 30, 30, 255), "A red guest at the door", _scene(_hotel(True), _guest(DEVIL, 420))),
@@ -132,6 +133,9 @@ SLIDES = [
     ("01_04_1", (60, 30, 60, 255), "The busiest night yet",
      _scene(_hotel(True), _guest(VAMPIRE, 400), _guest(DEVIL, 450), _guest(WIZARD, 500))),
     ("01_09_P", (20, 60, 40, 255), "The new wing is full", _scene(_hotel(True), _sign("FULL"))),
+    ("02_00_1", (40, 30, 60, 255), "Guests with wishes of their own",
+     _scene(_hotel(True), _guest(WEREWOLF, 400), _guest(YETI, 450), _guest(SLEEPER, 500))),
+    ("02_00_2", (30, 50, 40, 255), "Igor lends a hand", _scene(_hotel(True), _guest(IGOR, 430), _sign("RING!"))),
 ]
 
 

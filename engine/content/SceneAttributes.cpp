@@ -179,9 +179,9 @@ const char* Value(const XMLToken& token, const char* name)
 
 SceneAlign ReadAlign(const char* value, const char* start, const char* end)
 {
-    if (value && std::strcmp(value, start) == 0)
+    if (value && SameName(value, start))
         return SceneAlign::kStart;
-    if (value && std::strcmp(value, end) == 0)
+    if (value && SameName(value, end))
         return SceneAlign::kEnd;
     return SceneAlign::kCentre;
 }

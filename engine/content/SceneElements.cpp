@@ -178,7 +178,7 @@ enum class Element
 // or two rather than one per element name.
 Element ElementOf(const char* name)
 {
-    auto is = [name](const char* candidate) { return std::strcmp(name, candidate) == 0; };
+    auto is = [name](const char* candidate) { return SameName(name, candidate); };
     switch (name[0]) {
     case 'i':
         return is("include") ? Element::kInclude : is("int") ? Element::kValue : is("import") ? Element::kImport
