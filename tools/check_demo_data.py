@@ -136,6 +136,12 @@ def named_in_code(source):
                 text = code.read()
             for key in re.findall(TEXT_CALLS + r"\(\s*\"([A-Z][A-Z0-9_]+)\"", text):
                 texts.setdefault(key, set()).add(os.path.basename(path))
+            # Keys kept in tables of the code (the point texts' "COMMON_..._POINTS"), less those the application
+            # adds to the texts itself.
+            own = set(re.findall(r"AddLocalizedText\(\s*\"([A-Z0-9_]+)\"", text))
+            for key in re.findall(r"\"(COMMON_[A-Z0-9_]+)\"", text):
+                if key not in own:
+                    texts.setdefault(key, set()).add(os.path.basename(path))
             for resource in re.findall(r"\"((?:SOUND|SND|PARTICLE)_[A-Z0-9_]+)\"", text):
                 resources.setdefault(resource, set()).add(os.path.basename(path))
     return texts, resources
