@@ -127,7 +127,10 @@ public:
     // The index into kAttributeNames of the name, or kEmpty.
     int Find(const char* name, bool ignoreCase) const
     {
-        const std::size_t length = std::strlen(name);
+        // Attribute names are short: their length is counted inline.
+        std::size_t length = 0;
+        while (name[length])
+            ++length;
         const std::uint32_t hash = Hash(name, length);
         for (std::size_t at = (hash ^ (hash >> 13)) & (kSize - 1);; at = (at + 1) & (kSize - 1)) {
             const int entry = m_entries[at];

@@ -165,19 +165,10 @@ void XMLAttributes::Set(const char* name, const char* value)
         Insert(name, value);
 }
 
-const char* XMLAttributes::Find(const char* name) const
+const char* XMLAttributes::FindFolded(const char* name) const
 {
     const value_type* item = Lookup(name);
     return item ? item->second : nullptr;
-}
-
-bool XMLToken::GetAttribute(const char* name, const char*& out) const
-{
-    const char* value = m_attributes.Find(name);
-    if (!value)
-        return false;
-    out = value;
-    return true;
 }
 
 bool XMLToken::GetAttributeString(const char* name, std::string& out) const

@@ -67,7 +67,18 @@ public:
     // Adds the pair, or replaces the value of a present name.
     void Set(const char* name, const char* value);
     // The value, or none.
-    const char* Find(const char* name) const;
+    const char* Find(const char* name) const
+    {
+        // Absent names are mostly told by their first byte; present ones are mostly written as asked, which an
+        // exact comparison settles inline (a name occurs once, in any case, so an exact match is the match).
+        if (!name || !(m_firstBytes & FirstByteBit(name)))
+            return nullptr;
+        const value_type* const items = Data();
+        for (std::size_t i = 0; i < m_size; ++i)
+            if (SameName(items[i].first, name))
+                return items[i].second;
+        return FindFolded(name);
+    }
 
     const_iterator begin() const
     {
@@ -120,6 +131,8 @@ private:
     // Insert for elements that already have the index's number of attributes.
     bool InsertIndexed(const char* name, const char* value);
     void Sort() const;
+    // The rest of Find: a name written in another case.
+    const char* FindFolded(const char* name) const;
     // The rest of Insert: a name that may be present, or an element past the inline pairs.
     bool InsertChecked(const char* name, const char* value);
     std::uint64_t FirstByteBit(const char* name) const
@@ -171,7 +184,14 @@ public:
     bool NameIs(const char* name) const { return name && SameName(m_name, name); }
     const char* GetName() const { return m_name; }
     const XMLAttributes& GetAttributes() const { return m_attributes; }
-    bool GetAttribute(const char* name, const char*& out) const;
+    bool GetAttribute(const char* name, const char*& out) const
+    {
+        const char* value = m_attributes.Find(name);
+        if (!value)
+            return false;
+        out = value;
+        return true;
+    }
     bool GetAttributeString(const char* name, std::string& out) const;
     // The texts are not copied and must outlive the token.
     void SetAttribute(const char* name, const char* value);
