@@ -5,6 +5,19 @@
 #include <algorithm>
 
 namespace Nimbo {
+namespace {
+
+// The four numbers and the colour that outlines and lines keep.
+void KeepBox(GuiDrawCommand& command, float x, float y, float width, float height, uint32_t colour)
+{
+    command.x = x;
+    command.y = y;
+    command.width = width;
+    command.height = height;
+    command.colour = colour;
+}
+
+} // namespace
 
 GuiGraphics* GetGuiGraphics(const Graphics& from)
 {
@@ -82,12 +95,7 @@ void GuiGraphics::SubmitRect(float x, float y, float width, float height, uint32
         Graphics::SubmitRect(x, y, width, height, colour);
         return;
     }
-    GuiDrawCommand& command = AppendCommand(GuiDrawCommand::Rect);
-    command.x = x;
-    command.y = y;
-    command.width = width;
-    command.height = height;
-    command.colour = colour;
+    KeepBox(AppendCommand(GuiDrawCommand::Rect), x, y, width, height, colour);
 }
 
 void GuiGraphics::SubmitLine(float x1, float y1, float x2, float y2, uint32_t colour)
@@ -96,12 +104,8 @@ void GuiGraphics::SubmitLine(float x1, float y1, float x2, float y2, uint32_t co
         Graphics::SubmitLine(x1, y1, x2, y2, colour);
         return;
     }
-    GuiDrawCommand& command = AppendCommand(GuiDrawCommand::Line);
-    command.x = x1;
-    command.y = y1;
-    command.width = x2;
-    command.height = y2;
-    command.colour = colour;
+    // The end point rides in the size fields.
+    KeepBox(AppendCommand(GuiDrawCommand::Line), x1, y1, x2, y2, colour);
 }
 
 void GuiGraphics::SubmitImageQuadsTransformed(const std::shared_ptr<Image>& image, const TransformedImageQuad* quads,

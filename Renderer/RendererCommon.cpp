@@ -30,6 +30,27 @@ Vector2f Position(const RenderVertex& v)
     return {v.x, v.y};
 }
 
+// How a triangle P, Q, R that a clipping edge cuts is rebuilt, by which of its sides the edge crosses (bit 0 the
+// side PQ, bit 1 QR, bit 2 RP): the triangles kept when the tested corner lies outside, and when it does not.
+// Corners 0 to 2 are P, Q, R; 3 to 5 the cuts of PQ, QR and RP; -1 ends a list of one triangle.
+struct ClipCase
+{
+    uint8_t tested;
+    int8_t outside[2][3];
+    int8_t inside[2][3];
+};
+
+constexpr ClipCase kClipCases[8] = {
+    {0, {{-1, -1, -1}, {-1, -1, -1}}, {{-1, -1, -1}, {-1, -1, -1}}}, // crosses nothing: kept or dropped whole
+    {0, {{3, 1, 2}, {-1, -1, -1}}, {{0, 3, 2}, {-1, -1, -1}}},       // PQ
+    {1, {{0, 4, 2}, {-1, -1, -1}}, {{0, 1, 4}, {-1, -1, -1}}},       // QR
+    {1, {{0, 3, 2}, {3, 4, 2}}, {{3, 1, 4}, {-1, -1, -1}}},          // PQ and QR
+    {0, {{5, 1, 2}, {-1, -1, -1}}, {{0, 1, 5}, {-1, -1, -1}}},       // RP
+    {0, {{5, 3, 2}, {3, 1, 2}}, {{0, 3, 5}, {-1, -1, -1}}},          // PQ and RP
+    {2, {{5, 1, 4}, {0, 1, 5}}, {{5, 4, 2}, {-1, -1, -1}}},          // QR and RP
+    {1, {{0, 3, 2}, {3, 4, 2}}, {{3, 1, 4}, {-1, -1, -1}}},          // all three cannot happen; as PQ and QR
+};
+
 uint8_t LerpByte(uint32_t a, uint32_t b, int shift, float t)
 {
     const float from = float((a >> shift) & 0xFFu);
@@ -583,55 +604,27 @@ bool RendererCommon::ClipPolygon(const RenderVertex* vertices, int triangleCount
         };
         for (size_t t = 0; t + 2 < n; t += 3) {
             const RenderVertex &P = out[t], &Q = out[t + 1], &R = out[t + 2];
-            const uint8_t cp = m_classes[t], cq = m_classes[t + 1], cr = m_classes[t + 2];
-            const bool e0 = crosses(cp, cq), e1 = crosses(cq, cr), e2 = crosses(cr, cp);
-            RenderVertex X0, X1, X2;
-            if (e0)
-                X0 = cut(P, Q);
-            if (e1)
-                X1 = cut(Q, R);
-            if (e2)
-                X2 = cut(R, P);
-            if (!e0 && !e1 && !e2) {
-                if (!(cp == Outside && cq == Outside && cr == Outside))
+            const uint8_t classes[3] = {m_classes[t], m_classes[t + 1], m_classes[t + 2]};
+            const bool e0 = crosses(classes[0], classes[1]), e1 = crosses(classes[1], classes[2]),
+                       e2 = crosses(classes[2], classes[0]);
+            const int crossed = (e0 ? 1 : 0) | (e1 ? 2 : 0) | (e2 ? 4 : 0);
+            if (crossed == 0) {
+                if (!(classes[0] == Outside && classes[1] == Outside && classes[2] == Outside))
                     emit(P, Q, R);
-            } else if (e0 && e1) {
-                if (cq == Outside) {
-                    emit(P, X0, R);
-                    emit(X0, X1, R);
-                } else {
-                    emit(X0, Q, X1);
-                }
-            } else if (e0 && e2) {
-                if (cp == Outside) {
-                    emit(X2, X0, R);
-                    emit(X0, Q, R);
-                } else {
-                    emit(P, X0, X2);
-                }
-            } else if (e1 && e2) {
-                if (cr == Outside) {
-                    emit(X2, Q, X1);
-                    emit(P, Q, X2);
-                } else {
-                    emit(X2, X1, R);
-                }
-            } else if (e0) {
-                if (cp == Outside)
-                    emit(X0, Q, R);
-                else
-                    emit(P, X0, R);
-            } else if (e1) {
-                if (cq == Outside)
-                    emit(P, X1, R);
-                else
-                    emit(P, Q, X1);
-            } else {
-                if (cp == Outside)
-                    emit(X2, Q, R);
-                else
-                    emit(P, Q, X2);
+                continue;
             }
+            RenderVertex cuts[3];
+            if (e0)
+                cuts[0] = cut(P, Q);
+            if (e1)
+                cuts[1] = cut(Q, R);
+            if (e2)
+                cuts[2] = cut(R, P);
+            const RenderVertex* corners[6] = {&P, &Q, &R, &cuts[0], &cuts[1], &cuts[2]};
+            const ClipCase& c = kClipCases[crossed];
+            for (const auto& triangle : classes[c.tested] == Outside ? c.outside : c.inside)
+                if (triangle[0] >= 0)
+                    emit(*corners[triangle[0]], *corners[triangle[1]], *corners[triangle[2]]);
         }
         out.swap(m_clipEmit);
     }

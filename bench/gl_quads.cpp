@@ -2,11 +2,16 @@
 // as one quad list per frame through the engine's OpenGL, Direct3D 9 and Direct3D 8 back ends, through SDL2's own
 // renderer on its OpenGL driver (one copy per quad, its batching on), and by a raw OpenGL loop that draws the
 // same quads from one prebuilt array with one call per frame (the limit of the driver). The quads of every way but
-// the raw loop move each frame; every way's quads cross the window's edges. Each measurement is a run of presented
-// frames; the ways take turns within each round, so a busy machine weighs on all of them alike, and the summary
-// gives the medians of the rounds: frames per second (wall time: the software rasteriser draws on threads of its
-// own) and the main thread's CPU time per frame (CLOCK_THREAD_CPUTIME_ID), which a busy machine disturbs far less,
-// each against the raw loop (goals: CPU at most 1.05x, frame rate at least 0.95x).
+// the raw loop move each frame; every way's quads cross the window's edges. Where the quads stand in a frame is
+// worked out before the frame, untimed, for every way alike: what is timed is the drawing, from the renderer's
+// begin of frame (the raw loop's clear) to the presented frame.
+// The machine is shared, so each measurement is a short run of frames and the ways take many turns: each round
+// runs every way once, in an order that turns by one each round, and a way's ratio to the raw loop is the median
+// over the rounds of its figure against the raw loop's of the same round. Measures, each of a turn's median frame:
+// frames per second (wall time: the software rasteriser draws on threads of its own) and the main thread's CPU time
+// per frame (CLOCK_THREAD_CPUTIME_ID), which a busy machine disturbs far less (goals: CPU at most 1.05x, frame rate
+// at least 0.95x). The software rasteriser's thread count (LP_NUM_THREADS, 2 unless set) is the same for every way
+// and printed with the load.
 // Run under a display, e.g. xvfb-run -a -s "-screen 0 1280x1024x24" ./bench_gl_quads [rounds [side count [frames
 // [way]]]] (one size and count, and one way, e.g. under callgrind, whose main-thread counts are repeatable).
 
@@ -33,6 +38,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -84,13 +90,15 @@ double WallSeconds()
     return bench::Seconds(CLOCK_MONOTONIC);
 }
 
-// One way of drawing: opens its window, draws frames, closes on destruction.
+// One way of drawing: opens its window, places its quads for a frame (untimed), draws and presents the frame
+// (timed), closes on destruction.
 class Scene
 {
 public:
     virtual ~Scene() = default;
     virtual bool Open(int side, int count) = 0;
-    virtual void Frame(int frame) = 0;
+    virtual void Place(int frame) = 0;
+    virtual void Draw() = 0;
 };
 
 class EngineScene : public Scene
@@ -137,10 +145,13 @@ public:
         }
         return true;
     }
-    void Frame(int frame) override
+    void Place(int frame) override
     {
         for (size_t i = 0; i < m_quads.size(); ++i)
             Position(int(i), frame, m_side, m_quads[i].x, m_quads[i].y);
+    }
+    void Draw() override
+    {
         m_renderer->BeginFrame();
         m_renderer->ClearColorBuffer();
         m_renderer->DrawImageQuads(m_ball.get(), m_quads.data(), int(m_quads.size()));
@@ -174,7 +185,6 @@ public:
     bool Open(int side, int count) override
     {
         m_side = side;
-        m_count = count;
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
             return false;
         SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
@@ -193,17 +203,20 @@ public:
         const std::vector<uint32_t> pixels = BallPixels(side);
         SDL_UpdateTexture(m_ball, nullptr, pixels.data(), side * 4);
         SDL_SetTextureBlendMode(m_ball, SDL_BLENDMODE_BLEND);
+        m_rects.assign(size_t(count), SDL_FRect{0, 0, float(side), float(side)});
         return true;
     }
-    void Frame(int frame) override
+    void Place(int frame) override
+    {
+        for (size_t i = 0; i < m_rects.size(); ++i)
+            Position(int(i), frame, m_side, m_rects[i].x, m_rects[i].y);
+    }
+    void Draw() override
     {
         SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
         SDL_RenderClear(m_renderer);
-        for (int i = 0; i < m_count; ++i) {
-            SDL_FRect r{0, 0, float(m_side), float(m_side)};
-            Position(i, frame, m_side, r.x, r.y);
+        for (const SDL_FRect& r : m_rects)
             SDL_RenderCopyF(m_renderer, m_ball, nullptr, &r);
-        }
         SDL_RenderPresent(m_renderer);
     }
 
@@ -211,7 +224,8 @@ private:
     SDL_Window* m_window = nullptr;
     SDL_Renderer* m_renderer = nullptr;
     SDL_Texture* m_ball = nullptr;
-    int m_side = 0, m_count = 0;
+    std::vector<SDL_FRect> m_rects;
+    int m_side = 0;
 };
 
 // The limit: the quads of frame 0 in one prebuilt array of positions and texture coordinates, one colour set
@@ -276,7 +290,8 @@ public:
         glClearColor(0, 0, 0, 1);
         return true;
     }
-    void Frame(int) override
+    void Place(int) override {}
+    void Draw() override
     {
         glClear(GL_COLOR_BUFFER_BIT);
         glDrawElements(GL_TRIANGLES, GLsizei(m_indices.size()), GL_UNSIGNED_INT, m_indices.data());
@@ -303,55 +318,88 @@ struct Sample
 };
 
 // The timed frames; a function of its own, so callgrind can count them alone (--toggle-collect='*TimedFrames*').
-__attribute__((noinline)) void TimedFrames(Scene& scene, int first, int frames)
+// Only the drawing is timed: placing the quads is the benchmark's own work, done alike for every way. Each frame's
+// wall and CPU time is kept, so that a frame the machine held up weighs no more than any other.
+__attribute__((noinline)) void TimedFrames(Scene& scene, int first, int frames, std::vector<double>& wall,
+                                           std::vector<double>& cpu)
 {
-    for (int f = 0; f < frames; ++f)
-        scene.Frame(first + f);
+    wall.assign(size_t(frames), 0.0);
+    cpu.assign(size_t(frames), 0.0);
+    for (int f = 0; f < frames; ++f) {
+        scene.Place(first + f);
+        const double wall0 = WallSeconds(), cpu0 = ThreadSeconds();
+        scene.Draw();
+        cpu[size_t(f)] = ThreadSeconds() - cpu0;
+        wall[size_t(f)] = WallSeconds() - wall0;
+    }
 }
 
 // Opens the scene, draws sixteen frames to settle (the driver compiles its shaders then, some only after several
 // draws: llvmpipe compiles one more for the OpenGL back end within its first dozen frames), then times a run of
-// frames.
+// frames: frame rate and CPU time per frame are those of the run's median frame.
 bool Measure(const Way& way, int side, int count, int frames, Sample& out)
 {
     constexpr int kSettling = 16;
     std::unique_ptr<Scene> scene = way.make();
     if (!scene->Open(side, count))
         return false;
-    for (int f = 0; f < kSettling; ++f)
-        scene->Frame(f);
-    const double wall = WallSeconds(), cpu = ThreadSeconds();
-    TimedFrames(*scene, kSettling, frames);
-    const double wallSpent = WallSeconds() - wall, cpuSpent = ThreadSeconds() - cpu;
-    out.fps = frames / wallSpent;
-    out.cpuMs = cpuSpent * 1000.0 / frames;
+    for (int f = 0; f < kSettling; ++f) {
+        scene->Place(f);
+        scene->Draw();
+    }
+    std::vector<double> wall, cpu;
+    TimedFrames(*scene, kSettling, frames, wall, cpu);
+    const double wallMedian = bench::Median(wall);
+    out.fps = wallMedian > 0 ? 1.0 / wallMedian : 0;
+    out.cpuMs = bench::Median(cpu) * 1000.0;
     return true;
+}
+
+std::string LoadAverage()
+{
+    char text[128] = {};
+    if (FILE* f = std::fopen("/proc/loadavg", "r")) {
+        if (!std::fgets(text, sizeof text, f))
+            text[0] = '\0';
+        std::fclose(f);
+    }
+    std::string load(text);
+    while (!load.empty() && (load.back() == '\n' || load.back() == ' '))
+        load.pop_back();
+    return load;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
     const int onlySide = argc > 3 ? std::atoi(argv[2]) : 0;
     const int onlyCount = argc > 3 ? std::atoi(argv[3]) : 0;
     const int fixedFrames = argc > 4 ? std::max(1, std::atoi(argv[4])) : 0;
     const std::string onlyWay = argc > 5 ? argv[5] : "";
+    // One rasteriser setting for every way; fewer threads than cores keeps them off a busy machine's other work.
+    setenv("LP_NUM_THREADS", "2", 0);
+    std::printf("LP_NUM_THREADS=%s for every way; load average at start: %s\n", std::getenv("LP_NUM_THREADS"),
+                LoadAverage().c_str());
     const Way ways[] = {
         {"OpenGL", [] { return std::make_unique<EngineScene>([] { return Nimbo::CreateGlRenderer(); }); }},
         {"Direct3D 9", [] { return std::make_unique<EngineScene>([] { return Nimbo::CreateD3D9Renderer(); }); }},
         {"Direct3D 8", [] { return std::make_unique<EngineScene>([] { return Nimbo::CreateD3D8Renderer(); }); }},
         {"SDL", [] { return std::make_unique<SdlScene>(); }},
         {"raw GL", [] { return std::make_unique<RawGlScene>(); }}};
+    constexpr int kWays = 5, kRaw = 4;
     Nimbo::RegisterGlRendererBackend();
     Nimbo::RegisterD3D9RendererBackend();
     Nimbo::RegisterD3D8RendererBackend();
     const int sides[] = {8, 64};
     const int counts[] = {1000, 5000, 20000, 100000};
-    std::map<std::string, std::vector<double>> fps, cpu;
-    auto key = [](const char* way, int side, int count) {
-        return std::string(way) + "/" + std::to_string(side) + "/" + std::to_string(count);
+    // Per size and count, per way: the figures of each round (0 where the way did not run).
+    struct Figures
+    {
+        std::vector<double> fps[kWays], cpu[kWays];
     };
+    std::map<std::pair<int, int>, Figures> figures;
     auto chosen = [&](int side, int count) {
         return (onlySide == 0 || side == onlySide) && (onlyCount == 0 || count == onlyCount);
     };
@@ -359,10 +407,20 @@ int main(int argc, char** argv)
         for (int count : counts) {
             if (!chosen(side, count))
                 continue;
-            // Roughly a second of frames for each way at the larger counts.
-            const int frames = fixedFrames ? fixedFrames : std::clamp(2000000 / (count * (side > 8 ? 4 : 1)), 8, 200);
+            // About a quarter of a second of frames for each way at the larger counts.
+            const int frames = fixedFrames ? fixedFrames : std::clamp(500000 / (count * (side > 8 ? 4 : 1)), 9, 50);
+            Figures& fig = figures[{side, count}];
+            // A first turn of every way, not counted: the driver builds some of its code only on its first frames
+            // in a process, and whichever way came first would pay for it.
+            for (const Way& way : ways) {
+                Sample s;
+                if (onlyWay.empty() || onlyWay == way.name)
+                    Measure(way, side, count, 1, s);
+            }
             for (int round = 0; round < rounds; ++round)
-                for (const Way& way : ways) {
+                for (int turn = 0; turn < kWays; ++turn) {
+                    const int w = (round + turn) % kWays;
+                    const Way& way = ways[w];
                     if (!onlyWay.empty() && onlyWay != way.name)
                         continue;
                     Sample s;
@@ -370,36 +428,57 @@ int main(int argc, char** argv)
                         std::fprintf(stderr, "%s could not draw\n", way.name);
                         continue;
                     }
-                    fps[key(way.name, side, count)].push_back(s.fps);
-                    cpu[key(way.name, side, count)].push_back(s.cpuMs);
-                    std::printf("%-10s %2dx%-2d %6d quads, round %d: %8.1f fps %9.3f ms CPU per frame\n", way.name,
+                    fig.fps[w].resize(size_t(rounds));
+                    fig.cpu[w].resize(size_t(rounds));
+                    fig.fps[w][size_t(round)] = s.fps;
+                    fig.cpu[w][size_t(round)] = s.cpuMs;
+                    std::printf("%-10s %2dx%-2d %6d quads, round %2d: %8.1f fps %9.3f ms CPU per frame\n", way.name,
                                 side, side, count, round + 1, s.fps, s.cpuMs);
                     std::fflush(stdout);
                 }
         }
 
-    std::printf("\nMedians of %d rounds. fps: frames per second; cpu: main-thread CPU ms per frame.\n", rounds);
+    // The median of a way's figures, and the median over the rounds of its figure against the raw loop's.
+    auto median = [](const std::vector<double>& v) {
+        std::vector<double> kept;
+        for (double x : v)
+            if (x > 0)
+                kept.push_back(x);
+        return bench::Median(kept);
+    };
+    auto pairedRatio = [](const std::vector<double>& v, const std::vector<double>& raw) {
+        std::vector<double> ratios;
+        for (size_t r = 0; r < v.size() && r < raw.size(); ++r)
+            if (v[r] > 0 && raw[r] > 0)
+                ratios.push_back(v[r] / raw[r]);
+        return bench::Median(ratios);
+    };
+    std::printf("\nMedians of %d rounds of interleaved turns, each turn's figure that of its median frame. fps: frames "
+                "per second; cpu: main-thread CPU ms per frame. Ratios: the median over the rounds of each round's "
+                "figure against the raw loop's.\n",
+                rounds);
     std::printf("%-7s %7s | %8s %8s %8s %8s %8s | %7s %7s %7s %7s %7s | %6s %6s %6s | %6s %6s %6s\n", "size", "quads",
                 "GL fps", "D3D9 fps", "D3D8 fps", "SDL fps", "raw fps", "GL cpu", "D9 cpu", "D8 cpu", "SDL cpu",
                 "raw cpu", "GL/raw", "D9/raw", "D8/raw", "GL/raw", "D9/raw", "D8/raw");
-    for (int side : sides)
-        for (int count : counts) {
-            if (!chosen(side, count))
-                continue;
-            double f[5], c[5];
-            for (int w = 0; w < 5; ++w) {
-                f[w] = bench::Median(fps[key(ways[w].name, side, count)]);
-                c[w] = bench::Median(cpu[key(ways[w].name, side, count)]);
-            }
-            auto ratio = [](double a, double b) { return b > 0 ? a / b : 0.0; };
-            const std::string size = std::to_string(side) + "x" + std::to_string(side);
-            std::printf(
-                "%-7s %7d | %8.1f %8.1f %8.1f %8.1f %8.1f | %7.2f %7.2f %7.2f %7.2f %7.2f | %6.2f %6.2f %6.2f | "
-                "%6.2f %6.2f %6.2f\n",
-                size.c_str(), count, f[0], f[1], f[2], f[3], f[4], c[0], c[1], c[2], c[3], c[4], ratio(c[0], c[4]),
-                ratio(c[1], c[4]), ratio(c[2], c[4]), ratio(f[0], f[4]), ratio(f[1], f[4]), ratio(f[2], f[4]));
+    for (const auto& [key, fig] : figures) {
+        double f[kWays], c[kWays], rc[3], rf[3];
+        for (int w = 0; w < kWays; ++w) {
+            f[w] = median(fig.fps[w]);
+            c[w] = median(fig.cpu[w]);
         }
+        for (int w = 0; w < 3; ++w) {
+            rc[w] = pairedRatio(fig.cpu[w], fig.cpu[kRaw]);
+            rf[w] = pairedRatio(fig.fps[w], fig.fps[kRaw]);
+        }
+        const std::string size = std::to_string(key.first) + "x" + std::to_string(key.first);
+        std::printf("%-7s %7d | %8.1f %8.1f %8.1f %8.1f %8.1f | %7.2f %7.2f %7.2f %7.2f %7.2f | %6.2f %6.2f %6.2f | "
+                    "%6.2f %6.2f %6.2f\n",
+                    size.c_str(), key.second, f[0], f[1], f[2], f[3], f[4], c[0], c[1], c[2], c[3], c[4], rc[0], rc[1],
+                    rc[2], rf[0], rf[1], rf[2]);
+    }
     std::printf("The first ratios are main-thread CPU time against the raw loop's (goal: at most 1.05), the second "
                 "frame rates against the raw loop's (goal: at least 0.95).\n");
+    std::printf("LP_NUM_THREADS=%s; load average at the end: %s\n", std::getenv("LP_NUM_THREADS"),
+                LoadAverage().c_str());
     return 0;
 }

@@ -91,24 +91,26 @@ GLenum GlCompare(unsigned compare)
     return compare >= D3D::CMP_NEVER && compare <= D3D::CMP_ALWAYS ? table[compare - 1] : GL_ALWAYS;
 }
 
-// The source of a stage argument: the stage's texture, or what the stages before it produced.
-GLenum GlSource(unsigned arg, int unit)
+// The source of a stage argument: the stage's texture, or what the stages before it produced. On the first unit
+// the previous result is the fragment's own colour; named so rather than as the primary colour, the driver builds
+// a program for the same result that costs less per vertex (so measured on llvmpipe).
+GLenum GlSource(unsigned arg)
 {
     switch (arg & 0xF) {
     case D3D::TA_TEXTURE:
         return GL_TEXTURE;
     case D3D::TA_CURRENT:
-        return unit == 0 ? GL_PRIMARY_COLOR : GL_PREVIOUS;
+        return GL_PREVIOUS;
     default:
         return GL_PRIMARY_COLOR;
     }
 }
 
 // Sets one channel group (colour or alpha) of a combine environment from a Direct3D operation.
-void CombineChannel(bool alpha, unsigned op, unsigned arg1, unsigned arg2, int unit)
+void CombineChannel(bool alpha, unsigned op, unsigned arg1, unsigned arg2)
 {
     GLenum mode = GL_MODULATE;
-    GLenum first = GlSource(arg1, unit), second = GlSource(arg2, unit);
+    GLenum first = GlSource(arg1), second = GlSource(arg2);
     switch (op) {
     case D3D::TOP_SELECTARG1:
         mode = GL_REPLACE;
@@ -760,9 +762,9 @@ void D3DCore::ApplyStageEnvironment(int unit, const Stage& stage)
     if (applied.colourOp == stage.colourOp && applied.alphaOp == stage.alphaOp && applied.colourArgs == colourArgs &&
         applied.alphaArgs == alphaArgs)
         return;
-    CombineChannel(false, stage.colourOp, stage.colourArg1, stage.colourArg2, unit);
+    CombineChannel(false, stage.colourOp, stage.colourArg1, stage.colourArg2);
     CombineChannel(true, stage.alphaOp == D3D::TOP_DISABLE ? D3D::TOP_SELECTARG1 : stage.alphaOp, stage.alphaArg1,
-                   stage.alphaArg2, unit);
+                   stage.alphaArg2);
     applied.colourOp = stage.colourOp;
     applied.alphaOp = stage.alphaOp;
     applied.colourArgs = colourArgs;

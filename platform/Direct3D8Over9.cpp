@@ -179,20 +179,27 @@ D3DPRESENT_PARAMETERS8 ToDirect3D8(const D3DPRESENT_PARAMETERS& p)
     return e;
 }
 
-unsigned SamplerStateOfStageState8(unsigned stageState)
+namespace {
+
+// The other side of a pair in the table whose given side (first or second) holds the value; 0 for none.
+template <bool FromSecond> unsigned OtherSide(unsigned value)
 {
     for (const auto& [sampler, stage] : kSamplerStages)
-        if (stage == stageState)
-            return sampler;
+        if ((FromSecond ? stage : sampler) == value)
+            return FromSecond ? sampler : stage;
     return 0;
+}
+
+} // namespace
+
+unsigned SamplerStateOfStageState8(unsigned stageState)
+{
+    return OtherSide<true>(stageState);
 }
 
 unsigned StageState8OfSamplerState(unsigned samplerState)
 {
-    for (const auto& [sampler, stage] : kSamplerStages)
-        if (sampler == samplerState)
-            return stage;
-    return 0;
+    return OtherSide<false>(samplerState);
 }
 
 std::shared_ptr<IDirect3D8> MakeDirect3D8Over9(std::shared_ptr<IDirect3D9> nine)

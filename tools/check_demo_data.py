@@ -1,8 +1,12 @@
 #!/usr/bin/python3
 """Checks that everything the demo game names exists: every text key of the layouts, levels, cut-scenes and of the
 game's code is in a string table; every sound, music track, particle and picture id they name is declared in a
-resource manifest and its file is there; every music set the game selects is in the music set list, and every
-track of a set is declared.
+resource manifest (as a resource of that kind) and its file is there, also the sounds that buttons name by their
+"click", "enter" and "leave" fields and the sound files of scene sound clips; every music set the game selects is in
+the music set list, and every track of a set is declared. In each level scene every stage record names guest records
+that exist, each guest's templates are clips of the library, each request kind a guest asks for has its item picture
+(and, for the kinds a counter hands out, its counter with a way-finding node), guests that check out leave washing
+for a laundry counter, and a cut-scene that a stage record names is there.
 
     check_demo_data.py --source . --build build/test
 
@@ -30,6 +34,20 @@ EXTENSIONS = {
     "Particle": [""],
     "Font": [""],
 }
+# The kind of resource an id must be declared as, by its prefix.
+KIND_BY_PREFIX = {"SOUND": "Sound", "SND": "Sound", "MUSIC": "Music", "PARTICLE": "Particle", "IMAGE": "Image"}
+# Button fields that name a sound to play (the button layout's "click", "enter" and "leave").
+SOUND_FIELDS = ("click", "enter", "leave")
+# The counters ("...Def" level buttons) and the request kind each hands out; a guest asking for one of these kinds
+# needs its counter in the level.
+COUNTER_KINDS = {"Potion": "PotionDef", "Drink": "DrinkDef", "Food": "FoodDef", "Book": "BookDef", "Gift": "GiftDef",
+                 "Perfume": "PerfumeDef", "Charm": "CharmDef"}
+# Request kinds whose request bubble and carried item show the clip "Items.<kind>" of the level's library.
+ITEM_KINDS = set(COUNTER_KINDS) | {"Cash", "Laundry"}
+REQUEST_KINDS = ["Luggage", "Potion", "Drink", "Food", "Book", "Cash", "Gift", "Perfume", "Charm", "Laundry",
+                 "LaundrySpecial", "Reception", "Trap", "IgorMess", "IgorPool", "Cat", "Granny", "GrannyAnnoy", "WakeUp",
+                 "Rocko", "RockoAnnoy", "DevilAnnoy", "Yeti", "Flasher", "Sleepwalk"]
+RESOURCE_ID = r"\b((?:SOUND|SND|MUSIC|PARTICLE|IMAGE)_[A-Z0-9_]+)\b"
 
 
 def string_table_keys(folder, twice):
@@ -82,7 +100,7 @@ def data_files(source, build):
     return [path for path in files if not re.search(r"[/\\](localized|scenes)[/\\]", path)]
 
 
-def named_in_data(paths, literals):
+def named_in_data(paths, literals, sounds):
     texts, resources = {}, {}
 
     def note(table, name, where):
@@ -103,8 +121,10 @@ def named_in_data(paths, literals):
                 if attribute in ("sText", "text") and not value.startswith(("#", "L#")):
                     # A text that is no key (spaces, small letters) is shown as it stands: noted, not a fault.
                     note(texts if re.fullmatch(r"[A-Z][A-Z0-9_]*", value) else literals, value, path)
-                for resource in re.findall(r"\b((?:SOUND|MUSIC|PARTICLE|IMAGE)_[A-Z0-9_]+)\b", value):
+                for resource in re.findall(RESOURCE_ID, value):
                     note(resources, resource, path)
+                if attribute in SOUND_FIELDS and re.fullmatch(r"[A-Za-z0-9_]+", value):
+                    note(sounds, value, path)
     return texts, resources
 
 
@@ -116,7 +136,13 @@ def named_in_code(source):
                 text = code.read()
             for key in re.findall(TEXT_CALLS + r"\(\s*\"([A-Z][A-Z0-9_]+)\"", text):
                 texts.setdefault(key, set()).add(os.path.basename(path))
-            for resource in re.findall(r"\"((?:SOUND|PARTICLE)_[A-Z0-9_]+)\"", text):
+            # Keys kept in tables of the code (the point texts' "COMMON_..._POINTS"), less those the application
+            # adds to the texts itself.
+            own = set(re.findall(r"AddLocalizedText\(\s*\"([A-Z0-9_]+)\"", text))
+            for key in re.findall(r"\"(COMMON_[A-Z0-9_]+)\"", text):
+                if key not in own:
+                    texts.setdefault(key, set()).add(os.path.basename(path))
+            for resource in re.findall(r"\"((?:SOUND|SND|PARTICLE)_[A-Z0-9_]+)\"", text):
                 resources.setdefault(resource, set()).add(os.path.basename(path))
     return texts, resources
 
@@ -145,6 +171,120 @@ def music_sets_selected(source):
     return selected
 
 
+def scene_sound_files(paths, source, build):
+    """Problems of the sound clips of scenes ("SoundXAudio" with its "path", and a key frame's "File"): the file,
+    by name + ".ogg", ".wav" or ".au", lies in the data or in the generated data."""
+    problems = []
+    for path in paths:
+        root = ElementTree.parse(path).getroot()
+        names = [element.get("path") for element in root.iter("SoundXAudio")]
+        names += [element.get("value") for element in root.iter("File")]
+        for name in names:
+            if not name or name == "null":
+                continue
+            relative = name.replace("\\", "/")
+            if not any(file_present("Sound", os.path.join(folder, relative)) for folder in (os.path.join(source, "data"), build)):
+                problems.append("sound file %s (named in %s) is missing" % (name, os.path.basename(path)))
+    return problems
+
+
+def request_kinds(requests):
+    """The request kinds of a guest record's "Requests" text: pairs of a delay and a kind (with a factor in
+    parentheses)."""
+    items = [item.strip() for item in requests.split(",")] if requests else []
+    return [item.split("(")[0] for item in items[1::2]]
+
+
+def level_problems(path, source):
+    """What one level scene names but lacks: guest records, templates, item pictures, counters, the laundry and
+    cut-scenes."""
+    name = os.path.basename(path)
+    root = ElementTree.parse(path).getroot()
+    records = {}
+    for variable in root.iter("struct"):
+        if variable.get("name"):
+            records[variable.get("name")] = variable
+    library = root.find("library")
+    templates = {clip.get("name") for clip in library} if library is not None else set()
+    items = set()
+    if library is not None:
+        for clip in library:
+            if clip.get("name") == "Items":
+                items = {child.get("name") for child in clip}
+    node_ids = {node.get("id") for node in root.iter("node") if node.get("id")}
+    problems = []
+    guests = set()
+    for key, record in sorted(records.items()):
+        if not re.fullmatch(r"Level\d\dCfg", key):
+            continue
+        schedule = [item.strip() for item in (record.get("Customers") or "").split(",")]
+        for guest in schedule[1::2]:
+            # A number in parentheses is the reception the guest comes to; its waiting places are nodes.
+            desk = re.search(r"\((\d+)\)$", guest)
+            if desk and "Reception%02dSlot01" % int(desk.group(1)) not in node_ids:
+                problems.append("%s: stage record %s sends %s to reception %s, which the level does not have" %
+                                (name, key, guest, desk.group(1)))
+            guest = guest.split("(")[0]
+            guests.add(guest)
+            if guest + "Cfg" not in records:
+                problems.append("%s: stage record %s names the guest %s, which has no record %sCfg" %
+                                (name, key, guest, guest))
+        cutscene = record.get("Cutscene")
+        if cutscene and not os.path.isfile(os.path.join(source, "data", "properties", "cutscene", cutscene + ".xml")):
+            problems.append("%s: stage record %s names the cut-scene %s, which is not in properties/cutscene" %
+                            (name, key, cutscene))
+    for guest in sorted(guests):
+        record = records.get(guest + "Cfg")
+        if record is None:
+            continue
+        for field in ("Template", "CatTemplate"):
+            template = record.get(field)
+            if template and template not in templates:
+                problems.append("%s: guest %s has the %s %s, which is no clip of the library" %
+                                (name, guest, field, template))
+        rooms = [records.get("HotelRoom%sCfg" % key[4:6]) for key in records if re.fullmatch(r"Room\d\dDef", key)]
+        capacity = max([int(room.get("Capacity") or 1) if room is not None else 1 for room in rooms] or [0])
+        if int(record.get("Occupancy") or 1) > capacity:
+            problems.append("%s: guest %s needs a room for %s, but no room of the level takes more than %d" %
+                            (name, guest, record.get("Occupancy"), capacity))
+        if not record.get("Speed"):
+            problems.append("%s: guest %s has no Speed and would walk one unit a second" % (name, guest))
+        kinds = request_kinds(record.get("Requests"))
+        for kind in kinds:
+            if kind not in REQUEST_KINDS:
+                problems.append("%s: guest %s asks for %s, which is no request kind" % (name, guest, kind))
+            if kind == "Luggage":
+                problems.append("%s: guest %s lists Luggage among its requests; a guest asks for its own suitcases "
+                                "by itself, and a listed one has none to fetch" % (name, guest))
+            if kind in ITEM_KINDS and kind not in items:
+                problems.append("%s: guest %s asks for %s, but the library has no clip Items.%s" %
+                                (name, guest, kind, kind))
+            counter = COUNTER_KINDS.get(kind)
+            if counter and (counter not in records or counter not in node_ids):
+                problems.append("%s: guest %s asks for %s, but the level has no counter %s with its node" %
+                                (name, guest, kind, counter))
+    # A guest is picked up at the reception by the pixels of its picture: each pose a guest shows needs one.
+    for guest in sorted(guests):
+        record = records.get(guest + "Cfg")
+        template = record.get("Template") if record is not None else None
+        clip = next((c for c in library if c.get("name") == template), None) if library is not None else None
+        if clip is None:
+            continue
+        for pose in ("AnimIdle", "AnimWalk"):
+            child = next((c for c in clip if c.get("name") == pose), None)
+            if child is None or child.find(".//Image") is None:
+                problems.append("%s: the guest template %s has no picture in its pose %s" % (name, template, pose))
+    # A room's definition node tells the room's floor by its name ("Floor" and two digits).
+    for node in root.iter("node"):
+        if re.fullmatch(r"Room\d\dDef", node.get("id") or "") and not re.match(r"Floor\d\d", node.get("name") or ""):
+            problems.append("%s: the node %s of %s names no floor" % (name, node.get("name"), node.get("id")))
+    # Every guest that checks out leaves washing in its room, which only a laundry counter takes.
+    if guests and ("LaundryDef" not in records or "LaundryDef" not in node_ids or "Laundry" not in items):
+        problems.append("%s: its guests leave washing at check-out, but it has no laundry (LaundryDef with its node "
+                        "and the clip Items.Laundry)" % name)
+    return problems
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--source", required=True)
@@ -155,8 +295,9 @@ def main():
     keys = string_table_keys(os.path.join(args.source, "data"), twice_keys)
     twice = set()
     declared = manifests(args.build, twice)
-    literals = {}
-    data_texts, data_resources = named_in_data(data_files(args.source, args.build), literals)
+    literals, button_sounds = {}, {}
+    scenes = data_files(args.source, args.build)
+    data_texts, data_resources = named_in_data(scenes, literals, button_sounds)
     code_texts, code_resources = named_in_code(args.source)
     problems = ["%s is declared more than once in the resource manifests" % name for name in sorted(twice)]
     problems += ["text key %s is in the string tables more than once" % key for key in sorted(twice_keys)]
@@ -169,11 +310,21 @@ def main():
     resources = dict(data_resources)
     for name, where in code_resources.items():
         resources.setdefault(name, set()).update(where)
+    for name, where in button_sounds.items():
+        resources.setdefault(name, set()).update(where)
     for name, where in sorted(resources.items()):
+        kind = "Sound" if name in button_sounds else KIND_BY_PREFIX.get(name.split("_")[0])
         if name not in declared:
             problems.append("%s (named in %s) is declared in no resource manifest" % (name, ", ".join(sorted(where))))
+        elif kind and declared[name][0] != kind:
+            problems.append("%s (named in %s) is declared as a %s, not as a %s" %
+                            (name, ", ".join(sorted(where)), declared[name][0], kind))
         elif not file_present(*declared[name]):
             problems.append("%s: its file %s is missing" % (name, declared[name][1]))
+    problems += scene_sound_files(scenes, args.source, args.build)
+    levels = sorted(glob.glob(os.path.join(args.source, "data", "properties", "level", "Level_*.xml")))
+    for level in levels:
+        problems += level_problems(level, args.source)
     sets = music_sets(args.source)
     for name in sorted(music_sets_selected(args.source)):
         if name not in sets:
@@ -185,8 +336,8 @@ def main():
             elif not file_present(*declared[track]):
                 problems.append("music %s: its file %s is missing" % (track, declared[track][1]))
 
-    print("demo data: %d text keys, %d resource ids, %d music sets checked" %
-          (len(set(data_texts) | set(code_texts)), len(resources), len(sets)))
+    print("demo data: %d text keys, %d resource ids, %d music sets, %d level scenes checked" %
+          (len(set(data_texts) | set(code_texts)), len(resources), len(sets), len(levels)))
     for problem in problems:
         print("  missing: " + problem)
     for text, where in sorted(literals.items()):

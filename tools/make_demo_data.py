@@ -24,7 +24,10 @@ What it writes:
 - the sounds of the hotel's events, the shop and the boarding house, and the shifts' tune (tools/demo_play.py);
 - the special requests of level 2: its guests, Igor's and the player's poses, icons and sounds
   (tools/demo_special.py);
-- the three resource manifests naming all of it.
+- the devil and the wizard, the counters of potions, perfume, charms and books with their items, and the slides
+  of the cut-scenes between the stages (tools/demo_stages.py);
+- the three resource manifests naming all of it;
+- the window's icon, beside the program folder where the game looks for it (tools/demo_stages.py).
 """
 
 import argparse
@@ -47,6 +50,7 @@ import demo_play
 import demo_profiles
 import demo_shop
 import demo_special
+import demo_stages
 from demo_buttons import button_picture
 
 FONT_FOLDER = "/usr/share/fonts/truetype/dejavu"
@@ -470,14 +474,16 @@ def make_pictures(out):
     music = ['<SetDefaults path="music" idprefix="MUSIC_"/>', '<Music id="MENU_THEME" path="menu_theme"/>',
              '<Music id="MENU_STROLL" path="menu_stroll"/>', '<Music id="MENU_NIGHT" path="menu_night"/>']
     write_manifest(out, "ResourceManifest.xml",
-                   [("Init", particles + music), ("TitleScreen", declarations), ("TitleScreenLocalized", []),
+                   [("Init", particles + music + demo_stages.init_sounds(out, write_if_changed)),
+                    ("TitleScreen", declarations), ("TitleScreenLocalized", []),
                     ("Level_00", make_level_pictures(out) + make_item_pictures(out) +
                      demo_hotel_fixtures.make_fixture_pictures(out, write_if_changed, png_bytes) +
                      demo_checkin.make_checkin_pictures(out, write_if_changed, png_bytes) +
                      demo_hud.make_pictures(out, write_if_changed, png_bytes) +
                      demo_guests.make_guest_pictures(out, write_if_changed, png_bytes) +
                      demo_guests.make_guest_sounds(out) +
-                     demo_actions.make_errand_data(out, write_if_changed, png_bytes)),
+                     demo_actions.make_errand_data(out, write_if_changed, png_bytes) +
+                     demo_stages.level_zero(out, write_if_changed, png_bytes)),
                     # The second level draws with the first one's pictures, which load when first drawn.
                     ("Level_01", []),
                     ("Level_02", demo_special.make_special_data(out, write_if_changed, png_bytes)),
@@ -485,7 +491,8 @@ def make_pictures(out):
                    game_group_sections(out) +
                    demo_boarding.make_boarding_house(out, write_if_changed, png_bytes) +
                    demo_levelmap.sections(out, write_if_changed, png_bytes) + demo_main_menu.sections(out) +
-                   demo_shop.sections(out, write_if_changed, png_bytes))
+                   demo_shop.sections(out, write_if_changed, png_bytes) +
+                   demo_stages.sections(out, write_if_changed, png_bytes))
 
     # The cursors belong to the platform: an animated game cursor and a hand, with their hot spots.
     write_if_changed(os.path.join(out, "images", "cursor_game.png"), png_bytes(cursor_cels()))
@@ -551,7 +558,8 @@ def game_group_sections(out):
     sections = [("CommonGame", demo_play.common_game(out)), ("CommonGameLocalized", []),
                 ("CommonGameBackgrounds", backgrounds)]
     # Loaded by name when the briefing's layout shows them, not with the game's groups.
-    sections.append(("BriefingImages", demo_dialogs.stage_pictures(out, FONT_FOLDER, write_if_changed, png_bytes)))
+    sections.append(("BriefingImages", demo_dialogs.stage_pictures(out, FONT_FOLDER, write_if_changed, png_bytes) +
+                     demo_stages.briefing_pictures(out, FONT_FOLDER, write_if_changed, png_bytes)))
     # The high-quality strips have cels twice the size of the ordinary ones.
     for group, suffix, cel in (("CharacterAnimationHighQuality", "_hq", 256), ("CharacterAnimation", "", 128)):
         body = ['<SetDefaults path="images/game/characters" idprefix="IMAGE_CHARACTER_"/>']
@@ -575,6 +583,7 @@ def main():
     make_fonts(args.out)
     make_particle_textures(args.out)
     make_pictures(args.out)
+    demo_stages.window_icon(args.out, write_if_changed)
 
 
 if __name__ == "__main__":

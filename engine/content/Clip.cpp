@@ -8,6 +8,7 @@
 #include "engine/ui/ZoomManager.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace Nimbo {
 
@@ -31,7 +32,7 @@ std::shared_ptr<Clip> Clip::CreateDetached(const std::string& name)
 Clip::Clip(const std::string& name, const std::weak_ptr<Scene>& scene) : m_name(name), m_scene(scene) {}
 
 Clip::Clip(const Clip& other, int)
-    : TTransform(other), m_name(other.m_name), m_inheritedColor(other.m_inheritedColor), m_ownColor(other.m_ownColor),
+    : TTransform(other), m_inheritedColor(other.m_inheritedColor), m_ownColor(other.m_ownColor), m_name(other.m_name),
       m_scene(other.m_scene), m_visible(other.m_visible), m_drawCenter(other.m_drawCenter),
       m_centerColor(other.m_centerColor), m_variantMask(other.m_variantMask), m_drawAbsolute(other.m_drawAbsolute),
       m_absoluteSize(other.m_absoluteSize)
@@ -55,7 +56,7 @@ void Clip::SetTransform(const Matrix3&) {}
 void Clip::SetInheritedColor(const Color& color)
 {
     m_inheritedColor = color;
-    SetColor(m_ownColor);
+    HandDownColour();
 }
 
 bool Clip::MeetsSceneMask() const
@@ -321,9 +322,16 @@ int Clip::IndexOf(const Clip* child) const
 
 int Clip::IndexOfName(const std::string& name) const
 {
-    for (size_t i = 0; i < m_children.size(); ++i)
-        if (m_children[i]->m_name == name)
+    // Siblings tend to be numbered ("room_1", "room_2", ...): names of equal length are told apart by their last
+    // byte before the whole of them is compared.
+    const std::size_t length = name.size();
+    const char* const text = name.data();
+    for (size_t i = 0; i < m_children.size(); ++i) {
+        const std::string& other = m_children[i]->m_name;
+        if (other.size() == length && (length == 0 || (other[length - 1] == text[length - 1] &&
+                                                        std::memcmp(other.data(), text, length) == 0)))
             return static_cast<int>(i);
+    }
     return -1;
 }
 
@@ -331,6 +339,9 @@ void Clip::Attach(const std::shared_ptr<Clip>& clip, size_t index)
 {
     clip->m_parent = m_self;
     clip->SetParentMatrix(GetWorldMatrix());
+    // Room for a few at once: most clips that get children get several, and a loaded scene adds them one by one.
+    if (m_children.capacity() == 0)
+        m_children.reserve(4);
     m_children.insert(m_children.begin() + static_cast<std::ptrdiff_t>(std::min(index, m_children.size())), clip);
 }
 
@@ -571,11 +582,30 @@ void Clip::SetOwnColorArgb(uint32_t argb)
 void Clip::SetColor(const Color& color)
 {
     m_ownColor = color;
+    HandDownColour();
+}
+
+void Clip::HandDownColour()
+{
     const Color effective = ColorMultiply(m_ownColor, m_inheritedColor);
     // Handing a colour down changes no tree, so the children and the content are used in place: a scene's whole
-    // tree is walked this way after every load.
-    for (const std::shared_ptr<Clip>& child : m_children)
-        child->SetInheritedColor(effective);
+    // tree is walked this way after every load. A loaded tree is far larger than the caches, so the fields the walk
+    // reads in the children and the content are fetched ahead, all at once, instead of one miss after another.
+    if (m_content)
+        __builtin_prefetch(m_content.get());
+    for (const std::shared_ptr<Clip>& child : m_children) {
+        __builtin_prefetch(&child->m_content);
+        __builtin_prefetch(&child->m_children);
+    }
+    const std::size_t count = m_children.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        // The next child's content, whose address is known by now, while this child's subtree is walked.
+        if (i + 1 < count)
+            __builtin_prefetch(m_children[i + 1]->m_content.get());
+        Clip& child = *m_children[i];
+        child.m_inheritedColor = effective;
+        child.HandDownColour();
+    }
     if (m_content)
         m_content->SetInheritedColor(effective);
 }

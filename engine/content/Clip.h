@@ -171,16 +171,20 @@ protected:
     bool InsertAt(const std::shared_ptr<Clip>& reference, const std::shared_ptr<Clip>& clip, bool after);
 
 private:
-    std::string m_name;
+    // Hands the effective colour to every child and then to the content, without virtual calls on the way down.
+    void HandDownColour();
+
+    // What handing colours down touches comes first, so that a walk over a whole tree reads few cache lines.
     std::shared_ptr<TClipContent> m_content;
-    std::shared_ptr<TTransModifer> m_transModifier;
-    std::shared_ptr<TRenderModifer> m_renderModifier;
     Color m_inheritedColor{255, 255, 255, 255};
     Color m_ownColor{255, 255, 255, 255};
+    Children m_children;
+    std::string m_name;
+    std::shared_ptr<TTransModifer> m_transModifier;
+    std::shared_ptr<TRenderModifer> m_renderModifier;
     std::weak_ptr<Clip> m_parent;
     std::weak_ptr<Scene> m_scene;
     std::weak_ptr<Clip> m_self;
-    Children m_children;
     bool m_visible = true;
     bool m_drawCenter = false;
     uint32_t m_centerColor = 0xFF000000u;

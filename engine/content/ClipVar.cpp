@@ -2,6 +2,7 @@
 
 #include "engine/core/TextUtils.h"
 
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -9,7 +10,19 @@ namespace Nimbo {
 
 TClipVar::TClipVar(bool value) : text(value ? "true" : "false"), integer(value ? 1 : 0), real(value ? 1.0f : 0.0f) {}
 
-TClipVar::TClipVar(int value) : text(FormatText("%d", value)), integer(value), real(static_cast<float>(value)) {}
+namespace {
+
+// The same digits as "%d", without a formatted print: scenes hold thousands of integer values.
+std::string DecimalText(int value)
+{
+    char digits[16];
+    const std::to_chars_result written = std::to_chars(digits, digits + sizeof digits, value);
+    return std::string(digits, written.ptr);
+}
+
+} // namespace
+
+TClipVar::TClipVar(int value) : text(DecimalText(value)), integer(value), real(static_cast<float>(value)) {}
 
 TClipVar::TClipVar(float value) : text(FormatText("%f", static_cast<double>(value))), real(value)
 {

@@ -58,6 +58,12 @@ TImageExRenderable::TImageExRenderable(const std::string& path) : m_path(path)
     SetImage(FetchByPath());
 }
 
+TImageExRenderable::TImageExRenderable(const std::string& path, const std::shared_ptr<Image>& image) : m_path(path)
+{
+    m_lastMatrix.Clear();
+    SetImage(image);
+}
+
 std::shared_ptr<TClipContent> TImageExRenderable::Clone() const
 {
     return std::make_shared<TImageExRenderable>(*this);

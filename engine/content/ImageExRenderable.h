@@ -28,6 +28,8 @@ public:
 
     explicit TImageExRenderable(const std::shared_ptr<Image>& image);
     explicit TImageExRenderable(const std::string& path);
+    // For a path whose image the caller has just fetched from the resource manager (as the path constructor would).
+    TImageExRenderable(const std::string& path, const std::shared_ptr<Image>& image);
 
     std::shared_ptr<TClipContent> Clone() const override;
     void Draw(Graphics& graphics, const Matrix3& matrix) override;

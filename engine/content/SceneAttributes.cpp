@@ -127,7 +127,10 @@ public:
     // The index into kAttributeNames of the name, or kEmpty.
     int Find(const char* name, bool ignoreCase) const
     {
-        const std::size_t length = std::strlen(name);
+        // Attribute names are short: their length is counted inline.
+        std::size_t length = 0;
+        while (name[length])
+            ++length;
         const std::uint32_t hash = Hash(name, length);
         for (std::size_t at = (hash ^ (hash >> 13)) & (kSize - 1);; at = (at + 1) & (kSize - 1)) {
             const int entry = m_entries[at];
@@ -179,9 +182,9 @@ const char* Value(const XMLToken& token, const char* name)
 
 SceneAlign ReadAlign(const char* value, const char* start, const char* end)
 {
-    if (value && std::strcmp(value, start) == 0)
+    if (value && SameName(value, start))
         return SceneAlign::kStart;
-    if (value && std::strcmp(value, end) == 0)
+    if (value && SameName(value, end))
         return SceneAlign::kEnd;
     return SceneAlign::kCentre;
 }

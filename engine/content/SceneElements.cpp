@@ -68,12 +68,13 @@ std::shared_ptr<TClipContent> MakeImageContent(SceneReader&, const ContentAttrib
 {
     celWidth = celHeight = 0.0f;
     auto resources = Resources();
-    Image* image = resources ? resources->GetImagePtr(content.path) : nullptr;
+    std::shared_ptr<Image> image = resources ? resources->GetImage(content.path) : nullptr;
     if (!image)
         return nullptr;
     celWidth = image->GetCelWidth();
     celHeight = image->GetCelHeight();
-    auto picture = std::make_shared<TImageExRenderable>(content.path);
+    // The picture takes the image just fetched rather than asking the manager for it a second time.
+    auto picture = std::make_shared<TImageExRenderable>(content.path, image);
     picture->SetShown(common.visible);
     picture->SetColorGiven(common.colorGiven);
     picture->SetReversed(content.reversedAnim);
@@ -178,7 +179,7 @@ enum class Element
 // or two rather than one per element name.
 Element ElementOf(const char* name)
 {
-    auto is = [name](const char* candidate) { return std::strcmp(name, candidate) == 0; };
+    auto is = [name](const char* candidate) { return SameName(name, candidate); };
     switch (name[0]) {
     case 'i':
         return is("include") ? Element::kInclude : is("int") ? Element::kValue : is("import") ? Element::kImport

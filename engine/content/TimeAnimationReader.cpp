@@ -51,11 +51,6 @@ std::string TextAttribute(const XMLToken& token, const char* name)
     return token.GetAttribute(name, value) && value ? std::string(value) : std::string();
 }
 
-std::shared_ptr<NimboVector2> PointAttributes(const XMLToken& token)
-{
-    return std::make_shared<NimboVector2>(FloatAttribute(token, "x", 0.0f), FloatAttribute(token, "y", 0.0f));
-}
-
 bool IsEndOf(const XMLToken& token, const char* name)
 {
     return token.GetKind() == XMLToken::kEnd && token.NameIs(name);
@@ -105,7 +100,7 @@ enum class KeyChild
 // By the first letter, then the whole name: every token of every key frame comes through here.
 KeyChild KeyChildOf(const char* name)
 {
-    auto is = [name](const char* candidate) { return std::strcmp(name, candidate) == 0; };
+    auto is = [name](const char* candidate) { return SameName(name, candidate); };
     switch (name[0]) {
     case 'T':
         return is("Time") ? KeyChild::kTime : is("TextColor") ? KeyChild::kTextColor : is("Text") ? KeyChild::kText
@@ -133,10 +128,46 @@ KeyChild KeyChildOf(const char* name)
 
 } // namespace
 
-TKeyframeAttributes ReadKeyFrame(XMLParser& parser)
+namespace {
+
+// The plain values of one key frame as read, before the key gets them as shared references.
+struct KeyValues
 {
-    TKeyframeAttributes key;
-    XMLToken token;
+    NimboVector2 position;
+    NimboVector2 scale;
+    NimboVector2 pivot;
+    float rotation = 0.0f;
+    float opacity = 0.0f;
+    float volume = 0.0f;
+    Color textColor;
+    bool show = false;
+    bool state = false;
+};
+
+// Which plain values a key frame holds.
+enum : std::uint16_t
+{
+    kHasPosition = 1 << 0,
+    kHasScale = 1 << 1,
+    kHasPivot = 1 << 2,
+    kHasRotation = 1 << 3,
+    kHasOpacity = 1 << 4,
+    kHasVolume = 1 << 5,
+    kHasTextColor = 1 << 6,
+    kHasShow = 1 << 7,
+    kHasState = 1 << 8
+};
+
+NimboVector2 PointOf(const XMLToken& token)
+{
+    return NimboVector2(FloatAttribute(token, "x", 0.0f), FloatAttribute(token, "y", 0.0f));
+}
+
+// Reads the children of a key frame up to its end. Texts go into the key at once; plain values into values,
+// with their bits in present. A value written twice keeps the later one.
+void ReadKeyFrameInto(XMLParser& parser, XMLToken& token, TKeyframeAttributes& key, KeyValues& values,
+                      std::uint16_t& present)
+{
     while (parser.NextToken(token) && !IsEndOf(token, "KeyFrame")) {
         if (token.GetKind() != XMLToken::kStart)
             continue;
@@ -148,22 +179,28 @@ TKeyframeAttributes ReadKeyFrame(XMLParser& parser)
             key.interpolation = IntAttribute(token, "value", kInterpolateLinear);
             break;
         case KeyChild::kPosition:
-            key.position = PointAttributes(token);
+            values.position = PointOf(token);
+            present |= kHasPosition;
             break;
         case KeyChild::kScale:
-            key.scale = PointAttributes(token);
+            values.scale = PointOf(token);
+            present |= kHasScale;
             break;
         case KeyChild::kRotation:
-            key.rotation = std::make_shared<float>(FloatAttribute(token, "value", 0.0f));
+            values.rotation = FloatAttribute(token, "value", 0.0f);
+            present |= kHasRotation;
             break;
         case KeyChild::kShow:
-            key.show = std::make_shared<bool>(BoolAttribute(token, "value", true));
+            values.show = BoolAttribute(token, "value", true);
+            present |= kHasShow;
             break;
         case KeyChild::kOpacity:
-            key.opacity = std::make_shared<float>(FloatAttribute(token, "value", 1.0f));
+            values.opacity = FloatAttribute(token, "value", 1.0f);
+            present |= kHasOpacity;
             break;
         case KeyChild::kPivot:
-            key.pivot = PointAttributes(token);
+            values.pivot = PointOf(token);
+            present |= kHasPivot;
             break;
         case KeyChild::kImagePath:
             key.imagePath = std::make_shared<std::string>(TextAttribute(token, "value"));
@@ -172,18 +209,21 @@ TKeyframeAttributes ReadKeyFrame(XMLParser& parser)
             key.file = std::make_shared<std::string>(TextAttribute(token, "value"));
             break;
         case KeyChild::kVolume:
-            key.volume = std::make_shared<float>(FloatAttribute(token, "value", 0.0f));
+            values.volume = FloatAttribute(token, "value", 0.0f);
+            present |= kHasVolume;
             break;
         case KeyChild::kState: {
             // 2 plays, 4 stops; anything else leaves the sound as it is.
             const int state = IntAttribute(token, "value", 2);
-            if (state == 2 || state == 4)
-                key.state = std::make_shared<bool>(state == 2);
+            if (state == 2 || state == 4) {
+                values.state = state == 2;
+                present |= kHasState;
+            }
             break;
         }
         case KeyChild::kTextColor:
-            key.textColor = std::make_shared<Color>(
-                Color::ColorFromArgb(static_cast<std::uint32_t>(IntAttribute(token, "value", -1))));
+            values.textColor = Color::ColorFromArgb(static_cast<std::uint32_t>(IntAttribute(token, "value", -1)));
+            present |= kHasTextColor;
             break;
         case KeyChild::kText:
             key.text = std::make_shared<std::string>(TextAttribute(token, "value"));
@@ -192,6 +232,57 @@ TKeyframeAttributes ReadKeyFrame(XMLParser& parser)
             break;
         }
     }
+}
+
+// Hands the keys their plain values as shared references into one block for all of them: two allocations for a
+// whole timeline instead of one for every value of every key. Copies of a key still share its values.
+void ShareValues(TKeyframeAttributes* keys, const KeyValues* values, const std::uint16_t* present, std::size_t count)
+{
+    std::size_t holding = 0;
+    for (std::size_t i = 0; i < count; ++i)
+        holding += present[i] != 0;
+    if (holding == 0)
+        return;
+    std::shared_ptr<KeyValues[]> block(new KeyValues[holding]);
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint16_t bits = present[i];
+        if (!bits)
+            continue;
+        KeyValues& held = block[at++];
+        held = values[i];
+        TKeyframeAttributes& key = keys[i];
+        if (bits & kHasPosition)
+            key.position = std::shared_ptr<NimboVector2>(block, &held.position);
+        if (bits & kHasScale)
+            key.scale = std::shared_ptr<NimboVector2>(block, &held.scale);
+        if (bits & kHasPivot)
+            key.pivot = std::shared_ptr<NimboVector2>(block, &held.pivot);
+        if (bits & kHasRotation)
+            key.rotation = std::shared_ptr<float>(block, &held.rotation);
+        if (bits & kHasOpacity)
+            key.opacity = std::shared_ptr<float>(block, &held.opacity);
+        if (bits & kHasVolume)
+            key.volume = std::shared_ptr<float>(block, &held.volume);
+        if (bits & kHasTextColor)
+            key.textColor = std::shared_ptr<Color>(block, &held.textColor);
+        if (bits & kHasShow)
+            key.show = std::shared_ptr<bool>(block, &held.show);
+        if (bits & kHasState)
+            key.state = std::shared_ptr<bool>(block, &held.state);
+    }
+}
+
+} // namespace
+
+TKeyframeAttributes ReadKeyFrame(XMLParser& parser)
+{
+    TKeyframeAttributes key;
+    KeyValues values;
+    std::uint16_t present = 0;
+    XMLToken token;
+    ReadKeyFrameInto(parser, token, key, values, present);
+    ShareValues(&key, &values, &present, 1);
     return key;
 }
 
@@ -201,17 +292,32 @@ TTimeline ReadTimeline(XMLParser& parser, const XMLToken& start)
     timeline.id = TextAttribute(start, "Id");
     if (timeline.id.empty())
         Scene::Fail("Brak atrybutu 'Id' w sekcji 'Timeline'");
-    // Keys gather in a list kept between timelines and move into one allocation of the right size: growing each
+    // Keys gather in lists kept between timelines and move into one allocation of the right size: growing each
     // timeline's own list key by key cost a scene of thousands of animations most of its reading time.
-    static thread_local std::vector<TKeyframeAttributes> gathered;
-    gathered.clear();
+    struct Gathered
+    {
+        std::vector<TKeyframeAttributes> keys;
+        std::vector<KeyValues> values;
+        std::vector<std::uint16_t> present;
+    };
+    static thread_local Gathered gathered;
+    gathered.keys.clear();
+    gathered.values.clear();
+    gathered.present.clear();
     XMLToken token;
-    while (parser.NextToken(token) && !IsEndOf(token, "Timeline"))
-        if (token.GetKind() == XMLToken::kStart && token.NameIs("KeyFrame"))
-            gathered.push_back(ReadKeyFrame(parser));
-    timeline.keys.reserve(gathered.size());
-    std::move(gathered.begin(), gathered.end(), std::back_inserter(timeline.keys));
-    gathered.clear();
+    while (parser.NextToken(token) && !IsEndOf(token, "Timeline")) {
+        if (token.GetKind() == XMLToken::kStart && token.NameIs("KeyFrame")) {
+            gathered.keys.emplace_back();
+            gathered.values.emplace_back();
+            gathered.present.push_back(0);
+            // The key frame's own tokens reuse this token: the loop reads the next one afresh.
+            ReadKeyFrameInto(parser, token, gathered.keys.back(), gathered.values.back(), gathered.present.back());
+        }
+    }
+    ShareValues(gathered.keys.data(), gathered.values.data(), gathered.present.data(), gathered.keys.size());
+    timeline.keys.reserve(gathered.keys.size());
+    std::move(gathered.keys.begin(), gathered.keys.end(), std::back_inserter(timeline.keys));
+    gathered.keys.clear();
     return timeline;
 }
 

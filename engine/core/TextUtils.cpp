@@ -440,10 +440,45 @@ bool ParseInt(const char* text, std::size_t length, std::int32_t& value)
     return true;
 }
 
+namespace {
+
+// A short plain decimal ("-12.75", "0.5", "300") read exactly: when its digits make an integer below 2^24 and at
+// most ten of them follow the point, that integer and the power of ten are both exact floats, so one division
+// gives the correctly rounded value, as from_chars would. False for everything else, and for zero.
+bool ParseShortDecimal(const char* text, float& value)
+{
+    static const float kPowers[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+    const char* p = text;
+    const bool negative = *p == '-';
+    p += negative;
+    std::uint32_t digits = 0;
+    int count = 0;
+    int fraction = 0;
+    for (; *p >= '0' && *p <= '9' && count < 9; ++p, ++count)
+        digits = digits * 10 + static_cast<std::uint32_t>(*p - '0');
+    if (*p == '.') {
+        for (++p; *p >= '0' && *p <= '9' && count < 9; ++p, ++count, ++fraction)
+            digits = digits * 10 + static_cast<std::uint32_t>(*p - '0');
+    }
+    // More digits, an exponent or a hexadecimal form are left to the full readers.
+    const char next = *p;
+    if ((next >= '0' && next <= '9') || next == 'e' || next == 'E' || next == 'x' || next == 'X' || next == '.')
+        return false;
+    if (digits == 0 || digits >= (1u << 24) || fraction > 10)
+        return false;
+    const float magnitude = static_cast<float>(digits) / kPowers[fraction];
+    value = negative ? -magnitude : magnitude;
+    return true;
+}
+
+} // namespace
+
 bool ParseFloat(const char* text, float& value)
 {
     if (!text)
         return false;
+    if (ParseShortDecimal(text, value))
+        return true;
     // Plain decimals, nearly all that data files hold, go through from_chars: several times faster than strtof
     // and rounded alike. Everything else (blanks or "+" in front, hex, values that are 0, subnormal, out of range
     // or not finite) keeps strtof, with its own rules for those.

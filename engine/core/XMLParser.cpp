@@ -470,9 +470,19 @@ bool XMLParser::ReadTextBytes(XMLToken& token)
         }
         // A run of multi-byte characters, decoded without leaving the loop. Well-formed two- and three-byte
         // forms are decoded here; everything else (four-byte forms, damaged or overlong sequences, surrogates,
-        // U+FFFE and U+FFFF) goes through the reader's decoder.
+        // U+FFFE and U+FFFF) goes through the reader's decoder. The blanks and punctuation between words of
+        // such a text are taken here too, a few at a time; longer plain runs go back to the blocks above.
+        int plainRun = 0;
         do {
             const std::uint8_t lead = data[pos];
+            if (lead < 0x80) {
+                if (lead == '&' || lead == 0 || ++plainRun > 4)
+                    break;
+                *out++ = static_cast<wchar_t>(lead);
+                ++pos;
+                continue;
+            }
+            plainRun = 0;
             if (lead >= 0xC2 && lead <= 0xDF && end - pos >= 2 && (data[pos + 1] & 0xC0) == 0x80) {
                 *out++ = static_cast<wchar_t>(((lead & 0x1Fu) << 6) | (data[pos + 1] & 0x3Fu));
                 pos += 2;
@@ -495,7 +505,7 @@ bool XMLParser::ReadTextBytes(XMLToken& token)
             } else {
                 *out++ = static_cast<wchar_t>(0xFFFD);
             }
-        } while (pos < end && data[pos] >= 0x80);
+        } while (pos < end);
     }
     text.resize(old + static_cast<std::size_t>(out - first));
     m_reader.m_position = end;

@@ -92,7 +92,7 @@ void XMLAttributes::Sort() const
     m_sorted = true;
 }
 
-bool XMLAttributes::Insert(const char* name, const char* value)
+bool XMLAttributes::InsertChecked(const char* name, const char* value)
 {
     if (!name)
         return false;
@@ -122,25 +122,39 @@ void XMLAttributes::Append(const char* name, const char* value)
     ++m_size;
 }
 
+XMLAttributes::XMLAttributes(const XMLAttributes& other)
+    : m_ignoreCase(other.m_ignoreCase), m_sorted(other.m_sorted), m_size(other.m_size), m_heap(other.m_heap),
+      m_firstBytes(other.m_firstBytes)
+{
+    std::copy(other.m_inline, other.m_inline + kInline, m_inline);
+    if (other.m_names)
+        m_names = std::make_unique<NameIndex>(*other.m_names);
+}
+
+XMLAttributes& XMLAttributes::operator=(const XMLAttributes& other)
+{
+    if (this != &other) {
+        XMLAttributes copy(other);
+        *this = std::move(copy);
+    }
+    return *this;
+}
+
 bool XMLAttributes::InsertIndexed(const char* name, const char* value)
 {
-    if (m_names.empty()) {
+    if (!m_names)
+        m_names = std::make_unique<NameIndex>(0, NameHash{m_ignoreCase}, NameEqual{m_ignoreCase});
+    if (m_names->empty()) {
         const value_type* const items = Data();
         for (std::size_t i = 0; i < m_size; ++i)
-            m_names.insert(items[i].first);
+            m_names->insert(items[i].first);
     }
-    if (!m_names.insert(name).second)
+    if (!m_names->insert(name).second)
         return false;
     m_firstBytes |= FirstByteBit(name);
     Append(name, value);
     m_sorted = false;
     return true;
-}
-
-std::uint64_t XMLAttributes::FirstByteBit(const char* name) const
-{
-    const char first = m_ignoreCase ? FoldAscii(*name) : *name;
-    return std::uint64_t(1) << (static_cast<unsigned char>(first) & 63);
 }
 
 void XMLAttributes::Set(const char* name, const char* value)
@@ -151,32 +165,10 @@ void XMLAttributes::Set(const char* name, const char* value)
         Insert(name, value);
 }
 
-const char* XMLAttributes::Find(const char* name) const
+const char* XMLAttributes::FindFolded(const char* name) const
 {
     const value_type* item = Lookup(name);
     return item ? item->second : nullptr;
-}
-
-void XMLToken::Clear()
-{
-    m_kind = kNone;
-    m_name = "";
-    m_text.clear();
-    m_attributes.clear();
-}
-
-bool XMLToken::NameIs(const char* name) const
-{
-    return name && std::strcmp(m_name, name) == 0;
-}
-
-bool XMLToken::GetAttribute(const char* name, const char*& out) const
-{
-    const char* value = m_attributes.Find(name);
-    if (!value)
-        return false;
-    out = value;
-    return true;
 }
 
 bool XMLToken::GetAttributeString(const char* name, std::string& out) const

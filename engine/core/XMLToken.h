@@ -2,12 +2,25 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_set>
 #include <utility>
 #include <vector>
 
 namespace Nimbo {
+
+// Whether two zero-terminated names are equal, compared inline: element and attribute names are a few bytes
+// long, and readers compare them at every token.
+inline bool SameName(const char* a, const char* b)
+{
+    for (;; ++a, ++b) {
+        if (*a != *b)
+            return false;
+        if (!*a)
+            return true;
+    }
+}
 
 // Attribute name to value, both zero-terminated texts that live in the parser's memory image. Iterated in name
 // order; each name occurs once. The first few pairs live inside the object and the rest on the heap, sorted only
@@ -28,17 +41,44 @@ public:
         const value_type* end() const { return last; }
     };
 
-    explicit XMLAttributes(bool ignoreCase = true)
-        : m_ignoreCase(ignoreCase), m_names(0, NameHash{ignoreCase}, NameEqual{ignoreCase})
-    {
-    }
+    explicit XMLAttributes(bool ignoreCase = true) : m_ignoreCase(ignoreCase) {}
+    XMLAttributes(const XMLAttributes& other);
+    XMLAttributes& operator=(const XMLAttributes& other);
+    XMLAttributes(XMLAttributes&&) noexcept = default;
+    XMLAttributes& operator=(XMLAttributes&&) noexcept = default;
+    ~XMLAttributes() = default;
 
     // Adds the pair unless the name is present (the first value is kept); false when it was present.
-    bool Insert(const char* name, const char* value);
+    bool Insert(const char* name, const char* value)
+    {
+        // The common case inline: a small element whose new name starts with a byte no present name starts with
+        // cannot be a duplicate and goes straight into the object.
+        if (name && m_size < kInline) {
+            const std::uint64_t bit = FirstByteBit(name);
+            if (!(m_firstBytes & bit)) {
+                m_firstBytes |= bit;
+                m_inline[m_size++] = value_type(name, value ? value : "");
+                m_sorted = m_size < 2;
+                return true;
+            }
+        }
+        return InsertChecked(name, value);
+    }
     // Adds the pair, or replaces the value of a present name.
     void Set(const char* name, const char* value);
     // The value, or none.
-    const char* Find(const char* name) const;
+    const char* Find(const char* name) const
+    {
+        // Absent names are mostly told by their first byte; present ones are mostly written as asked, which an
+        // exact comparison settles inline (a name occurs once, in any case, so an exact match is the match).
+        if (!name || !(m_firstBytes & FirstByteBit(name)))
+            return nullptr;
+        const value_type* const items = Data();
+        for (std::size_t i = 0; i < m_size; ++i)
+            if (SameName(items[i].first, name))
+                return items[i].second;
+        return FindFolded(name);
+    }
 
     const_iterator begin() const
     {
@@ -62,8 +102,8 @@ public:
         if (!m_heap.empty())
             m_heap.clear();
         // Clearing even an empty hash set wipes its buckets: most tokens never fill it.
-        if (!m_names.empty())
-            m_names.clear();
+        if (m_names && !m_names->empty())
+            m_names->clear();
     }
     bool IgnoresCase() const { return m_ignoreCase; }
 
@@ -91,7 +131,17 @@ private:
     // Insert for elements that already have the index's number of attributes.
     bool InsertIndexed(const char* name, const char* value);
     void Sort() const;
-    std::uint64_t FirstByteBit(const char* name) const;
+    // The rest of Find: a name written in another case.
+    const char* FindFolded(const char* name) const;
+    // The rest of Insert: a name that may be present, or an element past the inline pairs.
+    bool InsertChecked(const char* name, const char* value);
+    std::uint64_t FirstByteBit(const char* name) const
+    {
+        unsigned char first = static_cast<unsigned char>(*name);
+        if (m_ignoreCase && first >= 'A' && first <= 'Z')
+            first = static_cast<unsigned char>(first - 'A' + 'a');
+        return std::uint64_t(1) << (first & 63);
+    }
 
     bool m_ignoreCase;
     mutable bool m_sorted = true;
@@ -99,7 +149,10 @@ private:
     mutable value_type m_inline[kInline];
     mutable std::vector<value_type> m_heap; // every pair once there are more than kInline, else empty
     std::uint64_t m_firstBytes = 0;
-    std::unordered_set<const char*, NameHash, NameEqual> m_names; // empty below kIndexFrom
+    // Made only for an element with kIndexFrom attributes or more, so that readers can make a fresh token for
+    // every small element without building and tearing down a hash set each time.
+    using NameIndex = std::unordered_set<const char*, NameHash, NameEqual>;
+    std::unique_ptr<NameIndex> m_names;
 };
 
 // One token of the XML reader: the start or end of an element, or a text.
@@ -119,13 +172,26 @@ public:
     explicit XMLToken(bool ignoreCase) : m_attributes(ignoreCase) {}
     ~XMLToken() = default;
 
-    void Clear();
+    void Clear()
+    {
+        m_kind = kNone;
+        m_name = "";
+        m_text.clear();
+        m_attributes.clear();
+    }
 
     int GetKind() const { return m_kind; }
-    bool NameIs(const char* name) const;
+    bool NameIs(const char* name) const { return name && SameName(m_name, name); }
     const char* GetName() const { return m_name; }
     const XMLAttributes& GetAttributes() const { return m_attributes; }
-    bool GetAttribute(const char* name, const char*& out) const;
+    bool GetAttribute(const char* name, const char*& out) const
+    {
+        const char* value = m_attributes.Find(name);
+        if (!value)
+            return false;
+        out = value;
+        return true;
+    }
     bool GetAttributeString(const char* name, std::string& out) const;
     // The texts are not copied and must outlive the token.
     void SetAttribute(const char* name, const char* value);

@@ -102,15 +102,16 @@ TEST_F(CharacterPixelTest, TheDemoPlayerWalksTheHallFacingItsWayAndStandsAtTheEn
     player_->SetAction(TCharacter::kIdle, 0);
     Frame([&] { ExpectPose(300, false, 1); });
 
-    // 220 units a second along Lobby - Hall - Lift0: the hall (200 units) is reached in frame 55, and what is left
-    // of that frame's step is dropped; Lift0 300 units later, in frame 55 + 82; the walk ends in the frame after.
+    // 220 units a second along Lobby - Hall - Floor00Lift: the hall (200 units) is reached in frame 55, and what is
+    // left of that frame's step is dropped; Floor00Lift 300 units later, in frame 55 + 82; the walk ends in the frame
+    // after.
     const float step = 220.0f * kFrame;
     auto expectedX = [step](int frame) {
         return frame <= 55 ? std::min(500.0f, 300.0f + step * float(frame))
                            : std::min(800.0f, 500.0f + step * float(frame - 55));
     };
     bool arrived = false;
-    player_->WalkTo(Node("Lift0"), [&] { arrived = true; });
+    player_->WalkTo(Node("Floor00Lift"), [&] { arrived = true; });
     int frames = 0;
     for (; frames < 200 && !arrived; ++frames) {
         Frame([&] {

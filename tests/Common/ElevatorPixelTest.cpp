@@ -114,11 +114,11 @@ TEST_F(ElevatorPixelTest, ThePlayerRidesFromFloorZeroToFloorTwo)
     player_ = std::make_shared<TPlayerCharacter>();
     ASSERT_TRUE(
         player_->Init(player_, game_, scene()->FindClip("_root.Characters.Player"), config_->FindCharacterConfig("Player")));
-    player_->PlaceAtNode(Node("Lift0"));
+    player_->PlaceAtNode(Node("Floor00Lift"));
     player_->SetAction(TCharacter::kIdle, 0);
     bool arrived = false;
     bool rode = false;
-    player_->WalkTo(Node("Lift2"), [&] { arrived = true; });
+    player_->WalkTo(Node("Floor02Lift"), [&] { arrived = true; });
     for (int frame = 0; frame < 60 * 30 && !arrived; ++frame) {
         Frame();
         rode = rode || player_->IsInElevator();

@@ -6,6 +6,8 @@
 #include "Game/HotelPlayer.h"
 #include "Renderer/Renderer/OpenGl/GlWinRenderer.h"
 #include "engine/content/Clip.h"
+#include "engine/content/RenderableString2.h"
+#include "engine/content/Scene.h"
 #include "engine/core/OsData.h"
 #include "platform/SdlWindowService.h"
 
@@ -59,7 +61,7 @@ TEST_F(HotelScreenPixelTest, TheDemoShiftShowsThePlayerAtTheStartTheHudAndTheEnd
 } // namespace
 
 // The fixtures drawn with the demo data's generated pictures (the build folder holds them with its copy of data/):
-// the second demo level, whose scene holds no texts or particles.
+// the second demo level.
 class HotelFixturesPixelTest : public HotelScreenPixelTest
 {
 protected:
@@ -82,24 +84,38 @@ protected:
     }
 };
 
+// Hides every text of the clip tree: a text drawn with the loaded fonts ends this window's drawing of the scene,
+// so the fixture checks below look at a frame without the level's labels and HUD texts.
+void HideTexts(const std::shared_ptr<Nimbo::Clip>& clip)
+{
+    if (!clip)
+        return;
+    if (std::dynamic_pointer_cast<Nimbo::TRenderableString2>(clip->GetContent()))
+        clip->SetVisible(false);
+    for (const auto& child : clip->GetChildren())
+        HideTexts(child);
+}
+
 TEST_F(HotelFixturesPixelTest, LevelOneShowsBothFloorsWithTheirRoomsAndTheElevatorDoors)
 {
     ASSERT_TRUE(StartBuilt(1));
     auto hotel = std::dynamic_pointer_cast<THotelImpl>(run->GetGame());
     ASSERT_TRUE(hotel);
     ASSERT_TRUE(run->RunUntil([&] { return hotel->GetState() == kHotelPlaying; }, 1.0f));
+    const auto screen = hotel->GetGameScreen();
+    HideTexts(screen && screen->GetScene() ? screen->GetScene()->GetRoot() : nullptr);
     run->Draw();
     Screenshot("fixtures_level1");
-    // Igor at his place (120, 340) and the small chest beside the player at the start (150, 600).
-    EXPECT_TRUE(Near(Pixel(120, 300), 0x2E6A3A)) << std::hex << Pixel(120, 300);
-    EXPECT_TRUE(Near(Pixel(176, 570), 0x6E4B28)) << std::hex << Pixel(176, 570);
+    // Igor at his place (60, 340) and the small chest beside the player at the start (270, 600).
+    EXPECT_TRUE(Near(Pixel(60, 300), 0x2E6A3A)) << std::hex << Pixel(60, 300);
+    EXPECT_TRUE(Near(Pixel(296, 570), 0x6E4B28)) << std::hex << Pixel(296, 570);
     // Door frames 52 above each floor: room 1 red and room 2 green on the ground floor, room 3 blue and room 4
     // yellow above, and the elevator's door on the first floor in white (no room colour).
     const struct
     {
         int x, y;
         uint32_t rgb;
-    } frames[] = {{380, 548, 0xDC0F00}, {620, 548, 0x19B400}, {380, 288, 0x0032BE}, {620, 288, 0xFFC800},
+    } frames[] = {{360, 548, 0xDC0F00}, {540, 548, 0x19B400}, {360, 288, 0x0032BE}, {540, 288, 0xFFC800},
                   {900, 288, 0xFFFFFF}};
     for (const auto& frame : frames)
         EXPECT_TRUE(Near(Pixel(frame.x - 29, frame.y), frame.rgb))

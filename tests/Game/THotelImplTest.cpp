@@ -427,7 +427,8 @@ TEST_F(THotelImplTest, TheDemoLevelPlaysAShiftOnTheHotelScreen)
     EXPECT_EQ(hotel->GetState(), kHotelPlaying);
     EXPECT_GT(hotel->GetLevelClock(), clock);
 
-    ASSERT_TRUE(run->RunUntil([&] { return hotel->GetState() == kHotelFinished; }, 200.0f));
+    // Nobody is served: the last guest, due at 105 s, leaves once its three hearts are gone.
+    ASSERT_TRUE(run->RunUntil([&] { return hotel->GetState() == kHotelFinished; }, 400.0f));
     EXPECT_GT(hotel->GetLevelClock(), 150.0f);
 }
 

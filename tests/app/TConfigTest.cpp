@@ -117,7 +117,8 @@ TEST_F(TConfigTest, TheDemoLevelFilesItsRecordsUnderTheirKeys)
     auto game = GameOnLevel("Level_00");
     auto config = LoadConfig<GameConfig>(game);
 
-    EXPECT_EQ(Keys(config->GetLevelMap()), (Strings{"Level_00", "Level_01", "Level_02", "Level_03", "Level_04"}));
+    EXPECT_EQ(Keys(config->GetLevelMap()), (Strings{"Level_00", "Level_01", "Level_02", "Level_03", "Level_04",
+                                                    "Level_05", "Level_06", "Level_07", "Level_08", "Level_09"}));
     EXPECT_EQ(Keys(config->GetElevatorMap()), std::vector<int>{0});
     EXPECT_EQ(Keys(config->GetCharacterMap()),
               (Strings{"ClientDevil", "ClientVampire", "ClientWizard", "ClientZombie", "Igor", "Player"}));
@@ -258,7 +259,7 @@ TEST_F(TConfigTest, TheCurrentStageAndEndlessModeComeFromTheApplication)
     // The stage is asked at each look-up; a stage without a record finds nothing.
     app->SetStage(4);
     EXPECT_EQ(config->GetCurrentLevelConfig()->GetName(), "Level04");
-    app->SetStage(7);
+    app->SetStage(10);
     EXPECT_FALSE(config->GetCurrentLevelConfig());
     app->SetEndlessMode(false);
     EXPECT_TRUE(config->IsEndless());

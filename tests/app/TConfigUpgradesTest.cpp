@@ -152,11 +152,11 @@ TEST_F(TConfigUpgradesTest, TheDemoHotelFilesGuestsIntrudersRoomsAndUpgrades)
     ASSERT_TRUE(devil);
     EXPECT_EQ(devil->GetOccupancy(), 2);
     EXPECT_EQ(devil->GetTag(), "vip");
-    ASSERT_EQ(devil->GetRequests().size(), 4u);
-    const int kinds[] = {0, 5, 7, 6};
-    for (int k = 0; k < 4; ++k)
+    ASSERT_EQ(devil->GetRequests().size(), 3u);
+    const int kinds[] = {7, 6, 5};
+    for (int k = 0; k < 3; ++k)
         EXPECT_EQ(devil->GetRequests()[k].GetKind(), kinds[k]) << k;
-    EXPECT_FLOAT_EQ(devil->GetRequests()[2].GetFactor(), 0.75f);
+    EXPECT_FLOAT_EQ(devil->GetRequests()[0].GetFactor(), 0.75f);
     EXPECT_EQ(config->FindCharacterConfig("ClientDevil"), devil);
     EXPECT_EQ(
         std::dynamic_pointer_cast<THotelCustomerConfig>(config->FindCustomerConfig("ClientWizard"))->GetCatTemplate(),
@@ -219,9 +219,9 @@ TEST_F(TConfigUpgradesTest, StageGoalsTakeTheirHardVariantsInExpertMode)
         int stage;
         bool expert;
         float goal, expertPoints, patience;
-    } cases[] = {{0, false, 600, 1000, 0},    {0, true, 600, 1000, 0},     {1, true, 3000, 4000, 0},
-                 {2, false, 3500, 5500, 0},   {2, true, 3500, 5500, -0.2f}, {4, false, 5500, 8000, 0},
-                 {4, true, 6500, 9000, -0.3f}};
+    } cases[] = {{0, false, 600, 1000, 0},   {0, true, 600, 1000, 0},    {1, false, 600, 1000, 0},
+                 {1, true, 700, 1000, 0},    {2, false, 600, 1000, 0},   {2, true, 600, 1000, -0.2f},
+                 {4, false, 700, 1150, 0},   {4, true, 800, 1300, -0.3f}};
     for (const auto& c : cases) {
         app->SetStage(c.stage);
         app->SetExpertMode(c.expert);
@@ -231,10 +231,12 @@ TEST_F(TConfigUpgradesTest, StageGoalsTakeTheirHardVariantsInExpertMode)
         EXPECT_FLOAT_EQ(stage->GetExpertPoints(app), c.expertPoints) << c.stage << c.expert;
         EXPECT_FLOAT_EQ(stage->GetPatienceModifier(app), c.patience) << c.stage << c.expert;
     }
-    app->SetStage(3);
+    app->SetStage(4);
     auto stage = config->GetCurrentLevelConfig();
-    EXPECT_EQ(stage->GetCustomerTemplates(), (Strings{"ClientZombie", "ClientDevil", "ClientWizard"}));
-    EXPECT_EQ(stage->GetCustomerCounts(), (std::vector<int>{4, 0, 2}));
+    EXPECT_EQ(stage->GetCustomerTemplates(),
+              (Strings{"ClientVampire", "ClientVampire", "ClientVampire", "ClientVampire", "ClientVampire",
+                       "ClientDevil", "ClientWizard", "ClientDevil", "ClientWizard"}));
+    EXPECT_EQ(stage->GetCustomerCounts(), (std::vector<int>(9, 0))) << "every guest comes to reception 0";
 }
 
 TEST_F(TConfigUpgradesTest, BuyingALevelWritesItsProfileKeyAndChangesTheSpeeds)

@@ -218,7 +218,7 @@ TEST_F(TMenuSelectLevelTest, TheMapAfterAStageKeepsThatLevelAndStage)
     profile->SetStage(1, 9);
     ASSERT_TRUE(OpenMap());
     Click(map, "Level01Button");
-    Click(map, "Stage04Button");
+    Click(map, "Stage03Button");
     ASSERT_EQ(Numbers(), (std::vector<int>{ID_SELECT_LEVEL, ID_HOTEL_GAME}));
 
     // The level sends the player back to the map after the stage.
@@ -228,8 +228,8 @@ TEST_F(TMenuSelectLevelTest, TheMapAfterAStageKeepsThatLevelAndStage)
     ASSERT_EQ(Numbers(), (std::vector<int>{ID_SELECT_LEVEL}));
     ASSERT_EQ(Top<TMenuSelectLevel>(), map);
     EXPECT_EQ(Looks(true), "EeEE-");
-    EXPECT_EQ(Looks(false), "EEEEeEEEEE");
-    EXPECT_EQ(app->GetStage(), 4);
+    EXPECT_EQ(Looks(false), "EEEeEEEEEE");
+    EXPECT_EQ(app->GetStage(), 3);
     EXPECT_FALSE(app->GetLevelMapFlag());
     EXPECT_EQ(map->GetArmedLevel(), -1);
 
@@ -299,7 +299,8 @@ TEST_F(TMenuSelectLevelTest, OnlyExactNamesOfOpenButtonsCount)
     app->SetLevel(1);
     app->SetStage(0);
     Click(map, "PlayButton");
-    EXPECT_EQ(Numbers(), (std::vector<int>{ID_SELECT_LEVEL, ID_HOTEL_GAME}));
+    // The level's first stage opens with the demo's cut-scene "Cutscene_01_00.xml".
+    EXPECT_EQ(Numbers(), (std::vector<int>{ID_SELECT_LEVEL, ID_CUTSCENE}));
 }
 
 TEST_F(TMenuSelectLevelTest, WithoutAProfileTheFirstStageIsOpen)

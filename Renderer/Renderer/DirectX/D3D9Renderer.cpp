@@ -43,6 +43,15 @@ const D3DMATRIX* AsDevice(const Matrix4x4& m)
     return reinterpret_cast<const D3DMATRIX*>(m.m);
 }
 
+// An on/off render state, sent only when it changes; cached is the renderer's memory of it.
+void SendSwitch(IDirect3DDevice9& device, bool& cached, bool on, unsigned state)
+{
+    if (on == cached)
+        return;
+    cached = on;
+    device.SetRenderState(state, on);
+}
+
 } // namespace
 
 D3D9Renderer::D3D9Renderer()
@@ -433,26 +442,20 @@ void D3D9Renderer::SetAlphaRef(int reference)
 
 void D3D9Renderer::EnableLighting(bool on)
 {
-    if (!Usable() || on == m_lighting)
-        return;
-    m_lighting = on;
-    m_device->SetRenderState(D3D::RS_LIGHTING, on);
+    if (Usable())
+        SendSwitch(*m_device, m_lighting, on, D3D::RS_LIGHTING);
 }
 
 void D3D9Renderer::EnableBlending(bool on)
 {
-    if (!Usable() || on == m_blending)
-        return;
-    m_blending = on;
-    m_device->SetRenderState(D3D::RS_ALPHABLENDENABLE, on);
+    if (Usable())
+        SendSwitch(*m_device, m_blending, on, D3D::RS_ALPHABLENDENABLE);
 }
 
 void D3D9Renderer::EnableAlphaTest(bool on)
 {
-    if (!Usable() || on == m_alphaTest)
-        return;
-    m_alphaTest = on;
-    m_device->SetRenderState(D3D::RS_ALPHATESTENABLE, on);
+    if (Usable())
+        SendSwitch(*m_device, m_alphaTest, on, D3D::RS_ALPHATESTENABLE);
 }
 
 void D3D9Renderer::SetBlendFunc(int source, int destination)

@@ -22,65 +22,54 @@ constexpr GLenum kPvrtc2 = 0x8C03; // GL_COMPRESSED_RGBA_PVRTC_2BPPV1_IMG
 
 struct UploadFormat
 {
+    int type;
     GLenum format;
     GLenum dataType;
     int bytesPerPixel;
 };
 
-// How a type reaches glTexImage2D; false for types that have no upload path.
+// How each type reaches glTexImage2D.
+constexpr UploadFormat kUploadFormats[] = {
+    {ImageTexture::Uncompressed, GL_RGBA, GL_UNSIGNED_BYTE, 4},
+    {GlTexture::Rgba4444, GL_RGBA, GL_UNSIGNED_SHORT_4_4_4_4, 2},
+    {GlTexture::Rgba5551, GL_RGBA, GL_UNSIGNED_SHORT_5_5_5_1, 2},
+    {GlTexture::Rgb565, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, 2},
+    {GlTexture::Rgb888, GL_RGB, GL_UNSIGNED_BYTE, 3},
+    {GlTexture::Intensity8, GL_LUMINANCE, GL_UNSIGNED_BYTE, 1},
+    {GlTexture::IntensityAlpha88, GL_LUMINANCE_ALPHA, GL_UNSIGNED_BYTE, 2},
+};
+
+// The upload of a type; false for types that have no upload path.
 bool FormatFor(int type, UploadFormat& out)
 {
-    switch (type) {
-    case ImageTexture::Uncompressed:
-        out = {GL_RGBA, GL_UNSIGNED_BYTE, 4};
-        return true;
-    case GlTexture::Rgba4444:
-        out = {GL_RGBA, GL_UNSIGNED_SHORT_4_4_4_4, 2};
-        return true;
-    case GlTexture::Rgba5551:
-        out = {GL_RGBA, GL_UNSIGNED_SHORT_5_5_5_1, 2};
-        return true;
-    case GlTexture::Rgb565:
-        out = {GL_RGB, GL_UNSIGNED_SHORT_5_6_5, 2};
-        return true;
-    case GlTexture::Rgb888:
-        out = {GL_RGB, GL_UNSIGNED_BYTE, 3};
-        return true;
-    case GlTexture::Intensity8:
-        out = {GL_LUMINANCE, GL_UNSIGNED_BYTE, 1};
-        return true;
-    case GlTexture::IntensityAlpha88:
-        out = {GL_LUMINANCE_ALPHA, GL_UNSIGNED_BYTE, 2};
-        return true;
-    default:
-        return false;
-    }
+    for (const UploadFormat& format : kUploadFormats)
+        if (format.type == type) {
+            out = format;
+            return true;
+        }
+    return false;
 }
+
+// The texture type of each uncompressed PVR pixel format and of the 2-bit PVRTC one; every other format is
+// taken as 4-bit PVRTC.
+constexpr int kPvrTypes[][2] = {
+    {PvrRgba4444, GlTexture::Rgba4444},
+    {PvrRgba5551, GlTexture::Rgba5551},
+    {PvrRgba8888, ImageTexture::Uncompressed},
+    {PvrRgb565, GlTexture::Rgb565},
+    {PvrRgb555, GlTexture::Rgb555},
+    {PvrRgb888, GlTexture::Rgb888},
+    {PvrIntensity8, GlTexture::Intensity8},
+    {PvrAlphaIntensity88, GlTexture::IntensityAlpha88},
+    {PvrPvrtc2, GlTexture::Pvrtc2},
+};
 
 int TypeForPvrFormat(int format)
 {
-    switch (format) {
-    case PvrRgba4444:
-        return GlTexture::Rgba4444;
-    case PvrRgba5551:
-        return GlTexture::Rgba5551;
-    case PvrRgba8888:
-        return ImageTexture::Uncompressed;
-    case PvrRgb565:
-        return GlTexture::Rgb565;
-    case PvrRgb555:
-        return GlTexture::Rgb555;
-    case PvrRgb888:
-        return GlTexture::Rgb888;
-    case PvrIntensity8:
-        return GlTexture::Intensity8;
-    case PvrAlphaIntensity88:
-        return GlTexture::IntensityAlpha88;
-    case PvrPvrtc2:
-        return GlTexture::Pvrtc2;
-    default:
-        return GlTexture::Pvrtc4;
-    }
+    for (const auto& [pvr, type] : kPvrTypes)
+        if (pvr == format)
+            return type;
+    return GlTexture::Pvrtc4;
 }
 
 } // namespace

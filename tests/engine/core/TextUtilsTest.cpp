@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -320,6 +321,34 @@ TEST(ParseFloat, AgreesWithTheCLibraryOnEveryForm)
             EXPECT_TRUE(std::isnan(ours)) << text;
         else
             EXPECT_EQ(std::memcmp(&ours, &theirs, sizeof ours), 0) << text << ": " << ours << " vs " << theirs;
+    }
+}
+
+TEST(ParseFloat, ShortDecimalsRoundAsTheCLibraryDoes)
+{
+    // Short decimals are read by one exact division; every digit count and point position near the edges of that
+    // road (seven to nine digits, up to ten after the point) must still give strtof's value to the bit.
+    std::uint32_t seed = 12345;
+    auto next = [&seed]() { return (seed = seed * 1103515245u + 12345u) >> 8; };
+    char text[32];
+    for (int i = 0; i < 200000; ++i) {
+        const int digits = 1 + static_cast<int>(next() % 9);
+        const int point = static_cast<int>(next() % (digits + 2)) - 1; // -1: no point
+        int length = 0;
+        if (next() % 2)
+            text[length++] = '-';
+        for (int d = 0; d < digits; ++d) {
+            if (d == point)
+                text[length++] = '.';
+            text[length++] = static_cast<char>('0' + next() % 10);
+        }
+        if (point == digits)
+            text[length++] = '.';
+        text[length] = 0;
+        float ours = 42.0f;
+        ASSERT_TRUE(ParseFloat(text, ours)) << text;
+        const float theirs = std::strtof(text, nullptr);
+        ASSERT_EQ(std::memcmp(&ours, &theirs, sizeof ours), 0) << text << ": " << ours << " vs " << theirs;
     }
 }
 
