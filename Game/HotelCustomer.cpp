@@ -196,6 +196,10 @@ void THotelCustomer::SetState(ECustomerState newState)
 {
     const std::int32_t old = state;
     state = newState;
+    // The pick-up mark belongs to the reception: a guest that leaves it (checked in, lost) is no candidate any
+    // more, even when the pointer last marked it there (a drop marks the guest under the pointer first).
+    if (newState != ARRIVAL)
+        dragged = false;
     const auto heldRoom = room.lock();
     const auto hotel = GetHotel();
     const auto screen = GetGame() ? GetGame()->GetGameScreen() : nullptr;

@@ -93,7 +93,11 @@ void THotelCustomer::SetDragged(bool value)
     if (value == dragged)
         return;
     dragged = value;
-    SelectAnimationForState(GetState());
+    // The mark only chooses between the reception's poses. Anywhere else the pose belongs to what the guest is
+    // doing: choosing it again by state would hide a sleepwalker (and a hidden character stops walking) or
+    // restart a frozen pose, merely because the pointer passed.
+    if (GetState() == ARRIVAL)
+        SelectAnimationForState(ARRIVAL);
 }
 
 std::string THotelCustomer::GetMoodName(int hearts)

@@ -135,14 +135,20 @@ SOUNDS = [
 
 
 def make_errand_data(out, write_if_changed, png_bytes):
-    """Writes the pictures and sounds and returns their manifest lines for the level's group."""
+    """Writes the pictures and returns their manifest lines for the level's group."""
     os.makedirs(os.path.join(out, "images", "level"), exist_ok=True)
-    os.makedirs(os.path.join(out, "sounds", "level"), exist_ok=True)
     lines = ['<SetDefaults path="images/level" idprefix="IMAGE_"/>']
     for image_id, name, draw in PICTURES:
         write_if_changed(os.path.join(out, "images", "level", name + ".png"), png_bytes(draw()))
         lines.append('<Image id="%s" path="%s"/>' % (image_id, name))
-    lines.append('<SetDefaults path="sounds/level" idprefix=""/>')
+    return lines
+
+
+def make_errand_sounds(out, write_if_changed):
+    """Writes the sounds and returns their manifest lines. Every level plays them, so they belong to a group that
+    stays loaded ("CommonGame"): a sound of a level's group that is not loaded stays silent."""
+    os.makedirs(os.path.join(out, "sounds", "level"), exist_ok=True)
+    lines = ['<SetDefaults path="sounds/level" idprefix=""/>']
     for sound_id, name, make in SOUNDS:
         write_if_changed(os.path.join(out, "sounds", "level", name + ".wav"), wav_bytes(make()))
         lines.append('<Sound id="%s" path="%s"/>' % (sound_id, name))

@@ -3,10 +3,13 @@ tagged or asked for a special kind (a werewolf who howls, an invisible guest who
 sleeper who is woken or walks in its sleep, a devil who annoys the floor and a slob who leaves a mess), each with
 the ordinary poses of demo_guests.py and its own special and special-end strips; Igor's wash, clean and get-out
 poses; the player's combing, bad, ringing and refusing poses; the request icons of every special kind and of the
-annoyances; the sleep sign and the mess and pool shown in a room; and the howl, flasher and bell sounds. Flat
-shapes with a border and a label, so each reads clearly on screen."""
+annoyances; the sleep sign and the mess and pool shown in a room; the howl, flasher and bell sounds; and the
+level's own shift tune ("MUSIC_LEVEL_02", played by the music set "Level_02"). Flat shapes with a border and a
+label, so each reads clearly on screen."""
 
 import os
+import shutil
+import subprocess
 
 from PIL import Image, ImageDraw, ImageFont
 
@@ -173,6 +176,36 @@ SOUNDS = [
 ]
 
 
+# The level's tune: a sleepy waltz of eight bars, a low note and two soft ones above it in each, made by sox.
+TUNE_BARS = [(98, 196, 247), (110, 220, 262), (131, 196, 262), (123, 185, 247),
+             (98, 196, 247), (110, 165, 220), (123, 185, 294), (98, 147, 196)]
+
+
+def make_tune(out):
+    """Writes the level's shift tune as Ogg Vorbis (once) and returns its manifest lines; none without sox."""
+    sox = shutil.which("sox")
+    if not sox:
+        return []
+    folder = os.path.join(out, "music")
+    os.makedirs(folder, exist_ok=True)
+    path = os.path.join(folder, "level_02.ogg")
+    if not os.path.exists(path):
+        parts = []
+        for i, (low, mid, high) in enumerate(TUNE_BARS):
+            part = "%s.%d.wav" % (path, i)
+            subprocess.run([sox, "-n", "-r", "22050", "-c", "1", "-b", "16", part, "synth", "1.2",
+                            "sine", str(low), "sine", str(mid), "sine", str(high), "fade", "0.05", "1.2", "0.3",
+                            "vol", "0.3"], check=True)
+            parts.append(part)
+        tmp = path + ".tmp.ogg"
+        subprocess.run([sox] + parts + [tmp], check=True)
+        os.replace(tmp, path)
+        for part in parts:
+            os.remove(part)
+    # Streamed by name, so the path leaves out the extension.
+    return ['<SetDefaults path="music" idprefix="MUSIC_"/>', '<Music id="LEVEL_02" path="level_02"/>']
+
+
 def make_special_data(out, write_if_changed, png_bytes):
     """Writes the pictures and sounds and returns their manifest lines (the group of level 2)."""
     folder = os.path.join(out, "images", "special")
@@ -188,4 +221,4 @@ def make_special_data(out, write_if_changed, png_bytes):
     for sound_id, name, make in SOUNDS:
         write_if_changed(os.path.join(out, "sounds", "special", name + ".wav"), demo_actions.wav_bytes(make()))
         lines.append('<Sound id="%s" path="%s"/>' % (sound_id, name))
-    return lines
+    return lines + make_tune(out)

@@ -481,7 +481,6 @@ def make_pictures(out):
                      demo_checkin.make_checkin_pictures(out, write_if_changed, png_bytes) +
                      demo_hud.make_pictures(out, write_if_changed, png_bytes) +
                      demo_guests.make_guest_pictures(out, write_if_changed, png_bytes) +
-                     demo_guests.make_guest_sounds(out) +
                      demo_actions.make_errand_data(out, write_if_changed, png_bytes) +
                      demo_stages.level_zero(out, write_if_changed, png_bytes)),
                     # The second level draws with the first one's pictures, which load when first drawn.
@@ -555,7 +554,9 @@ def game_group_sections(out):
         write_if_changed(os.path.join(out, "images", "game", "backgrounds", name + ".png"),
                          png_bytes(background(index)))
         backgrounds.append('<Image id="%s" path="%s"/>' % (name.upper(), name))
-    sections = [("CommonGame", demo_play.common_game(out)), ("CommonGameLocalized", []),
+    # The guests' and the errands' sounds play on every level, so they load with the game's groups.
+    sections = [("CommonGame", demo_play.common_game(out) + demo_guests.make_guest_sounds(out) +
+                 demo_actions.make_errand_sounds(out, write_if_changed)), ("CommonGameLocalized", []),
                 ("CommonGameBackgrounds", backgrounds)]
     # Loaded by name when the briefing's layout shows them, not with the game's groups.
     sections.append(("BriefingImages", demo_dialogs.stage_pictures(out, FONT_FOLDER, write_if_changed, png_bytes) +

@@ -73,6 +73,8 @@ class HotelPlayer:
         self.served["laundry"] = 0
         self.given_up = 0
         self.suitcase_of = {}  # room -> the store place its guest's suitcase landed in
+        self.refused = {}  # room -> store places whose suitcase its guest did not take
+        self.no_suitcase_noted = False
         self.wishes = {}  # room -> (kind, first seen)
         self.washing = {}  # room -> time its guest paid: the washing it leaves follows
         self.errand = None  # (room, kind, started, the guest served)
@@ -106,6 +108,7 @@ class HotelPlayer:
                 self.wishes.pop(room, None)
                 self.washing.pop(room, None)
                 self.suitcase_of.pop(room, None)
+                self.refused.pop(room, None)
         return text
 
     def busy_rooms(self):
@@ -174,25 +177,36 @@ class HotelPlayer:
             place = self.suitcase_of.get(room)
             cases = self.suitcases(game.screenshot())
             if place not in cases:
-                # Not seen landing: the first suitcase that belongs to no other guest of the hotel.
-                others = {p for r, p in self.suitcase_of.items() if r != room}
+                # Not seen landing: the first suitcase that belongs to no other guest of the hotel and was not
+                # refused by this one.
+                others = {p for r, p in self.suitcase_of.items() if r != room} | self.refused.get(room, set())
                 free = [c for c in cases if c not in others]
                 place = free[0] if free else (cases[0] if cases else None)
             if place is None:
+                if not self.no_suitcase_noted:
+                    self.note("no suitcase in the store for room %d yet" % room)
+                    self.no_suitcase_noted = True
                 return False
+            self.no_suitcase_noted = False
+            self.suitcase_of[room] = place
             game.click(*STORE[place], settle=0.05)
         game.click(*door, settle=0.05)
         if kind == "laundry":
             game.click(*LAUNDRY, settle=0.05)
         guest = next((name for name, number in self.room_of.items() if number == room), None)
         self.errand = (room, kind, time.monotonic(), guest)
-        self.note("errand: %s for room %d%s" % (kind, room, " (suitcase %d)" % (place + 1) if kind == "luggage" else ""))
+        self.note("errand: %s for room %d%s" %
+                  (kind, room, " (suitcase %d)" % (place + 1) if kind == "luggage" else ""))
         return True
 
     def give_up_errand(self):
         """Clears the porter's queue and sends what he carries to the trash. With nothing to throw away he refuses
         there, which would drop whatever was queued after: the next errand waits until he stands at the trash."""
         self.given_up += 1
+        room, kind = self.errand[:2]
+        if kind == "luggage" and room in self.suitcase_of:
+            # Another guest's suitcase, it seems: the next try takes another one.
+            self.refused.setdefault(room, set()).add(self.suitcase_of.pop(room))
         self.note("errand given up: %s for room %s; the queue cleared, the porter sent to the trash" %
                   (self.errand[1], self.errand[0]), shot=True)
         self.game.click(512, 200, button=3, settle=0.3)
@@ -286,9 +300,8 @@ class HotelPlayer:
                 print("  trace %03d %.1f rooms %s wishes %s errand %s suitcases %s" %
                       (self.loops, now, self.room_of, self.wishes, self.errand, self.suitcase_of), flush=True)
             if self.errand is None and wish is not None:
-                if not self.start_errand(*wish):
-                    self.note("no suitcase in the store for room %d" % wish[0])
-            time.sleep(0.1)
+                self.start_errand(*wish)
+            time.sleep(0.15)
         print("  shift played: %d drags, %d check-ins, %d guests gone, served %s, %d errands given up%s" %
               (self.drags, self.assigned, self.destroyed, self.served, self.given_up,
                "" if ended else "; the shift did not end"), flush=True)

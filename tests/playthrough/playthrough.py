@@ -1,10 +1,11 @@
 #!/usr/bin/python3
 """The whole game as a new player meets it, in the real window with the OpenGL back end under an X server of its
 own: the first start on a fresh home folder, a profile named, the main menu, the level map, the first stage's
-cut-scene and briefing, the first shift played by clicks and drags to a win, the summary, the boarding house, the
-upgrade shop, the pause menu, and the quit question answered yes. Each screen is waited for by its "MENU" line in
-the game's log, then photographed and checked by the marks that make it that screen (a region's colour, a label's
-patch), not pixel by pixel; at the end the profile the game saved is read back.
+cut-scene and briefing, the first shift played by clicks and drags to a win, the summary, the boarding house with
+a rug bought, the second shift's upgrade shop with the shoes bought, the pause menu, and the quit question answered
+yes. Each screen is waited for by its "MENU" line in the game's log, then photographed and checked by the marks
+that make it that screen (a region's colour, a label's patch), not pixel by pixel; at the end the profile the game
+saved is read back.
 
     playthrough.py --game build/test/murkwell [--shots DIR]
 
@@ -26,9 +27,10 @@ from gamedriver import DriverError, faded, share  # noqa: E402
 import hotelplayer  # noqa: E402
 
 PLAYER_NAME = "Tester"
-# Dragging a guest to a room does not check it in yet, so no shift can be won: until it does, a lost first shift
-# is noted and the road goes on by the map.
-REQUIRE_WIN = False
+# The scripted player wins the first shift (about 700 points of its goal of 600); a lost shift, or one whose
+# guests stay, fails the test. False lets the road go on by the map or the pause menu instead (for trying out
+# other demo data).
+REQUIRE_WIN = True
 
 
 class Playthrough:
@@ -36,6 +38,7 @@ class Playthrough:
         self.game = game
         self.checks = 0
         self.failures = []
+        self.expected = {}  # profile keys and the values the road leaves in them
 
     # ---- checks ----
 
@@ -215,7 +218,7 @@ class Playthrough:
         # Continue banks the shift and saves the profile; with the stars of a first shift (3 or more) the boarding
         # house comes before the next shift.
         game.wait_screen("ID_BOARDING_HOUSE_GAME", 60)
-        profile = self.profile()
+        profile = self.wait_profile(lambda p: p.get("Level0Stage0Complete") == "1", 10)
         self.check("the win is banked: stage 1 complete, stage 2 open",
                    profile.get("Level0Stage0Complete") == "1" and profile.get("Level0Stage") == "1",
                    "(profile: %s)" % profile)
@@ -228,6 +231,22 @@ class Playthrough:
                                            ("the house's floor", (40, 440, 1000, 590), (90, 58, 40), 0.6),
                                            ("the Play button", (910, 30, 990, 50), (40, 90, 160), 0.5)],
                     settle=1.0)
+        # The rug (third on the first page) opens the buy panel with its two levels; a click on the first buys it
+        # for 5 stars.
+        game.click(587, 680)
+        self.screen("12b_boarding_house_rug", [("the buy panel", (335, 430, 625, 455), (50, 42, 70), 0.5),
+                                               ("the rug's first level", (360, 410, 410, 420), (150, 40, 90), 0.5),
+                                               ("the panel's Back button", (510, 465, 590, 485), (40, 90, 160), 0.4)])
+        game.click(385, 392)
+        image = self.screen("12c_boarding_house_rug_bought", [
+            ("the house's wall", (40, 130, 440, 300), (112, 90, 122), 0.5),
+            ("the rug on the floor", (345, 540, 535, 556), (150, 40, 90), 0.8),
+            ("the house's progress begun", (314, 62, 352, 78), (64, 192, 96), 0.6)], settle=1.0)
+        self.expected.update({"Level0Stage0Complete": "1", "Level0Stage": "1", "SpecialStageVisited": "1",
+                              "Common.ItemRug": "0", "SpecialPointCount": str(stars - 5)})
+        if share(image, (510, 465, 590, 485), (40, 90, 160)) > 0.4:
+            game.click(550, 475)
+            time.sleep(0.5)
         game.mark()
         game.click(949, 40)
 
@@ -242,10 +261,23 @@ class Playthrough:
                                          ("the first upgrade's button", (50, 135, 230, 145), (50, 70, 110), 0.5),
                                          ("the Play button", (90, 668, 172, 692), (40, 90, 160), 0.4)],
                     settle=1.0)
+        # The player skipped the tutorials, so the shop's first-visit hints stay away. A click on the shoes buys
+        # their next level (150 of the shift's points), as the gameplay log notes.
+        game.click(131, 150)
+        # Leaving the shift by the pause menu takes the purchase back (the upgrades of a shift are kept once its
+        # summary is left), so the profile keeps the shoes' free first level and the points of the first shift.
+        self.expected.update({"Level_00.PointCount": str(points), "Common.Player": "0"})
+        self.check("the shop sells the shoes' next level",
+                   self.wait_gameplay_log(r"UPGRADE: UPGRADE_SHOES_1", 20), "(gameplay log: %r)" %
+                   (self.gameplay_log() or "")[-300:])
+        # Under the pointer the shoes now offer their third level: the hotel shows its rocket boots' plate.
+        self.screen("15_upgrade_bought", [("the shop column's golden edge", (258, 100, 262, 700), (224, 192, 112), 0.8),
+                                          ("the next shoes previewed in the hotel", (302, 646, 358, 674),
+                                           (220, 170, 40), 0.5)], settle=0.5)
         game.mark()
         game.click(131, 680)
         game.wait_log(r"id=ID_UPGRADE_DIALOG;action=leave", 30)
-        self.pause_menu_to_main("15_pause_menu")
+        self.pause_menu_to_main("16_pause_menu")
 
     def pause_menu_to_main(self, shot):
         game = self.game
@@ -273,6 +305,16 @@ class Playthrough:
         self.check("the game ends with exit code 0", code == 0, "(%s)" % code)
         self.check_saved_files()
 
+    def wait_profile(self, condition, timeout):
+        """The saved profile once it meets the condition (the game writes it a moment after the screen changes),
+        or as it is when the time is up."""
+        deadline = time.monotonic() + timeout
+        while True:
+            profile = self.profile()
+            if condition(profile) or time.monotonic() > deadline:
+                return profile
+            time.sleep(0.1)
+
     def profile(self):
         """The first profile's keys and values as the game last saved them."""
         try:
@@ -291,6 +333,9 @@ class Playthrough:
                    "(%s)" % profile)
         self.check("the profile counts its playing time", int(profile.get("PlayingTime", "0") or 0) > 0,
                    "(%s)" % profile.get("PlayingTime"))
+        for key, value in sorted(self.expected.items()):
+            self.check("the profile's %s is %s" % (key, value), profile.get(key) == value, "(%s)" % profile.get(key))
+        print("  profile: %s" % profile, flush=True)
         try:
             with open(os.path.join(self.game.data_folder(), "globalcfg.xml"), encoding="utf-8") as settings:
                 text = settings.read()
@@ -308,6 +353,14 @@ class Playthrough:
                 if os.path.exists(source):
                     with open(source, "rb") as data, open(os.path.join(self.game.artefacts, name), "wb") as out:
                         out.write(data.read())
+
+    def wait_gameplay_log(self, pattern, timeout):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            if re.search(pattern, self.gameplay_log() or ""):
+                return True
+            time.sleep(0.1)
+        return False
 
     def gameplay_log(self):
         try:
