@@ -641,16 +641,10 @@ bool D3DCore::EnsureTexture(CoreTexture& texture)
     glBindTexture(GL_TEXTURE_2D, texture.glName);
     if (texture.IsRenderTarget()) {
         // Transparent black from the start, as the OpenGL back end makes its targets: a clear covers the
-        // viewport only, and the padding beyond it must not hold whatever the memory held. The target is cleared
-        // through its framebuffer; only without one is a texture's worth of zeros made and copied.
+        // viewport only, and the padding beyond it must not hold whatever the memory held.
+        const std::vector<unsigned char> clear(size_t(texture.width) * texture.height * 4, 0);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, GLsizei(texture.width), GLsizei(texture.height), 0, GL_BGRA,
-                     GL_UNSIGNED_BYTE, nullptr);
-        if (!ClearNewTarget(texture)) {
-            glBindTexture(GL_TEXTURE_2D, texture.glName);
-            const std::vector<unsigned char> clear(size_t(texture.width) * texture.height * 4, 0);
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, GLsizei(texture.width), GLsizei(texture.height), 0, GL_BGRA,
-                         GL_UNSIGNED_BYTE, clear.data());
-        }
+                     GL_UNSIGNED_BYTE, clear.data());
     } else if (texture.format == D3D::FMT_DXT5) {
         if (!m_entry->compressedTexImage2D)
             return false;
@@ -670,35 +664,6 @@ bool D3DCore::EnsureTexture(CoreTexture& texture)
     return !texture.dirty;
 }
 
-bool D3DCore::ClearNewTarget(CoreTexture& texture)
-{
-    Entry& e = *m_entry;
-    if (!e.genFramebuffers || !e.framebufferTexture2D || !e.checkFramebufferStatus || texture.framebuffer)
-        return false;
-    e.genFramebuffers(1, &texture.framebuffer);
-    BindFramebuffer(texture.framebuffer);
-    e.framebufferTexture2D(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D, texture.glName, 0);
-    const bool complete = e.checkFramebufferStatus(GL_FRAMEBUFFER_EXT) == GL_FRAMEBUFFER_COMPLETE_EXT;
-    if (complete) {
-        glPushAttrib(GL_COLOR_BUFFER_BIT | GL_SCISSOR_BIT);
-        glDisable(GL_SCISSOR_TEST);
-        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-        glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-        glClear(GL_COLOR_BUFFER_BIT);
-        glPopAttrib();
-    }
-    if (!complete) {
-        BindFramebuffer(0);
-        if (e.deleteFramebuffers)
-            e.deleteFramebuffers(1, &texture.framebuffer);
-        texture.framebuffer = 0;
-    }
-    // Drawing goes on into the target that was set.
-    const bool onTexture = m_target && m_target->kind == CoreSurface::TextureLevel && m_target->texture;
-    BindFramebuffer(onTexture ? m_target->texture->framebuffer : 0);
-    return complete;
-}
-
 bool D3DCore::EnsureFramebuffer(CoreTexture& texture)
 {
     if (texture.framebuffer)
@@ -706,9 +671,6 @@ bool D3DCore::EnsureFramebuffer(CoreTexture& texture)
     Entry& e = *m_entry;
     if (!e.genFramebuffers || !e.framebufferTexture2D || !e.checkFramebufferStatus || !EnsureTexture(texture))
         return false;
-    // Making the texture of a target made its framebuffer too.
-    if (texture.framebuffer)
-        return true;
     e.genFramebuffers(1, &texture.framebuffer);
     BindFramebuffer(texture.framebuffer);
     e.framebufferTexture2D(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D, texture.glName, 0);

@@ -143,9 +143,6 @@ private:
     bool OnOwnThread() const;
     bool EnsureTexture(CoreTexture& texture);
     bool EnsureFramebuffer(CoreTexture& texture);
-    // Gives a render target texture whose storage was just made its framebuffer and clears it to transparent
-    // black; false (and no framebuffer) when framebuffers are missing or incomplete.
-    bool ClearNewTarget(CoreTexture& texture);
     void BindFramebuffer(unsigned name);
     void ApplyViewport();
     void ApplyTransforms();
