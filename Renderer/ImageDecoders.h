@@ -38,6 +38,28 @@ DecodedImage LoadImageFile(const std::string& path, bool withAlpha);
 bool LoadImageBits(const std::string& path, std::unique_ptr<uint32_t[]>& pixels, int& width, int& height,
                    bool swapRedBlue);
 
+// Pictures decoded ahead on helper threads for a load that then reads them one after another on its own thread,
+// each path as LoadImageBits decodes it. While the object lives, LoadImageBits takes a picture decoded ahead
+// instead of decoding it again: it waits while a helper is at it, and decodes it itself when no helper has started
+// on it yet. A picture that could not be decoded ahead is read again by LoadImageBits, which reports what went
+// wrong, so the log reads as without the prefetch. The end joins the helpers and drops what no load took. One
+// prefetch at a time: a second one, while the first lives, decodes nothing ahead.
+class ImagePrefetch
+{
+public:
+    ImagePrefetch(const std::vector<std::string>& paths, int helpers);
+    ~ImagePrefetch();
+    ImagePrefetch(const ImagePrefetch&) = delete;
+    ImagePrefetch& operator=(const ImagePrefetch&) = delete;
+    // Pictures that a load took from the prefetch so far.
+    int Taken() const;
+
+    struct State;
+
+private:
+    std::shared_ptr<State> m_state;
+};
+
 // Loads a colour picture and merges the blue (or, swapped, red) byte of a separate alpha picture into its alpha.
 std::unique_ptr<uint32_t[]> LoadImageWithAlpha(const std::string& colourPath, const std::string& alphaPath, int& width,
                                                int& height, bool swapRedBlue);

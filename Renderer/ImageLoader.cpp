@@ -3,8 +3,13 @@
 #include "engine/core/Log.h"
 #include "platform/Clock.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <condition_variable>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 namespace Nimbo {
 namespace {
@@ -82,6 +87,173 @@ void MergeAlpha(uint32_t* colour, const uint32_t* alpha, size_t count)
 }
 
 } // namespace
+
+struct ImagePrefetch::State
+{
+    struct Entry
+    {
+        std::string base;
+        std::string key; // the base with forward slashes: a path names the same file with either separator
+        enum Stage
+        {
+            Waiting,
+            Decoding,
+            Done
+        } stage = Waiting;
+        DecodedImage image; // empty when the picture did not decode
+    };
+    std::mutex lock;
+    std::condition_variable done;
+    std::vector<Entry> entries;
+    std::size_t next = 0; // the first entry no one has started on
+    int taken = 0;
+    bool ending = false;
+    std::vector<std::thread> helpers;
+};
+
+namespace {
+
+std::mutex g_prefetchLock;
+std::shared_ptr<ImagePrefetch::State> g_prefetch;
+
+std::string PrefetchKey(std::string base)
+{
+    std::replace(base.begin(), base.end(), '\\', '/');
+    return base;
+}
+
+// The name LoadImageBits decodes a path under: without its extension, or none for the paths it does not decode.
+bool PrefetchBase(const std::string& path, std::string& base)
+{
+    const size_t lastDot = path.rfind('.');
+    if (lastDot != std::string::npos) {
+        const std::string extension = path.substr(lastDot);
+        if (extension == ".bmp" || extension == ".dds")
+            return false;
+    }
+    const size_t dot = ExtensionDot(path);
+    base = dot == std::string::npos ? path : path.substr(0, dot);
+    return true;
+}
+
+void DecodeEntry(ImagePrefetch::State& state, std::unique_lock<std::mutex>& guard, std::size_t index)
+{
+    state.entries[index].stage = ImagePrefetch::State::Entry::Decoding;
+    const std::string base = state.entries[index].base;
+    guard.unlock();
+    DecodedImage image;
+    {
+        // A picture that fails is read again by the load that needs it, which reports the failure then.
+        const QuietLogScope quiet;
+        image = LoadImageFile(base, false);
+    }
+    guard.lock();
+    state.entries[index].image = std::move(image);
+    state.entries[index].stage = ImagePrefetch::State::Entry::Done;
+    state.done.notify_all();
+}
+
+void PrefetchHelper(const std::shared_ptr<ImagePrefetch::State>& state)
+{
+    std::unique_lock<std::mutex> guard(state->lock);
+    while (!state->ending) {
+        while (state->next < state->entries.size() &&
+               state->entries[state->next].stage != ImagePrefetch::State::Entry::Waiting)
+            ++state->next;
+        if (state->next == state->entries.size())
+            return;
+        DecodeEntry(*state, guard, state->next++);
+    }
+}
+
+// The picture decoded ahead under that name, taken out of the prefetch; empty when none is running, the name is
+// not in it or the picture did not decode.
+DecodedImage TakePrefetched(const std::string& base)
+{
+    const std::string key = PrefetchKey(base);
+    std::shared_ptr<ImagePrefetch::State> state;
+    {
+        std::lock_guard<std::mutex> guard(g_prefetchLock);
+        state = g_prefetch;
+    }
+    if (!state)
+        return nullptr;
+    std::unique_lock<std::mutex> guard(state->lock);
+    for (std::size_t i = 0; i < state->entries.size(); ++i) {
+        ImagePrefetch::State::Entry& entry = state->entries[i];
+        if (entry.key != key || (entry.stage == ImagePrefetch::State::Entry::Done && !entry.image))
+            continue;
+        if (entry.stage == ImagePrefetch::State::Entry::Waiting)
+            DecodeEntry(*state, guard, i);
+        // While a helper is still at this picture, the load decodes the next ones no one has started on rather
+        // than wait: a helper that the machine keeps waiting holds the load back for one picture at most.
+        while (entry.stage != ImagePrefetch::State::Entry::Done) {
+            while (state->next < state->entries.size() &&
+                   state->entries[state->next].stage != ImagePrefetch::State::Entry::Waiting)
+                ++state->next;
+            if (state->next < state->entries.size())
+                DecodeEntry(*state, guard, state->next++);
+            else
+                state->done.wait(guard);
+        }
+        if (!entry.image)
+            return nullptr;
+        ++state->taken;
+        return std::move(entry.image);
+    }
+    return nullptr;
+}
+
+} // namespace
+
+ImagePrefetch::ImagePrefetch(const std::vector<std::string>& paths, int helpers) : m_state(std::make_shared<State>())
+{
+    for (const std::string& path : paths) {
+        State::Entry entry;
+        if (!PrefetchBase(path, entry.base))
+            continue;
+        entry.key = PrefetchKey(entry.base);
+        const bool listed = std::any_of(m_state->entries.begin(), m_state->entries.end(),
+                                        [&entry](const State::Entry& other) { return other.key == entry.key; });
+        if (!listed)
+            m_state->entries.push_back(std::move(entry));
+    }
+    {
+        std::lock_guard<std::mutex> guard(g_prefetchLock);
+        if (g_prefetch)
+            return;
+        g_prefetch = m_state;
+    }
+    const int count = std::min<int>(helpers, int(m_state->entries.size()));
+    for (int i = 0; i < count; ++i) {
+        try {
+            m_state->helpers.emplace_back([state = m_state] { PrefetchHelper(state); });
+        } catch (const std::system_error&) {
+            break; // the load decodes what no helper takes
+        }
+    }
+}
+
+ImagePrefetch::~ImagePrefetch()
+{
+    {
+        std::lock_guard<std::mutex> guard(g_prefetchLock);
+        if (g_prefetch == m_state)
+            g_prefetch.reset();
+    }
+    {
+        std::lock_guard<std::mutex> guard(m_state->lock);
+        m_state->ending = true;
+    }
+    for (std::thread& helper : m_state->helpers)
+        helper.join();
+}
+
+int ImagePrefetch::Taken() const
+{
+    std::lock_guard<std::mutex> guard(m_state->lock);
+    return m_state->taken;
+}
 
 void SetAlphaOnlyColor(uint32_t rgb)
 {
@@ -167,7 +339,9 @@ bool LoadImageBits(const std::string& path, std::unique_ptr<uint32_t[]>& pixels,
     const size_t dot = ExtensionDot(path);
     const std::string base = dot == std::string::npos ? path : path.substr(0, dot);
 
-    DecodedImage image = LoadImageFile(base, false);
+    DecodedImage image = TakePrefetched(base);
+    if (!image)
+        image = LoadImageFile(base, false);
     for (int retry = 0; !image && retry < kJpegRetries; ++retry) {
         if (!OpenImageSource(base + ".jpg"))
             break;

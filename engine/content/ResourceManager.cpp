@@ -824,6 +824,31 @@ int ResourceManager::CountGroupResources(const std::string& name) const
     return count;
 }
 
+std::vector<std::string> ResourceManager::ListPicturesToLoad(const std::string& name) const
+{
+    std::vector<std::string> pictures;
+    const auto list = m_loadLists.find(name);
+    if (list == m_loadLists.end())
+        return pictures;
+    for (const BaseRes* record : list->second) {
+        if (record->kind == kFont && !static_cast<const FontRes*>(record)->font) {
+            const size_t separator = record->path.find_last_of("/\\");
+            const size_t nameStart = separator == std::string::npos ? 0 : separator + 1;
+            const size_t dot = record->path.rfind('.');
+            const size_t nameEnd = dot == std::string::npos || dot < nameStart ? record->path.size() : dot;
+            pictures.push_back(record->path.substr(0, nameStart) + "_" +
+                               record->path.substr(nameStart, nameEnd - nameStart));
+        } else if (record->kind == kImage) {
+            const auto* image = static_cast<const ImageRes*>(record);
+            if (image->image && (image->image->IsLoaded() || image->atlasInfo))
+                continue;
+            pictures.push_back(image->path);
+            pictures.push_back(AlphaPathFor(image->path));
+        }
+    }
+    return pictures;
+}
+
 std::vector<std::string> ResourceManager::GetGroupNames() const
 {
     std::vector<std::string> names;

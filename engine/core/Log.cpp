@@ -229,8 +229,24 @@ void WriteLogHtml(const char* sourceFile, int line, const char* function, int le
     });
 }
 
+namespace {
+thread_local int t_quietScopes = 0;
+} // namespace
+
+QuietLogScope::QuietLogScope()
+{
+    ++t_quietScopes;
+}
+
+QuietLogScope::~QuietLogScope()
+{
+    --t_quietScopes;
+}
+
 void Log(const char* sourceFile, int line, const char* function, int level, const char* format, ...)
 {
+    if (t_quietScopes > 0)
+        return;
     char buffer[kMessageBuffer] = "";
     int length = 0;
     if (format) {

@@ -22,6 +22,17 @@ void WriteLogHtml(const char* sourceFile, int line, const char* function, int le
 // Creates the debug console on first use and records whether it should be shown.
 void ShowConsole(bool show);
 
+// While one lives on a thread, that thread's records are dropped: for work done ahead on a helper thread whose
+// failures the thread that needs the result meets again and reports itself.
+class QuietLogScope
+{
+public:
+    QuietLogScope();
+    ~QuietLogScope();
+    QuietLogScope(const QuietLogScope&) = delete;
+    QuietLogScope& operator=(const QuietLogScope&) = delete;
+};
+
 } // namespace Nimbo
 
 // Logs with the caller's file, line and function: NIMBO_LOG(Nimbo::LogWarning, "missing %s", name).

@@ -40,6 +40,7 @@
 #include <cstring>
 #include <optional>
 #include <stdexcept>
+#include <thread>
 
 namespace {
 std::weak_ptr<NimboAppBase> g_application;
@@ -476,6 +477,17 @@ void NimboAppBase::LoadStartupResources()
     GetStartupResourceGroups(groups, atlases);
     for (const auto& atlas : atlases)
         manager->LoadAtlases(atlas);
+    // The start-up groups load on this thread before the first frame; helper threads decode their pictures
+    // meanwhile, so the load mostly finds them done.
+    std::vector<std::string> pictures;
+    for (const auto& name : groups) {
+        const std::vector<std::string> more = manager->ListPicturesToLoad(name);
+        pictures.insert(pictures.end(), more.begin(), more.end());
+    }
+    const int helpers = int(std::min(3u, std::max(1u, std::thread::hardware_concurrency()) - 1));
+    std::optional<Nimbo::ImagePrefetch> prefetch;
+    if (helpers > 0 && !pictures.empty())
+        prefetch.emplace(pictures, helpers);
     std::string names;
     for (const auto& name : groups) {
         auto handle = manager->AcquireGroup(name);
@@ -487,6 +499,7 @@ void NimboAppBase::LoadStartupResources()
         GetStartupGroups().push_back(handle);
         names += (names.empty() ? "" : ", ") + name;
     }
+    prefetch.reset();
     NIMBO_LOG(Nimbo::LogInfo, "Start-up resource groups loaded: %s", names.empty() ? "none" : names.c_str());
     groups.clear();
     atlases.clear();

@@ -4,6 +4,7 @@
 #include "platform/Clock.h"
 
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 
 using namespace Nimbo;
@@ -156,6 +157,56 @@ TEST_F(ImageLoader, UndecodableJpegIsRetriedABoundedNumberOfTimes)
     const uint64_t before = clock.MonotonicMs();
     EXPECT_FALSE(LoadImageBits("nothing.png", pixels, width, height, false));
     EXPECT_EQ(before, clock.MonotonicMs());
+}
+
+} // namespace
+
+namespace {
+
+// A load that reads the pictures one by one finds them decoded ahead: the same pixels, taken once each; a picture
+// that did not decode ahead (broken, missing) is read by the load as without the prefetch, and a second read of a
+// taken picture decodes it again.
+TEST_F(ImageLoader, PicturesDecodedAheadAreTakenByTheLoadThatReadsThem)
+{
+    Make("pics/one.png", "5x3", "blue");
+    Make("pics/two.png", "4x6", "green");
+    {
+        std::ofstream broken(std::string(dir_ / "pics/broken.png"), std::ios::binary);
+        broken << "\x89PNG\r\n\x1a\n and then nothing a decoder can use";
+    }
+    struct Read
+    {
+        const char* path;
+        bool read;
+        int width;
+    };
+    const Read reads[] = {{"pics/one.png", true, 5},  {"pics\\two", true, 4},    {"pics/broken.png", false, 0},
+                          {"pics/missing", false, 0}, {"pics/one.png", true, 5}, {"pics/two.png", true, 4}};
+    std::vector<std::vector<uint32_t>> plain;
+    for (const Read& r : reads) {
+        std::unique_ptr<uint32_t[]> pixels;
+        int width = 0, height = 0;
+        EXPECT_EQ(r.read, LoadImageBits(r.path, pixels, width, height, true)) << r.path;
+        plain.emplace_back(pixels.get(), pixels.get() + size_t(width) * height);
+    }
+    for (int helpers : {0, 2}) {
+        SCOPED_TRACE(helpers);
+        ImagePrefetch prefetch({"pics/one.png", "pics/two.png", "pics/broken.png", "pics/missing", "pics/skipped.bmp"},
+                               helpers);
+        for (size_t i = 0; i < std::size(reads); ++i) {
+            std::unique_ptr<uint32_t[]> pixels;
+            int width = 0, height = 0;
+            EXPECT_EQ(reads[i].read, LoadImageBits(reads[i].path, pixels, width, height, true)) << reads[i].path;
+            EXPECT_EQ(reads[i].width, width) << reads[i].path;
+            EXPECT_EQ(plain[i], std::vector<uint32_t>(pixels.get(), pixels.get() + size_t(width) * height))
+                << reads[i].path;
+        }
+        EXPECT_EQ(prefetch.Taken(), 2);
+    }
+    // Without a prefetch nothing is taken from one.
+    std::unique_ptr<uint32_t[]> pixels;
+    int width = 0, height = 0;
+    EXPECT_TRUE(LoadImageBits("pics/one.png", pixels, width, height, false));
 }
 
 } // namespace

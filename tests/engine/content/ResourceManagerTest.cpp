@@ -297,6 +297,19 @@ TEST_F(ResourceManagerTest, SoundsTakeFreeIdsAndGiveThemBackWhenTheirGroupUnload
     EXPECT_EQ(manager_->GetSoundId("sounds/late"), -1);
 }
 
+// What a load of the group will decode, in its order: the fonts' glyph pictures first, then each image with its
+// alpha companion; sounds, music and other groups' records are not pictures of it.
+TEST_F(ResourceManagerTest, APicturesListFollowsTheGroupsLoadOrder)
+{
+    Manifest(R"(<SetDefaults path="pics\" idprefix=""/>
+<Image id="A" path="a.png"/><Sound id="S" path="s"/><Font id="F1" path="fonts/Sans.txt"/><Image id="B" path="sub/b"/>
+<Font id="F2" path="fonts\Bold"/><Music id="M" path="m"/>)");
+    EXPECT_EQ(manager_->ListPicturesToLoad("G"),
+              (std::vector<std::string>{"pics/fonts\\_Bold", "pics/fonts/_Sans", "pics/a.png", "pics/a_.png",
+                                        "pics/sub/b", "pics/sub/b_"}));
+    EXPECT_TRUE(manager_->ListPicturesToLoad("Other").empty());
+}
+
 TEST_F(ResourceManagerTest, ParticleSystemsLoadWithTheManifestAndAreHandedOutAsCopies)
 {
     Pfx::TPfxParticleSystemInfo info;
