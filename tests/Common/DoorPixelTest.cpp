@@ -224,24 +224,32 @@ TEST_F(DoorPixelTest, TheDemoRoomsDoorsOpenAndCloseOnScreen)
     EXPECT_TRUE(slideDoor->IsClosed());
 }
 
-// The demo level's hotel rooms carry their doors in a layer beside each room clip.
+// The demo level's hotel rooms are their own doors: the room clip holds the swinging door's picture, as the hotel
+// builds it.
 TEST_F(DoorPixelTest, TheDemoLevelsHotelRoomDoorsOpenAndClose)
 {
     ASSERT_TRUE(scene_->Load("properties/level/Level_00.xml")) << scene_->GetLoadMessage();
-    // Door centres: the rooms at (520, 500) and (520, 260), their door clips 30 lower.
+    // Across the doors low down, below their signs: the rooms at (700, 540) and (700, 300), their doors 14 lower.
     const struct
     {
         const char* room;
         int x, y;
-    } rooms[] = {{"HotelRoom01", 520, 530}, {"HotelRoom02", 520, 290}};
-    for (const auto& r : rooms)
-        ASSERT_TRUE(BuildRoom<TAnimatedDoor>("_root", r.room)->GetDoorsLayer()) << r.room;
+    } rooms[] = {{"Room01", 700, 585}, {"Room02", 700, 345}};
+    for (const auto& r : rooms) {
+        auto room = std::make_shared<TRoomBase>();
+        const std::shared_ptr<Clip> clip = scene_->FindClip(std::string("_root.") + r.room);
+        ASSERT_TRUE(clip) << r.room;
+        room->Init(room, nullptr, clip, nullptr);
+        room->AddDoor(TAnimatedDoor::Create(clip, {}, TDoorBase::kClosed), 0);
+        rooms_.push_back(room);
+    }
     Frame([&] {
         for (const auto& r : rooms) {
-            EXPECT_EQ(SwingPanelWidth(r.x, r.y), 48) << r.room;
+            // Closed, the panel fills the doorway up to the frame, which covers its last pixels.
+            EXPECT_GE(SwingPanelWidth(r.x, r.y), 40) << r.room;
             EXPECT_FALSE(IsDoorway(Pixel(r.x + 2 * kHalfDoor, r.y))) << "the wall beside the door";
         }
-        EXPECT_TRUE(Near(Pixel(580, 530), 220, 15, 0)) << "HotelRoom01's red wall";
+        EXPECT_TRUE(Near(Pixel(625, 592), 0xB0, 0x40, 0x40)) << "room 1's red wall";
     });
 
     std::vector<std::string> done;
@@ -261,7 +269,7 @@ TEST_F(DoorPixelTest, TheDemoLevelsHotelRoomDoorsOpenAndClose)
     ASSERT_EQ(done.size(), 4u);
     Frame([&] {
         for (const auto& r : rooms)
-            EXPECT_EQ(SwingPanelWidth(r.x, r.y), 48) << r.room;
+            EXPECT_GE(SwingPanelWidth(r.x, r.y), 40) << r.room;
     });
 }
 
