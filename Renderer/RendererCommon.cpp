@@ -69,8 +69,7 @@ ClipLine::ClipLine(const Vector2f& from, const Vector2f& to) : p0(from), p1(to),
 }
 
 RendererCommon::RendererCommon()
-    : m_batch(kBatchCapacity), m_quadBatch(size_t(kQuadBatchCapacity) * 4),
-      m_quadIndices(size_t(kQuadBatchCapacity) * 6)
+    : m_batch(kBatchCapacity), m_quadIndices(size_t(kQuadBatchCapacity) * 6)
 {
     m_defaultCorners.SetRect(0.0f, 0.0f, 1.0f, 1.0f);
     for (int q = 0; q < kQuadBatchCapacity; ++q) {

@@ -135,6 +135,11 @@ protected:
     // for no quads. write(vertices, i) fills positions and texture coordinates of quad i and returns its colour.
     template <class Write> void RunQuadBatches(int count, bool deviceColours, Write write)
     {
+        // The compact batch grows to the largest batch drawn so far, so that a game drawing a few hundred
+        // quads a frame never touches the memory of a full one.
+        const size_t wanted = size_t(count < kQuadBatchCapacity ? count : kQuadBatchCapacity) * 4;
+        if (m_quadBatch.size() < wanted)
+            m_quadBatch.resize(wanted);
         QuadVertex* vertices = m_quadBatch.data();
         for (int first = 0; first < count; first += kQuadBatchCapacity) {
             const int n = count - first < kQuadBatchCapacity ? count - first : kQuadBatchCapacity;
