@@ -30,10 +30,8 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         // Stage 1: no tutorial; a zombie (green) arrives at once and a vampire (red) 20 s later.
-        ASSERT_TRUE(StartBuilt(0, 1));
-        hotel = std::dynamic_pointer_cast<THotelImpl>(run->GetGame());
+        hotel = StartPlaying(0, 1);
         ASSERT_TRUE(hotel);
-        ASSERT_TRUE(run->RunUntil([this] { return hotel->GetState() == kHotelPlaying; }, 2.0f));
     }
     void TearDown() override
     {

@@ -38,19 +38,9 @@ protected:
     {
         Murkwell::THeadlessOptions options;
         options.level = 3;
-        options.renderer = renderer_;
-        options.loadResources = true;
         // Drawn every frame, as in the game: pictures report the ends of their animations as they draw.
         options.draw = true;
-        options.folders.push_back(NIMBO_BINARY_DIR);
-        run = Murkwell::THeadlessLevel::Start(options);
-        if (!run)
-            return false;
-        for (int frame = 0; frame < 5000 && !run->GetGame(); ++frame) {
-            run->Step();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return run->GetGame() != nullptr;
+        return StartLevel(options);
     }
 };
 

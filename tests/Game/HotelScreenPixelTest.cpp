@@ -65,22 +65,12 @@ TEST_F(HotelScreenPixelTest, TheDemoShiftShowsThePlayerAtTheStartTheHudAndTheEnd
 class HotelFixturesPixelTest : public HotelScreenPixelTest
 {
 protected:
-    bool StartBuilt(int level)
+    // Not drawn between steps and its briefing closed at once: only the fixtures' frames are looked at.
+    bool StartFixtures(int level)
     {
         Murkwell::THeadlessOptions options;
         options.level = level;
-        options.renderer = renderer_;
-        options.loadResources = true;
-        options.folders.push_back(NIMBO_BINARY_DIR);
-        run = Murkwell::THeadlessLevel::Start(options);
-        if (!run)
-            return false;
-        // The level is built once the screen's resource group has loaded on the loader thread.
-        for (int frame = 0; frame < 5000 && !run->GetGame(); ++frame) {
-            run->Step();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return run->GetGame() != nullptr;
+        return StartLevel(options);
     }
 };
 
@@ -98,7 +88,7 @@ void HideTexts(const std::shared_ptr<Nimbo::Clip>& clip)
 
 TEST_F(HotelFixturesPixelTest, LevelOneShowsBothFloorsWithTheirRoomsAndTheElevatorDoors)
 {
-    ASSERT_TRUE(StartBuilt(1));
+    ASSERT_TRUE(StartFixtures(1));
     auto hotel = std::dynamic_pointer_cast<THotelImpl>(run->GetGame());
     ASSERT_TRUE(hotel);
     ASSERT_TRUE(run->RunUntil([&] { return hotel->GetState() == kHotelPlaying; }, 1.0f));

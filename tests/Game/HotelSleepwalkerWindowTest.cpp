@@ -6,7 +6,6 @@
 #include "Game/HotelCustomer.h"
 #include "Game/HotelImpl.h"
 #include "Game/HotelRequest.h"
-#include "Game/HotelRequest.h"
 #include "Game/HotelRoom.h"
 #include "app/HotelConfig.h"
 #include "engine/content/Clip.h"
@@ -34,10 +33,8 @@ protected:
         HotelWindowTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        ASSERT_TRUE(StartBuilt(2, 0));
-        hotel = std::dynamic_pointer_cast<THotelImpl>(run->GetGame());
+        hotel = StartPlaying(2, 0);
         ASSERT_TRUE(hotel);
-        ASSERT_TRUE(run->RunUntil([this] { return hotel->GetState() == kHotelPlaying; }, 2.0f));
     }
     void TearDown() override
     {

@@ -6,6 +6,7 @@
 // listener to the level buttons and the game screen. Frames are kept as "hotel_<name>.png" in the build folder.
 // Without a display the tests are skipped.
 
+#include "Game/HotelImpl.h"
 #include "Renderer/Renderer/OpenGl/GlWinRenderer.h"
 #include "app/Application.h"
 #include "menus/MenuIds.h"
@@ -94,33 +95,49 @@ protected:
         options.renderer = renderer_;
         return options;
     }
-    // The demo level of that number, with the build folder's generated pictures, built and its pointer input coming
-    // from the window; false when it did not start. The briefing stays a moment, as for a player who reads it, so
-    // that the level's pictures are in before the first guest arrives (a guest's hit area is its picture).
-    bool StartBuilt(int level, int stage = 0)
+    // The level of the options drawn into the window with the build folder's generated pictures, stepped until it
+    // is built (once the screen's resource group has loaded on the loader thread); false when it did not start.
+    bool StartLevel(Murkwell::THeadlessOptions options)
     {
-        Murkwell::THeadlessOptions options = WindowOptions();
-        options.level = level;
-        options.stage = stage;
+        options.renderer = renderer_;
         options.loadResources = true;
-        options.draw = true;
-        options.closeBriefing = false;
         options.folders.push_back(NIMBO_BINARY_DIR);
         run = Murkwell::THeadlessLevel::Start(options);
         if (!run)
             return false;
-        // The level is built once the screen's resource group has loaded on the loader thread.
         for (int frame = 0; frame < 5000 && !run->GetGame(); ++frame) {
             run->Step();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
-        if (!run->GetGame() || !ConnectInput())
+        return run->GetGame() != nullptr;
+    }
+    // The demo level of that number built, drawn every frame and its pointer input coming from the window; false
+    // when it did not start. The briefing stays a moment, as for a player who reads it, so that the level's
+    // pictures are in before the first guest arrives (a guest's hit area is its picture).
+    bool StartBuilt(int level, int stage = 0)
+    {
+        Murkwell::THeadlessOptions options;
+        options.level = level;
+        options.stage = stage;
+        options.draw = true;
+        options.closeBriefing = false;
+        if (!StartLevel(options) || !ConnectInput())
             return false;
         run->Run(0.5f);
         const auto menus = run->GetApplication()->GetMenuManager();
         if (menus && menus->GetTopScreenId() == ID_BREIFING)
             menus->ShowDialog(ID_BACK);
         return true;
+    }
+    // The same, run on until the shift plays; the hotel, or null when it did not get there.
+    std::shared_ptr<THotelImpl> StartPlaying(int level, int stage = 0)
+    {
+        if (!StartBuilt(level, stage))
+            return nullptr;
+        auto hotel = std::dynamic_pointer_cast<THotelImpl>(run->GetGame());
+        if (!hotel || !run->RunUntil([&] { return hotel->GetState() == kHotelPlaying; }, 2.0f))
+            return nullptr;
+        return hotel;
     }
     // The window's input manager feeds the running application's widget manager.
     bool ConnectInput()
