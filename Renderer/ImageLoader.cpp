@@ -153,16 +153,21 @@ void DecodeEntry(ImagePrefetch::State& state, std::unique_lock<std::mutex>& guar
     state.done.notify_all();
 }
 
+// Decodes the first picture no one has started on; false when there is none left.
+bool DecodeNextWaiting(ImagePrefetch::State& state, std::unique_lock<std::mutex>& guard)
+{
+    while (state.next < state.entries.size() && state.entries[state.next].stage != ImagePrefetch::State::Entry::Waiting)
+        ++state.next;
+    if (state.next == state.entries.size())
+        return false;
+    DecodeEntry(state, guard, state.next++);
+    return true;
+}
+
 void PrefetchHelper(const std::shared_ptr<ImagePrefetch::State>& state)
 {
     std::unique_lock<std::mutex> guard(state->lock);
-    while (!state->ending) {
-        while (state->next < state->entries.size() &&
-               state->entries[state->next].stage != ImagePrefetch::State::Entry::Waiting)
-            ++state->next;
-        if (state->next == state->entries.size())
-            return;
-        DecodeEntry(*state, guard, state->next++);
+    while (!state->ending && DecodeNextWaiting(*state, guard)) {
     }
 }
 
@@ -188,12 +193,7 @@ DecodedImage TakePrefetched(const std::string& base)
         // While a helper is still at this picture, the load decodes the next ones no one has started on rather
         // than wait: a helper that the machine keeps waiting holds the load back for one picture at most.
         while (entry.stage != ImagePrefetch::State::Entry::Done) {
-            while (state->next < state->entries.size() &&
-                   state->entries[state->next].stage != ImagePrefetch::State::Entry::Waiting)
-                ++state->next;
-            if (state->next < state->entries.size())
-                DecodeEntry(*state, guard, state->next++);
-            else
+            if (!DecodeNextWaiting(*state, guard))
                 state->done.wait(guard);
         }
         if (!entry.image)
