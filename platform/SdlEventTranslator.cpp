@@ -233,8 +233,14 @@ void SdlEventTranslator::Translate(const SDL_Event& e, std::vector<WindowMessage
             steps = -steps;
         if (steps == 0)
             break;
+        // The wheel message carries the pointer's place on the screen. SDL's global query asks the display even
+        // once video has been shut down, so it is asked only while video runs; otherwise the last place SDL knew
+        // stands in, as SDL itself answers for drivers without a global query.
         int sx = 0, sy = 0;
-        SDL_GetGlobalMouseState(&sx, &sy);
+        if (SDL_WasInit(SDL_INIT_VIDEO) != 0)
+            SDL_GetGlobalMouseState(&sx, &sy);
+        else
+            SDL_GetMouseState(&sx, &sy);
         const auto delta = static_cast<std::uint16_t>(static_cast<std::int16_t>(steps * WHEEL_DELTA));
         const WPARAM wParam =
             (WPARAM(delta) << 16) | MouseKeyFlags(SDL_GetMouseState(nullptr, nullptr), SDL_GetModState());

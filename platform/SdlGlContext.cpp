@@ -100,8 +100,12 @@ bool SdlGlContext::CopyBackBuffer()
         return false;
     if (!copyLookedUp_) {
         // GLX_MESA_copy_sub_buffer copies a part of the back buffer to the window and leaves the back buffer
-        // as it was; a plain swap leaves it undefined. Only a GLX context on X has it.
+        // as it was; a plain swap leaves it undefined. Only a GLX context on X has it: on SDL's other video
+        // drivers (offscreen, Wayland) the GLX entry points may still resolve but answer with garbage.
         copyLookedUp_ = true;
+        const char* driver = SDL_GetCurrentVideoDriver();
+        if (!driver || std::strcmp(driver, "x11") != 0)
+            return false;
         using CurrentDisplay = void* (*)();
         using CurrentDrawable = unsigned long (*)();
         using QueryExtensions = const char* (*)(void*, int);

@@ -203,18 +203,28 @@ TEST(SdlEventTranslator, MousePositionsStaySignedOutsideTheWindow)
     EXPECT_EQ(Translate(t, e)[0].extraInfo, MOUSE_FROM_TOUCH_SIGNATURE);
 }
 
+// The same before video has run and once it has been shut down again (the pointer's place on the screen is then
+// no longer asked of the display).
 TEST(SdlEventTranslator, WheelStepsAreSignedMultiplesOfTheWheelDelta)
 {
-    SdlEventTranslator t;
-    for (int steps : {1, -2}) {
-        SDL_Event e{};
-        e.type = SDL_MOUSEWHEEL;
-        e.wheel.windowID = 7;
-        e.wheel.y = steps;
-        auto out = Translate(t, e);
-        ASSERT_EQ(out.size(), 1u);
-        EXPECT_EQ(out[0].message, WM_MOUSEWHEEL);
-        EXPECT_EQ(static_cast<std::int16_t>(HiWord(out[0].wParam)), steps * WHEEL_DELTA);
+    for (bool videoWentDown : {false, true}) {
+        const char* when = videoWentDown ? "after video went down" : "as video stands";
+        if (videoWentDown) {
+            if (SDL_WasInit(SDL_INIT_VIDEO) != 0 || SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+                continue; // held by someone else, or no display to start
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        }
+        SdlEventTranslator t;
+        for (int steps : {1, -2}) {
+            SDL_Event e{};
+            e.type = SDL_MOUSEWHEEL;
+            e.wheel.windowID = 7;
+            e.wheel.y = steps;
+            auto out = Translate(t, e);
+            ASSERT_EQ(out.size(), 1u) << when;
+            EXPECT_EQ(out[0].message, WM_MOUSEWHEEL) << when;
+            EXPECT_EQ(static_cast<std::int16_t>(HiWord(out[0].wParam)), steps * WHEEL_DELTA) << when;
+        }
     }
 }
 

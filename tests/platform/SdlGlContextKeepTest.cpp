@@ -3,6 +3,7 @@
 #include "platform/SdlWindowService.h"
 
 #include <GL/gl.h>
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 using namespace Nimbo::Platform;
@@ -59,6 +60,36 @@ TEST(SdlGlContextKeep, AKeptFrameStaysInTheBackBufferUntilASwapOrAResize)
             EXPECT_FALSE(context.SwapBuffersKeeping());
             EXPECT_FALSE(context.PresentAgain());
         }
+        context.Destroy();
+    }
+    windows.Destroy(window);
+}
+
+// Off the X server (here SDL's offscreen video driver) there is no GLX to copy with: a frame is swapped, not kept.
+TEST(SdlGlContextKeep, OffTheXServerAFrameIsSwappedNotKept)
+{
+    if (SDL_WasInit(SDL_INIT_VIDEO) != 0)
+        GTEST_SKIP() << "video is up already";
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    struct DriverReset
+    {
+        ~DriverReset() { SDL_ResetHint(SDL_HINT_VIDEODRIVER); }
+    } reset; // after the window service has shut video down again
+    SdlWindowService windows;
+    if (!windows.VideoAvailable())
+        GTEST_SKIP() << "no offscreen video";
+    ASSERT_STREQ(SDL_GetCurrentVideoDriver(), "offscreen");
+    const WindowId window = windows.Create(L"offscreen", 0, 0, 64, 48, WindowStyle::Borderless);
+    ASSERT_NE(window, 0u);
+    {
+        SdlGlContext context;
+        if (!context.Create(window))
+            GTEST_SKIP() << "no OpenGL context offscreen: " << context.LastError();
+        context.SetSwapInterval(0);
+        glClearColor(1.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        EXPECT_FALSE(context.SwapBuffersKeeping());
+        EXPECT_FALSE(context.PresentAgain());
         context.Destroy();
     }
     windows.Destroy(window);
