@@ -8,6 +8,7 @@
 #include "engine/audio/SoundManager.h"
 #include "engine/content/PfxParticleSystem.h"
 #include "engine/content/ResInstance.h"
+#include "engine/content/ResourceLock.h"
 #include "engine/core/FairLock.h"
 #include "engine/core/Log.h"
 #include "engine/core/NimboAppBase.h"
@@ -1038,6 +1039,11 @@ void ResourceManager::JoinLoader()
     WaitThread(m_loader);
     m_loader.reset();
     m_stopLoading = false;
+}
+
+int CountResourceLockWaiters()
+{
+    return ResourceLock().Waiting();
 }
 
 void StartQueuedGroupLoading()

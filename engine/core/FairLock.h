@@ -37,8 +37,15 @@ public:
         m_turn.notify_all();
     }
 
+    // The threads waiting for the lock now, its holder not counted.
+    int Waiting() const
+    {
+        std::lock_guard<std::mutex> hold(m_state);
+        return int(m_nextTicket - m_serving) - (m_depth > 0 ? 1 : 0);
+    }
+
 private:
-    std::mutex m_state;
+    mutable std::mutex m_state;
     std::condition_variable m_turn;
     std::uint64_t m_nextTicket = 0;
     std::uint64_t m_serving = 0;

@@ -5,13 +5,12 @@
 #include "Renderer/Image.h"
 #include "engine/content/ImageExRenderable.h"
 #include "engine/content/ResInstance.h"
+#include "engine/content/ResourceLock.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <cstdio>
 #include <condition_variable>
 #include <mutex>
 #include <string>
@@ -71,41 +70,34 @@ private:
     bool open = false;
 };
 
-// Pictures whose names start with a prefix take their time in the decode step, which runs under the resource
-// lock: a fixed busy time each, or, with a gate, until the test lets one more through.
+// Pictures whose names start with a prefix wait in the decode step, which runs under the resource lock, until the
+// test lets one more through.
 class PacedImage : public LoadingImage
 {
 public:
     struct Pace
     {
         std::string prefix;
-        std::chrono::microseconds busy{0};
-        bool gated = false;
         std::mutex lock;
         std::condition_variable changed;
         int permits = 0;
         int entered = 0;
         int passed = 0;
-        std::atomic<long long> longestNs{0};
+        // Pictures started while another thread waited for the resource lock.
+        int startedPastAWaiter = 0;
     };
     explicit PacedImage(Pace& pace) : m_pace(pace) {}
     bool LoadFile(const std::string& path, const std::string& alphaPath) override
     {
         if (path.rfind(m_pace.prefix, 0) == 0) {
-            const auto start = std::chrono::steady_clock::now();
-            if (m_pace.gated) {
-                std::unique_lock<std::mutex> hold(m_pace.lock);
-                ++m_pace.entered;
-                m_pace.changed.notify_all();
-                m_pace.changed.wait(hold, [this] { return m_pace.permits > 0; });
-                --m_pace.permits;
-                ++m_pace.passed;
-            }
-            while (std::chrono::steady_clock::now() - start < m_pace.busy) {
-            }
-            const long long took = (std::chrono::steady_clock::now() - start).count();
-            if (took > m_pace.longestNs.load())
-                m_pace.longestNs = took;
+            const bool pastAWaiter = Nimbo::CountResourceLockWaiters() > 0;
+            std::unique_lock<std::mutex> hold(m_pace.lock);
+            m_pace.startedPastAWaiter += pastAWaiter;
+            ++m_pace.entered;
+            m_pace.changed.notify_all();
+            m_pace.changed.wait(hold, [this] { return m_pace.permits > 0; });
+            --m_pace.permits;
+            ++m_pace.passed;
         }
         return LoadingImage::LoadFile(path, alphaPath);
     }
@@ -153,6 +145,12 @@ protected:
         while (manager_->IsLoaderBusy())
             std::this_thread::yield();
     }
+    // Until another thread waits for the resource lock (which the loader holds over a paced picture).
+    static void WaitForALockWaiter()
+    {
+        while (Nimbo::CountResourceLockWaiters() == 0)
+            std::this_thread::yield();
+    }
 
     std::shared_ptr<LoaderApplication> app_ = LoaderApplication::Create();
 };
@@ -193,50 +191,71 @@ TEST_F(GroupLoaderTest, BackgroundLoadRunsBesideTheMainThread)
 }
 
 // The loader takes the resource lock again for each picture; a look-up on the main thread of a picture that is
-// loaded already, or the unload of another group, waits at most for the picture in hand, never for the load.
+// loaded already, a count of a group's loaded pictures, or the unload of another group, waits at most for the
+// picture in hand, never for the load. The pictures pass one at a time: each holds the lock in its decode until a
+// call of the main thread waits for the lock behind it, and the loader must not start its next picture while that
+// call still waits.
 TEST_F(GroupLoaderTest, TheMainThreadWaitsAtMostForThePictureInHand)
 {
+    constexpr int kPictures = 40;
     auto paced = std::make_shared<PacedRenderer>();
-    paced->pace.prefix = "MANY/";
-    paced->pace.busy = std::chrono::microseconds(1000);
+    PacedImage::Pace& pace = paced->pace;
+    pace.prefix = "MANY/";
     system_.m_renderer = renderer_ = paced;
-    Groups({{"MANY", 300}, {"OTHER", 3}});
+    Groups({{"MANY", kPictures}, {"OTHER", 3}});
     ASSERT_TRUE(manager_->GetImage("loose/face.png"));
     auto other = manager_->AcquireGroup("OTHER");
     other->LoadNow();
     auto many = manager_->AcquireGroup("MANY");
     ASSERT_TRUE(many->QueueLoad());
-
-    using Clock = std::chrono::steady_clock;
-    const auto start = Clock::now();
     manager_->StartQueuedGroupLoading();
-    double longestMs = 0;
+
+    // Lets the picture in hand finish once someone waits for the lock behind it.
+    bool ended = false;
+    std::thread pacer([&] {
+        for (;;) {
+            {
+                std::unique_lock<std::mutex> hold(pace.lock);
+                pace.changed.wait(hold, [&] { return ended || (pace.entered > pace.passed && pace.permits == 0); });
+                if (ended)
+                    return;
+            }
+            WaitForALockWaiter();
+            std::lock_guard<std::mutex> hold(pace.lock);
+            ++pace.permits;
+            pace.changed.notify_all();
+        }
+    });
+
+    // A frame of the main thread for each picture the loader starts.
     int frames = 0;
-    auto timed = [&](auto step) {
-        const auto before = Clock::now();
-        step();
-        longestMs = std::max(longestMs, std::chrono::duration<double, std::milli>(Clock::now() - before).count());
-    };
-    while (manager_->IsLoaderBusy()) {
-        timed([&] { EXPECT_TRUE(manager_->GetImage("loose/face.png")); });
-        // Counting is read under the same lock, so it waits the same way.
-        timed([&] { EXPECT_LE(manager_->CountLoadedResources("MANY"), 300); });
+    for (int seen = 0;; ++frames) {
+        {
+            std::unique_lock<std::mutex> hold(pace.lock);
+            pace.changed.wait(hold, [&] { return pace.entered > seen || pace.passed == kPictures; });
+            if (pace.entered == seen)
+                break;
+            seen = pace.entered;
+        }
         if (frames == 30)
-            timed([&] { manager_->UnloadGroup("OTHER"); });
-        ++frames;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            manager_->UnloadGroup("OTHER");
+        else if (frames % 2 == 0)
+            EXPECT_TRUE(manager_->GetImage("loose/face.png"));
+        else
+            EXPECT_LE(manager_->CountLoadedResources("MANY"), kPictures);
     }
-    const double wholeMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-    const double pictureMs = double(paced->pace.longestNs.load()) / 1e6;
-    std::printf("longest main-thread wait %.2f ms in %d frames; longest picture %.2f ms; whole load of 300 "
-                "pictures %.1f ms\n",
-                longestMs, frames, pictureMs, wholeMs);
-    RecordProperty("LongestMainThreadWaitMs", std::to_string(longestMs));
-    EXPECT_EQ(manager_->CountLoadedResources("MANY"), 300);
-    EXPECT_GE(frames, 30);
-    // Generous for a busy machine: a wait for one picture is a couple of milliseconds, a wait for the load is
-    // most of its 300 or more.
-    EXPECT_LT(longestMs, wholeMs / 4);
+    {
+        std::lock_guard<std::mutex> hold(pace.lock);
+        ended = true;
+        pace.changed.notify_all();
+    }
+    pacer.join();
+    WaitForLoader();
+
+    EXPECT_EQ(frames, kPictures);
+    EXPECT_EQ(pace.startedPastAWaiter, 0) << "pictures the loader started while a call of the main thread waited";
+    EXPECT_EQ(manager_->CountLoadedResources("MANY"), kPictures);
+    EXPECT_EQ(manager_->CountLoadedResources("OTHER"), 0);
 }
 
 // The same, step by step: with the loader holding the lock over one picture, a look-up that asks meanwhile is
@@ -246,7 +265,6 @@ TEST_F(GroupLoaderTest, ALookUpIsServedBetweenTwoPicturesOfTheLoader)
     auto paced = std::make_shared<PacedRenderer>();
     PacedImage::Pace& pace = paced->pace;
     pace.prefix = "STEP/";
-    pace.gated = true;
     system_.m_renderer = renderer_ = paced;
     Groups({{"STEP", 5}});
     ASSERT_TRUE(manager_->GetImage("loose/face.png"));
@@ -257,15 +275,15 @@ TEST_F(GroupLoaderTest, ALookUpIsServedBetweenTwoPicturesOfTheLoader)
         std::unique_lock<std::mutex> hold(pace.lock);
         ASSERT_TRUE(pace.changed.wait_for(hold, std::chrono::seconds(10), [&] { return pace.entered == 1; }));
     }
-    // Lets the picture in hand finish once the look-up below waits for the lock; after that, if the look-up has
-    // still not been served, lets the rest go so the test ends.
+    // Lets the picture in hand finish once the look-up below waits for the lock; after that, once the look-up is
+    // served or the loader has taken the next picture before it, lets the rest go so the test ends.
     bool served = false;
     std::thread opener([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        WaitForALockWaiter();
         std::unique_lock<std::mutex> hold(pace.lock);
         ++pace.permits;
         pace.changed.notify_all();
-        pace.changed.wait_for(hold, std::chrono::seconds(2), [&] { return served; });
+        pace.changed.wait(hold, [&] { return served || pace.entered > 1; });
         pace.permits += 10;
         pace.changed.notify_all();
     });
