@@ -84,7 +84,16 @@ TEST_F(TutorialDemoLevelTest, ANewPlayerIsAskedThenPlaysBothSteps)
     EXPECT_EQ(Numbers(), (std::vector<int>{ID_HOTEL_GAME}));
     EXPECT_TRUE(profile->AsGameProfile()->IsTutorialAllAsked());
     EXPECT_TRUE(Step("Welcome")->IsVisible());
-    EXPECT_TRUE(screen->FindButtonByName("TutorialNextButton")->IsShown());
+    // Both buttons show, clear of the HUD along the bottom of the screen (its bar and the watch would cover them).
+    const auto hud = screen->GetScene()->FindClip("_root.HUD");
+    ASSERT_TRUE(hud);
+    for (const char* name : {"TutorialNextButton", "TutorialSkipButton"}) {
+        const auto button = screen->FindButtonByName(name);
+        ASSERT_TRUE(button) << name;
+        EXPECT_TRUE(button->IsShown()) << name;
+        const auto& widget = button->GetWidget();
+        EXPECT_LE(widget->GetAbsolutePosition().y + widget->GetHeight(), hud->GetWorldPosition().y) << name;
+    }
 
     // The pointer let go over the Next button.
     auto next = screen->FindButtonByName("TutorialNextButton")->GetWidget();
