@@ -15,6 +15,7 @@
 #include "tests/Common/FakeGame.h"
 #include "tests/engine/core/PakTestSupport.h"
 #include "tests/support/GlWindowTest.h"
+#include "tests/support/PixelTestSupport.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -25,8 +26,7 @@ constexpr float kFrame = 1.0f / 60.0f;
 
 bool Near(uint32_t rgb, int r, int g, int b)
 {
-    return std::abs(int(rgb >> 16 & 0xFF) - r) <= 12 && std::abs(int(rgb >> 8 & 0xFF) - g) <= 12 &&
-           std::abs(int(rgb & 0xFF) - b) <= 12;
+    return NimboTest::NearRgb(rgb, uint32_t(r << 16 | g << 8 | b), 12);
 }
 bool IsStanding(uint32_t rgb)
 {
@@ -57,8 +57,8 @@ protected:
         auto config = NimboTest::LoadConfig<TConfig>(game_);
         ASSERT_TRUE(config->FindCharacterConfig("Player"));
         player_ = std::make_shared<TPlayerCharacter>();
-        ASSERT_TRUE(
-            player_->Init(player_, game_, scene()->FindClip("_root.Characters.Player"), config->FindCharacterConfig("Player")));
+        ASSERT_TRUE(player_->Init(player_, game_, scene()->FindClip("_root.Characters.Player"),
+                                  config->FindCharacterConfig("Player")));
     }
     void TearDown() override
     {

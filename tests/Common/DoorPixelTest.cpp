@@ -6,16 +6,12 @@
 #include "Common/RoomBase.h"
 #include "Common/SlidingDoor.h"
 #include "Renderer/Graphics.h"
-#include "Renderer/Renderer/OpenGl/GlWinRenderer.h"
 #include "engine/content/Clip.h"
-#include "engine/content/ResourceManager.h"
 #include "engine/content/Scene.h"
-#include "engine/core/OsData.h"
-#include "engine/core/PakFileSystem.h"
-#include "engine/core/TestSystem.h"
-#include "platform/SdlWindowService.h"
 
-#include <GL/gl.h>
+#include "tests/support/GlWindowTest.h"
+#include "tests/support/PixelTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -27,8 +23,6 @@ using namespace Nimbo;
 
 namespace {
 
-constexpr int W = 1024;
-constexpr int H = 768;
 constexpr float kFrame = 1.0f / 60.0f;
 // Door centres: room position plus the door clip's (0, 20).
 constexpr int kSwingX = 300, kSlideX = 700, kDoorY = 420;
@@ -37,8 +31,7 @@ constexpr int kHalfDoor = 24;
 
 bool Near(uint32_t rgb, int r, int g, int b)
 {
-    return std::abs(int(rgb >> 16 & 0xFF) - r) <= 12 && std::abs(int(rgb >> 8 & 0xFF) - g) <= 12 &&
-           std::abs(int(rgb & 0xFF) - b) <= 12;
+    return NimboTest::NearRgb(rgb, uint32_t(r << 16 | g << 8 | b), 12);
 }
 bool IsDoorway(uint32_t rgb)
 {
@@ -53,39 +46,22 @@ bool IsSlidingPanel(uint32_t rgb)
     return Near(rgb, 90, 110, 140);
 }
 
-class DoorPixelTest : public testing::Test
+class DoorPixelTest : public GlWindowTest
 {
 protected:
+    DoorPixelTest() : GlWindowTest(1024, 768, L"doors") {}
     void SetUp() override
     {
-        if (!windows_.VideoAvailable())
-            GTEST_SKIP() << "no display";
-        window_ = windows_.Create(L"doors", 0, 0, W, H, Platform::WindowStyle::Borderless);
-        ASSERT_NE(window_, 0u);
-        renderer_ = std::make_shared<GlWinRenderer>();
-        system_.m_renderer = renderer_;
-        system_.m_resourceManager = manager_;
-        OsWinData data(window_);
-        ASSERT_TRUE(renderer_->Init(&data, W, H));
-        renderer_->SetViewport(0, 0, W, H);
-        renderer_->SetClearColor(0xFF000000u);
-        ASSERT_TRUE(PakFileSystemInit("murkwell_tests"));
-        ASSERT_TRUE(PakMount(NIMBO_BINARY_DIR, nullptr, false));
-        ASSERT_TRUE(manager_->LoadManifest("properties/ResourceManifest.xml"));
+        GlWindowTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        ASSERT_TRUE(resources_->LoadManifest("properties/ResourceManifest.xml"));
     }
     void TearDown() override
     {
         rooms_.clear();
         scene_.reset();
-        system_.m_resourceManager.reset();
-        manager_.reset();
-        if (renderer_)
-            renderer_->Shutdown();
-        system_.m_renderer.reset();
-        renderer_.reset();
-        if (window_)
-            windows_.Destroy(window_);
-        PakFileSystemShutdown();
+        GlWindowTest::TearDown();
     }
 
     // A room from its clip and its one door, found by the room's name + "Door" in the room's layers.
@@ -100,14 +76,8 @@ protected:
         return room;
     }
 
-    static uint32_t Pixel(int x, int y)
-    {
-        uint8_t rgba[4] = {};
-        glReadPixels(x, H - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-        return (uint32_t(rgba[0]) << 16) | (uint32_t(rgba[1]) << 8) | rgba[2];
-    }
     // How far the swinging panel reaches into its doorway along the door's middle row, in pixels.
-    static int SwingPanelWidth(int x = kSwingX, int y = kDoorY)
+    int SwingPanelWidth(int x = kSwingX, int y = kDoorY) const
     {
         int width = 0;
         while (width < 2 * kHalfDoor && IsSwingPanel(Pixel(x - kHalfDoor + width, y)))
@@ -135,11 +105,6 @@ protected:
         ASSERT_TRUE(renderer_->EndFrame());
     }
 
-    TestSystem system_;
-    Platform::SdlWindowService windows_;
-    Platform::WindowId window_ = 0;
-    std::shared_ptr<GlWinRenderer> renderer_;
-    std::shared_ptr<ResourceManager> manager_ = std::make_shared<ResourceManager>();
     std::shared_ptr<Scene> scene_ = Scene::Create();
     std::vector<std::shared_ptr<TRoomBase>> rooms_;
 };

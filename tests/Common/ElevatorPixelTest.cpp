@@ -18,6 +18,7 @@
 
 #include "tests/Common/FakeGame.h"
 #include "tests/support/GlWindowTest.h"
+#include "tests/support/PixelTestSupport.h"
 
 #include <cstdlib>
 #include <vector>
@@ -28,11 +29,7 @@ constexpr float kFrame = 1.0f / 60.0f;
 
 bool Near(uint32_t rgb, uint32_t expected)
 {
-    for (int shift : {16, 8, 0}) {
-        if (std::abs(int(rgb >> shift & 0xFF) - int(expected >> shift & 0xFF)) > 12)
-            return false;
-    }
-    return true;
+    return NimboTest::NearRgb(rgb, expected, 12);
 }
 constexpr uint32_t kCabin = 0xA0643C;
 constexpr uint32_t kDoor = 0x8C96A0;
@@ -112,8 +109,8 @@ TEST_F(ElevatorPixelTest, ThePlayerRidesFromFloorZeroToFloorTwo)
         EXPECT_TRUE(Near(Pixel(930, 70), kDoor)) << "floor 2 closed";
     });
     player_ = std::make_shared<TPlayerCharacter>();
-    ASSERT_TRUE(
-        player_->Init(player_, game_, scene()->FindClip("_root.Characters.Player"), config_->FindCharacterConfig("Player")));
+    ASSERT_TRUE(player_->Init(player_, game_, scene()->FindClip("_root.Characters.Player"),
+                              config_->FindCharacterConfig("Player")));
     player_->PlaceAtNode(Node("Floor00Lift"));
     player_->SetAction(TCharacter::kIdle, 0);
     bool arrived = false;

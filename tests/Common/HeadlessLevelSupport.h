@@ -10,10 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <thread>
 
 namespace NimboTest {
 
@@ -48,6 +50,16 @@ protected:
         return run != nullptr;
     }
     static std::string DemoData() { return std::string(NIMBO_SOURCE_DIR) + "/data"; }
+    // Steps the run until its level is built (a level that loads its pictures is built once its screen's resource
+    // group has loaded on the loader thread); false when it was not within about five seconds.
+    bool StepUntilBuilt()
+    {
+        for (int frame = 0; frame < 5000 && !run->GetGame(); ++frame) {
+            run->Step();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return run->GetGame() != nullptr;
+    }
 
     // What the engine log of the run wrote so far.
     std::string LogText() const

@@ -10,6 +10,7 @@
 #include "engine/content/Scene.h"
 
 #include "tests/Common/SceneGameTestSupport.h"
+#include "tests/support/DemoManifestsTestSupport.h"
 #include "tests/support/GlWindowTest.h"
 
 #include <gtest/gtest.h>
@@ -44,8 +45,7 @@ protected:
         GlWindowTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        for (const char* manifest : {"properties/ResourceManifest.xml", "properties/ResourceManifest_fonts.xml"})
-            ASSERT_TRUE(resources_->LoadManifest(manifest));
+        ASSERT_NO_FATAL_FAILURE(NimboTest::LoadDemoManifests(*resources_));
         // The fonts come with the first group, the level's pictures with its own.
         for (const char* group : {"Init", "Level_00"})
             ASSERT_TRUE(resources_->LoadGroup(group)) << group;

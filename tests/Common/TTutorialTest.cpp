@@ -64,14 +64,7 @@ protected:
     {
         MenuFixture::SetUp();
         PutFile("properties/level/TutorialLevel.xml", kLevel);
-        PutFile("properties/menu/MenuSkipTutorialDialog.xml", R"(<scene>
-  <variables>
-    <struct name="YesButton" clip="Yes"/>
-    <struct name="NoButton" clip="No"/>
-  </variables>
-  <root><clip name="Yes"/><clip name="No"/></root>
-</scene>
-)");
+        PutYesNoLayout("properties/menu/MenuSkipTutorialDialog.xml");
         screen = SceneGameScreen::Make(app, "TutorialLevel", 1);
         ASSERT_TRUE(screen && screen->levelLoaded);
         // As a level screen does once its scene is read: the scene's buttons are made.

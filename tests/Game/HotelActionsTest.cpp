@@ -21,11 +21,9 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <memory>
 #include <string>
-#include <thread>
 
 namespace {
 
@@ -134,10 +132,7 @@ protected:
         const auto profile = run->GetApplication()->GetProfileManager()->GetCurrentProfile();
         if (profile && profile->AsGameProfile())
             profile->AsGameProfile()->SetTutorialAll(false, true);
-        for (int frame = 0; frame < 5000 && !run->GetGame(); ++frame) {
-            run->Step();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        StepUntilBuilt();
         return Hotel() && run->RunUntil([&] { return Hotel()->GetState() == kHotelPlaying; }, 2.0f);
     }
     std::shared_ptr<THotelImpl> Hotel() const { return std::dynamic_pointer_cast<THotelImpl>(run->GetGame()); }

@@ -22,10 +22,8 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <memory>
 #include <string>
-#include <thread>
 
 namespace {
 
@@ -116,10 +114,7 @@ protected:
         options.draw = true;
         ASSERT_TRUE(StartOn(SceneText(kVariables, Root(), kLibrary), options));
         // The level is built once the screen's resource group has loaded.
-        for (int frame = 0; frame < 5000 && !run->GetGame(); ++frame) {
-            run->Step();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        ASSERT_TRUE(StepUntilBuilt());
         hotel = std::dynamic_pointer_cast<THotelImpl>(run->GetGame());
         ASSERT_TRUE(hotel);
         ASSERT_TRUE(run->RunUntil([this] { return hotel->GetState() == kHotelPlaying; }, 2.0f));

@@ -30,11 +30,9 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
-#include <thread>
 
 namespace {
 
@@ -60,10 +58,7 @@ protected:
         options.folders.push_back(NIMBO_BINARY_DIR);
         run = Murkwell::THeadlessLevel::Start(options);
         ASSERT_TRUE(run);
-        for (int frame = 0; frame < 5000 && !run->GetGame(); ++frame) {
-            run->Step();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        ASSERT_TRUE(StepUntilBuilt());
         hotel = std::dynamic_pointer_cast<THotelImpl>(run->GetGame());
         ASSERT_TRUE(hotel);
         ASSERT_TRUE(run->RunUntil([this] { return hotel->GetState() == kHotelPlaying; }, 2.0f));

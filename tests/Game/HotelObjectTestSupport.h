@@ -2,8 +2,8 @@
 // A hotel level made from a few lines of scene text for the tests of the level's objects (rooms, doors, the
 // player, the luggage store, elevators, Igor): the scene is written as "Level_93" next to the door fixture's
 // manifest (pictures load as 64 x 32; "DOOR" is four 16 x 32 cels played once in 0.4 s, "ONE" a single cel), read
-// (opaque, so that hit maps can be made) by a bare game screen that records the sounds and particle restarts it is asked for, and a fake level answers
-// with that screen and the hotel's configuration read from the scene.
+// (opaque, so that hit maps can be made) by a bare game screen that records the sounds and particle restarts it is
+// asked for, and a fake level answers with that screen and the hotel's configuration read from the scene.
 
 #include "Common/GameBase.h"
 #include "app/HotelConfig.h"
@@ -48,24 +48,6 @@ public:
     bool loaded = false;
     std::vector<std::string> sounds;
     std::vector<std::string> particles;
-};
-
-// Pictures with opaque pixels, so that hit maps (luggage icons) can be made from them.
-class OpaqueImage : public LoadingImage
-{
-public:
-    bool LoadFile(const std::string& path, const std::string& alphaPath) override
-    {
-        const bool loaded = LoadingImage::LoadFile(path, alphaPath);
-        texture = std::make_shared<FakeTexture>(64, 32);
-        texture->pixels.assign(texture->pixels.size(), 0xFF000000u);
-        return loaded;
-    }
-};
-class OpaqueRenderer : public LoadingRenderer
-{
-public:
-    std::shared_ptr<Nimbo::Image> CreateImage() override { return std::make_shared<OpaqueImage>(); }
 };
 
 class HotelObjectTest : public DoorTest

@@ -45,8 +45,7 @@ protected:
         options.draw = true;
         options.folders.push_back(NIMBO_BINARY_DIR);
         ASSERT_TRUE(StartDemo(options));
-        for (int frame = 0; frame < 5000 && !run->GetGame(); ++frame)
-            run->Step();
+        ASSERT_TRUE(StepUntilBuilt());
         hotel = std::dynamic_pointer_cast<THotelImpl>(run->GetGame());
         ASSERT_TRUE(hotel);
         ASSERT_TRUE(run->RunUntil([&] { return hotel->GetState() == kHotelPlaying; }, 5.0f));

@@ -20,19 +20,16 @@
 
 #include "tests/Common/HeadlessLevelSupport.h"
 #include "tests/Renderer/RendererOnlySystem.h"
+#include "tests/support/PixelTestSupport.h"
+#include "tests/support/SdlInputTestSupport.h"
 
 #include <GL/gl.h>
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace NimboTest {
@@ -105,11 +102,7 @@ protected:
         run = Murkwell::THeadlessLevel::Start(options);
         if (!run)
             return false;
-        for (int frame = 0; frame < 5000 && !run->GetGame(); ++frame) {
-            run->Step();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return run->GetGame() != nullptr;
+        return StepUntilBuilt();
     }
     // The demo level of that number built, drawn every frame and its pointer input coming from the window; false
     // when it did not start. The briefing stays a moment, as for a player who reads it, so that the level's
@@ -163,35 +156,11 @@ protected:
     // Pushes the events, lets the window's queue carry them to the input manager, then runs one frame.
     void Send(std::vector<SDL_Event> events)
     {
-        for (SDL_Event& event : events)
-            ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
-        Nimbo::Platform::WindowMessage message;
-        while (windows_.PeekMessage(message))
-            input_->HandleWindowMessage(message.message, message.lParam, message.wParam, message.window);
+        SendToWindow(windows_, *input_, std::move(events));
         run->Step();
     }
-    SDL_Event Motion(int x, int y, bool leftHeld = false) const
-    {
-        SDL_Event event{};
-        event.type = SDL_MOUSEMOTION;
-        event.motion.windowID = window_;
-        event.motion.state = leftHeld ? SDL_BUTTON_LMASK : 0;
-        event.motion.x = x;
-        event.motion.y = y;
-        return event;
-    }
-    SDL_Event Button(bool down, int x, int y) const
-    {
-        SDL_Event event{};
-        event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-        event.button.windowID = window_;
-        event.button.button = SDL_BUTTON_LEFT;
-        event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
-        event.button.clicks = 1;
-        event.button.x = x;
-        event.button.y = y;
-        return event;
-    }
+    SDL_Event Motion(int x, int y, bool leftHeld = false) const { return MouseMotion(window_, x, y, leftHeld); }
+    SDL_Event Button(bool down, int x, int y) const { return MouseButton(window_, down, x, y); }
     // A press at the start, the pointer moved in steps (a frame each) to the end with the button held.
     void PressAndMove(int fromX, int fromY, int toX, int toY, int steps = 8)
     {
@@ -209,30 +178,15 @@ protected:
         const uint8_t* p = &renderer_->frame[(size_t(H - 1 - y) * W + x) * 4];
         return (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | p[2];
     }
-    static bool Near(uint32_t rgb, uint32_t expected, int tolerance = 24)
-    {
-        for (int shift : {16, 8, 0}) {
-            const int a = int(rgb >> shift & 0xFF), b = int(expected >> shift & 0xFF);
-            if (std::abs(a - b) > tolerance)
-                return false;
-        }
-        return true;
-    }
+    static bool Near(uint32_t rgb, uint32_t expected, int tolerance = 24) { return NearRgb(rgb, expected, tolerance); }
     // Keeps the frame as "hotel_<name>.ppm" (and ".png" when ImageMagick is there) in the build folder.
     void Screenshot(const std::string& name) const
     {
-        const std::vector<uint8_t>& rgba = renderer_->frame;
-        if (rgba.empty())
+        if (renderer_->frame.empty())
             return;
         const std::string base = std::string(NIMBO_BINARY_DIR) + "/hotel_" + name;
-        std::ofstream out(base + ".ppm", std::ios::binary);
-        out << "P6\n" << W << " " << H << "\n255\n";
-        for (int y = H - 1; y >= 0; --y)
-            for (int x = 0; x < W; ++x)
-                out.write(reinterpret_cast<const char*>(&rgba[(size_t(y) * W + x) * 4]), 3);
-        out.close();
-        if (std::filesystem::exists("/usr/bin/convert"))
-            std::system(("/usr/bin/convert '" + base + ".ppm' '" + base + ".png' 2>/dev/null").c_str());
+        WritePpm(base + ".ppm", W, H, [this](int x, int y) { return Pixel(x, y); });
+        ConvertToPng(base + ".ppm", base + ".png");
     }
 
     Nimbo::Platform::SdlWindowService windows_;

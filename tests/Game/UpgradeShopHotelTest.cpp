@@ -1,10 +1,9 @@
 // The upgrade shop as the hotel level opens it over the demo level: headless, the shop state opens the dialog, the
 // level behind it previews and shows what is bought, and leaving the shop puts the owned levels back; drawn by the
-// OpenGL back end into a real window, the shop is kept as screenshots ("shop_*.ppm" and ".png" in the build folder)
-// while the pointer moves over an upgrade and buys it. Without a display the drawn test is skipped.
+// OpenGL back end into a real window, the shop is kept as screenshots ("hotel_shop_*.ppm" and ".png" in the build
+// folder) while the pointer moves over an upgrade and buys it. Without a display the drawn test is skipped.
 #include "Game/HotelGame.h"
 #include "Game/HotelImpl.h"
-#include "Renderer/Renderer/OpenGl/GlWinRenderer.h"
 #include "app/Application.h"
 #include "app/Config.h"
 #include "app/GameProfile.h"
@@ -13,35 +12,30 @@
 #include "app/Upgrade.h"
 #include "engine/content/Clip.h"
 #include "engine/content/Scene.h"
-#include "engine/core/OsData.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ButtonController.h"
 #include "engine/ui/ButtonEx.h"
 #include "menus/MenuIds.h"
 #include "menus/MenuManager.h"
 #include "menus/MenuUpgradeDialog.h"
-#include "platform/SdlWindowService.h"
 
 #include "tests/Common/HeadlessLevelSupport.h"
+#include "tests/Game/HotelWindowTestSupport.h"
 
-#include <GL/gl.h>
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <cstdint>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
 
-class UpgradeShopHotelTest : public NimboTest::HeadlessLevelTest
+// The shop's steps over the level run of the fixture they are added to (headless, or drawn in a window).
+template <class Fixture> class UpgradeShopSteps : public Fixture
 {
 protected:
+    using Fixture::run;
+
     std::shared_ptr<THotelImpl> Hotel() const { return std::dynamic_pointer_cast<THotelImpl>(run->GetGame()); }
     std::shared_ptr<TGameProfile> Player() const
     {
@@ -50,7 +44,7 @@ protected:
     }
     std::shared_ptr<TMenuUpgradeDialog> Shop() const
     {
-        return run->GetApplication()->GetMenuManager()->GetTopScreenAs<TMenuUpgradeDialog>();
+        return run->GetApplication()->GetMenuManager()->template GetTopScreenAs<TMenuUpgradeDialog>();
     }
     std::shared_ptr<Nimbo::Clip> LevelClip(const std::string& path) const
     {
@@ -74,6 +68,8 @@ protected:
         Shop()->GetButtonController()->OnButtonClick(button->GetId(), 0);
     }
 };
+
+using UpgradeShopHotelTest = UpgradeShopSteps<NimboTest::HeadlessLevelTest>;
 
 } // namespace
 
@@ -121,47 +117,9 @@ TEST_F(UpgradeShopHotelTest, TheSecondLevelOffersItsChestAndEscapeGoesToThePause
 
 namespace {
 
-constexpr int W = 1024;
-constexpr int H = 768;
-
-// Keeps each frame as it was drawn, read back before it is presented.
-class CapturingRenderer : public Nimbo::GlWinRenderer
-{
-public:
-    bool EndFrame() override
-    {
-        frame.resize(size_t(W) * H * 4);
-        glReadBuffer(GL_BACK);
-        glReadPixels(0, 0, W, H, GL_RGBA, GL_UNSIGNED_BYTE, frame.data());
-        return GlWinRenderer::EndFrame();
-    }
-    // Rows bottom-up, as OpenGL gives them.
-    std::vector<uint8_t> frame;
-};
-
-class UpgradeShopPixelTest : public UpgradeShopHotelTest
+class UpgradeShopPixelTest : public UpgradeShopSteps<NimboTest::HotelWindowTest>
 {
 protected:
-    void SetUp() override
-    {
-        if (!windows_.VideoAvailable())
-            GTEST_SKIP() << "no display";
-        window_ = windows_.Create(L"shop", 0, 0, W, H, Nimbo::Platform::WindowStyle::Borderless);
-        ASSERT_NE(window_, 0u);
-        renderer_ = std::make_shared<CapturingRenderer>();
-        Nimbo::OsWinData data(window_);
-        ASSERT_TRUE(renderer_->Init(&data, W, H));
-        renderer_->SetViewport(0, 0, W, H);
-    }
-    void TearDown() override
-    {
-        run.reset();
-        if (renderer_)
-            renderer_->Shutdown();
-        renderer_.reset();
-        if (window_)
-            windows_.Destroy(window_);
-    }
     // The demo level with the build's generated pictures.
     bool StartDrawn()
     {
@@ -174,42 +132,7 @@ protected:
             return false;
         // The texts as a player reads them.
         run->GetApplication()->LoadLocalization();
-        for (int frame = 0; frame < 5000 && !run->GetGame(); ++frame) {
-            run->Step();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return run->GetGame() != nullptr;
-    }
-    uint32_t Pixel(int x, int y) const
-    {
-        if (renderer_->frame.empty())
-            return 0;
-        const uint8_t* p = &renderer_->frame[(size_t(H - 1 - y) * W + x) * 4];
-        return (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | p[2];
-    }
-    static bool Near(uint32_t rgb, uint32_t expected, int tolerance = 24)
-    {
-        for (int shift : {16, 8, 0}) {
-            const int a = int(rgb >> shift & 0xFF), b = int(expected >> shift & 0xFF);
-            if (std::abs(a - b) > tolerance)
-                return false;
-        }
-        return true;
-    }
-    void Screenshot(const std::string& name) const
-    {
-        const std::vector<uint8_t>& rgba = renderer_->frame;
-        if (rgba.empty())
-            return;
-        const std::string base = std::string(NIMBO_BINARY_DIR) + "/shop_" + name;
-        std::ofstream out(base + ".ppm", std::ios::binary);
-        out << "P6\n" << W << " " << H << "\n255\n";
-        for (int y = H - 1; y >= 0; --y)
-            for (int x = 0; x < W; ++x)
-                out.write(reinterpret_cast<const char*>(&rgba[(size_t(y) * W + x) * 4]), 3);
-        out.close();
-        if (std::filesystem::exists("/usr/bin/convert"))
-            std::system(("/usr/bin/convert '" + base + ".ppm' '" + base + ".png' 2>/dev/null").c_str());
+        return StepUntilBuilt();
     }
     // The centre of an upgrade's button on the screen.
     Nimbo::WidgetPoint Centre(const std::string& name) const
@@ -223,10 +146,6 @@ protected:
         at.y += widget->GetHeight() / 2;
         return at;
     }
-
-    Nimbo::Platform::SdlWindowService windows_;
-    Nimbo::Platform::WindowId window_ = 0;
-    std::shared_ptr<CapturingRenderer> renderer_;
 };
 
 } // namespace
@@ -236,7 +155,7 @@ TEST_F(UpgradeShopPixelTest, TheShopPreviewsTheUpgradeUnderThePointerAndBuysItOn
     ASSERT_TRUE(StartDrawn());
     OpenShop(100);
     run->Step();
-    Screenshot("open");
+    Screenshot("shop_open");
     // The lamp is previewed translucent over the backdrop, the shop's column on the left.
     const uint32_t translucent = Pixel(300, 158);
     EXPECT_FALSE(Near(translucent, 0xC8AA50, 8)) << std::hex << translucent;
@@ -245,7 +164,7 @@ TEST_F(UpgradeShopPixelTest, TheShopPreviewsTheUpgradeUnderThePointerAndBuysItOn
     ASSERT_GT(lamp.x, 0);
     run->Move(lamp.x, lamp.y);
     run->Step();
-    Screenshot("hover");
+    Screenshot("shop_hover");
     EXPECT_TRUE(Near(Pixel(300, 158), 0xC8AA50)) << std::hex << Pixel(300, 158);
     const auto panel = Shop()->GetScene()->GetRoot()->FindChild("UpgradeEnabled");
     ASSERT_TRUE(panel->IsVisible());
@@ -258,7 +177,7 @@ TEST_F(UpgradeShopPixelTest, TheShopPreviewsTheUpgradeUnderThePointerAndBuysItOn
     run->Click(lamp.x, lamp.y);
     run->Step();
     run->Step();
-    Screenshot("bought");
+    Screenshot("shop_bought");
     EXPECT_EQ(Player()->GetPoints(), 70);
     EXPECT_EQ(Hotel()->GetConfig()->GetUpgradeMap().at("Lamp")->GetLevel(), 0);
 }

@@ -12,6 +12,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/ButtonController.h"
 #include "tests/engine/content/ContentTestSupport.h"
+#include "tests/support/DemoManifestsTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -32,8 +33,7 @@ protected:
         ASSERT_TRUE(Nimbo::PakMount(NIMBO_BINARY_DIR, nullptr, true));
         auto resources = std::make_shared<Nimbo::ResourceManager>();
         system->m_resourceManager = resources;
-        for (const char* manifest : {"properties/ResourceManifest.xml", "properties/ResourceManifest_fonts.xml"})
-            ASSERT_TRUE(resources->LoadManifest(manifest)) << manifest << " of the build's demo data";
+        ASSERT_NO_FATAL_FAILURE(NimboTest::LoadDemoManifests(*resources));
         resources->LoadGroup("Init");
     }
 

@@ -13,10 +13,11 @@
 #include "menus/MenuRegistry.h"
 #include "menus/MenuSettingsDialog.h"
 
+#include "tests/support/DemoManifestsTestSupport.h"
 #include "tests/support/GlWindowTest.h"
+#include "tests/support/PixelTestSupport.h"
 
 #include <cstdlib>
-#include <fstream>
 #include <string>
 
 namespace {
@@ -37,8 +38,7 @@ protected:
             return;
         // The layouts and texts of the source tree before the build's copies.
         ASSERT_TRUE(Nimbo::PakMount(std::string(NIMBO_SOURCE_DIR) + "/data", nullptr, false));
-        for (const char* manifest : {"properties/ResourceManifest.xml", "properties/ResourceManifest_fonts.xml"})
-            ASSERT_TRUE(resources_->LoadManifest(manifest));
+        ASSERT_NO_FATAL_FAILURE(NimboTest::LoadDemoManifests(*resources_));
         for (const char* group : {"Init", "TitleScreen"})
             resources_->LoadGroup(group);
         GameRegistry::Select("Murkwell");
@@ -80,16 +80,14 @@ protected:
         graphics.SetClipBounds(0, 0, W, H);
         screen_->Draw(graphics);
         for (const Probe& probe : probes)
-            EXPECT_EQ(Pixel(probe.x, probe.y), probe.rgb) << probe.what << " in " << name << std::hex << " got 0x"
-                                                          << Pixel(probe.x, probe.y);
+            EXPECT_EQ(Pixel(probe.x, probe.y), probe.rgb)
+                << probe.what << " in " << name << std::hex << " got 0x" << Pixel(probe.x, probe.y);
         if (const char* folder = std::getenv("NIMBO_SCREENSHOT_DIR")) {
-            std::vector<uint8_t> rgba = ReadRgba(0, 0, W, H);
-            std::ofstream out(std::string(folder) + "/" + name + ".ppm", std::ios::binary);
-            out << "P6\n" << W << " " << H << "\n255\n";
-            for (int row = H - 1; row >= 0; --row) {
-                for (int x = 0; x < W; ++x)
-                    out.write(reinterpret_cast<const char*>(&rgba[(size_t(row) * W + x) * 4]), 3);
-            }
+            const std::vector<uint8_t> rgba = ReadRgba(0, 0, W, H);
+            NimboTest::WritePpm(std::string(folder) + "/" + name + ".ppm", W, H, [&](int x, int y) {
+                const uint8_t* p = &rgba[(size_t(H - 1 - y) * W + x) * 4];
+                return (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | p[2];
+            });
         }
         ASSERT_TRUE(renderer_->EndFrame());
     }
@@ -133,9 +131,9 @@ TEST_F(InLevelDialogsPixelTest, SettingsShowTheOpeningValuesAndTheKnobFollowsThe
     Expect({{"music knob at 20%", 452, 189, kKnob}}, "settings_dragged");
 }
 
-// The briefing's panel lies at (212, 114) with the stage pictures (240 x 150) centred at (512, 289); the summary's at (212, 64)
-// with the buttons of a won shift on row 520 and "MapButton" at (512, 654). What the level does to them is shown
-// here by hand: the first stage's picture, the won banner and its buttons.
+// The briefing's panel lies at (212, 114) with the stage pictures (240 x 150) centred at (512, 289); the summary's at
+// (212, 64) with the buttons of a won shift on row 520 and "MapButton" at (512, 654). What the level does to them is
+// shown here by hand: the first stage's picture, the won banner and its buttons.
 TEST_F(InLevelDialogsPixelTest, BriefingShowsOnlyThePictureTheLevelShowsAndTheSummaryItsButtons)
 {
     Make(ID_BREIFING);

@@ -19,6 +19,9 @@
 #include "platform/InputDevices.h"
 #include "platform/SdlWindowService.h"
 
+#include "tests/support/DemoManifestsTestSupport.h"
+#include "tests/support/SdlInputTestSupport.h"
+
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -47,11 +50,10 @@ protected:
         ASSERT_TRUE(Nimbo::PakMount(NIMBO_BINARY_DIR, nullptr, true));
         auto resources = std::make_shared<Nimbo::ResourceManager>();
         system->m_resourceManager = resources;
-        for (const char* manifest : {"properties/ResourceManifest.xml", "properties/ResourceManifest_fonts.xml"})
-            ASSERT_TRUE(resources->LoadManifest(manifest));
-        for (const char* group : {"Init", "TitleScreen", "Menu", "MainMenuBackground", "MainMenuLocalized",
-                                  "MenuSelectLevel", "MenuSelectLevelHQ", "MenuSelectLevelLocalized",
-                                  "MenuSimpleButtons"})
+        ASSERT_NO_FATAL_FAILURE(NimboTest::LoadDemoManifests(*resources));
+        for (const char* group :
+             {"Init", "TitleScreen", "Menu", "MainMenuBackground", "MainMenuLocalized", "MenuSelectLevel",
+              "MenuSelectLevelHQ", "MenuSelectLevelLocalized", "MenuSimpleButtons"})
             resources->LoadGroup(group);
         app->LoadLocalization();
 
@@ -87,50 +89,18 @@ protected:
     }
     void Send(std::vector<SDL_Event> events)
     {
-        for (SDL_Event& event : events)
-            ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
-        Nimbo::Platform::WindowMessage message;
-        while (windows.PeekMessage(message))
-            input->HandleWindowMessage(message.message, message.lParam, message.wParam, message.window);
+        NimboTest::SendToWindow(windows, *input, std::move(events));
         Step();
-    }
-    SDL_Event Motion(int x, int y)
-    {
-        SDL_Event event{};
-        event.type = SDL_MOUSEMOTION;
-        event.motion.windowID = window;
-        event.motion.x = x;
-        event.motion.y = y;
-        return event;
-    }
-    SDL_Event Button(bool down, int x, int y)
-    {
-        SDL_Event event{};
-        event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-        event.button.windowID = window;
-        event.button.button = SDL_BUTTON_LEFT;
-        event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
-        event.button.clicks = 1;
-        event.button.x = x;
-        event.button.y = y;
-        return event;
-    }
-    SDL_Event Key(bool down, SDL_Keycode key)
-    {
-        SDL_Event event{};
-        event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-        event.key.windowID = window;
-        event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-        event.key.keysym.sym = key;
-        event.key.keysym.scancode = SDL_GetScancodeFromKey(key);
-        return event;
     }
     void Click(int x, int y)
     {
-        Send({Motion(x, y)});
-        Send({Button(true, x, y), Button(false, x, y)});
+        Send({NimboTest::MouseMotion(window, x, y)});
+        Send({NimboTest::MouseButton(window, true, x, y), NimboTest::MouseButton(window, false, x, y)});
     }
-    void PressEscape() { Send({Key(true, SDLK_ESCAPE), Key(false, SDLK_ESCAPE)}); }
+    void PressEscape()
+    {
+        Send({NimboTest::KeyEvent(window, true, SDLK_ESCAPE), NimboTest::KeyEvent(window, false, SDLK_ESCAPE)});
+    }
 
     Nimbo::Platform::SdlWindowService windows;
     Nimbo::Platform::WindowId window = 0;

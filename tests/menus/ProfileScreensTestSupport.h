@@ -22,6 +22,7 @@
 #include "platform/InputDevices.h"
 #include "platform/SdlWindowService.h"
 #include "tests/engine/content/ContentTestSupport.h"
+#include "tests/support/SdlInputTestSupport.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -175,37 +176,16 @@ protected:
     }
 
     // Pushes the events into SDL's queue and hands every window message they become to the input manager.
-    void Send(std::vector<SDL_Event> events)
-    {
-        for (SDL_Event& event : events)
-            ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
-        Nimbo::Platform::WindowMessage message;
-        while (windows_.PeekMessage(message))
-            input_->HandleWindowMessage(message.message, message.lParam, message.wParam, message.window);
-    }
+    void Send(std::vector<SDL_Event> events) { NimboTest::SendToWindow(windows_, *input_, std::move(events)); }
     // Each character as the text a keyboard types (UTF-8, one event per character).
     void Type(const std::wstring& text)
     {
-        for (wchar_t c : text) {
-            SDL_Event event{};
-            event.type = SDL_TEXTINPUT;
-            event.text.windowID = window_;
-            const std::string utf8 = Nimbo::WideToUtf8(std::wstring(1, c));
-            SDL_strlcpy(event.text.text, utf8.c_str(), sizeof(event.text.text));
-            Send({event});
-        }
+        for (wchar_t c : text)
+            Send({NimboTest::TextEvent(window_, Nimbo::WideToUtf8(std::wstring(1, c)))});
     }
     void Press(SDL_Keycode key)
     {
-        SDL_Event down{};
-        down.type = SDL_KEYDOWN;
-        down.key.windowID = window_;
-        down.key.state = SDL_PRESSED;
-        down.key.keysym.sym = key;
-        SDL_Event up = down;
-        up.type = SDL_KEYUP;
-        up.key.state = SDL_RELEASED;
-        Send({down, up});
+        Send({NimboTest::KeyEvent(window_, true, key), NimboTest::KeyEvent(window_, false, key)});
     }
 
     Nimbo::Platform::SdlWindowService windows_;

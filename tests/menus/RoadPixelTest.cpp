@@ -2,9 +2,9 @@
 // data with the OpenGL back end, clicks pushed into SDL's queue, and each frame drawn by the application itself.
 // At each step of the road the frame is read back from the application's back buffer, checked at a few points
 // and kept as a screenshot (PNG) in the build folder's "screenshots/road/".
+#include "Common/IGame.h"
 #include "Renderer/Image.h"
 #include "Renderer/Renderer/OpenGl/GlWinRenderer.h"
-#include "Common/IGame.h"
 #include "app/GameProfile.h"
 #include "app/ProfileManager.h"
 #include "engine/content/ResourceManager.h"
@@ -19,6 +19,8 @@
 #include "platform/SdlWindowService.h"
 
 #include "tests/app/GameProfileTestSupport.h"
+#include "tests/support/PixelTestSupport.h"
+#include "tests/support/SdlInputTestSupport.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -27,7 +29,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -113,28 +114,15 @@ protected:
         }
         FAIL() << "the background load did not end";
     }
-    void Push(SDL_Event event) { ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError(); }
-    // A click at a point of the virtual screen, which the window shows one to one.
+    // A click at a point of the virtual screen, which the window shows one to one: the pointer moves there in one
+    // frame and the button goes down and up in the next.
     void Click(int x, int y)
     {
-        SDL_Event motion{};
-        motion.type = SDL_MOUSEMOTION;
-        motion.motion.windowID = window_;
-        motion.motion.x = x;
-        motion.motion.y = y;
-        Push(motion);
+        NimboTest::SendToWindow(*windows_, *input_, {NimboTest::MouseMotion(window_, x, y)});
         Frame();
-        for (bool down : {true, false}) {
-            SDL_Event press{};
-            press.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-            press.button.windowID = window_;
-            press.button.button = SDL_BUTTON_LEFT;
-            press.button.state = down ? SDL_PRESSED : SDL_RELEASED;
-            press.button.clicks = 1;
-            press.button.x = x;
-            press.button.y = y;
-            Push(press);
-        }
+        NimboTest::SendToWindow(
+            *windows_, *input_,
+            {NimboTest::MouseButton(window_, true, x, y), NimboTest::MouseButton(window_, false, x, y)});
         Frame();
     }
 
@@ -151,30 +139,13 @@ protected:
             for (int x = 0; x < W; ++x)
                 frame_[size_t(y) * W + x] = argb[size_t(flipped_ ? H - 1 - y : y) * W + x] & 0xFFFFFFu;
         const fs::path ppm = shots_ / (name + ".ppm");
-        {
-            std::ofstream out(ppm, std::ios::binary);
-            out << "P6\n" << W << " " << H << "\n255\n";
-            for (uint32_t rgb : frame_) {
-                const char bytes[3] = {char(rgb >> 16), char(rgb >> 8), char(rgb)};
-                out.write(bytes, 3);
-            }
-        }
-        const fs::path png = shots_ / (name + ".png");
-        const std::string command = "convert '" + ppm.string() + "' '" + png.string() + "' 2>/dev/null";
-        if (std::system(command.c_str()) == 0)
+        NimboTest::WritePpm(ppm.string(), W, H, [this](int x, int y) { return At(x, y); });
+        if (NimboTest::ConvertToPng(ppm.string(), (shots_ / (name + ".png")).string()))
             fs::remove(ppm);
     }
     uint32_t At(int x, int y) const { return frame_[size_t(y) * W + x]; }
     // Within a few steps per channel of the expected colour (filtering at the edges of scaled pictures).
-    static bool Near(uint32_t a, uint32_t b)
-    {
-        for (int shift : {0, 8, 16}) {
-            const int d = int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF);
-            if (d > 6 || d < -6)
-                return false;
-        }
-        return true;
-    }
+    static bool Near(uint32_t a, uint32_t b) { return NimboTest::NearRgb(a, b, 6); }
     void ExpectColour(const char* what, int x, int y, uint32_t rgb) const
     {
         EXPECT_TRUE(Near(At(x, y), rgb)) << what << " at " << x << "," << y << std::hex << ": 0x" << At(x, y)
@@ -188,8 +159,7 @@ protected:
         return numbers;
     }
 
-    std::shared_ptr<Nimbo::Platform::SdlWindowService> windows_ =
-        std::make_shared<Nimbo::Platform::SdlWindowService>();
+    std::shared_ptr<Nimbo::Platform::SdlWindowService> windows_ = std::make_shared<Nimbo::Platform::SdlWindowService>();
     Nimbo::Platform::WindowId window_ = 0;
     std::shared_ptr<Nimbo::GlWinRenderer> renderer_;
     std::shared_ptr<Nimbo::Win32InputManager> input_;
@@ -327,12 +297,7 @@ TEST_F(RoadPixelTest, TheLastOutroLeadsToTheCreditsAndTheSequelQuestion)
     Shoot("11_outro");
     ExpectColour("outro slide", 300, 200, kOutro1);
     // Space pages on; on the last slide the continue button ends it, and the credits open over the map.
-    SDL_Event key{};
-    key.type = SDL_KEYDOWN;
-    key.key.windowID = window_;
-    key.key.keysym.sym = SDLK_SPACE;
-    key.key.keysym.scancode = SDL_SCANCODE_SPACE;
-    Push(key);
+    NimboTest::SendToWindow(*windows_, *input_, {NimboTest::KeyEvent(window_, true, SDLK_SPACE)});
     Frames(40);
     EXPECT_EQ(player->GetSlideIndex(), 1);
     Click(904, 720);

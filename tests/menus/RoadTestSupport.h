@@ -11,6 +11,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/ButtonController.h"
 #include "tests/engine/content/ContentTestSupport.h"
+#include "tests/support/DemoManifestsTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -30,8 +31,7 @@ protected:
         system->m_renderer = std::make_shared<LoadingRenderer>();
         auto resources = std::make_shared<Nimbo::ResourceManager>();
         system->m_resourceManager = resources;
-        for (const char* manifest : {"properties/ResourceManifest.xml", "properties/ResourceManifest_fonts.xml"})
-            ASSERT_TRUE(resources->LoadManifest(manifest)) << manifest << ": " << resources->GetLastError();
+        ASSERT_NO_FATAL_FAILURE(NimboTest::LoadDemoManifests(*resources));
         for (const char* group :
              {"Init", "TitleScreen", "Menu", "MainMenuBackground", "MainMenuLocalized", "MenuSelectLevel",
               "MenuSelectLevelHQ", "MenuSelectLevelLocalized", "MenuSimpleButtons", "Cutscene", "CutsceneIntro",

@@ -183,14 +183,7 @@ TEST_F(TMenuChooseProfileTest, EightProfilesDisableCreateUntilOneIsDeleted)
 // Delete asks first: No (or Escape) keeps every profile, Yes deletes the one selected when Delete was pressed.
 TEST_F(TMenuChooseProfileTest, DeleteAsksAndOnlyYesDeletesTheSelectedProfile)
 {
-    PutFile("properties/menu/MenuConfirmDialog.xml", R"(<scene>
-  <variables>
-    <struct name="YesButton" clip="Yes"/>
-    <struct name="NoButton" clip="No"/>
-  </variables>
-  <root><clip name="Yes"/><clip name="No"/></root>
-</scene>
-)");
+    PutYesNoLayout("properties/menu/MenuConfirmDialog.xml");
     MakeProfiles({L"Ann", L"Bob", L"Cid"});
     auto list = Open();
     ASSERT_TRUE(list);

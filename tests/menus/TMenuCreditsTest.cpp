@@ -1,6 +1,5 @@
 #include "MenuTestSupport.h"
 
-#include "engine/core/IMainLoop.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ButtonController.h"
 #include "menus/MenuCredits.h"
@@ -11,45 +10,13 @@ using MenuTest::MenuFixture;
 
 namespace {
 
-// The main loop's platform offers as the menus see them; the sequel flag counts how often it was set.
-class FlagMainLoop : public Nimbo::IMainLoop
-{
-public:
-    Nimbo::MainLoopStart Init() override { return Nimbo::MainLoopStart::Ready; }
-    void Run(int, char**) override {}
-    void Shutdown() override {}
-    bool IsFullScreen() override { return false; }
-    void SnapshotBackBuffer() override {}
-    void SetSequelFlag() override
-    {
-        sequel = true;
-        ++sequelSets;
-    }
-    bool GetSequelFlag() override { return sequel; }
-    void ClearSequelFlag() override { sequel = false; }
-    void ShowNewsletterSignup() override {}
-    bool IsNewsletterSignupShown() override { return false; }
-    void ClearNewsletterFlag() override {}
-    void SetPlatformFlag() override {}
-    bool GetPlatformFlag() override { return false; }
-    void ClearPlatformFlag() override {}
-    void RefreshTopScreen() override {}
-    bool IsMoreGamesEnabled() override { return false; }
-    int GetUsedMemory() override { return 0; }
-    int GetFreeMemory() override { return 0; }
-    bool GetPlatformText(const std::string&, std::wstring&) override { return false; }
-    bool SignInAccount(std::function<void(bool)>) override { return false; }
-
-    bool sequel = false;
-    int sequelSets = 0;
-};
-
 class TMenuCreditsTest : public MenuFixture
 {
 protected:
     void SetUp() override
     {
         MenuFixture::SetUp();
+        loop->moreGames = false;
         system->m_mainLoop = loop;
         // The demo data's own layouts.
         ASSERT_TRUE(Nimbo::PakMount(std::string(NIMBO_SOURCE_DIR) + "/data", nullptr, true));
@@ -68,7 +35,7 @@ protected:
         screen->GetButtonController()->OnButtonClick(button->GetId(), 0);
     }
 
-    std::shared_ptr<FlagMainLoop> loop = std::make_shared<FlagMainLoop>();
+    std::shared_ptr<MenuTest::OffersMainLoop> loop = std::make_shared<MenuTest::OffersMainLoop>();
 };
 
 } // namespace

@@ -6,7 +6,6 @@
 #include "engine/content/Clip.h"
 #include "engine/content/RenderableString2.h"
 #include "engine/content/Scene.h"
-#include "engine/core/IMainLoop.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ButtonController.h"
 #include "menus/MenuChooseDifficultyDialog.h"
@@ -21,36 +20,6 @@
 using MenuTest::MenuFixture;
 
 namespace {
-
-// The platform offers kept in memory, as the desktop main loop keeps them.
-class OffersLoop : public Nimbo::IMainLoop
-{
-public:
-    Nimbo::MainLoopStart Init() override { return Nimbo::MainLoopStart::Ready; }
-    void Run(int, char**) override {}
-    void Shutdown() override {}
-    bool IsFullScreen() override { return false; }
-    void SnapshotBackBuffer() override {}
-    void SetSequelFlag() override { sequel = true; }
-    bool GetSequelFlag() override { return sequel; }
-    void ClearSequelFlag() override { sequel = false; }
-    void ShowNewsletterSignup() override { newsletter = true; }
-    bool IsNewsletterSignupShown() override { return newsletter; }
-    void ClearNewsletterFlag() override { newsletter = false; }
-    void SetPlatformFlag() override {}
-    bool GetPlatformFlag() override { return false; }
-    void ClearPlatformFlag() override {}
-    void RefreshTopScreen() override {}
-    bool IsMoreGamesEnabled() override { return moreGames; }
-    int GetUsedMemory() override { return 0; }
-    int GetFreeMemory() override { return 0; }
-    bool GetPlatformText(const std::string&, std::wstring&) override { return false; }
-    bool SignInAccount(std::function<void(bool)>) override { return false; }
-
-    bool sequel = false;
-    bool newsletter = false;
-    bool moreGames = true;
-};
 
 const char* const kLayout = R"(<scene>
   <variables>
@@ -138,7 +107,7 @@ protected:
         Frame();
         Frame();
         menu = std::dynamic_pointer_cast<TMenuMain>(menus->GetStack().empty() ? nullptr
-                                                                             : menus->GetStack().front().screen);
+                                                                              : menus->GetStack().front().screen);
         ASSERT_TRUE(menu);
         TakeEvents();
     }
@@ -166,7 +135,7 @@ protected:
         return urls;
     }
 
-    std::shared_ptr<OffersLoop> loop = std::make_shared<OffersLoop>();
+    std::shared_ptr<MenuTest::OffersMainLoop> loop = std::make_shared<MenuTest::OffersMainLoop>();
     Nimbo::Platform::FakeLauncher launcher;
     std::shared_ptr<TMenuMain> menu;
 };
@@ -344,9 +313,9 @@ TEST_F(TMenuMainTest, LinksOpenOnlyWebAddressesTheTablesHold)
     EXPECT_EQ(Opened(), (std::vector<std::string>{"https://example.org/more"}));
     EXPECT_EQ(TakeEvents(), (std::vector<std::string>{"MORE_GAMES "}));
 
-    const std::wstring refused[] = {L"file:///etc/passwd", L"https://example.org/a b", L"https://x/\x0a--help",
-                                    L"mailto:a@example.org", L"http:///nohost", L"https://", L"-https://x",
-                                    L"javascript:alert(1)"};
+    const std::wstring refused[] = {L"file:///etc/passwd",   L"https://example.org/a b", L"https://x/\x0a--help",
+                                    L"mailto:a@example.org", L"http:///nohost",          L"https://",
+                                    L"-https://x",           L"javascript:alert(1)"};
     for (const std::wstring& text : refused) {
         launcher.runs.clear();
         app->AddLocalizedText("URL_MORE_GAMES", text);
@@ -369,7 +338,8 @@ TEST_F(TMenuMainTest, TellAFriendMailsEncodedTextsAndExtrasOpenNothingHere)
     OpenMenu();
     Click(menu, "TellAFriendButton");
     EXPECT_EQ(TakeEvents(), (std::vector<std::string>{"TELL_A_FRIEND "}));
-    EXPECT_EQ(Opened(), (std::vector<std::string>{"mailto:?subject=Try%20it&body=Line%20one%0Aline%20two%20%26%20more"}));
+    EXPECT_EQ(Opened(),
+              (std::vector<std::string>{"mailto:?subject=Try%20it&body=Line%20one%0Aline%20two%20%26%20more"}));
 
     // This platform's question has no answer: the extras link stays closed.
     launcher.runs.clear();

@@ -18,14 +18,7 @@ protected:
     void SetUp() override
     {
         MenuFixture::SetUp();
-        PutFile("properties/menu/MenuSkipTutorialDialog.xml", R"(<scene>
-  <variables>
-    <struct name="YesButton" clip="Yes"/>
-    <struct name="NoButton" clip="No"/>
-  </variables>
-  <root><clip name="Yes"/><clip name="No"/></root>
-</scene>
-)");
+        PutYesNoLayout("properties/menu/MenuSkipTutorialDialog.xml");
         // The main menu below asks nothing of a player who has chosen a difficulty.
         auto player = app->GetProfileManager()->CreateProfile(L"Bea");
         ASSERT_TRUE(player && player->AsGameProfile());

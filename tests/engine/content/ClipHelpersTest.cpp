@@ -3,6 +3,7 @@
 #include "support/GlWindowTest.h"
 #include "tests/engine/core/PakTestSupport.h"
 #include "tests/engine/core/TestApplication.h"
+#include "tests/support/DemoManifestsTestSupport.h"
 
 #include "Renderer/Font.h"
 #include "Renderer/Graphics.h"
@@ -79,8 +80,7 @@ protected:
         GlWindowTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        for (const char* manifest : {"properties/ResourceManifest.xml", "properties/ResourceManifest_fonts.xml"})
-            ASSERT_TRUE(resources_->LoadManifest(manifest));
+        ASSERT_NO_FATAL_FAILURE(NimboTest::LoadDemoManifests(*resources_));
         const std::string convert = "/usr/bin/convert";
         ASSERT_TRUE(NimboTest::RunTool(dir_.Path(),
                                        {convert, "(", "-size", "32x64", "xc:red", ")", "(", "-size", "32x64", "xc:none",

@@ -52,6 +52,25 @@ public:
     int texturesMade = 0;
 };
 
+// Pictures that also keep opaque pixels (64 x 32), so that hit maps can be made from them.
+class OpaqueImage : public LoadingImage
+{
+public:
+    bool LoadFile(const std::string& path, const std::string& alphaPath) override
+    {
+        const bool loaded = LoadingImage::LoadFile(path, alphaPath);
+        texture = std::make_shared<FakeTexture>(64, 32);
+        texture->pixels.assign(texture->pixels.size(), 0xFF000000u);
+        return loaded;
+    }
+};
+
+class OpaqueRenderer : public LoadingRenderer
+{
+public:
+    std::shared_ptr<Nimbo::Image> CreateImage() override { return std::make_shared<OpaqueImage>(); }
+};
+
 class ContentTest : public testing::Test
 {
 protected:

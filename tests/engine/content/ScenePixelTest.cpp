@@ -4,6 +4,7 @@
 #include "engine/content/Scene.h"
 
 #include "support/GlWindowTest.h"
+#include "tests/support/DemoManifestsTestSupport.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
@@ -24,8 +25,7 @@ protected:
         GlWindowTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        for (const char* manifest : {"properties/ResourceManifest.xml", "properties/ResourceManifest_fonts.xml"})
-            ASSERT_TRUE(resources_->LoadManifest(manifest));
+        ASSERT_NO_FATAL_FAILURE(NimboTest::LoadDemoManifests(*resources_));
     }
     void TearDown() override
     {

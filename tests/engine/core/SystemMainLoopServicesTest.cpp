@@ -16,10 +16,10 @@
 #include "platform/Environment.h"
 #include "platform/InputDevices.h"
 #include "platform/MessageBoxService.h"
-#include "platform/MessageExtraInfo.h"
 #include "platform/SdlEventTranslator.h"
 #include "platform/UnixSingleInstance.h"
 #include "tests/engine/ui/UiTestSupport.h"
+#include "tests/support/SdlInputTestSupport.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -213,24 +213,11 @@ struct InputPath : ::testing::Test
 
     void Feed(SDL_Event event)
     {
-        std::vector<Nimbo::Platform::WindowMessage> messages;
-        translator.Translate(event, messages);
-        for (const auto& m : messages) {
-            Nimbo::Platform::SetMessageExtraInfo(m.extraInfo);
-            services.InputHandleWindowMessage(m.message, m.lParam, m.wParam, m.window);
-            Nimbo::Platform::SetMessageExtraInfo(0);
-        }
+        NimboTest::TranslateAndHandle(translator, event, [this](auto message, auto lParam, auto wParam, auto window) {
+            services.InputHandleWindowMessage(message, lParam, wParam, window);
+        });
     }
-    void Button(bool down, int x, int y, std::uint32_t window = kWindow)
-    {
-        SDL_Event e{};
-        e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-        e.button.windowID = window;
-        e.button.button = SDL_BUTTON_LEFT;
-        e.button.x = x;
-        e.button.y = y;
-        Feed(e);
-    }
+    void Button(bool down, int x, int y) { Feed(NimboTest::MouseButton(kWindow, down, x, y)); }
 };
 
 } // namespace
@@ -246,11 +233,7 @@ TEST_F(InputPath, AClickOnTheGameWindowReachesTheWidgetUnderIt)
 TEST_F(InputPath, HeldKeysAreSeenThroughTheWidgetHooks)
 {
     EXPECT_FALSE(Nimbo::GetWidgetServices().IsKeyDown(Nimbo::Win::VK_CONTROL));
-    SDL_Event e{};
-    e.type = SDL_KEYDOWN;
-    e.key.windowID = kWindow;
-    e.key.keysym.sym = SDLK_LCTRL;
-    Feed(e);
+    Feed(NimboTest::KeyEvent(kWindow, true, SDLK_LCTRL));
     EXPECT_TRUE(Nimbo::GetWidgetServices().IsKeyDown(Nimbo::Win::VK_CONTROL));
     services.InputResetState();
     EXPECT_FALSE(Nimbo::GetWidgetServices().IsKeyDown(Nimbo::Win::VK_CONTROL));

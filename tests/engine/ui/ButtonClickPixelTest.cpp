@@ -2,7 +2,9 @@
 // translator, the window's input manager and the widget manager's listener to the buttons; the test checks
 // the handlers that ran and, drawn through OpenGL, the pixels of each button state at positions worked out from
 // the layout scene's numbers.
+#include "tests/support/DemoManifestsTestSupport.h"
 #include "tests/support/GlWindowTest.h"
+#include "tests/support/SdlInputTestSupport.h"
 
 #include "Renderer/Graphics.h"
 #include "engine/content/Scene.h"
@@ -37,8 +39,7 @@ protected:
         GlWindowTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        for (const char* manifest : {"properties/ResourceManifest.xml", "properties/ResourceManifest_fonts.xml"})
-            ASSERT_TRUE(resources_->LoadManifest(manifest));
+        ASSERT_NO_FATAL_FAILURE(NimboTest::LoadDemoManifests(*resources_));
         for (const char* group : {"Init", "TitleScreen"})
             resources_->LoadGroup(group);
 
@@ -78,37 +79,14 @@ protected:
         GlWindowTest::TearDown();
     }
 
-    // Pushes the events into SDL's queue and hands every window message they become to the input manager.
+    // Pushes the events into SDL's queue, hands every window message they become to the input manager, then ticks.
     void Send(std::vector<SDL_Event> events)
     {
-        for (SDL_Event& event : events)
-            ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
-        Platform::WindowMessage message;
-        while (windows_.PeekMessage(message))
-            input_->HandleWindowMessage(message.message, message.lParam, message.wParam, message.window);
+        NimboTest::SendToWindow(windows_, *input_, std::move(events));
         controller_->Tick();
     }
-    SDL_Event Motion(int x, int y)
-    {
-        SDL_Event event{};
-        event.type = SDL_MOUSEMOTION;
-        event.motion.windowID = window_;
-        event.motion.x = x;
-        event.motion.y = y;
-        return event;
-    }
-    SDL_Event ButtonEvent(bool down, int x, int y)
-    {
-        SDL_Event event{};
-        event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-        event.button.windowID = window_;
-        event.button.button = SDL_BUTTON_LEFT;
-        event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
-        event.button.clicks = 1;
-        event.button.x = x;
-        event.button.y = y;
-        return event;
-    }
+    SDL_Event Motion(int x, int y) { return NimboTest::MouseMotion(window_, x, y); }
+    SDL_Event ButtonEvent(bool down, int x, int y) { return NimboTest::MouseButton(window_, down, x, y); }
     void MoveTo(int x, int y) { Send({Motion(x, y)}); }
     void Click(int x, int y) { Send({Motion(x, y), ButtonEvent(true, x, y), ButtonEvent(false, x, y)}); }
 

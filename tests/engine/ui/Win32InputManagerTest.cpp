@@ -1,7 +1,7 @@
 #include "engine/ui/Win32InputManager.h"
 #include "engine/ui/InputListenerInterface.h"
-#include "platform/MessageExtraInfo.h"
 #include "platform/SdlEventTranslator.h"
+#include "tests/support/SdlInputTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -68,44 +68,16 @@ struct WindowInput : ::testing::Test
     // What the main loop does with each message of an event.
     void Feed(const SDL_Event& event)
     {
-        std::vector<Nimbo::Platform::WindowMessage> messages;
-        translator.Translate(event, messages);
-        for (const auto& m : messages) {
-            Nimbo::Platform::SetMessageExtraInfo(m.extraInfo);
-            input->HandleWindowMessage(m.message, m.lParam, m.wParam, m.window);
-            Nimbo::Platform::SetMessageExtraInfo(0);
-        }
+        NimboTest::TranslateAndHandle(translator, event, [this](auto message, auto lParam, auto wParam, auto window) {
+            input->HandleWindowMessage(message, lParam, wParam, window);
+        });
     }
-    void Key(SDL_Keycode sym, bool down, Uint16 mod = KMOD_NONE)
-    {
-        SDL_Event e{};
-        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-        e.key.windowID = kWindow;
-        e.key.keysym.sym = sym;
-        e.key.keysym.mod = mod;
-        Feed(e);
-    }
+    void Key(SDL_Keycode sym, bool down, Uint16 mod = KMOD_NONE) { Feed(NimboTest::KeyEvent(kWindow, down, sym, mod)); }
     void Button(Uint8 button, bool down, int x, int y, Uint32 which = 0)
     {
-        SDL_Event e{};
-        e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-        e.button.windowID = kWindow;
-        e.button.button = button;
-        e.button.x = x;
-        e.button.y = y;
-        e.button.which = which;
-        Feed(e);
+        Feed(NimboTest::MouseButton(kWindow, down, x, y, button, which));
     }
-    void Motion(int x, int y, Uint32 which = 0)
-    {
-        SDL_Event e{};
-        e.type = SDL_MOUSEMOTION;
-        e.motion.windowID = kWindow;
-        e.motion.x = x;
-        e.motion.y = y;
-        e.motion.which = which;
-        Feed(e);
-    }
+    void Motion(int x, int y, Uint32 which = 0) { Feed(NimboTest::MouseMotion(kWindow, x, y, false, which)); }
 };
 
 } // namespace
@@ -113,11 +85,7 @@ struct WindowInput : ::testing::Test
 TEST_F(WindowInput, KeysAndTextFromSdlEventsReachTheListeners)
 {
     Key(SDLK_a, true);
-    SDL_Event text{};
-    text.type = SDL_TEXTINPUT;
-    text.text.windowID = kWindow;
-    std::snprintf(text.text.text, sizeof(text.text.text), "%s", "a\xC3\xA9");
-    Feed(text);
+    Feed(NimboTest::TextEvent(kWindow, "a\xC3\xA9"));
     Key(SDLK_a, false);
     EXPECT_EQ(recorder->calls, (Calls{"down 65", "char 97", "char 233", "up 65"}));
 }
