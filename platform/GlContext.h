@@ -66,7 +66,11 @@ private:
     // Copies the whole back buffer to the window and leaves it unchanged; false without the driver's copy.
     bool CopyBackBuffer();
 
-    void* window_ = nullptr;
+    // The window, found again by its id at each use: a window destroyed before the context leaves no dangling
+    // pointer behind (the game closes its window before the renderer shuts down).
+    void* Window() const;
+
+    std::uint32_t windowId_ = 0;
     void* context_ = nullptr;
     std::string lastError_;
     // The driver's copy of the back buffer to the window, looked up once per context.

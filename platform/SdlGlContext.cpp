@@ -46,9 +46,14 @@ bool SdlGlContext::Create(std::uint32_t window)
         lastError_ = std::string("no OpenGL context: ") + SDL_GetError();
         return false;
     }
-    window_ = w;
+    windowId_ = window;
     context_ = context;
     return true;
+}
+
+void* SdlGlContext::Window() const
+{
+    return windowId_ != 0 && SDL_WasInit(SDL_INIT_VIDEO) != 0 ? SDL_GetWindowFromID(windowId_) : nullptr;
 }
 
 void SdlGlContext::Destroy()
@@ -59,17 +64,22 @@ void SdlGlContext::Destroy()
     if (!context_)
         return;
     if (SDL_GL_GetCurrentContext() == context_)
-        SDL_GL_MakeCurrent(static_cast<SDL_Window*>(window_), nullptr);
+        SDL_GL_MakeCurrent(static_cast<SDL_Window*>(Window()), nullptr);
     SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
     context_ = nullptr;
-    window_ = nullptr;
+    windowId_ = 0;
 }
 
 bool SdlGlContext::MakeCurrent()
 {
     if (!context_)
         return false;
-    if (SDL_GL_MakeCurrent(static_cast<SDL_Window*>(window_), static_cast<SDL_GLContext>(context_)) != 0) {
+    SDL_Window* window = static_cast<SDL_Window*>(Window());
+    if (!window) {
+        lastError_ = "the window is gone";
+        return false;
+    }
+    if (SDL_GL_MakeCurrent(window, static_cast<SDL_GLContext>(context_)) != 0) {
         lastError_ = SDL_GetError();
         return false;
     }
@@ -79,7 +89,7 @@ bool SdlGlContext::MakeCurrent()
 void SdlGlContext::ReleaseCurrent()
 {
     if (context_ && SDL_GL_GetCurrentContext() == context_)
-        SDL_GL_MakeCurrent(static_cast<SDL_Window*>(window_), nullptr);
+        SDL_GL_MakeCurrent(static_cast<SDL_Window*>(Window()), nullptr);
 }
 
 bool SdlGlContext::HasCurrentContext() const
@@ -90,13 +100,14 @@ bool SdlGlContext::HasCurrentContext() const
 void SdlGlContext::SwapBuffers()
 {
     kept_ = false;
-    if (window_)
-        SDL_GL_SwapWindow(static_cast<SDL_Window*>(window_));
+    if (SDL_Window* window = static_cast<SDL_Window*>(Window()))
+        SDL_GL_SwapWindow(window);
 }
 
 bool SdlGlContext::CopyBackBuffer()
 {
-    if (!window_ || !context_ || SDL_GL_GetCurrentContext() != context_)
+    SDL_Window* window = static_cast<SDL_Window*>(Window());
+    if (!window || !context_ || SDL_GL_GetCurrentContext() != context_)
         return false;
     if (!copyLookedUp_) {
         // GLX_MESA_copy_sub_buffer copies a part of the back buffer to the window and leaves the back buffer
@@ -121,7 +132,7 @@ bool SdlGlContext::CopyBackBuffer()
     if (!copySubBuffer_)
         return false;
     int width = 0, height = 0;
-    SDL_GL_GetDrawableSize(static_cast<SDL_Window*>(window_), &width, &height);
+    SDL_GL_GetDrawableSize(window, &width, &height);
     if (width <= 0 || height <= 0)
         return false;
     using CopySubBuffer = void (*)(void*, unsigned long, int, int, int, int);
@@ -142,10 +153,11 @@ bool SdlGlContext::SwapBuffersKeeping()
 
 bool SdlGlContext::PresentAgain()
 {
-    if (!kept_ || !window_)
+    SDL_Window* window = static_cast<SDL_Window*>(Window());
+    if (!kept_ || !window)
         return false;
     int width = 0, height = 0;
-    SDL_GL_GetDrawableSize(static_cast<SDL_Window*>(window_), &width, &height);
+    SDL_GL_GetDrawableSize(window, &width, &height);
     if (width != keptWidth_ || height != keptHeight_ || GetSwapInterval() != 0) {
         kept_ = false;
         return false;

@@ -39,4 +39,27 @@ TEST(SdlGlContext, CreatesACurrentContextAndServesEntryPoints)
     windows.Destroy(window);
 }
 
+// The game closes its window before its renderer lets the context go: the context then neither draws nor presents,
+// and goes quietly.
+TEST(SdlGlContext, AContextThatOutlivesItsWindowStaysQuiet)
+{
+    SdlWindowService windows;
+    if (!windows.VideoAvailable())
+        GTEST_SKIP() << "no display";
+    const WindowId window = windows.Create(L"gone", 0, 0, 64, 64, WindowStyle::Borderless);
+    ASSERT_NE(window, 0u);
+    SdlGlContext context;
+    ASSERT_TRUE(context.Create(window)) << context.LastError();
+    context.SetSwapInterval(0);
+    windows.Destroy(window);
+    EXPECT_FALSE(context.MakeCurrent());
+    EXPECT_EQ(context.LastError(), "the window is gone");
+    context.SwapBuffers();
+    EXPECT_FALSE(context.SwapBuffersKeeping());
+    EXPECT_FALSE(context.PresentAgain());
+    context.ReleaseCurrent();
+    context.Destroy();
+    EXPECT_FALSE(context.HasCurrentContext());
+}
+
 } // namespace
