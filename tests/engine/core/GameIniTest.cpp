@@ -60,10 +60,12 @@ TEST_F(GameIniFile, ReadsTheFileThroughThePakLayer)
     EXPECT_EQ(title, "Murkwell");
 }
 
+// (A name no folder has: the pak layer also reads the working folder, which may well hold a "game.ini", as the
+// build folder does.)
 TEST_F(GameIniFile, MissingFileIsFalse)
 {
     std::string title = "unchanged";
-    EXPECT_FALSE(ReadGameIni(title, "game.ini"));
+    EXPECT_FALSE(ReadGameIni(title, "missing/game.ini"));
     EXPECT_EQ(title, "unchanged");
 }
 
