@@ -6,7 +6,6 @@
 #include "engine/core/TextUtils.h"
 #include "engine/core/XMLToken.h"
 
-#include <cctype>
 #include <cmath>
 #include <cstring>
 
@@ -327,26 +326,34 @@ uint32_t ParsePlatformMask(const char* text)
     static const struct
     {
         const char* name;
+        std::size_t length;
         uint32_t mask;
-    } kTokens[] = {{"all", 0x3B},  {"desktop", 0x03}, {"pc", 0x01},           {"mac", 0x02},
-                   {"ipad", 0x08}, {"iphone", 0x10},  {"iphoneretina", 0x20}, {"idevice", 0x38}};
+    } kTokens[] = {{"all", 3, 0x3B},  {"desktop", 7, 0x03}, {"pc", 2, 0x01},           {"mac", 3, 0x02},
+                   {"ipad", 4, 0x08}, {"iphone", 6, 0x10},  {"iphoneretina", 12, 0x20}, {"idevice", 7, 0x38}};
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
     uint32_t include = 0;
     uint32_t exclude = 0xFFFFFFFFu;
-    const char* piece = text;
-    while (true) {
-        const char* end = std::strchr(piece, ',');
-        const std::size_t length = end ? static_cast<std::size_t>(end - piece) : std::strlen(piece);
-        std::string word;
-        for (std::size_t k = 0; k < length; ++k)
-            word += static_cast<char>(std::tolower(static_cast<unsigned char>(piece[k])));
-        const std::size_t first = word.find_first_not_of(" \t\r\n");
-        const std::size_t last = word.find_last_not_of(" \t\r\n");
-        word = first == std::string::npos ? std::string() : word.substr(first, last - first + 1);
-        const bool excluded = !word.empty() && word[0] == '!';
-        if (excluded)
-            word.erase(0, 1);
+    // Each piece is trimmed and compared in place, its letters folded to lower case as they are compared.
+    for (const char* piece = text;;) {
+        const char* end = piece;
+        while (*end && *end != ',')
+            ++end;
+        const char* first = piece;
+        const char* last = end;
+        while (first < last && blank(*first))
+            ++first;
+        while (last > first && blank(last[-1]))
+            --last;
+        const bool excluded = first < last && *first == '!';
+        first += excluded;
+        const std::size_t length = static_cast<std::size_t>(last - first);
         for (const auto& known : kTokens) {
-            if (word == known.name) {
+            if (known.length != length)
+                continue;
+            std::size_t k = 0;
+            while (k < length && static_cast<char>(Fold(static_cast<unsigned char>(first[k]))) == known.name[k])
+                ++k;
+            if (k == length) {
                 if (excluded)
                     exclude &= ~known.mask;
                 else
@@ -354,7 +361,7 @@ uint32_t ParsePlatformMask(const char* text)
                 break;
             }
         }
-        if (!end)
+        if (!*end)
             break;
         piece = end + 1;
     }
@@ -397,8 +404,8 @@ void ReadCommonAttributes(const SceneAttributeValues& values, CommonAttributes& 
         out.screenOffsetX = ScreenOffset(align, "right", width);
         out.screenOffsetY = ScreenOffset(valign, "bottom", height);
     }
-    values.String(SceneAttr::kId, out.id, std::string());
-    values.String(SceneAttr::kName, out.name, std::string());
+    out.id = values.TextOr(SceneAttr::kId, "");
+    out.name = values.TextOr(SceneAttr::kName, "");
 }
 
 void ReadContentAttributes(const XMLToken& token, ContentAttributes& out, float defaultSize)
@@ -423,9 +430,9 @@ void ReadContentAttributes(const SceneAttributeValues& values, ContentAttributes
     values.Float(SceneAttr::kVPan, out.vPan, 0.0f);
     values.Float(SceneAttr::kWidth, out.width, defaultSize);
     values.Float(SceneAttr::kHeight, out.height, defaultSize);
-    values.String(SceneAttr::kPath, out.path, std::string());
-    values.String(SceneAttr::kBorderIm, out.borderImage, std::string());
-    values.String(SceneAttr::kCornerIm, out.cornerImage, std::string());
+    out.path = values.TextOr(SceneAttr::kPath, "");
+    out.borderImage = values.TextOr(SceneAttr::kBorderIm, "");
+    out.cornerImage = values.TextOr(SceneAttr::kCornerIm, "");
     values.Bool(SceneAttr::kInfinite, out.infinite, false);
     values.Bool(SceneAttr::kMoveParticles, out.moveParticles, true);
     values.Bool(SceneAttr::kOptional, out.optional, false);

@@ -330,8 +330,8 @@ void SceneReader::ReadImport(const XMLToken& token, const std::shared_ptr<Clip>&
 {
     CommonAttributes common;
     ReadCommonAttributes(token, common);
-    if (common.OnThisPlatform() && !common.id.empty()) {
-        std::shared_ptr<Clip> source = m_scene.FindClip("_library." + common.id);
+    if (common.OnThisPlatform() && *common.id) {
+        std::shared_ptr<Clip> source = m_scene.FindClip(std::string("_library.") + common.id);
         for (const auto& open : m_open) {
             if (source && source->IsSelfOrDescendantOf(open))
                 source = nullptr;
