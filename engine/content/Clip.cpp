@@ -342,7 +342,10 @@ void Clip::Attach(const std::shared_ptr<Clip>& clip, size_t index)
     // Room for a few at once: most clips that get children get several, and a loaded scene adds them one by one.
     if (m_children.capacity() == 0)
         m_children.reserve(4);
-    m_children.insert(m_children.begin() + static_cast<std::ptrdiff_t>(std::min(index, m_children.size())), clip);
+    if (index >= m_children.size())
+        m_children.push_back(clip);
+    else
+        m_children.insert(m_children.begin() + static_cast<std::ptrdiff_t>(index), clip);
 }
 
 void Clip::DetachAt(size_t index)

@@ -18,6 +18,34 @@ inline unsigned char Fold(unsigned char c)
     return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c - 'A' + 'a') : c;
 }
 
+// Whether the first n bytes of a and b are equal, compared a word at a time (names are written as asked nearly
+// always); only the n bytes of each are read.
+inline bool SameBytes(const char* a, const char* b, std::size_t n)
+{
+    const auto load64 = [](const char* p) {
+        std::uint64_t word;
+        std::memcpy(&word, p, sizeof word);
+        return word;
+    };
+    const auto load32 = [](const char* p) {
+        std::uint32_t word;
+        std::memcpy(&word, p, sizeof word);
+        return word;
+    };
+    if (n >= 8) {
+        for (std::size_t k = 0; k + 8 < n; k += 8)
+            if (load64(a + k) != load64(b + k))
+                return false;
+        return load64(a + n - 8) == load64(b + n - 8);
+    }
+    if (n >= 4)
+        return load32(a) == load32(b) && load32(a + n - 4) == load32(b + n - 4);
+    for (std::size_t k = 0; k < n; ++k)
+        if (a[k] != b[k])
+            return false;
+    return true;
+}
+
 // The names as the elements ask for them.
 const struct
 {
@@ -138,7 +166,7 @@ public:
             // Names of another length never match, in any case: most probes end here.
             if (m_lengths[entry] == length) {
                 const char* known = kAttributeNames[entry].name;
-                if (ignoreCase ? EqualFolded(known, name) : std::memcmp(known, name, length) == 0)
+                if (SameBytes(known, name, length) || (ignoreCase && EqualFolded(known, name)))
                     return entry;
             }
             // Sounds ask for "path" where pictures ask for "Path"; a reader that minds case tells them apart.

@@ -270,7 +270,10 @@ void SceneReader::ReadElements(const std::shared_ptr<Clip>& parent)
         ~Level() { --nesting; }
     } level(m_nesting);
 
-    XMLToken token;
+    // Each level of nesting reads into a token of its own, kept for the whole load.
+    while (m_tokens.size() < static_cast<std::size_t>(m_nesting))
+        m_tokens.push_back(std::make_unique<XMLToken>());
+    XMLToken& token = *m_tokens[static_cast<std::size_t>(m_nesting) - 1];
     while (Parser().NextToken(token)) {
         const int kind = token.GetKind();
         if (kind == XMLToken::kEnd)

@@ -4,6 +4,7 @@
 // reader while they are read.
 
 #include "engine/content/Scene.h"
+#include "engine/core/XMLToken.h"
 
 #include <memory>
 #include <set>
@@ -59,7 +60,7 @@ public:
 
 private:
     XMLParser& Parser() { return *m_scene.m_reader; }
-    std::weak_ptr<Scene> Self() const { return m_scene.m_self; }
+    const std::weak_ptr<Scene>& Self() const { return m_scene.m_self; }
 
     void ReadModifier(const XMLToken& token, const std::shared_ptr<Clip>& parent);
     void ReadText(const XMLToken& token, const std::shared_ptr<Clip>& parent);
@@ -88,6 +89,9 @@ private:
     std::size_t m_clips = 0;
     int m_nesting = 0;
     std::set<std::string> m_noted;
+    // The token ExpectEnd reads into, and those of the bodies being read, one per level of nesting.
+    XMLToken m_endToken;
+    std::vector<std::unique_ptr<XMLToken>> m_tokens;
     // The pictures and fonts found so far, by their names as elements give them (the views look into the strings).
     struct FoundImage
     {

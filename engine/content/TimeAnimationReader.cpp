@@ -247,6 +247,33 @@ void ReadKeyFrameInto(XMLParser& parser, XMLToken& token, KeyRead& key)
     }
 }
 
+// Room for count values with its count in one allocation where the count is small (a timeline's few keys), else in
+// an array of its own.
+template <std::size_t N> struct ValueBlock
+{
+    KeyValues values[N];
+};
+
+template <std::size_t N> std::shared_ptr<KeyValues> MakeValueBlockOf()
+{
+    auto block = std::make_shared<ValueBlock<N>>();
+    return std::shared_ptr<KeyValues>(block, block->values);
+}
+
+std::shared_ptr<KeyValues> MakeValueBlock(std::size_t count)
+{
+    if (count <= 2)
+        return MakeValueBlockOf<2>();
+    if (count <= 4)
+        return MakeValueBlockOf<4>();
+    if (count <= 8)
+        return MakeValueBlockOf<8>();
+    if (count <= 16)
+        return MakeValueBlockOf<16>();
+    std::shared_ptr<KeyValues[]> values(new KeyValues[count]);
+    return std::shared_ptr<KeyValues>(values, values.get());
+}
+
 // Makes the keys of what was read, in place, handing them their plain values as shared references into one block
 // for all of them: two allocations for a whole timeline instead of one for every value of every key. Copies of a
 // key still share its values.
@@ -256,9 +283,9 @@ void MakeKeys(std::vector<TKeyframeAttributes>& keys, KeyRead* read, std::size_t
     std::size_t holding = 0;
     for (std::size_t i = 0; i < count; ++i)
         holding += read[i].present != 0;
-    std::shared_ptr<KeyValues[]> block;
+    std::shared_ptr<KeyValues> block;
     if (holding > 0)
-        block.reset(new KeyValues[holding]);
+        block = MakeValueBlock(holding);
     std::size_t at = 0;
     for (std::size_t i = 0; i < count; ++i) {
         KeyRead& from = read[i];
@@ -271,7 +298,7 @@ void MakeKeys(std::vector<TKeyframeAttributes>& keys, KeyRead* read, std::size_t
         const std::uint16_t bits = from.present;
         if (!bits)
             continue;
-        KeyValues& held = block[at++];
+        KeyValues& held = block.get()[at++];
         held = from.values;
         if (bits & kHasPosition)
             key.position = std::shared_ptr<NimboVector2>(block, &held.position);

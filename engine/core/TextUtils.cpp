@@ -367,6 +367,13 @@ void WrapTextLines(std::vector<std::wstring>& lines, const CharWidthFunction& ch
 
 void UnescapeText(std::wstring& text)
 {
+    // Most texts hold nothing to undo and are left as they are, without a copy.
+    std::size_t first = 0;
+    while (first < text.size() && text[first] != L'\\' && !(text[first] == L' ' && first + 1 < text.size() &&
+                                                             text[first + 1] == L' '))
+        ++first;
+    if (first == text.size())
+        return;
     std::wstring out;
     out.reserve(text.size());
     std::size_t i = 0;

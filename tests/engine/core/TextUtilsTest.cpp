@@ -186,6 +186,7 @@ TEST(UnescapeText, FoldsBackslashesLineFeedsAndDoubleSpaces)
     } cases[] = {
         {L"a\\nb", L"a\nb"}, {L"a\\Nb", L"a\nb"},  {L"a\\\\b", L"a\\b"}, {L"\\\\n", L"\\n"}, {L"a  b", L"a b"},
         {L"a   b", L"a  b"}, {L"a    b", L"a  b"}, {L"\\", L"\\"},       {L"\\x", L"\\x"},   {L"", L""},
+        {L"a b c ", L"a b c "}, {L"ends  ", L"ends "},
     };
     for (const auto& c : cases) {
         std::wstring text = c.in;
