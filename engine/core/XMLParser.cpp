@@ -19,7 +19,9 @@ enum : std::uint8_t
     kBlank = 1,
     kAttributeGap = 2,
     kNameEnd = 4,
-    kAttributeNameEnd = 8
+    kAttributeNameEnd = 8,
+    kTagEnd = 16,
+    kZero = 128
 };
 
 struct ByteClasses
@@ -35,6 +37,8 @@ struct ByteClasses
             of[c] |= kNameEnd;
         for (unsigned char c : {'=', ' ', '\r', '\n'})
             of[c] |= kAttributeNameEnd;
+        of[static_cast<unsigned char>('>')] |= kTagEnd;
+        of[0] |= kZero;
     }
 };
 constexpr ByteClasses kClasses;
@@ -46,6 +50,23 @@ inline bool IsBlank(std::uint8_t b)
 inline bool IsAttributeGap(std::uint8_t b)
 {
     return kClasses.of[b] & kAttributeGap;
+}
+
+// The first position at or after from, below size, holding a byte of the class; size when there is none. A byte
+// loop, for the short runs of markup (names, the blanks before a tag) whose ends repeat from tag to tag, so that
+// the processor learns to predict them. It also stops at the zero bytes that follow the image, so it needs no
+// bound of its own; zero bytes inside the data are passed over.
+template <std::uint8_t Class> inline std::size_t ScanClass(const std::uint8_t* data, std::size_t from, std::size_t size)
+{
+    for (;;) {
+        while (!(kClasses.of[data[from]] & (Class | kZero)))
+            ++from;
+        if (from >= size)
+            return size;
+        if (kClasses.of[data[from]] & Class)
+            return from;
+        ++from;
+    }
 }
 
 // A text never holds U+0000 or a lone surrogate: those become the replacement character.
@@ -104,17 +125,6 @@ inline std::size_t FindByte(const std::uint8_t* data, std::size_t from, std::siz
 #endif
     const void* hit = std::memchr(data + from, byte, size - from);
     return hit ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(hit) - data) : size;
-}
-
-// FindByte for searches that mostly end within a few bytes of a repeating shape: a byte loop, whose exit the
-// processor learns to predict, then blocks.
-inline std::size_t FindByteNear(const std::uint8_t* data, std::size_t from, std::size_t size, std::uint8_t byte)
-{
-    const std::size_t near = size - from > 24 ? from + 24 : size;
-    for (std::size_t i = from; i < near; ++i)
-        if (data[i] == byte)
-            return i;
-    return FindByte(data, near, size, byte);
 }
 
 } // namespace
@@ -208,7 +218,7 @@ inline bool XMLParser::ReadClose(XMLToken& token)
     std::uint8_t* const data = m_reader.Image();
     const std::size_t size = m_reader.m_size;
     const std::size_t start = m_reader.m_position;
-    const std::size_t close = FindByteNear(data, start, size, '>');
+    const std::size_t close = ScanClass<kTagEnd>(data, start, size);
     if (close >= size) {
         m_reader.m_position = size;
         return Fail();
@@ -234,7 +244,12 @@ bool XMLParser::ReadTag(XMLToken& token)
     std::size_t pos = m_reader.m_position;
     std::size_t start = 0;
     for (;;) {
-        const std::size_t open = FindByteNear(data, pos, size, '<');
+        // Mostly the blanks of a new line come first; the image ends in zero bytes, which are no blanks.
+        std::size_t open = pos;
+        while (IsBlank(data[open]))
+            ++open;
+        if (data[open] != '<')
+            open = FindByte(data, open, size, '<');
         if (open >= size) {
             m_reader.m_position = size;
             return false;
@@ -272,8 +287,7 @@ bool XMLParser::ReadTag(XMLToken& token)
         }
     }
 
-    // A start tag. Its name runs to a blank, "/" or ">", the byte loops below are for the names, which are short
-    // and repeat, so the processor learns where they end.
+    // A start tag: its name runs to a blank, "/" or ">".
     std::size_t cutLineFeeds = 0;
     auto leave = [&](bool read) {
         m_reader.m_position = pos;
@@ -282,9 +296,7 @@ bool XMLParser::ReadTag(XMLToken& token)
             m_failed = true;
         return read;
     };
-    std::size_t end = start;
-    while (!(kClasses.of[data[end]] & kNameEnd) && end < size)
-        ++end;
+    const std::size_t end = ScanClass<kNameEnd>(data, start, size);
     if (end >= size) {
         pos = size;
         return leave(false);
@@ -345,8 +357,7 @@ bool XMLParser::ReadTag(XMLToken& token)
         // An attribute: the name, "=" with gaps around it, and a quoted value, each end cut with a zero byte.
         // A tab does not end an attribute name, as in the files this reader was made for.
         const std::size_t nameStart = pos;
-        while (!(kClasses.of[data[pos]] & kAttributeNameEnd) && pos < size)
-            ++pos;
+        pos = ScanClass<kAttributeNameEnd>(data, pos, size);
         if (pos >= size)
             return leave(false);
         const std::uint8_t nameEnder = data[pos];
