@@ -193,14 +193,9 @@ bool XMLParser::NextToken(XMLToken& token)
     token.Clear();
     if (m_failed || !m_reader.IsLoaded())
         return false;
-    switch (m_state) {
-    case State::CloseSelfClosed:
-        return ReadClose(token);
-    case State::ExpectText:
+    // A thin dispatch, so that each token pays for the set-up of one reading function only.
+    if (m_state == State::ExpectText)
         return ReadText(token);
-    case State::ExpectTag:
-        break;
-    }
     return ReadTag(token);
 }
 
@@ -237,6 +232,8 @@ inline bool XMLParser::ReadClose(XMLToken& token)
 
 bool XMLParser::ReadTag(XMLToken& token)
 {
+    if (m_state == State::CloseSelfClosed)
+        return ReadClose(token);
     // The cursor lives in locals until the token is read: the zero bytes stored into the image could alias any
     // member, so members would be read again after every cut.
     std::uint8_t* const data = m_reader.Image();

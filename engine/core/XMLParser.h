@@ -41,7 +41,8 @@ private:
         ExpectText
     };
 
-    // A tag from the read position on: markup passed over, then a start or end tag.
+    // A tag from the read position on (markup passed over, then a start or end tag), or the end token of a
+    // self-closed element.
     bool ReadTag(XMLToken& token);
     bool ReadClose(XMLToken& token);
     bool ReadText(XMLToken& token);
