@@ -4,12 +4,15 @@
 #include "TestApplication.h"
 #include "TestSystem.h"
 #include "engine/content/ResourceManager.h"
+#include "engine/core/IMainLoop.h"
 #include "engine/core/WinServices.h"
 #include "engine/ui/Widget.h"
 #include "engine/ui/ZoomManager.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <stdexcept>
 #include <thread>
 
@@ -85,6 +88,32 @@ public:
     int left = 0;
     bool failAfterResource = false;
     std::function<void()> onResource;
+};
+
+// A main loop that is there and does nothing: the application's frames are drawn by the test.
+class IdleLoop : public Nimbo::IMainLoop
+{
+public:
+    Nimbo::MainLoopStart Init() override { return Nimbo::MainLoopStart::Ready; }
+    void Run(int, char**) override {}
+    void Shutdown() override {}
+    bool IsFullScreen() override { return false; }
+    void SnapshotBackBuffer() override {}
+    void SetSequelFlag() override {}
+    bool GetSequelFlag() override { return false; }
+    void ClearSequelFlag() override {}
+    void ShowNewsletterSignup() override {}
+    bool IsNewsletterSignupShown() override { return false; }
+    void ClearNewsletterFlag() override {}
+    void SetPlatformFlag() override {}
+    bool GetPlatformFlag() override { return false; }
+    void ClearPlatformFlag() override {}
+    void RefreshTopScreen() override {}
+    bool IsMoreGamesEnabled() override { return false; }
+    int GetUsedMemory() override { return 0; }
+    int GetFreeMemory() override { return 0; }
+    bool GetPlatformText(const std::string&, std::wstring&) override { return false; }
+    bool SignInAccount(std::function<void(bool)>) override { return false; }
 };
 
 class ManifestApp : public TestApplication
@@ -243,6 +272,30 @@ TEST_F(Frame, SynchronousGroupLoads)
         resources->failAfterResource = false;
         EXPECT_FALSE(app->LoadResourceGroupNow("Other"));
     }
+}
+
+TEST_F(Frame, BackgroundLoadsOfAStartThatAMainLoopDrawsWaitForTheFirstFrame)
+{
+    system.m_mainLoop = std::make_shared<IdleLoop>();
+    resources->resourcesPerGroup = 2;
+    auto app = StartedApp();
+    app->OnLoadStart(2);
+    std::atomic<bool> loaded{false};
+    std::thread loader([&] { loaded = app->LoadResourceGroupNow("Game"); });
+    // Well within the moment a load waits at most.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(app->GetLoadProgress(), 0.0f) << "nothing loads before the first frame";
+    EXPECT_FALSE(loaded);
+    app->Draw();
+    loader.join();
+    EXPECT_TRUE(loaded);
+    EXPECT_EQ(app->GetLoadProgress(), 1.0f);
+
+    // Later loads, and loads on the main thread, do not wait.
+    std::thread again([&] { loaded = app->LoadResourceGroupNow("Other"); });
+    again.join();
+    EXPECT_TRUE(loaded);
+    system.m_mainLoop.reset();
 }
 
 TEST_F(Frame, LoadProgressStaysInRange)
