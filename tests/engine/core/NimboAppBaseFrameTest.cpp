@@ -1,10 +1,10 @@
 #include "engine/core/NimboAppBase.h"
 
 #include "Renderer/RecordingRenderer.h"
+#include "IdleMainLoop.h"
 #include "TestApplication.h"
 #include "TestSystem.h"
 #include "engine/content/ResourceManager.h"
-#include "engine/core/IMainLoop.h"
 #include "engine/core/WinServices.h"
 #include "engine/ui/Widget.h"
 #include "engine/ui/ZoomManager.h"
@@ -88,32 +88,6 @@ public:
     int left = 0;
     bool failAfterResource = false;
     std::function<void()> onResource;
-};
-
-// A main loop that is there and does nothing: the application's frames are drawn by the test.
-class IdleLoop : public Nimbo::IMainLoop
-{
-public:
-    Nimbo::MainLoopStart Init() override { return Nimbo::MainLoopStart::Ready; }
-    void Run(int, char**) override {}
-    void Shutdown() override {}
-    bool IsFullScreen() override { return false; }
-    void SnapshotBackBuffer() override {}
-    void SetSequelFlag() override {}
-    bool GetSequelFlag() override { return false; }
-    void ClearSequelFlag() override {}
-    void ShowNewsletterSignup() override {}
-    bool IsNewsletterSignupShown() override { return false; }
-    void ClearNewsletterFlag() override {}
-    void SetPlatformFlag() override {}
-    bool GetPlatformFlag() override { return false; }
-    void ClearPlatformFlag() override {}
-    void RefreshTopScreen() override {}
-    bool IsMoreGamesEnabled() override { return false; }
-    int GetUsedMemory() override { return 0; }
-    int GetFreeMemory() override { return 0; }
-    bool GetPlatformText(const std::string&, std::wstring&) override { return false; }
-    bool SignInAccount(std::function<void(bool)>) override { return false; }
 };
 
 class ManifestApp : public TestApplication
@@ -276,7 +250,7 @@ TEST_F(Frame, SynchronousGroupLoads)
 
 TEST_F(Frame, BackgroundLoadsOfAStartThatAMainLoopDrawsWaitForTheFirstFrame)
 {
-    system.m_mainLoop = std::make_shared<IdleLoop>();
+    system.m_mainLoop = std::make_shared<IdleMainLoop>();
     resources->resourcesPerGroup = 2;
     auto app = StartedApp();
     app->OnLoadStart(2);
