@@ -4,7 +4,6 @@
 
 #include "app/Application.h"
 #include "engine/content/ResourceManager.h"
-#include "engine/core/IMainLoop.h"
 #include "engine/core/OSFunctions.h"
 #include "engine/core/PakFileSystem.h"
 #include "engine/ui/WidgetManager.h"
@@ -15,7 +14,6 @@
 
 #include "../app/GameProfileTestSupport.h"
 
-#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,42 +24,6 @@ class AcceptingResources : public Nimbo::ResourceManager
 {
 public:
     bool LoadManifest(const std::string&) override { return true; }
-};
-
-// The main loop's platform offers kept in memory, as the desktop main loop keeps them; the sequel flag counts how
-// often it was set.
-class OffersMainLoop : public Nimbo::IMainLoop
-{
-public:
-    Nimbo::MainLoopStart Init() override { return Nimbo::MainLoopStart::Ready; }
-    void Run(int, char**) override {}
-    void Shutdown() override {}
-    bool IsFullScreen() override { return false; }
-    void SnapshotBackBuffer() override {}
-    void SetSequelFlag() override
-    {
-        sequel = true;
-        ++sequelSets;
-    }
-    bool GetSequelFlag() override { return sequel; }
-    void ClearSequelFlag() override { sequel = false; }
-    void ShowNewsletterSignup() override { newsletter = true; }
-    bool IsNewsletterSignupShown() override { return newsletter; }
-    void ClearNewsletterFlag() override { newsletter = false; }
-    void SetPlatformFlag() override {}
-    bool GetPlatformFlag() override { return false; }
-    void ClearPlatformFlag() override {}
-    void RefreshTopScreen() override {}
-    bool IsMoreGamesEnabled() override { return moreGames; }
-    int GetUsedMemory() override { return 0; }
-    int GetFreeMemory() override { return 0; }
-    bool GetPlatformText(const std::string&, std::wstring&) override { return false; }
-    bool SignInAccount(std::function<void(bool)>) override { return false; }
-
-    bool sequel = false;
-    int sequelSets = 0;
-    bool newsletter = false;
-    bool moreGames = true;
 };
 
 class MenuFixture : public Nimbo::Test::GameProfileTest

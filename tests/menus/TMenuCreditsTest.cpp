@@ -1,5 +1,6 @@
 #include "MenuTestSupport.h"
 
+#include "engine/core/IdleMainLoop.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ButtonController.h"
 #include "menus/MenuCredits.h"
@@ -10,13 +11,28 @@ using MenuTest::MenuFixture;
 
 namespace {
 
+// The main loop's platform offers as the menus see them; the sequel flag counts how often it was set.
+class FlagMainLoop : public IdleMainLoop
+{
+public:
+    void SetSequelFlag() override
+    {
+        sequel = true;
+        ++sequelSets;
+    }
+    bool GetSequelFlag() override { return sequel; }
+    void ClearSequelFlag() override { sequel = false; }
+
+    bool sequel = false;
+    int sequelSets = 0;
+};
+
 class TMenuCreditsTest : public MenuFixture
 {
 protected:
     void SetUp() override
     {
         MenuFixture::SetUp();
-        loop->moreGames = false;
         system->m_mainLoop = loop;
         // The demo data's own layouts.
         ASSERT_TRUE(Nimbo::PakMount(std::string(NIMBO_SOURCE_DIR) + "/data", nullptr, true));
@@ -35,7 +51,7 @@ protected:
         screen->GetButtonController()->OnButtonClick(button->GetId(), 0);
     }
 
-    std::shared_ptr<MenuTest::OffersMainLoop> loop = std::make_shared<MenuTest::OffersMainLoop>();
+    std::shared_ptr<FlagMainLoop> loop = std::make_shared<FlagMainLoop>();
 };
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "engine/content/Clip.h"
 #include "engine/content/RenderableString2.h"
 #include "engine/content/Scene.h"
+#include "engine/core/IdleMainLoop.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ButtonController.h"
 #include "menus/MenuChooseDifficultyDialog.h"
@@ -20,6 +21,23 @@
 using MenuTest::MenuFixture;
 
 namespace {
+
+// The platform offers kept in memory, as the desktop main loop keeps them.
+class OffersLoop : public IdleMainLoop
+{
+public:
+    void SetSequelFlag() override { sequel = true; }
+    bool GetSequelFlag() override { return sequel; }
+    void ClearSequelFlag() override { sequel = false; }
+    void ShowNewsletterSignup() override { newsletter = true; }
+    bool IsNewsletterSignupShown() override { return newsletter; }
+    void ClearNewsletterFlag() override { newsletter = false; }
+    bool IsMoreGamesEnabled() override { return moreGames; }
+
+    bool sequel = false;
+    bool newsletter = false;
+    bool moreGames = true;
+};
 
 const char* const kLayout = R"(<scene>
   <variables>
@@ -107,7 +125,7 @@ protected:
         Frame();
         Frame();
         menu = std::dynamic_pointer_cast<TMenuMain>(menus->GetStack().empty() ? nullptr
-                                                                              : menus->GetStack().front().screen);
+                                                                             : menus->GetStack().front().screen);
         ASSERT_TRUE(menu);
         TakeEvents();
     }
@@ -135,7 +153,7 @@ protected:
         return urls;
     }
 
-    std::shared_ptr<MenuTest::OffersMainLoop> loop = std::make_shared<MenuTest::OffersMainLoop>();
+    std::shared_ptr<OffersLoop> loop = std::make_shared<OffersLoop>();
     Nimbo::Platform::FakeLauncher launcher;
     std::shared_ptr<TMenuMain> menu;
 };
@@ -313,9 +331,9 @@ TEST_F(TMenuMainTest, LinksOpenOnlyWebAddressesTheTablesHold)
     EXPECT_EQ(Opened(), (std::vector<std::string>{"https://example.org/more"}));
     EXPECT_EQ(TakeEvents(), (std::vector<std::string>{"MORE_GAMES "}));
 
-    const std::wstring refused[] = {L"file:///etc/passwd",   L"https://example.org/a b", L"https://x/\x0a--help",
-                                    L"mailto:a@example.org", L"http:///nohost",          L"https://",
-                                    L"-https://x",           L"javascript:alert(1)"};
+    const std::wstring refused[] = {L"file:///etc/passwd", L"https://example.org/a b", L"https://x/\x0a--help",
+                                    L"mailto:a@example.org", L"http:///nohost", L"https://", L"-https://x",
+                                    L"javascript:alert(1)"};
     for (const std::wstring& text : refused) {
         launcher.runs.clear();
         app->AddLocalizedText("URL_MORE_GAMES", text);
@@ -338,8 +356,7 @@ TEST_F(TMenuMainTest, TellAFriendMailsEncodedTextsAndExtrasOpenNothingHere)
     OpenMenu();
     Click(menu, "TellAFriendButton");
     EXPECT_EQ(TakeEvents(), (std::vector<std::string>{"TELL_A_FRIEND "}));
-    EXPECT_EQ(Opened(),
-              (std::vector<std::string>{"mailto:?subject=Try%20it&body=Line%20one%0Aline%20two%20%26%20more"}));
+    EXPECT_EQ(Opened(), (std::vector<std::string>{"mailto:?subject=Try%20it&body=Line%20one%0Aline%20two%20%26%20more"}));
 
     // This platform's question has no answer: the extras link stays closed.
     launcher.runs.clear();
