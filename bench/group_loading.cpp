@@ -169,6 +169,7 @@ struct Round
     double synchronous = 0;
     double background = 0;
     double backgroundQuiet = 0;
+    double synchronousCpu = 0;
     double longestLoadFrame = 0;
     double longestIdleFrame = 0;
     double medianIdleFrame = 0;
@@ -204,7 +205,9 @@ Round Measure(BenchSystem& system, Frames& frames, Nimbo::GlRenderer& renderer)
 
     if (auto manager = FreshManager(system)) {
         start = Now();
+        const double cpu = ThreadCpu();
         manager->LoadGroup("Bench");
+        round.synchronousCpu = ThreadCpu() - cpu;
         round.synchronous = Now() - start;
     }
 
@@ -332,8 +335,9 @@ int main(int argc, char** argv)
                             all[all.size() / 2].uploadFrames, complete ? "yes" : "NO");
                 std::printf("loader thread, main idle:   %7.1f ms\n", median(&Round::backgroundQuiet) * 1e3);
                 std::printf("load-time ratio loader/plain, wall: %.2f\n", bench::Median(loadRatios));
-                std::printf("CPU: plain loop %.1f ms, loader thread %.1f ms\n", median(&Round::plainCpu) * 1e3,
-                            median(&Round::loaderCpu) * 1e3);
+                std::printf("CPU: plain loop %.1f ms, loader thread %.1f ms (group on the main thread %.1f ms)\n",
+                            median(&Round::plainCpu) * 1e3, median(&Round::loaderCpu) * 1e3,
+                            median(&Round::synchronousCpu) * 1e3);
                 std::printf("load-time ratio loader/plain, CPU: %.2f (goal: at most 1.1)\n",
                             bench::Median(loadCpuRatios));
                 std::printf("frames: idle median %.2f ms, idle longest %.2f ms, longest during the load %.2f ms\n",

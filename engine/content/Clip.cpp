@@ -12,12 +12,12 @@
 
 namespace Nimbo {
 
-std::shared_ptr<Clip> Clip::Create(const std::string& name, const std::weak_ptr<Scene>& scene)
+std::shared_ptr<Clip> Clip::Create(std::string_view name, const std::weak_ptr<Scene>& scene)
 {
     // One allocation for the clip and its count: scenes make thousands of clips at a time.
     struct Made : Clip
     {
-        Made(const std::string& name, const std::weak_ptr<Scene>& scene) : Clip(name, scene) {}
+        Made(std::string_view name, const std::weak_ptr<Scene>& scene) : Clip(name, scene) {}
     };
     std::shared_ptr<Clip> clip = std::make_shared<Made>(name, scene);
     clip->m_self = clip;
@@ -29,7 +29,7 @@ std::shared_ptr<Clip> Clip::CreateDetached(const std::string& name)
     return Create(name, std::weak_ptr<Scene>());
 }
 
-Clip::Clip(const std::string& name, const std::weak_ptr<Scene>& scene) : m_name(name), m_scene(scene) {}
+Clip::Clip(std::string_view name, const std::weak_ptr<Scene>& scene) : m_name(name), m_scene(scene) {}
 
 Clip::Clip(const Clip& other, int)
     : TTransform(other), m_inheritedColor(other.m_inheritedColor), m_ownColor(other.m_ownColor), m_name(other.m_name),
@@ -342,7 +342,10 @@ void Clip::Attach(const std::shared_ptr<Clip>& clip, size_t index)
     // Room for a few at once: most clips that get children get several, and a loaded scene adds them one by one.
     if (m_children.capacity() == 0)
         m_children.reserve(4);
-    m_children.insert(m_children.begin() + static_cast<std::ptrdiff_t>(std::min(index, m_children.size())), clip);
+    if (index >= m_children.size())
+        m_children.push_back(clip);
+    else
+        m_children.insert(m_children.begin() + static_cast<std::ptrdiff_t>(index), clip);
 }
 
 void Clip::DetachAt(size_t index)
@@ -502,6 +505,16 @@ bool Clip::AddChild(const std::shared_ptr<Clip>& clip)
     return true;
 }
 
+bool Clip::AddNewChild(const std::shared_ptr<Clip>& clip)
+{
+    if (!clip || clip.get() == this || !clip->m_children.empty() || !clip->m_parent.expired())
+        return AddChild(clip);
+    if (!clip->m_name.empty() && HasChildNamed(clip->m_name))
+        return false;
+    Attach(clip, m_children.size());
+    return true;
+}
+
 bool Clip::InsertAt(const std::shared_ptr<Clip>& reference, const std::shared_ptr<Clip>& clip, bool after)
 {
     if (!clip || !reference || IsSelfOrDescendantOf(clip.get()))
@@ -585,9 +598,21 @@ void Clip::SetColor(const Color& color)
     HandDownColour();
 }
 
+namespace {
+
+bool IsOpaqueWhite(const Color& c)
+{
+    return c.r == 255 && c.g == 255 && c.b == 255 && c.a == 255;
+}
+
+} // namespace
+
 void Clip::HandDownColour()
 {
-    const Color effective = ColorMultiply(m_ownColor, m_inheritedColor);
+    // White times white is white; most clips of a scene are white under white.
+    const Color effective = IsOpaqueWhite(m_ownColor) && IsOpaqueWhite(m_inheritedColor)
+                                ? m_ownColor
+                                : ColorMultiply(m_ownColor, m_inheritedColor);
     // Handing a colour down changes no tree, so the children and the content are used in place: a scene's whole
     // tree is walked this way after every load. A loaded tree is far larger than the caches, so the fields the walk
     // reads in the children and the content are fetched ahead, all at once, instead of one miss after another.
@@ -599,9 +624,13 @@ void Clip::HandDownColour()
     }
     const std::size_t count = m_children.size();
     for (std::size_t i = 0; i < count; ++i) {
-        // The next child's content, whose address is known by now, while this child's subtree is walked.
-        if (i + 1 < count)
-            __builtin_prefetch(m_children[i + 1]->m_content.get());
+        // The next child's content and list of children, whose addresses are known by now, while this child's
+        // subtree is walked.
+        if (i + 1 < count) {
+            const Clip& next = *m_children[i + 1];
+            __builtin_prefetch(next.m_content.get());
+            __builtin_prefetch(next.m_children.data());
+        }
         Clip& child = *m_children[i];
         child.m_inheritedColor = effective;
         child.HandDownColour();

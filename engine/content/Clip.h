@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Nimbo {
@@ -24,7 +25,7 @@ class Clip : public TTransform
 public:
     using Children = std::vector<std::shared_ptr<Clip>>;
 
-    static std::shared_ptr<Clip> Create(const std::string& name, const std::weak_ptr<Scene>& scene);
+    static std::shared_ptr<Clip> Create(std::string_view name, const std::weak_ptr<Scene>& scene);
     static std::shared_ptr<Clip> CreateDetached(const std::string& name);
     ~Clip() override;
     Clip(const Clip&) = delete;
@@ -129,6 +130,9 @@ public:
 
     // Moving a clip in: it leaves its old parent. Refused for a clip that would become its own ancestor.
     virtual bool AddChild(const std::shared_ptr<Clip>& clip);
+    // AddChild for a clip that is in no tree and has no children yet (one just made): the checks that guard a tree
+    // against loops and moves are left out, as they cannot fail. Any other clip takes the full AddChild.
+    bool AddNewChild(const std::shared_ptr<Clip>& clip);
     // These also refuse a second empty name.
     virtual bool InsertBefore(const std::shared_ptr<Clip>& reference, const std::shared_ptr<Clip>& clip);
     virtual bool InsertAfter(const std::shared_ptr<Clip>& reference, const std::shared_ptr<Clip>& clip);
@@ -153,7 +157,7 @@ public:
     virtual void SetName(const std::string& name) { m_name = name; }
 
 protected:
-    Clip(const std::string& name, const std::weak_ptr<Scene>& scene);
+    Clip(std::string_view name, const std::weak_ptr<Scene>& scene);
     // The member-wise part of a deep copy: no parent, children, content or modifiers.
     Clip(const Clip& other, int);
 

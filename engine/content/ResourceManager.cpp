@@ -11,6 +11,7 @@
 #include "engine/core/FairLock.h"
 #include "engine/core/Log.h"
 #include "engine/core/NimboAppBase.h"
+#include "engine/core/PakFileSystem.h"
 #include "engine/core/PathUtils.h"
 #include "engine/core/System.h"
 #include "engine/core/TextUtils.h"
@@ -746,6 +747,7 @@ void ResourceManager::StartLoadGroup(const std::string& name)
     LoadCursor& cursor = m_cursors[std::this_thread::get_id()];
     cursor.list = found == m_loadLists.end() ? &empty : &found->second;
     cursor.position = 0;
+    cursor.listings = std::make_shared<PakListingCache>();
     m_loadedGroups.insert(name);
 }
 
@@ -754,6 +756,7 @@ bool ResourceManager::LoadNextResource()
     LoadCursor& cursor = CursorOfThisThread();
     if (!cursor.list || m_stopLoading)
         return false;
+    const PakListingScope listings(cursor.listings.get());
     while (cursor.position < cursor.list->size()) {
         BaseRes* record = (*cursor.list)[cursor.position++];
         switch (record->kind) {
@@ -779,6 +782,8 @@ bool ResourceManager::LoadNextResource()
             break;
         }
     }
+    // A later load lists the folders afresh.
+    cursor.listings.reset();
     return false;
 }
 

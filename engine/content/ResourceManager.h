@@ -30,6 +30,7 @@ namespace Nimbo {
 class Font;
 class Image;
 class ImageTexture;
+class PakListingCache;
 class SimpleFont;
 class XMLParser;
 class XMLToken;
@@ -301,6 +302,9 @@ private:
     {
         LoadList* list = nullptr;
         std::size_t position = 0;
+        // The folder listings of this load: most look-ups of a picture (other extensions, its alpha companion,
+        // its hit mask) ask for files that are not there.
+        std::shared_ptr<PakListingCache> listings;
     };
     LoadCursor& CursorOfThisThread();
 

@@ -6,7 +6,6 @@
 #include "engine/core/TextUtils.h"
 #include "engine/core/XMLToken.h"
 
-#include <cctype>
 #include <cmath>
 #include <cstring>
 
@@ -17,6 +16,34 @@ namespace {
 inline unsigned char Fold(unsigned char c)
 {
     return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c - 'A' + 'a') : c;
+}
+
+// Whether the first n bytes of a and b are equal, compared a word at a time (names are written as asked nearly
+// always); only the n bytes of each are read.
+inline bool SameBytes(const char* a, const char* b, std::size_t n)
+{
+    const auto load64 = [](const char* p) {
+        std::uint64_t word;
+        std::memcpy(&word, p, sizeof word);
+        return word;
+    };
+    const auto load32 = [](const char* p) {
+        std::uint32_t word;
+        std::memcpy(&word, p, sizeof word);
+        return word;
+    };
+    if (n >= 8) {
+        for (std::size_t k = 0; k + 8 < n; k += 8)
+            if (load64(a + k) != load64(b + k))
+                return false;
+        return load64(a + n - 8) == load64(b + n - 8);
+    }
+    if (n >= 4)
+        return load32(a) == load32(b) && load32(a + n - 4) == load32(b + n - 4);
+    for (std::size_t k = 0; k < n; ++k)
+        if (a[k] != b[k])
+            return false;
+    return true;
 }
 
 // The names as the elements ask for them.
@@ -139,7 +166,7 @@ public:
             // Names of another length never match, in any case: most probes end here.
             if (m_lengths[entry] == length) {
                 const char* known = kAttributeNames[entry].name;
-                if (ignoreCase ? EqualFolded(known, name) : std::memcmp(known, name, length) == 0)
+                if (SameBytes(known, name, length) || (ignoreCase && EqualFolded(known, name)))
                     return entry;
             }
             // Sounds ask for "path" where pictures ask for "Path"; a reader that minds case tells them apart.
@@ -327,26 +354,34 @@ uint32_t ParsePlatformMask(const char* text)
     static const struct
     {
         const char* name;
+        std::size_t length;
         uint32_t mask;
-    } kTokens[] = {{"all", 0x3B},  {"desktop", 0x03}, {"pc", 0x01},           {"mac", 0x02},
-                   {"ipad", 0x08}, {"iphone", 0x10},  {"iphoneretina", 0x20}, {"idevice", 0x38}};
+    } kTokens[] = {{"all", 3, 0x3B},  {"desktop", 7, 0x03}, {"pc", 2, 0x01},           {"mac", 3, 0x02},
+                   {"ipad", 4, 0x08}, {"iphone", 6, 0x10},  {"iphoneretina", 12, 0x20}, {"idevice", 7, 0x38}};
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
     uint32_t include = 0;
     uint32_t exclude = 0xFFFFFFFFu;
-    const char* piece = text;
-    while (true) {
-        const char* end = std::strchr(piece, ',');
-        const std::size_t length = end ? static_cast<std::size_t>(end - piece) : std::strlen(piece);
-        std::string word;
-        for (std::size_t k = 0; k < length; ++k)
-            word += static_cast<char>(std::tolower(static_cast<unsigned char>(piece[k])));
-        const std::size_t first = word.find_first_not_of(" \t\r\n");
-        const std::size_t last = word.find_last_not_of(" \t\r\n");
-        word = first == std::string::npos ? std::string() : word.substr(first, last - first + 1);
-        const bool excluded = !word.empty() && word[0] == '!';
-        if (excluded)
-            word.erase(0, 1);
+    // Each piece is trimmed and compared in place, its letters folded to lower case as they are compared.
+    for (const char* piece = text;;) {
+        const char* end = piece;
+        while (*end && *end != ',')
+            ++end;
+        const char* first = piece;
+        const char* last = end;
+        while (first < last && blank(*first))
+            ++first;
+        while (last > first && blank(last[-1]))
+            --last;
+        const bool excluded = first < last && *first == '!';
+        first += excluded;
+        const std::size_t length = static_cast<std::size_t>(last - first);
         for (const auto& known : kTokens) {
-            if (word == known.name) {
+            if (known.length != length)
+                continue;
+            std::size_t k = 0;
+            while (k < length && static_cast<char>(Fold(static_cast<unsigned char>(first[k]))) == known.name[k])
+                ++k;
+            if (k == length) {
                 if (excluded)
                     exclude &= ~known.mask;
                 else
@@ -354,7 +389,7 @@ uint32_t ParsePlatformMask(const char* text)
                 break;
             }
         }
-        if (!end)
+        if (!*end)
             break;
         piece = end + 1;
     }
@@ -397,8 +432,8 @@ void ReadCommonAttributes(const SceneAttributeValues& values, CommonAttributes& 
         out.screenOffsetX = ScreenOffset(align, "right", width);
         out.screenOffsetY = ScreenOffset(valign, "bottom", height);
     }
-    values.String(SceneAttr::kId, out.id, std::string());
-    values.String(SceneAttr::kName, out.name, std::string());
+    out.id = values.TextOr(SceneAttr::kId, "");
+    out.name = values.TextOr(SceneAttr::kName, "");
 }
 
 void ReadContentAttributes(const XMLToken& token, ContentAttributes& out, float defaultSize)
@@ -423,9 +458,9 @@ void ReadContentAttributes(const SceneAttributeValues& values, ContentAttributes
     values.Float(SceneAttr::kVPan, out.vPan, 0.0f);
     values.Float(SceneAttr::kWidth, out.width, defaultSize);
     values.Float(SceneAttr::kHeight, out.height, defaultSize);
-    values.String(SceneAttr::kPath, out.path, std::string());
-    values.String(SceneAttr::kBorderIm, out.borderImage, std::string());
-    values.String(SceneAttr::kCornerIm, out.cornerImage, std::string());
+    out.path = values.TextOr(SceneAttr::kPath, "");
+    out.borderImage = values.TextOr(SceneAttr::kBorderIm, "");
+    out.cornerImage = values.TextOr(SceneAttr::kCornerIm, "");
     values.Bool(SceneAttr::kInfinite, out.infinite, false);
     values.Bool(SceneAttr::kMoveParticles, out.moveParticles, true);
     values.Bool(SceneAttr::kOptional, out.optional, false);

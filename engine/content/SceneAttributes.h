@@ -118,6 +118,12 @@ public:
         const char* value = Get(name);
         return value && *value ? value : nullptr;
     }
+    // The value when present and not empty, else the fallback.
+    const char* TextOr(SceneAttr name, const char* fallback) const
+    {
+        const char* value = NonEmpty(name);
+        return value ? value : fallback;
+    }
 
     // Each stores the default when the attribute is missing, empty or unusable; true when a usable value was read.
     bool Bool(SceneAttr name, bool& out, bool fallback) const;
@@ -160,8 +166,9 @@ struct CommonAttributes
     // Offsets that "ScreenAlign" and "ScreenVAlign" add to the position.
     float screenOffsetX = 0.0f;
     float screenOffsetY = 0.0f;
-    std::string id;
-    std::string name;
+    // "id" and "name" as written, empty when missing; they point into the reader's text and live as long as it.
+    const char* id = "";
+    const char* name = "";
 
     bool OnThisPlatform() const { return (platform & GetCurrentPlatformMask()) != 0; }
 };
@@ -181,9 +188,10 @@ struct ContentAttributes
     float vPan = 0.0f;
     float width = 0.0f;
     float height = 0.0f;
-    std::string path;
-    std::string borderImage;
-    std::string cornerImage;
+    // Texts as written, empty when missing; like the common attributes' names they live as long as the reader.
+    const char* path = "";
+    const char* borderImage = "";
+    const char* cornerImage = "";
     bool infinite = false;
     bool moveParticles = true;
     bool optional = false;

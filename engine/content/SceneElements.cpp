@@ -28,8 +28,8 @@ namespace {
 // What a "text"/"text2" element asks of its content.
 struct TextFields
 {
-    std::string key;
-    std::string font;
+    const char* key = "";
+    const char* font = "";
     uint32_t color = 0xFFFFFFFFu;
     int32_t wordWrap = 0;
     float width = 0.0f;
@@ -46,10 +46,9 @@ std::shared_ptr<ResourceManager> Resources()
     return System::GetResourceManager();
 }
 
-std::shared_ptr<TClipContent> MakeTextContent(SceneReader&, const TextFields& fields)
+std::shared_ptr<TClipContent> MakeTextContent(SceneReader& reader, const TextFields& fields)
 {
-    auto resources = Resources();
-    Font* font = resources ? resources->FindFont(fields.font) : nullptr;
+    Font* font = reader.FindFont(fields.font);
     if (!font)
         return nullptr;
     auto text = std::make_shared<TRenderableString2>(fields.key, font);
@@ -63,18 +62,18 @@ std::shared_ptr<TClipContent> MakeTextContent(SceneReader&, const TextFields& fi
     return text;
 }
 
-std::shared_ptr<TClipContent> MakeImageContent(SceneReader&, const ContentAttributes& content,
+std::shared_ptr<TClipContent> MakeImageContent(SceneReader& reader, const ContentAttributes& content,
                                                const CommonAttributes& common, float& celWidth, float& celHeight)
 {
     celWidth = celHeight = 0.0f;
-    auto resources = Resources();
-    std::shared_ptr<Image> image = resources ? resources->GetImage(content.path) : nullptr;
+    const std::string* path = nullptr;
+    std::shared_ptr<Image> image = reader.FindImage(content.path, path);
     if (!image)
         return nullptr;
     celWidth = image->GetCelWidth();
     celHeight = image->GetCelHeight();
     // The picture takes the image just fetched rather than asking the manager for it a second time.
-    auto picture = std::make_shared<TImageExRenderable>(content.path, image);
+    auto picture = std::make_shared<TImageExRenderable>(*path, image);
     picture->SetShown(common.visible);
     picture->SetColorGiven(common.colorGiven);
     picture->SetReversed(content.reversedAnim);
@@ -138,11 +137,11 @@ template <class T> std::shared_ptr<TClipContent> MakeValueContent(SceneReader&, 
 
 // The animation drives the clip it is made for.
 std::shared_ptr<TClipContent> MakeAnimationContent(SceneReader&, const std::shared_ptr<Clip>& clip,
-                                                   const std::string& jumpTo)
+                                                   const char* jumpTo)
 {
     auto animation = std::make_shared<TTimeAnimation>();
     animation->SetClip(clip);
-    if (!jumpTo.empty())
+    if (*jumpTo)
         animation->SetJumpTo(jumpTo);
     return animation;
 }
@@ -221,6 +220,41 @@ Element ElementOf(const char* name)
 
 } // namespace
 
+std::shared_ptr<Image> SceneReader::FindImage(const char* name, const std::string*& stored)
+{
+    auto found = m_images.find(std::string_view(name));
+    if (found != m_images.end()) {
+        stored = found->second.name.get();
+        return found->second.image;
+    }
+    auto text = std::make_unique<std::string>(name);
+    auto resources = Resources();
+    std::shared_ptr<Image> image = resources ? resources->GetImage(*text) : nullptr;
+    if (!image)
+        return nullptr;
+    const std::string_view key(*text);
+    FoundImage& entry = m_images[key];
+    entry.name = std::move(text);
+    entry.image = image;
+    stored = entry.name.get();
+    return image;
+}
+
+Font* SceneReader::FindFont(const char* name)
+{
+    auto found = m_fonts.find(std::string_view(name));
+    if (found != m_fonts.end())
+        return found->second.second;
+    auto text = std::make_unique<std::string>(name);
+    auto resources = Resources();
+    Font* font = resources ? resources->FindFont(*text) : nullptr;
+    if (!font)
+        return nullptr;
+    const std::string_view key(*text);
+    m_fonts.emplace(key, std::make_pair(std::move(text), font));
+    return font;
+}
+
 void SceneReader::ReadElements(const std::shared_ptr<Clip>& parent)
 {
     if (m_nesting >= kMaxNesting) {
@@ -236,7 +270,10 @@ void SceneReader::ReadElements(const std::shared_ptr<Clip>& parent)
         ~Level() { --nesting; }
     } level(m_nesting);
 
-    XMLToken token;
+    // Each level of nesting reads into a token of its own, kept for the whole load.
+    while (m_tokens.size() < static_cast<std::size_t>(m_nesting))
+        m_tokens.push_back(std::make_unique<XMLToken>());
+    XMLToken& token = *m_tokens[static_cast<std::size_t>(m_nesting) - 1];
     while (Parser().NextToken(token)) {
         const int kind = token.GetKind();
         if (kind == XMLToken::kEnd)
@@ -298,7 +335,7 @@ void SceneReader::ReadElements(const std::shared_ptr<Clip>& parent)
     }
 }
 
-std::shared_ptr<Clip> SceneReader::NewClip(const std::string& name)
+std::shared_ptr<Clip> SceneReader::NewClip(const char* name)
 {
     CountClips(1);
     return Clip::Create(name, Self());
@@ -346,7 +383,7 @@ std::shared_ptr<Clip> SceneReader::ReadClipElement(const XMLToken& token, const 
     // Attached before its body is read, so that every clip gets its parent's matrix once as it arrives instead of
     // a whole subtree getting it again at every level. The tree comes out the same.
     if (parent)
-        parent->AddChild(clip);
+        parent->AddNewChild(clip);
     ReadOpenBody(clip);
     clip->SetOwnColorArgb(common.color);
     clip->SetVariantMask(common.group);
@@ -406,7 +443,7 @@ void SceneReader::ReadModifier(const XMLToken& token, const std::shared_ptr<Clip
     std::shared_ptr<Clip> clip = NewClip(common.name);
     clip->SetVariantMask(common.group);
     ApplyCommonTransform(*clip, common);
-    parent->AddChild(clip);
+    parent->AddNewChild(clip);
     ReadOpenBody(clip);
     clip->SetOwnColorArgb(common.color);
     clip->SetTransModifier(modifier);
@@ -422,22 +459,21 @@ void SceneReader::ReadText(const XMLToken& token, const std::shared_ptr<Clip>& p
     ReadCommonAttributes(values, common);
     ReadContentAttributes(values, content, 0.0f);
     TextFields fields;
-    values.String(SceneAttr::kText, fields.key, std::string());
-    if (fields.key.size() > 2 && fields.key.compare(0, 2, "L#") == 0)
-        fields.key.erase(0, 2);
-    values.String(SceneAttr::kFont, fields.font, "FONT_DEFAULT");
+    fields.key = values.TextOr(SceneAttr::kText, "");
+    if (fields.key[0] == 'L' && fields.key[1] == '#' && fields.key[2])
+        fields.key += 2;
+    fields.font = values.TextOr(SceneAttr::kFont, "FONT_DEFAULT");
     values.Int(SceneAttr::kWordWrap, fields.wordWrap, 0);
     fields.color = common.color;
     fields.width = content.width;
     fields.height = content.height;
     fields.horizontal = content.align == SceneAlign::kStart ? -1 : content.align == SceneAlign::kEnd ? 1 : 0;
-    std::string valign;
-    if (values.String(SceneAttr::kVAlign, valign, std::string())) {
-        if (valign == "top")
+    if (const char* valign = values.NonEmpty(SceneAttr::kVAlign)) {
+        if (SameName(valign, "top"))
             fields.vertical = 1;
-        else if (valign == "bottom")
+        else if (SameName(valign, "bottom"))
             fields.vertical = 2;
-        else if (valign == "center")
+        else if (SameName(valign, "center"))
             fields.vertical = 0;
     }
     if (common.OnThisPlatform()) {
@@ -445,10 +481,11 @@ void SceneReader::ReadText(const XMLToken& token, const std::shared_ptr<Clip>& p
             std::shared_ptr<Clip> clip = NewClip(common.name);
             clip->SetVariantMask(common.group);
             ApplyCommonTransform(*clip, common);
-            clip->SetContent(text);
             clip->SetDrawCenter(common.drawCenter, common.centerColor);
             clip->SetVisible(common.visible);
-            parent->AddChild(clip);
+            // Attached first: the text ignores its transform, so it takes the clip's world matrix once, not twice.
+            parent->AddNewChild(clip);
+            clip->SetContent(std::move(text));
         }
     }
     ExpectEnd();
@@ -470,15 +507,16 @@ void SceneReader::ReadImage(const XMLToken& token, const std::shared_ptr<Clip>& 
     float celWidth = 0.0f;
     float celHeight = 0.0f;
     std::shared_ptr<TClipContent> image;
-    if (!content.path.empty())
+    if (*content.path)
         image = MakeImageContent(*this, content, common, celWidth, celHeight);
     if (image) {
         float offset[2] = {0.0f, 0.0f};
         AlignmentOffset(content, common, celWidth, celHeight, offset[0], offset[1]);
         ApplyCommonTransform(*clip, common, offset);
-        clip->SetContent(image);
         clip->SetDrawCenter(common.drawCenter, common.centerColor);
-        parent->AddChild(clip);
+        // Attached first: the picture ignores its transform, so it takes the clip's world matrix once, not twice.
+        parent->AddNewChild(clip);
+        clip->SetContent(std::move(image));
     }
     // Read in every case; without an image the clip and what its body built are dropped.
     ReadElements(clip);
@@ -499,9 +537,9 @@ void SceneReader::ReadRectOrFrame(const XMLToken& token, const std::shared_ptr<C
             float offset[2] = {0.0f, 0.0f};
             AlignmentOffset(content, common, content.width, content.height, offset[0], offset[1]);
             ApplyCommonTransform(*clip, common, offset);
-            clip->SetContent(shape);
             clip->SetDrawCenter(common.drawCenter, common.centerColor);
-            parent->AddChild(clip);
+            parent->AddNewChild(clip);
+            clip->SetContent(std::move(shape));
         }
     }
     ExpectEnd();
@@ -535,8 +573,9 @@ void SceneReader::ReadValue(const XMLToken& token, const std::shared_ptr<Clip>& 
             std::shared_ptr<Clip> clip = NewClip(common.name);
             clip->SetVariantMask(common.group);
             clip->SetVisible(false);
+            // Attached first: the value ignores its transform, so it takes the clip's world matrix once, not twice.
+            parent->AddNewChild(clip);
             clip->SetContentRef(value);
-            parent->AddChild(clip);
         }
     }
     ExpectEnd();
@@ -558,7 +597,7 @@ void SceneReader::ReadParticle(const XMLToken& token, const std::shared_ptr<Clip
                 clip->SetDrawCenter(common.drawCenter, common.centerColor);
                 clip->SetVisible(common.visible);
                 ApplyCommonTransform(*clip, common);
-                parent->AddChild(clip);
+                parent->AddNewChild(clip);
             }
         }
     }
@@ -570,8 +609,7 @@ void SceneReader::ReadAnimation(const XMLToken& token, const std::shared_ptr<Cli
     const SceneAttributeValues values(token);
     CommonAttributes common;
     ReadCommonAttributes(values, common);
-    std::string jumpTo;
-    values.String(SceneAttr::kJumpTo, jumpTo, std::string());
+    const char* jumpTo = values.TextOr(SceneAttr::kJumpTo, "");
     if (!common.OnThisPlatform()) {
         SkipElement();
         return;
@@ -583,7 +621,7 @@ void SceneReader::ReadAnimation(const XMLToken& token, const std::shared_ptr<Cli
     clip->SetDrawAbsolute(common.drawAbsolute);
     clip->SetOwnColorArgb(common.color);
     clip->SetVariantMask(common.group);
-    parent->AddChild(clip);
+    parent->AddNewChild(clip);
     if (std::shared_ptr<TClipContent> animation = MakeAnimationContent(*this, clip, jumpTo))
         clip->SetContentRef(animation);
     ReadElements(clip);
@@ -612,8 +650,8 @@ void SceneReader::ReadSound(const XMLToken& token, const std::shared_ptr<Clip>& 
             clip->SetDrawAbsolute(common.drawAbsolute);
             clip->SetOwnColorArgb(common.color);
             clip->SetVariantMask(common.group);
+            parent->AddNewChild(clip);
             clip->SetContentRef(sound);
-            parent->AddChild(clip);
         }
     }
     ExpectEnd();

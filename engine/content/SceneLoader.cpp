@@ -14,6 +14,7 @@
 #include "engine/core/XMLParser.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace Nimbo {
@@ -203,8 +204,8 @@ void SceneReader::NoteNotBuilt(const char* kind)
 
 void SceneReader::ExpectEnd()
 {
-    XMLToken token;
-    if (!Parser().NextToken(token) || token.GetKind() != XMLToken::kEnd)
+    // One token for every call: empty elements are most of a scene's elements.
+    if (!Parser().NextToken(m_endToken) || m_endToken.GetKind() != XMLToken::kEnd)
         Scene::Fail("Brak zamkniecia elementu");
 }
 
@@ -330,8 +331,15 @@ void SceneReader::ReadImport(const XMLToken& token, const std::shared_ptr<Clip>&
 {
     CommonAttributes common;
     ReadCommonAttributes(token, common);
-    if (common.OnThisPlatform() && !common.id.empty()) {
-        std::shared_ptr<Clip> source = m_scene.FindClip("_library." + common.id);
+    if (common.OnThisPlatform() && *common.id) {
+        // A plain id names a clip at the top of the library, found without splitting a path.
+        std::shared_ptr<Clip> source;
+        if (std::strchr(common.id, '.')) {
+            source = m_scene.FindClip(std::string("_library.") + common.id);
+        } else {
+            const std::string names[] = {"_library", common.id};
+            source = m_scene.FindClipByNames(names, 2);
+        }
         for (const auto& open : m_open) {
             if (source && source->IsSelfOrDescendantOf(open))
                 source = nullptr;

@@ -4,15 +4,20 @@
 // reader while they are read.
 
 #include "engine/content/Scene.h"
+#include "engine/core/XMLToken.h"
 
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace Nimbo {
 
 class Clip;
+class Font;
+class Image;
 class XMLToken;
 struct CommonAttributes;
 struct ContentAttributes;
@@ -47,9 +52,15 @@ public:
     // Logs once per load that elements of this kind cannot be built by this build.
     void NoteNotBuilt(const char* kind);
 
+    // The resource manager's picture of this id or path, or none; stored then points to the name as a string. A
+    // name is asked of the manager until it first answers, and then taken from that answer for the rest of the load.
+    std::shared_ptr<Image> FindImage(const char* name, const std::string*& stored);
+    // The resource manager's font of this id, or none; asked once per id found.
+    Font* FindFont(const char* name);
+
 private:
     XMLParser& Parser() { return *m_scene.m_reader; }
-    std::weak_ptr<Scene> Self() const { return m_scene.m_self; }
+    const std::weak_ptr<Scene>& Self() const { return m_scene.m_self; }
 
     void ReadModifier(const XMLToken& token, const std::shared_ptr<Clip>& parent);
     void ReadText(const XMLToken& token, const std::shared_ptr<Clip>& parent);
@@ -67,7 +78,7 @@ private:
     void ReadVariablesSection();
 
     // A new clip of this scene, counted against kMaxClips.
-    std::shared_ptr<Clip> NewClip(const std::string& name);
+    std::shared_ptr<Clip> NewClip(const char* name);
     // Reads the body of a clip that is already attached. Until its end the clip counts as not yet built, so
     // imports do not find it or anything below it.
     void ReadOpenBody(const std::shared_ptr<Clip>& clip);
@@ -78,6 +89,17 @@ private:
     std::size_t m_clips = 0;
     int m_nesting = 0;
     std::set<std::string> m_noted;
+    // The token ExpectEnd reads into, and those of the bodies being read, one per level of nesting.
+    XMLToken m_endToken;
+    std::vector<std::unique_ptr<XMLToken>> m_tokens;
+    // The pictures and fonts found so far, by their names as elements give them (the views look into the strings).
+    struct FoundImage
+    {
+        std::unique_ptr<std::string> name;
+        std::shared_ptr<Image> image;
+    };
+    std::unordered_map<std::string_view, FoundImage> m_images;
+    std::unordered_map<std::string_view, std::pair<std::unique_ptr<std::string>, Font*>> m_fonts;
 };
 
 } // namespace Nimbo

@@ -427,12 +427,13 @@ void TTimeAnimation::AddTimeline(TTimeline timeline)
     m_timelines.push_back(std::move(timeline));
 }
 
-void TTimeAnimation::AddNamedFrame(const TNamedFrame& frame)
+void TTimeAnimation::AddNamedFrame(TNamedFrame frame)
 {
-    TNamedFrame added = frame;
-    added.hasDelay = added.delay > 0;
-    m_namedFrames[frame.name].push_back(added);
-    if (frame.name == m_jumpTo)
+    frame.hasDelay = frame.delay > 0;
+    const bool jump = frame.name == m_jumpTo;
+    std::vector<TNamedFrame>& frames = m_namedFrames[frame.name];
+    frames.push_back(std::move(frame));
+    if (jump)
         GotoNamedFrame(m_jumpTo);
 }
 

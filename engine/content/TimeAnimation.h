@@ -172,7 +172,7 @@ public:
     void SetClip(const std::shared_ptr<Clip>& clip) { m_clip = clip; }
     void SetJumpTo(const std::string& name) { m_jumpTo = name; }
     void AddTimeline(TTimeline timeline);
-    void AddNamedFrame(const TNamedFrame& frame);
+    void AddNamedFrame(TNamedFrame frame);
     // Applies the key frames of the current frame; with skipBetween only timelines with a key at exactly this
     // frame apply.
     void ApplyFrame(bool skipBetween);

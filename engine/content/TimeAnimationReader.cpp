@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <iterator>
 #include <vector>
 
 namespace Nimbo {
@@ -56,7 +55,7 @@ bool IsEndOf(const XMLToken& token, const char* name)
     return token.GetKind() == XMLToken::kEnd && token.NameIs(name);
 }
 
-TNamedFrame::ECommand CommandOf(const std::string& text)
+TNamedFrame::ECommand CommandOf(const char* text)
 {
     static const struct
     {
@@ -68,7 +67,7 @@ TNamedFrame::ECommand CommandOf(const std::string& text)
                     {"gotoandplay", TNamedFrame::kGotoAndPlay},
                     {"gotoandstop", TNamedFrame::kGotoAndStop}};
     for (const auto& entry : commands)
-        if (text == entry.name)
+        if (SameName(text, entry.name))
             return entry.command;
     return TNamedFrame::kNone;
 }
@@ -158,16 +157,30 @@ enum : std::uint16_t
     kHasState = 1 << 8
 };
 
+// One key frame as read: its plain values, which of them it holds, and its own fields. Gathered for a whole
+// timeline before the keys are made, so each key is built once in place.
+struct KeyRead
+{
+    int time = -1;
+    int interpolation = kInterpolateLinear;
+    std::shared_ptr<std::string> imagePath;
+    std::shared_ptr<std::string> file;
+    std::shared_ptr<std::string> text;
+    KeyValues values;
+    std::uint16_t present = 0;
+};
+
 NimboVector2 PointOf(const XMLToken& token)
 {
     return NimboVector2(FloatAttribute(token, "x", 0.0f), FloatAttribute(token, "y", 0.0f));
 }
 
-// Reads the children of a key frame up to its end. Texts go into the key at once; plain values into values,
-// with their bits in present. A value written twice keeps the later one.
-void ReadKeyFrameInto(XMLParser& parser, XMLToken& token, TKeyframeAttributes& key, KeyValues& values,
-                      std::uint16_t& present)
+// Reads the children of a key frame up to its end, plain values with their bits in present. A value written twice
+// keeps the later one.
+void ReadKeyFrameInto(XMLParser& parser, XMLToken& token, KeyRead& key)
 {
+    KeyValues& values = key.values;
+    std::uint16_t& present = key.present;
     while (parser.NextToken(token) && !IsEndOf(token, "KeyFrame")) {
         if (token.GetKind() != XMLToken::kStart)
             continue;
@@ -234,24 +247,59 @@ void ReadKeyFrameInto(XMLParser& parser, XMLToken& token, TKeyframeAttributes& k
     }
 }
 
-// Hands the keys their plain values as shared references into one block for all of them: two allocations for a
-// whole timeline instead of one for every value of every key. Copies of a key still share its values.
-void ShareValues(TKeyframeAttributes* keys, const KeyValues* values, const std::uint16_t* present, std::size_t count)
+// Room for count values with its count in one allocation where the count is small (a timeline's few keys), else in
+// an array of its own.
+template <std::size_t N> struct ValueBlock
 {
+    KeyValues values[N];
+};
+
+template <std::size_t N> std::shared_ptr<KeyValues> MakeValueBlockOf()
+{
+    auto block = std::make_shared<ValueBlock<N>>();
+    return std::shared_ptr<KeyValues>(block, block->values);
+}
+
+std::shared_ptr<KeyValues> MakeValueBlock(std::size_t count)
+{
+    if (count <= 2)
+        return MakeValueBlockOf<2>();
+    if (count <= 4)
+        return MakeValueBlockOf<4>();
+    if (count <= 8)
+        return MakeValueBlockOf<8>();
+    if (count <= 16)
+        return MakeValueBlockOf<16>();
+    std::shared_ptr<KeyValues[]> values(new KeyValues[count]);
+    return std::shared_ptr<KeyValues>(values, values.get());
+}
+
+// Makes the keys of what was read, in place, handing them their plain values as shared references into one block
+// for all of them: two allocations for a whole timeline instead of one for every value of every key. Copies of a
+// key still share its values.
+void MakeKeys(std::vector<TKeyframeAttributes>& keys, KeyRead* read, std::size_t count)
+{
+    keys.resize(count);
     std::size_t holding = 0;
     for (std::size_t i = 0; i < count; ++i)
-        holding += present[i] != 0;
-    if (holding == 0)
-        return;
-    std::shared_ptr<KeyValues[]> block(new KeyValues[holding]);
+        holding += read[i].present != 0;
+    std::shared_ptr<KeyValues> block;
+    if (holding > 0)
+        block = MakeValueBlock(holding);
     std::size_t at = 0;
     for (std::size_t i = 0; i < count; ++i) {
-        const std::uint16_t bits = present[i];
+        KeyRead& from = read[i];
+        TKeyframeAttributes& key = keys[i];
+        key.time = from.time;
+        key.interpolation = from.interpolation;
+        key.imagePath = std::move(from.imagePath);
+        key.file = std::move(from.file);
+        key.text = std::move(from.text);
+        const std::uint16_t bits = from.present;
         if (!bits)
             continue;
-        KeyValues& held = block[at++];
-        held = values[i];
-        TKeyframeAttributes& key = keys[i];
+        KeyValues& held = block.get()[at++];
+        held = from.values;
         if (bits & kHasPosition)
             key.position = std::shared_ptr<NimboVector2>(block, &held.position);
         if (bits & kHasScale)
@@ -277,13 +325,12 @@ void ShareValues(TKeyframeAttributes* keys, const KeyValues* values, const std::
 
 TKeyframeAttributes ReadKeyFrame(XMLParser& parser)
 {
-    TKeyframeAttributes key;
-    KeyValues values;
-    std::uint16_t present = 0;
+    KeyRead read;
     XMLToken token;
-    ReadKeyFrameInto(parser, token, key, values, present);
-    ShareValues(&key, &values, &present, 1);
-    return key;
+    ReadKeyFrameInto(parser, token, read);
+    std::vector<TKeyframeAttributes> keys;
+    MakeKeys(keys, &read, 1);
+    return std::move(keys.front());
 }
 
 TTimeline ReadTimeline(XMLParser& parser, const XMLToken& start)
@@ -292,32 +339,21 @@ TTimeline ReadTimeline(XMLParser& parser, const XMLToken& start)
     timeline.id = TextAttribute(start, "Id");
     if (timeline.id.empty())
         Scene::Fail("Brak atrybutu 'Id' w sekcji 'Timeline'");
-    // Keys gather in lists kept between timelines and move into one allocation of the right size: growing each
-    // timeline's own list key by key cost a scene of thousands of animations most of its reading time.
-    struct Gathered
-    {
-        std::vector<TKeyframeAttributes> keys;
-        std::vector<KeyValues> values;
-        std::vector<std::uint16_t> present;
-    };
-    static thread_local Gathered gathered;
-    gathered.keys.clear();
-    gathered.values.clear();
-    gathered.present.clear();
+    // Key frames gather in a list kept between timelines, and the keys are then made in one allocation of the
+    // right size: growing each timeline's own list key by key cost a scene of thousands of animations most of its
+    // reading time.
+    static thread_local std::vector<KeyRead> gathered;
+    gathered.clear();
     XMLToken token;
     while (parser.NextToken(token) && !IsEndOf(token, "Timeline")) {
         if (token.GetKind() == XMLToken::kStart && token.NameIs("KeyFrame")) {
-            gathered.keys.emplace_back();
-            gathered.values.emplace_back();
-            gathered.present.push_back(0);
+            gathered.emplace_back();
             // The key frame's own tokens reuse this token: the loop reads the next one afresh.
-            ReadKeyFrameInto(parser, token, gathered.keys.back(), gathered.values.back(), gathered.present.back());
+            ReadKeyFrameInto(parser, token, gathered.back());
         }
     }
-    ShareValues(gathered.keys.data(), gathered.values.data(), gathered.present.data(), gathered.keys.size());
-    timeline.keys.reserve(gathered.keys.size());
-    std::move(gathered.keys.begin(), gathered.keys.end(), std::back_inserter(timeline.keys));
-    gathered.keys.clear();
+    MakeKeys(timeline.keys, gathered.data(), gathered.size());
+    gathered.clear();
     return timeline;
 }
 
@@ -330,13 +366,14 @@ void ReadNamedFrames(XMLParser& parser, TTimeAnimation* animation)
         TNamedFrame frame;
         frame.name = TextAttribute(token, "Name");
         frame.time = IntAttribute(token, "Time", -1);
-        frame.command = CommandOf(TextAttribute(token, "Command"));
+        const char* command = nullptr;
+        frame.command = token.GetAttribute("Command", command) && command ? CommandOf(command) : TNamedFrame::kNone;
         frame.parameters = TextAttribute(token, "CommandParams");
         frame.delay = IntAttribute(token, "delay", 0);
         frame.hasDelay = frame.delay > 0;
         frame.randomDelay = BoolAttribute(token, "random_delay", false);
         if (animation)
-            animation->AddNamedFrame(frame);
+            animation->AddNamedFrame(std::move(frame));
     }
 }
 

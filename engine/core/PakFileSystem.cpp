@@ -5,10 +5,13 @@
 
 #include <physfs.h>
 
+#include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <limits>
 #include <mutex>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace Nimbo {
 namespace {
@@ -106,6 +109,17 @@ CaseFolder& Folding()
     return folding;
 }
 
+// Raised whenever the search path changes: listings taken before are dropped.
+std::atomic<unsigned> g_searchPathVersion{0};
+
+void SearchPathChanged()
+{
+    Folding().Clear();
+    ++g_searchPathVersion;
+}
+
+thread_local PakListingCache* t_listingCache = nullptr;
+
 bool NameAcceptable(const char* name)
 {
     return name && *name && std::char_traits<char>::length(name) < kPakMaxNameBytes;
@@ -118,10 +132,16 @@ template <typename Try> auto TryForms(const char* name, Try attempt) -> decltype
         return Result{};
     const std::string given(name);
     const std::string lower = LowerCaseForm(given);
+    if (t_listingCache && t_listingCache->ShowsMissing(given))
+        return Result{};
     if (Result r = attempt(lower))
         return r;
-    if (Result r = attempt(SeparatorForm(given)))
-        return r;
+    // A name without capitals has one form only: asking twice would only ask the search path the same again.
+    const std::string separated = SeparatorForm(given);
+    if (separated != lower) {
+        if (Result r = attempt(separated))
+            return r;
+    }
     std::string actual;
     if (Folding().Resolve(lower, actual))
         return attempt(actual);
@@ -165,6 +185,112 @@ std::string Join(const std::string& base, const std::string& name)
 
 } // namespace
 
+struct PakListingCache::Listings
+{
+    // One folder's entries in lower case; a folder the layer refused to list vouches for nothing.
+    struct Listing
+    {
+        bool listed = false;
+        std::unordered_set<std::string> names;
+    };
+
+    const Listing& ListingOf(const std::string& folder)
+    {
+        auto found = listings.find(folder);
+        if (found != listings.end())
+            return found->second;
+        Listing& listing = listings[folder];
+        if (char** names = PHYSFS_enumerateFiles(folder.c_str())) {
+            listing.listed = true;
+            for (char** n = names; *n; ++n)
+                listing.names.insert(LowerCaseForm(*n));
+            PHYSFS_freeList(names);
+        }
+        return listing;
+    }
+
+    // The folders each form of a name looks in: its lower-case and its given folder where they are folders, and
+    // the folder the case-folding resolves to (from the same listings that form uses).
+    const std::vector<std::string>& FoldersFor(const std::string& givenFolder, const std::string& lowerFolder)
+    {
+        auto found = folders.find(givenFolder);
+        if (found != folders.end())
+            return found->second;
+        std::vector<std::string> candidates;
+        auto add = [&candidates](const std::string& folder) {
+            if (std::find(candidates.begin(), candidates.end(), folder) == candidates.end())
+                candidates.push_back(folder);
+        };
+        for (const std::string* form : {&lowerFolder, &givenFolder}) {
+            PHYSFS_Stat st;
+            if (PHYSFS_stat(form->c_str(), &st) != 0 && st.filetype == PHYSFS_FILETYPE_DIRECTORY)
+                add(*form);
+        }
+        std::string resolved;
+        if (Folding().Resolve(lowerFolder, resolved))
+            add(resolved);
+        return folders.emplace(givenFolder, std::move(candidates)).first->second;
+    }
+
+    unsigned version = 0;
+    std::unordered_map<std::string, Listing> listings;                 // by the folder's path as listed
+    std::unordered_map<std::string, std::vector<std::string>> folders; // by the given folder, "/" between folders
+};
+
+PakListingCache::PakListingCache() : m_listings(std::make_unique<Listings>())
+{
+    m_listings->version = g_searchPathVersion.load();
+}
+
+PakListingCache::~PakListingCache() = default;
+
+bool PakListingCache::ShowsMissing(const std::string& name)
+{
+    Listings& data = *m_listings;
+    const unsigned version = g_searchPathVersion.load();
+    if (version != data.version) {
+        data.listings.clear();
+        data.folders.clear();
+        data.version = version;
+    }
+    const std::string lower = LowerCaseForm(name);
+    // Only names in a folder and made of plain elements: the top folder is not listed (it holds the program
+    // folder, which may be large), and empty, "." and ".." elements take the full way.
+    const std::size_t slash = lower.rfind('/');
+    if (slash == std::string::npos)
+        return false;
+    for (std::size_t start = 0;;) {
+        std::size_t end = lower.find('/', start);
+        if (end == std::string::npos)
+            end = lower.size();
+        const std::size_t length = end - start;
+        if (length == 0 || (length == 1 && lower[start] == '.') || (length == 2 && lower.compare(start, 2, "..") == 0))
+            return false;
+        if (end == lower.size())
+            break;
+        start = end + 1;
+    }
+    const std::string file = lower.substr(slash + 1);
+    // Separators become "/" one for one in both forms, so the folder ends at the same place in each.
+    const std::vector<std::string>& folders = data.FoldersFor(SeparatorForm(name).substr(0, slash), lower.substr(0, slash));
+    for (const std::string& folder : folders) {
+        const Listings::Listing& listing = data.ListingOf(folder);
+        if (!listing.listed || listing.names.count(file) != 0)
+            return false;
+    }
+    return true;
+}
+
+PakListingScope::PakListingScope(PakListingCache* cache) : m_previous(t_listingCache)
+{
+    t_listingCache = cache;
+}
+
+PakListingScope::~PakListingScope()
+{
+    t_listingCache = m_previous;
+}
+
 bool PakFileSystemInit(const char* programPath)
 {
     if (PHYSFS_isInit())
@@ -173,7 +299,7 @@ bool PakFileSystemInit(const char* programPath)
         NIMBO_LOG(LogError, "The file layer could not start: %s", PHYSFS_getErrorByCode(PHYSFS_getLastErrorCode()));
         return false;
     }
-    Folding().Clear();
+    SearchPathChanged();
     PHYSFS_mount(".", nullptr, 0);
     return true;
 }
@@ -188,7 +314,7 @@ void PakFileSystemShutdown()
     // PhysicsFS crashes when shut down twice.
     if (PHYSFS_isInit())
         PHYSFS_deinit();
-    Folding().Clear();
+    SearchPathChanged();
 }
 
 bool PakMount(const std::string& path, const char* mountPoint, bool append)
@@ -204,7 +330,7 @@ bool PakMount(const std::string& path, const char* mountPoint, bool append)
                   PHYSFS_getErrorByCode(code));
         return false;
     }
-    Folding().Clear();
+    SearchPathChanged();
     return true;
 }
 

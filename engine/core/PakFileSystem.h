@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,42 @@ std::size_t PakFileRead(void* buffer, std::size_t itemSize, std::size_t itemCoun
 // -1 at the end of the file, else 0.
 int PakFileEof(PakFile* file);
 bool PakFileExists(const char* name);
+
+// The folder listings of one load. While a cache is in use on a thread, a look-up on that thread whose name is in
+// none of the folders its forms look in (in any letter case) is answered "not there" at once, instead of asking
+// every entry of the search path for each form of the name; a name the listings do hold, or one they cannot
+// vouch for, is looked up as without the cache, so what is found stays the same. Each folder is listed on first
+// use, once for the cache's life (all entries of the search path together, loose files beside a pak among them);
+// a mount drops the listings. A group load keeps one for its run, so a file put in place between two loads is
+// seen by the next.
+class PakListingCache
+{
+public:
+    PakListingCache();
+    ~PakListingCache();
+    PakListingCache(const PakListingCache&) = delete;
+    PakListingCache& operator=(const PakListingCache&) = delete;
+
+    // True when the listings show that no form of the name can be found.
+    bool ShowsMissing(const std::string& name);
+
+private:
+    struct Listings;
+    std::unique_ptr<Listings> m_listings;
+};
+
+// Puts a cache in use on this thread for the scope's life (a null cache: none); the one in use before comes back.
+class PakListingScope
+{
+public:
+    explicit PakListingScope(PakListingCache* cache);
+    ~PakListingScope();
+    PakListingScope(const PakListingScope&) = delete;
+    PakListingScope& operator=(const PakListingScope&) = delete;
+
+private:
+    PakListingCache* m_previous;
+};
 
 // The game's archives as the application mounts them before anything else is read.
 struct PakMountRequest

@@ -367,6 +367,13 @@ void WrapTextLines(std::vector<std::wstring>& lines, const CharWidthFunction& ch
 
 void UnescapeText(std::wstring& text)
 {
+    // Most texts hold nothing to undo and are left as they are, without a copy.
+    std::size_t first = 0;
+    while (first < text.size() && text[first] != L'\\' && !(text[first] == L' ' && first + 1 < text.size() &&
+                                                             text[first + 1] == L' '))
+        ++first;
+    if (first == text.size())
+        return;
     std::wstring out;
     out.reserve(text.size());
     std::size_t i = 0;
@@ -444,7 +451,8 @@ namespace {
 
 // A short plain decimal ("-12.75", "0.5", "300") read exactly: when its digits make an integer below 2^24 and at
 // most ten of them follow the point, that integer and the power of ten are both exact floats, so one division
-// gives the correctly rounded value, as from_chars would. False for everything else, and for zero.
+// gives the correctly rounded value, as from_chars would; digits that are all zero give a zero of the value's
+// sign, as strtof does. False for everything else.
 bool ParseShortDecimal(const char* text, float& value)
 {
     static const float kPowers[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
@@ -464,6 +472,10 @@ bool ParseShortDecimal(const char* text, float& value)
     const char next = *p;
     if ((next >= '0' && next <= '9') || next == 'e' || next == 'E' || next == 'x' || next == 'X' || next == '.')
         return false;
+    if (digits == 0 && count > 0) {
+        value = negative ? -0.0f : 0.0f;
+        return true;
+    }
     if (digits == 0 || digits >= (1u << 24) || fraction > 10)
         return false;
     const float magnitude = static_cast<float>(digits) / kPowers[fraction];

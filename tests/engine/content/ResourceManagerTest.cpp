@@ -297,6 +297,42 @@ TEST_F(ResourceManagerTest, SoundsTakeFreeIdsAndGiveThemBackWhenTheirGroupUnload
     EXPECT_EQ(manager_->GetSoundId("sounds/late"), -1);
 }
 
+// A picture's load asks the file layer about more files than it finds (other extensions, the alpha companion);
+// within a group load those answers come from the load's folder listings, which a later load takes afresh.
+TEST_F(ResourceManagerTest, AGroupLoadFindsThePicturesAndCompanionsPutInPlaceSinceTheLastLoad)
+{
+    class LookingImage : public LoadingImage
+    {
+    public:
+        bool LoadFile(const std::string& path, const std::string& alphaPath) override
+        {
+            for (const std::string& name : {path, alphaPath})
+                found += Nimbo::PakFileExists((name + ".png").c_str()) ? '+' : '-';
+            return LoadingImage::LoadFile(path, alphaPath);
+        }
+        std::string found;
+    };
+    class LookingRenderer : public LoadingRenderer
+    {
+    public:
+        std::shared_ptr<Nimbo::Image> CreateImage() override { return std::make_shared<LookingImage>(); }
+    };
+    system_.m_renderer = std::make_shared<LookingRenderer>();
+    Write("pics/a.png", "a");
+    Manifest(R"(<Image id="A" path="pics/a"/><Image id="B" path="Pics\B"/>)");
+    auto found = [this](const char* id) { return static_cast<LookingImage&>(*ImageRecord(id)->image).found; };
+
+    ASSERT_TRUE(manager_->LoadGroup("G"));
+    EXPECT_EQ(found("A"), "+-");
+    EXPECT_EQ(found("B"), "--");
+    Write("pics/a_.png", "alpha");
+    Write("pics/b.png", "b");
+    manager_->UnloadGroup("G");
+    ASSERT_TRUE(manager_->LoadGroup("G"));
+    EXPECT_EQ(found("A"), "++");
+    EXPECT_EQ(found("B"), "+-");
+}
+
 // What a load of the group will decode, in its order: the fonts' glyph pictures first, then each image with its
 // alpha companion; sounds, music and other groups' records are not pictures of it.
 TEST_F(ResourceManagerTest, APicturesListFollowsTheGroupsLoadOrder)

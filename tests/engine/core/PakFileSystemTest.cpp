@@ -223,10 +223,15 @@ TEST_F(PakFileSystemTest, NamesResolveWithAnySeparatorAndLetterCase)
         {"../prog/strings.txt", "<missing>"},
         {"", "<missing>"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(PakRead(c.name), c.content);
-        EXPECT_EQ(PakFileExists(c.name), std::string(c.content) != "<missing>" || std::string(c.name) == "sounds");
+    // A load's folder listings answer the same: without them, with them fresh, and with them already taken.
+    PakListingCache listings;
+    for (PakListingCache* cache : {static_cast<PakListingCache*>(nullptr), &listings, &listings}) {
+        const PakListingScope scope(cache);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (cache ? " with listings" : ""));
+            EXPECT_EQ(PakRead(c.name), c.content);
+            EXPECT_EQ(PakFileExists(c.name), std::string(c.content) != "<missing>" || std::string(c.name) == "sounds");
+        }
     }
 
     const std::string overlong(kPakMaxNameBytes, 'a');
@@ -246,6 +251,40 @@ TEST_F(PakFileSystemTest, NamesResolveWithAnySeparatorAndLetterCase)
     WriteFile(Root() / "extra" / "Extra" / "new.txt", "new");
     ASSERT_TRUE(PakMount((Root() / "extra").string(), nullptr, true));
     EXPECT_EQ(PakRead("EXTRA/NEW.TXT"), "new");
+}
+
+TEST_F(PakFileSystemTest, ALoadsListingsAnswerForMissingFilesAndTheNextLoadSeesFilesPutBesideThePak)
+{
+    Pack("Game", Prog() / "Game.pak");
+    Mount({}, "");
+    const fs::path loose = Prog() / "Sounds";
+
+    PakListingCache first;
+    {
+        const PakListingScope scope(&first);
+        // A name in a listed folder is answered from the listing; names the listings cannot vouch for (no folder,
+        // "." or ".." elements, a folder that is not there) go the full way.
+        EXPECT_TRUE(first.ShowsMissing("Sounds\\Boom.ogg"));
+        EXPECT_FALSE(first.ShowsMissing("sounds/CLICK.ogg"));
+        EXPECT_FALSE(first.ShowsMissing("strings.txt"));
+        EXPECT_FALSE(first.ShowsMissing("./sounds/boom.ogg"));
+        EXPECT_FALSE(first.ShowsMissing("sounds/../sounds/boom.ogg"));
+        EXPECT_TRUE(first.ShowsMissing("nowhere/boom.ogg"));
+        EXPECT_EQ(PakRead("sounds/boom.ogg"), "<missing>");
+    }
+    // Put beside the pak, in a folder that the pak also has: the next load finds it.
+    WriteFile(loose / "boom.ogg", "boom");
+    PakListingCache second;
+    {
+        const PakListingScope scope(&second);
+        EXPECT_FALSE(second.ShowsMissing("Sounds/BOOM.ogg"));
+        EXPECT_EQ(PakRead("Sounds/boom.ogg"), "boom");
+        EXPECT_EQ(PakRead("sounds/click.ogg"), "click");
+        // A mount while a load runs drops its listings.
+        WriteFile(Root() / "extra" / "sounds" / "late.ogg", "late");
+        ASSERT_TRUE(PakMount((Root() / "extra").string(), nullptr, true));
+        EXPECT_EQ(PakRead("sounds/late.ogg"), "late");
+    }
 }
 
 TEST_F(PakFileSystemTest, NamesResolveFromTwoThreadsAtOnce)

@@ -186,6 +186,7 @@ TEST(UnescapeText, FoldsBackslashesLineFeedsAndDoubleSpaces)
     } cases[] = {
         {L"a\\nb", L"a\nb"}, {L"a\\Nb", L"a\nb"},  {L"a\\\\b", L"a\\b"}, {L"\\\\n", L"\\n"}, {L"a  b", L"a b"},
         {L"a   b", L"a  b"}, {L"a    b", L"a  b"}, {L"\\", L"\\"},       {L"\\x", L"\\x"},   {L"", L""},
+        {L"a b c ", L"a b c "}, {L"ends  ", L"ends "},
     };
     for (const auto& c : cases) {
         std::wstring text = c.in;
@@ -276,6 +277,9 @@ TEST(ParseFloat, AgreesWithTheCLibraryOnEveryForm)
     const char* texts[] = {"0",
                            "-0",
                            "0.0",
+                           "-0.000",
+                           "0abc",
+                           "000.",
                            "2.75",
                            "-2.75",
                            "12px",
