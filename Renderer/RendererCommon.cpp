@@ -376,80 +376,71 @@ void RendererCommon::DrawImageAt(Image* image, float x, float y, uint32_t colour
     AddImageQuad(image, x, y, width, height, colour, image->GetTextureCorners());
 }
 
-void RendererCommon::ResolveParams(Image* image, const ImageDrawParams* params, float& width, float& height,
-                                   uint32_t& colour, Quad& corners, bool& blend)
+bool RendererCommon::PrepareImageDrawEx(Image* image, const ImageDrawParams* params, ResolvedDraw& out)
 {
-    width = image->GetWidthF();
-    height = image->GetHeightF();
-    colour = 0xFFFFFFFFu;
-    corners = image->GetTextureCorners();
-    blend = true;
-    if (!params)
-        return;
-    if (params->flags & ImageDrawParams::SourceRect) {
-        const float iw = float(image->width), ih = float(image->height);
-        if (iw > 0.0f && ih > 0.0f)
-            MapSourceRect(corners, params->rect[0] / iw, params->rect[1] / ih, params->rect[2] / iw,
-                          params->rect[3] / ih, corners);
-    } else if (params->flags & ImageDrawParams::TextureRect) {
-        corners.SetRect(params->rect[0], params->rect[1], params->rect[2], params->rect[3]);
+    if (!image || image->IsHidden())
+        return false;
+    out.width = image->GetWidthF();
+    out.height = image->GetHeightF();
+    out.corners = image->GetTextureCorners();
+    if (params) {
+        if (params->flags & ImageDrawParams::SourceRect) {
+            const float iw = float(image->width), ih = float(image->height);
+            if (iw > 0.0f && ih > 0.0f)
+                MapSourceRect(out.corners, params->rect[0] / iw, params->rect[1] / ih, params->rect[2] / iw,
+                              params->rect[3] / ih, out.corners);
+        } else if (params->flags & ImageDrawParams::TextureRect) {
+            out.corners.SetRect(params->rect[0], params->rect[1], params->rect[2], params->rect[3]);
+        }
+        if (params->flags & ImageDrawParams::Width)
+            out.width = params->width;
+        if (params->flags & ImageDrawParams::Height)
+            out.height = params->height;
+        if (params->flags & ImageDrawParams::Colour)
+            out.colour = params->colour;
+        if (params->flags & ImageDrawParams::Blend)
+            out.blend = params->blend;
     }
-    if (params->flags & ImageDrawParams::Width)
-        width = params->width;
-    if (params->flags & ImageDrawParams::Height)
-        height = params->height;
-    if (params->flags & ImageDrawParams::Colour)
-        colour = params->colour;
-    if (params->flags & ImageDrawParams::Blend)
-        blend = params->blend;
+    PrepareImageDraw(image, out.blend);
+    return true;
 }
 
 void RendererCommon::DrawImageTransformedEx(Image* image, const Matrix3x3& transform, const ImageDrawParams* params)
 {
-    if (!image || image->IsHidden())
-        return;
-    float width, height;
-    uint32_t colour;
-    Quad corners;
-    bool blend;
-    ResolveParams(image, params, width, height, colour, corners, blend);
-    PrepareImageDraw(image, blend);
-    AddImageQuadTransformed(image, transform, width, height, colour, corners);
+    ResolvedDraw d;
+    if (PrepareImageDrawEx(image, params, d))
+        AddImageQuadTransformed(image, transform, d.width, d.height, d.colour, d.corners);
 }
 
 void RendererCommon::DrawImageAtEx(Image* image, float x, float y, const ImageDrawParams* params)
 {
-    if (!image || image->IsHidden())
-        return;
-    float width, height;
-    uint32_t colour;
-    Quad corners;
-    bool blend;
-    ResolveParams(image, params, width, height, colour, corners, blend);
-    PrepareImageDraw(image, blend);
-    AddImageQuad(image, x, y, width, height, colour, corners);
+    ResolvedDraw d;
+    if (PrepareImageDrawEx(image, params, d))
+        AddImageQuad(image, x, y, d.width, d.height, d.colour, d.corners);
+}
+
+bool RendererCommon::PrepareMaterialDraw(Material* material)
+{
+    if (!material)
+        return false;
+    PrepareDraw();
+    UseOrthoProjection();
+    material->Bind(0);
+    return true;
 }
 
 void RendererCommon::DrawMaterialTransformed(Material* material, const Matrix3x3& transform, uint32_t colour)
 {
-    if (!material)
-        return;
-    const float width = material->GetWidthF(), height = material->GetHeightF();
-    PrepareDraw();
-    UseOrthoProjection();
-    material->Bind(0);
-    AddMaterialQuadTransformed(transform, width, height, colour, material->GetTextureCorners(), material->stageCount);
+    if (PrepareMaterialDraw(material))
+        AddMaterialQuadTransformed(transform, material->GetWidthF(), material->GetHeightF(), colour,
+                                   material->GetTextureCorners(), material->stageCount);
 }
 
 void RendererCommon::DrawMaterialAt(Material* material, float x, float y, uint32_t colour)
 {
-    if (!material)
-        return;
-    const float width = material->GetWidthF(), height = material->GetHeightF();
-    PrepareDraw();
-    UseOrthoProjection();
-    material->Bind(0);
-    AddMaterialQuad(x, y, width, height, colour, material->GetTextureCorners(), material->stageCount);
+    if (PrepareMaterialDraw(material))
+        AddMaterialQuad(x, y, material->GetWidthF(), material->GetHeightF(), colour, material->GetTextureCorners(),
+                        material->stageCount);
 }
 
 void RendererCommon::DrawDebugGrid()

@@ -249,9 +249,18 @@ protected:
 private:
     void PrepareImageDraw(Image* image, bool blend);
     void PrepareFill();
-    // Width, height, colour and corners of an image draw with parameters.
-    void ResolveParams(Image* image, const ImageDrawParams* params, float& width, float& height, uint32_t& colour,
-                       Quad& corners, bool& blend);
+    // Binds the material for a draw; false for none.
+    bool PrepareMaterialDraw(Material* material);
+    // Width, height, colour, corners and blending of an image draw with parameters.
+    struct ResolvedDraw
+    {
+        float width = 0.0f, height = 0.0f;
+        uint32_t colour = 0xFFFFFFFFu;
+        Quad corners;
+        bool blend = true;
+    };
+    // Resolves the parameters and prepares the draw; false for no image or a hidden one, which draw nothing.
+    bool PrepareImageDrawEx(Image* image, const ImageDrawParams* params, ResolvedDraw& out);
 
     std::vector<uint8_t> m_classes;
     std::vector<RenderVertex> m_clipWork;
