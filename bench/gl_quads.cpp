@@ -465,10 +465,11 @@ int main(int argc, char** argv)
         for (int count : counts) {
             if (!chosen(side, count))
                 continue;
-            // About a quarter of a second of timed frames for each way in a round at the larger counts, gathered in
-            // turns of a few frames.
+            // About a quarter of a second of timed frames for each way in a round at the larger counts, and never
+            // fewer than sixteen (a median of fewer swings with the machine's load), gathered in turns of a few
+            // frames.
             constexpr int kTurnFrames = 4;
-            const int frames = fixedFrames ? fixedFrames : std::clamp(500000 / (count * (side > 8 ? 4 : 1)), 8, 48);
+            const int frames = fixedFrames ? fixedFrames : std::clamp(500000 / (count * (side > 8 ? 4 : 1)), 16, 48);
             Figures& fig = figures[{side, count}];
             OpenWay open[kWays];
             for (int w = 0; w < kWays; ++w) {
