@@ -236,6 +236,14 @@ int main(int argc, char** argv)
         std::printf("ratio scene/tokens: %.2f wall, %.2f CPU (medians of the rounds' ratios; goal: at most 3)\n",
                     bench::Median(wallRatios), bench::Median(cpuRatios));
         std::printf("medians of %d rounds\n", rounds);
+        // The machine's load, as the figures swing with it.
+        char load[64] = "?";
+        if (FILE* file = std::fopen("/proc/loadavg", "r")) {
+            if (!std::fgets(load, sizeof load, file))
+                std::snprintf(load, sizeof load, "?\n");
+            std::fclose(file);
+        }
+        std::printf("load average: %s", load);
         result = complete ? 0 : 1;
         if (!complete)
             std::fprintf(stderr, "the scene did not build every picture and text: not what a game builds\n");

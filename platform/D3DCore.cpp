@@ -27,6 +27,8 @@ struct D3DCore::Entry
     GLenum(APIENTRY* checkFramebufferStatus)(GLenum) = nullptr;
     void(APIENTRY* compressedTexImage2D)(GLenum, GLint, GLenum, GLsizei, GLsizei, GLint, GLsizei,
                                          const void*) = nullptr;
+    void(APIENTRY* clearTexSubImage)(GLuint, GLint, GLint, GLint, GLint, GLsizei, GLsizei, GLsizei, GLenum, GLenum,
+                                     const void*) = nullptr;
 };
 
 namespace {
@@ -277,6 +279,9 @@ HRESULT D3DCore::Create(const D3DPRESENT_PARAMETERS& params)
     Fetch(c, "glFramebufferTexture2DEXT", e.framebufferTexture2D);
     Fetch(c, "glCheckFramebufferStatusEXT", e.checkFramebufferStatus);
     Fetch(c, "glCompressedTexImage2D", e.compressedTexImage2D);
+    // A clear straight in a texture target spares the driver a drawn clear of the viewport's part.
+    if (HasGlExtension("GL_ARB_clear_texture"))
+        Fetch(c, "glClearTexSubImage", e.clearTexSubImage);
     GLint units = 1, maxSize = 0;
     if (e.activeTexture && e.clientActiveTexture)
         glGetIntegerv(GL_MAX_TEXTURE_UNITS, &units);
@@ -383,9 +388,14 @@ HRESULT D3DCore::Clear(unsigned flags, D3DCOLOR colour, float z)
     if (flags & D3D::CLEAR_STENCIL)
         mask |= GL_STENCIL_BUFFER_BIT;
     // A clear covers the viewport only, as on Direct3D.
-    glEnable(GL_SCISSOR_TEST);
     GLint box[4];
     glGetIntegerv(GL_VIEWPORT, box);
+    if (mask == GL_COLOR_BUFFER_BIT) {
+        const int area[4] = {int(box[0]), int(box[1]), int(box[2]), int(box[3])};
+        if (ClearTargetTexture(colour, area))
+            return D3D::OK;
+    }
+    glEnable(GL_SCISSOR_TEST);
     glScissor(box[0], box[1], box[2], box[3]);
     glClear(mask);
     glDisable(GL_SCISSOR_TEST);
@@ -641,10 +651,14 @@ bool D3DCore::EnsureTexture(CoreTexture& texture)
     glBindTexture(GL_TEXTURE_2D, texture.glName);
     if (texture.IsRenderTarget()) {
         // Transparent black from the start, as the OpenGL back end makes its targets: a clear covers the
-        // viewport only, and the padding beyond it must not hold whatever the memory held.
-        const std::vector<unsigned char> clear(size_t(texture.width) * texture.height * 4, 0);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, GLsizei(texture.width), GLsizei(texture.height), 0, GL_BGRA,
-                     GL_UNSIGNED_BYTE, clear.data());
+        // viewport only, and the padding beyond it must not hold whatever the memory held. Cleared through its
+        // frame buffer where it has one, else uploaded as zeros.
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+        if (!MakeClearedTarget(texture)) {
+            const std::vector<unsigned char> clear(size_t(texture.width) * texture.height * 4, 0);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, GLsizei(texture.width), GLsizei(texture.height), 0, GL_BGRA,
+                         GL_UNSIGNED_BYTE, clear.data());
+        }
     } else if (texture.format == D3D::FMT_DXT5) {
         if (!m_entry->compressedTexImage2D)
             return false;
@@ -671,12 +685,69 @@ bool D3DCore::EnsureFramebuffer(CoreTexture& texture)
     Entry& e = *m_entry;
     if (!e.genFramebuffers || !e.framebufferTexture2D || !e.checkFramebufferStatus || !EnsureTexture(texture))
         return false;
+    // A new target got its frame buffer when it was cleared.
+    if (texture.framebuffer)
+        return true;
+    const bool complete = AttachFramebuffer(texture);
+    BindCurrentTarget();
+    return complete;
+}
+
+bool D3DCore::AttachFramebuffer(CoreTexture& texture)
+{
+    Entry& e = *m_entry;
     e.genFramebuffers(1, &texture.framebuffer);
     BindFramebuffer(texture.framebuffer);
     e.framebufferTexture2D(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D, texture.glName, 0);
     const bool complete = e.checkFramebufferStatus(GL_FRAMEBUFFER_EXT) == GL_FRAMEBUFFER_COMPLETE_EXT;
-    BindFramebuffer(0);
+    if (!complete && e.deleteFramebuffers) {
+        e.deleteFramebuffers(1, &texture.framebuffer);
+        texture.framebuffer = 0;
+    }
     return complete;
+}
+
+bool D3DCore::MakeClearedTarget(CoreTexture& texture)
+{
+    Entry& e = *m_entry;
+    if (!e.genFramebuffers || !e.deleteFramebuffers || !e.framebufferTexture2D || !e.checkFramebufferStatus ||
+        !e.bindFramebuffer || texture.framebuffer)
+        return false;
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, GLsizei(texture.width), GLsizei(texture.height), 0, GL_BGRA,
+                 GL_UNSIGNED_BYTE, nullptr);
+    const bool complete = AttachFramebuffer(texture);
+    if (complete) {
+        // All of it: the scissor is only ever on inside a clear.
+        glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    BindCurrentTarget();
+    return complete;
+}
+
+bool D3DCore::ClearTargetTexture(D3DCOLOR colour, const int box[4])
+{
+    const bool onTexture = m_target && m_target->kind == CoreSurface::TextureLevel && m_target->texture;
+    if (!m_entry->clearTexSubImage || !onTexture || !m_target->texture->glName)
+        return false;
+    const CoreTexture& texture = *m_target->texture;
+    // The part of the viewport that lies on the texture, as a scissored clear would find it.
+    const int left = std::max(box[0], 0), top = std::max(box[1], 0);
+    const int right = std::min(box[0] + box[2], int(texture.width));
+    const int bottom = std::min(box[1] + box[3], int(texture.height));
+    if (right <= left || bottom <= top)
+        return true;
+    const std::uint8_t bgra[4] = {std::uint8_t(colour & 0xFF), std::uint8_t((colour >> 8) & 0xFF),
+                                  std::uint8_t((colour >> 16) & 0xFF), std::uint8_t(colour >> 24)};
+    m_entry->clearTexSubImage(texture.glName, 0, left, top, 0, right - left, bottom - top, 1, GL_BGRA,
+                              GL_UNSIGNED_BYTE, bgra);
+    return true;
+}
+
+void D3DCore::BindCurrentTarget()
+{
+    const bool onTexture = m_target && m_target->kind == CoreSurface::TextureLevel && m_target->texture;
+    BindFramebuffer(onTexture ? m_target->texture->framebuffer : 0);
 }
 
 HRESULT D3DCore::SetRenderTarget(const std::shared_ptr<CoreSurface>& surface)
@@ -711,8 +782,7 @@ HRESULT D3DCore::ReadRenderTarget(CoreSurface& target, CoreSurface& destination)
     glReadPixels(0, 0, GLsizei(target.width), GLsizei(target.height), GL_BGRA, GL_UNSIGNED_BYTE,
                  destination.bytes.data());
     const bool ok = glGetError() == GL_NO_ERROR;
-    const bool onTexture = m_target && m_target->kind == CoreSurface::TextureLevel && m_target->texture;
-    BindFramebuffer(onTexture ? m_target->texture->framebuffer : 0);
+    BindCurrentTarget();
     return ok ? D3D::OK : D3D::ERR_FAIL;
 }
 

@@ -143,7 +143,16 @@ private:
     bool OnOwnThread() const;
     bool EnsureTexture(CoreTexture& texture);
     bool EnsureFramebuffer(CoreTexture& texture);
+    // Gives the render target texture its frame buffer; false, with none kept, when it is incomplete.
+    bool AttachFramebuffer(CoreTexture& texture);
+    // Makes a render target's storage without pixels and clears all of it to transparent black through its frame
+    // buffer; false when frame buffers cannot do that here.
+    bool MakeClearedTarget(CoreTexture& texture);
+    // Clears the viewport's part of a texture target straight in the texture; false where that cannot be done.
+    bool ClearTargetTexture(D3DCOLOR colour, const int box[4]);
     void BindFramebuffer(unsigned name);
+    // Binds the frame buffer of the current render target again (0 for the window's).
+    void BindCurrentTarget();
     void ApplyViewport();
     void ApplyTransforms();
     void ApplyStages();

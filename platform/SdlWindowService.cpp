@@ -238,14 +238,16 @@ bool SdlWindowService::SetIcon(WindowId window, const std::string& icoPath)
         lastError_ = "cannot open icon " + icoPath;
         return false;
     }
+    // Read as it comes: an icon is a few kilobytes, and a buffer of the limit's size would be made up front.
     std::vector<std::uint8_t> bytes;
-    bytes.resize(kMaxIconBytes + 1);
-    file.read(reinterpret_cast<char*>(bytes.data()), kMaxIconBytes + 1);
-    if (file.gcount() > kMaxIconBytes) {
-        lastError_ = "icon too large: " + icoPath;
-        return false;
+    char chunk[16384];
+    while (file.read(chunk, sizeof chunk) || file.gcount() > 0) {
+        bytes.insert(bytes.end(), chunk, chunk + file.gcount());
+        if (bytes.size() > static_cast<std::size_t>(kMaxIconBytes)) {
+            lastError_ = "icon too large: " + icoPath;
+            return false;
+        }
     }
-    bytes.resize(static_cast<std::size_t>(file.gcount()));
     IcoImage image;
     std::string error;
     if (!DecodeIco(bytes, image, error)) {

@@ -624,9 +624,13 @@ void Clip::HandDownColour()
     }
     const std::size_t count = m_children.size();
     for (std::size_t i = 0; i < count; ++i) {
-        // The next child's content, whose address is known by now, while this child's subtree is walked.
-        if (i + 1 < count)
-            __builtin_prefetch(m_children[i + 1]->m_content.get());
+        // The next child's content and list of children, whose addresses are known by now, while this child's
+        // subtree is walked.
+        if (i + 1 < count) {
+            const Clip& next = *m_children[i + 1];
+            __builtin_prefetch(next.m_content.get());
+            __builtin_prefetch(next.m_children.data());
+        }
         Clip& child = *m_children[i];
         child.m_inheritedColor = effective;
         child.HandDownColour();

@@ -35,6 +35,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -424,7 +425,17 @@ bool NimboAppBase::Init()
         throw std::runtime_error(kCorruptedDataText);
     LoadStartupResources();
     ShowFirstScreen();
+    m_loadsAwaitFirstFrame = !m_firstFrameDrawn && renderer && Nimbo::System::GetMainLoop();
     return true;
+}
+
+void NimboAppBase::AwaitFirstFrame()
+{
+    // The first frame comes within a moment of start-up; a loop that does not draw (a minimised or inactive
+    // window) holds the loads no longer than this.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+    while (m_loadsAwaitFirstFrame && !m_quit && !m_abortRequested && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 void NimboAppBase::StartUpCore()
@@ -534,6 +545,8 @@ bool NimboAppBase::LoadResourceGroupNow(const char* group)
     auto manager = Nimbo::System::GetResourceManager();
     if (m_abortRequested || !manager || !group)
         return false;
+    if (std::this_thread::get_id() != m_mainThread)
+        AwaitFirstFrame();
     m_loadingNow = true;
     manager->StartLoadGroup(group);
     while (manager->LoadNextResource()) {
@@ -624,6 +637,7 @@ void NimboAppBase::Draw()
     RenderFrame();
     if (!m_firstFrameDrawn) {
         m_firstFrameDrawn = true;
+        m_loadsAwaitFirstFrame = false;
         NIMBO_LOG(Nimbo::LogInfo, "First frame drawn");
     }
     RunPostedCalls();

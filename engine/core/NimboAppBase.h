@@ -280,6 +280,10 @@ private:
     bool m_dataCorrupted = false;
     // The first frame is logged once: start-up is measured up to it.
     bool m_firstFrameDrawn = false;
+    // Set by a start-up that a main loop will draw: background loads wait for the first frame (a moment at most),
+    // which then has the machine and the renderer to itself.
+    std::atomic<bool> m_loadsAwaitFirstFrame{false};
+    void AwaitFirstFrame();
     // The clock reading of the previous update; unset until the first.
     bool m_hasLastTick = false;
     std::uint32_t m_lastTick = 0;

@@ -59,7 +59,10 @@ public:
     bool IsLoaded() const { return m_loaded; }
     std::size_t Size() const { return m_size; }
     std::size_t Position() const { return m_position; }
-    // The memory image; one zero byte always follows its last byte.
+    // Zero bytes that always follow the last byte of the memory image, so that scanners may read a block of
+    // sixteen bytes from any position up to its end.
+    static constexpr std::size_t kImagePadding = 16;
+    // The memory image, followed by kImagePadding zero bytes.
     std::uint8_t* Image() { return m_image.get(); }
     const std::uint8_t* Image() const { return m_image.get(); }
 

@@ -13,13 +13,15 @@
 namespace Nimbo {
 namespace {
 
-constexpr std::size_t kNone = static_cast<std::size_t>(-1);
-
 // Byte classes of the markup scanner, looked up in one table.
 enum : std::uint8_t
 {
     kBlank = 1,
-    kAttributeGap = 2
+    kAttributeGap = 2,
+    kNameEnd = 4,
+    kAttributeNameEnd = 8,
+    kTagEnd = 16,
+    kZero = 128
 };
 
 struct ByteClasses
@@ -31,6 +33,12 @@ struct ByteClasses
             of[c] |= kBlank;
         for (unsigned char c : {' ', '\r', '\n'})
             of[c] |= kAttributeGap;
+        for (unsigned char c : {' ', '\n', '\t', '\r', '/', '>'})
+            of[c] |= kNameEnd;
+        for (unsigned char c : {'=', ' ', '\r', '\n'})
+            of[c] |= kAttributeNameEnd;
+        of[static_cast<unsigned char>('>')] |= kTagEnd;
+        of[0] |= kZero;
     }
 };
 constexpr ByteClasses kClasses;
@@ -42,6 +50,23 @@ inline bool IsBlank(std::uint8_t b)
 inline bool IsAttributeGap(std::uint8_t b)
 {
     return kClasses.of[b] & kAttributeGap;
+}
+
+// The first position at or after from, below size, holding a byte of the class; size when there is none. A byte
+// loop, for the short runs of markup (names, the blanks before a tag) whose ends repeat from tag to tag, so that
+// the processor learns to predict them. It also stops at the zero bytes that follow the image, so it needs no
+// bound of its own; zero bytes inside the data are passed over.
+template <std::uint8_t Class> inline std::size_t ScanClass(const std::uint8_t* data, std::size_t from, std::size_t size)
+{
+    for (;;) {
+        while (!(kClasses.of[data[from]] & (Class | kZero)))
+            ++from;
+        if (from >= size)
+            return size;
+        if (kClasses.of[data[from]] & Class)
+            return from;
+        ++from;
+    }
 }
 
 // A text never holds U+0000 or a lone surrogate: those become the replacement character.
@@ -163,26 +188,14 @@ void XMLParser::Cut(std::size_t position)
     b = 0;
 }
 
-std::size_t XMLParser::Find(std::uint8_t byte, std::size_t from) const
-{
-    const std::size_t size = m_reader.m_size;
-    const std::size_t at = FindByte(m_reader.Image(), from, size, byte);
-    return at < size ? at : kNone;
-}
-
 bool XMLParser::NextToken(XMLToken& token)
 {
     token.Clear();
     if (m_failed || !m_reader.IsLoaded())
         return false;
-    switch (m_state) {
-    case State::CloseSelfClosed:
-        return ReadClose(token);
-    case State::ExpectText:
+    // A thin dispatch, so that each token pays for the set-up of one reading function only.
+    if (m_state == State::ExpectText)
         return ReadText(token);
-    case State::ExpectTag:
-        break;
-    }
     return ReadTag(token);
 }
 
@@ -195,26 +208,63 @@ bool XMLParser::SkipElement(const char* name)
     return false;
 }
 
+inline bool XMLParser::ReadClose(XMLToken& token)
+{
+    std::uint8_t* const data = m_reader.Image();
+    const std::size_t size = m_reader.m_size;
+    const std::size_t start = m_reader.m_position;
+    const std::size_t close = ScanClass<kTagEnd>(data, start, size);
+    if (close >= size) {
+        m_reader.m_position = size;
+        return Fail();
+    }
+    data[close] = 0; // the ">"
+    m_reader.m_position = close + 1;
+    // "</a >" closes "a", as XML allows blanks before the ">".
+    std::size_t end = close;
+    while (end > start && IsBlank(data[end - 1]))
+        Cut(--end);
+    token.m_kind = XMLToken::kEnd;
+    token.m_name = end == start ? m_pendingName : reinterpret_cast<const char*>(data + start);
+    m_state = State::ExpectTag;
+    return true;
+}
+
 bool XMLParser::ReadTag(XMLToken& token)
 {
-    const std::uint8_t* data = m_reader.Image();
+    if (m_state == State::CloseSelfClosed)
+        return ReadClose(token);
+    // The cursor lives in locals until the token is read: the zero bytes stored into the image could alias any
+    // member, so members would be read again after every cut.
+    std::uint8_t* const data = m_reader.Image();
     const std::size_t size = m_reader.m_size;
-    std::size_t& pos = m_reader.m_position;
+    std::size_t pos = m_reader.m_position;
+    std::size_t start = 0;
     for (;;) {
-        const std::size_t open = Find('<', pos);
-        if (open == kNone) {
-            pos = size;
+        // Mostly the blanks of a new line come first; the image ends in zero bytes, which are no blanks.
+        std::size_t open = pos;
+        while (IsBlank(data[open]))
+            ++open;
+        if (data[open] != '<')
+            open = FindByte(data, open, size, '<');
+        if (open >= size) {
+            m_reader.m_position = size;
             return false;
         }
         pos = open + 1;
         if (pos >= size) {
+            m_reader.m_position = pos;
             return Fail();
         }
         const std::uint8_t kind = data[pos++];
+        if (kind == '/') {
+            m_reader.m_position = pos;
+            return ReadClose(token);
+        }
         if (kind == '?') {
-            const std::size_t close = Find('>', pos);
-            if (close == kNone) {
-                pos = size;
+            const std::size_t close = FindByte(data, pos, size, '>');
+            if (close >= size) {
+                m_reader.m_position = size;
                 return false;
             }
             pos = close + 1;
@@ -222,28 +272,19 @@ bool XMLParser::ReadTag(XMLToken& token)
             // Anything that begins "<!" runs to the next "-->", declarations included.
             const std::uint8_t* end = data + size;
             static const char kCommentEnd[] = "-->";
-            const std::uint8_t* hit = std::search(data + pos, end, kCommentEnd, kCommentEnd + 3);
+            const std::uint8_t* hit = std::search(static_cast<const std::uint8_t*>(data + pos), end, kCommentEnd, kCommentEnd + 3);
             if (hit == end) {
-                pos = size;
+                m_reader.m_position = size;
                 return Fail();
             }
             pos = static_cast<std::size_t>(hit - data) + 3;
-        } else if (kind == '/') {
-            return ReadClose(token);
         } else {
-            --pos;
-            return ReadStartTag(token);
+            start = pos - 1;
+            break;
         }
     }
-}
 
-bool XMLParser::ReadStartTag(XMLToken& token)
-{
-    // The cursor lives in locals until the tag is read: the zero bytes stored into the image could alias any
-    // member, so members would be read again after every cut.
-    std::uint8_t* const data = m_reader.Image();
-    const std::size_t size = m_reader.m_size;
-    std::size_t pos = m_reader.m_position;
+    // A start tag: its name runs to a blank, "/" or ">".
     std::size_t cutLineFeeds = 0;
     auto leave = [&](bool read) {
         m_reader.m_position = pos;
@@ -252,9 +293,7 @@ bool XMLParser::ReadStartTag(XMLToken& token)
             m_failed = true;
         return read;
     };
-
-    const std::size_t start = pos;
-    const std::size_t end = ScanTo<false, ' ', '\n', '\t', '\r', '/', '>'>(data, start, size);
+    const std::size_t end = ScanClass<kNameEnd>(data, start, size);
     if (end >= size) {
         pos = size;
         return leave(false);
@@ -299,7 +338,8 @@ bool XMLParser::ReadStartTag(XMLToken& token)
     }
 
     for (;;) {
-        while (pos < size && IsBlank(data[pos]))
+        // The image ends in zero bytes, which are no blanks.
+        while (IsBlank(data[pos]))
             ++pos;
         if (pos >= size)
             return leave(false);
@@ -312,27 +352,28 @@ bool XMLParser::ReadStartTag(XMLToken& token)
             return selfClosed();
         }
         // An attribute: the name, "=" with gaps around it, and a quoted value, each end cut with a zero byte.
-        const std::size_t nameStart = pos;
         // A tab does not end an attribute name, as in the files this reader was made for.
-        pos = ScanTo<false, '=', ' ', '\r', '\n'>(data, pos, size);
+        const std::size_t nameStart = pos;
+        pos = ScanClass<kAttributeNameEnd>(data, pos, size);
         if (pos >= size)
             return leave(false);
         const std::uint8_t nameEnder = data[pos];
         cutLineFeeds += nameEnder == '\n';
         data[pos++] = 0;
         if (nameEnder != '=') {
-            while (pos < size && IsAttributeGap(data[pos]))
+            while (IsAttributeGap(data[pos]))
                 ++pos;
             if (pos >= size || data[pos] != '=')
                 return leave(false);
             ++pos;
         }
-        while (pos < size && IsAttributeGap(data[pos]))
+        while (IsAttributeGap(data[pos]))
             ++pos;
         if (pos >= size || (data[pos] != '"' && data[pos] != '\''))
             return leave(false);
         const std::uint8_t quote = data[pos++];
         const std::size_t valueStart = pos;
+        // Values vary in length, so they are found sixteen bytes at a time.
         const std::size_t close = FindByte(data, pos, size, quote);
         if (close >= size) {
             pos = size;
@@ -345,30 +386,6 @@ bool XMLParser::ReadStartTag(XMLToken& token)
     }
 }
 
-bool XMLParser::ReadClose(XMLToken& token)
-{
-    std::uint8_t* data = m_reader.Image();
-    const std::size_t size = m_reader.m_size;
-    std::size_t& pos = m_reader.m_position;
-
-    const std::size_t start = pos;
-    const std::size_t close = Find('>', pos);
-    if (close == kNone) {
-        pos = size;
-        return Fail();
-    }
-    Cut(close);
-    pos = close + 1;
-    // "</a >" closes "a", as XML allows blanks before the ">".
-    std::size_t end = close;
-    while (end > start && IsBlank(data[end - 1]))
-        Cut(--end);
-    token.m_kind = XMLToken::kEnd;
-    token.m_name = end == start ? m_pendingName : reinterpret_cast<const char*>(data + start);
-    m_state = State::ExpectTag;
-    return true;
-}
-
 bool XMLParser::ReadText(XMLToken& token)
 {
     const int encoding = m_reader.GetEncoding();
@@ -377,11 +394,15 @@ bool XMLParser::ReadText(XMLToken& token)
 
     const std::uint8_t* data = m_reader.Image();
     const std::size_t size = m_reader.m_size;
-    std::size_t& pos = m_reader.m_position;
-    while (pos < size && IsBlank(data[pos]))
+    std::size_t pos = m_reader.m_position;
+    // The image ends in zero bytes, which are no blanks.
+    while (IsBlank(data[pos]))
         ++pos;
-    if (pos >= size)
+    if (pos >= size) {
+        m_reader.m_position = size;
         return false;
+    }
+    m_reader.m_position = pos;
     if (data[pos] == '<') {
         m_state = State::ExpectTag;
         return ReadTag(token);
@@ -394,57 +415,70 @@ bool XMLParser::ReadTextBytes(XMLToken& token)
     std::uint8_t* const data = m_reader.Image();
     const std::size_t size = m_reader.m_size;
     std::size_t pos = m_reader.m_position;
-    std::wstring& text = token.m_text;
     const bool utf8 = m_reader.GetEncoding() != UTFReader::kSingleByte;
 
-    // The text runs to the next "<" (an entity cannot hold one); when the data ends first, the text is dropped.
-    const std::size_t end = FindByte(data, pos, size, '<');
-    if (end >= size) {
-        text.clear();
+    // The text runs to the next "<"; when the data ends first, the text is dropped. It is decoded in one pass
+    // into the parser's buffer, kept from text to text, and the token's string (kept from token to token by
+    // readers) takes a copy. Plain ASCII goes sixteen bytes at a time: a block is always widened whole into the
+    // buffer, which keeps room for sixteen characters more than the step in hand writes, and it may reach past
+    // the data into the zero bytes that pad the image.
+    constexpr std::size_t kBlock = 16;
+    if (m_wideRoom < 256) {
+        m_wideRoom = 256;
+        m_wide.reset(new wchar_t[m_wideRoom]);
+    }
+    wchar_t* first = m_wide.get();
+    wchar_t* out = first;
+    wchar_t* limit = first + m_wideRoom - 2 * kBlock;
+    auto dropped = [&]() {
         m_reader.m_position = size;
         return false;
-    }
-    // Every byte gives at most one character, so the text is written straight into room for them all, and
-    // sixteen more: a block of sixteen is always written whole.
-    constexpr std::size_t kBlock = 16;
-    const std::size_t old = text.size();
-    text.resize(old + (end - pos) + kBlock);
-    wchar_t* const first = &text[old];
-    wchar_t* out = first;
-    while (pos < end) {
-#if defined(__SSE2__)
-        // Plain ASCII, sixteen bytes at a time, widened to wide characters up to the first entity, zero byte,
-        // byte from 0x80 up or the text's end. Blocks may reach past the text's end but never past the image;
-        // only the plain part of a block is kept.
-        while (size - pos >= kBlock) {
-            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + pos));
-            const __m128i special = _mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8('&')),
-                                                 _mm_cmpeq_epi8(block, _mm_setzero_si128()));
-            unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(special, block)));
-            if (end - pos < kBlock)
-                mask |= ~0u << (end - pos);
-            static_assert(sizeof(wchar_t) == 4 || sizeof(wchar_t) == 2, "wide characters of 16 or 32 bits");
-            const __m128i low = _mm_unpacklo_epi8(block, _mm_setzero_si128());
-            const __m128i high = _mm_unpackhi_epi8(block, _mm_setzero_si128());
-            if (sizeof(wchar_t) == 4) {
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi16(low, _mm_setzero_si128()));
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4), _mm_unpackhi_epi16(low, _mm_setzero_si128()));
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_unpacklo_epi16(high, _mm_setzero_si128()));
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 12), _mm_unpackhi_epi16(high, _mm_setzero_si128()));
-            } else {
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(out), low);
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), high);
-            }
-            const std::size_t plain = mask ? static_cast<std::size_t>(__builtin_ctz(mask)) : kBlock;
-            out += plain;
-            pos += plain;
-            if (mask)
-                break;
+    };
+    for (;;) {
+        if (out > limit) {
+            // Every step below writes at most sixteen characters.
+            const std::size_t used = static_cast<std::size_t>(out - first);
+            const std::size_t room = m_wideRoom * 2;
+            std::unique_ptr<wchar_t[]> grown(new wchar_t[room]);
+            std::copy(first, out, grown.get());
+            m_wide = std::move(grown);
+            m_wideRoom = room;
+            first = m_wide.get();
+            out = first + used;
+            limit = first + m_wideRoom - 2 * kBlock;
         }
-        if (pos >= end)
-            break;
+#if defined(__SSE2__)
+        // Plain ASCII, widened up to the first "<", entity, zero byte or byte from 0x80 up; only the plain part
+        // of a block is kept.
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + pos));
+        const __m128i special =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8('&')), _mm_cmpeq_epi8(block, _mm_set1_epi8('<'))),
+                         _mm_cmpeq_epi8(block, _mm_setzero_si128()));
+        const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(special, block)));
+        static_assert(sizeof(wchar_t) == 4 || sizeof(wchar_t) == 2, "wide characters of 16 or 32 bits");
+        const __m128i low = _mm_unpacklo_epi8(block, _mm_setzero_si128());
+        const __m128i high = _mm_unpackhi_epi8(block, _mm_setzero_si128());
+        if (sizeof(wchar_t) == 4) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi16(low, _mm_setzero_si128()));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4), _mm_unpackhi_epi16(low, _mm_setzero_si128()));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_unpacklo_epi16(high, _mm_setzero_si128()));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 12), _mm_unpackhi_epi16(high, _mm_setzero_si128()));
+        } else {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), low);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), high);
+        }
+        if (!mask) {
+            out += kBlock;
+            pos += kBlock;
+            continue;
+        }
+        const std::size_t plain = static_cast<std::size_t>(__builtin_ctz(mask));
+        out += plain;
+        pos += plain;
 #endif
         const std::uint8_t b = data[pos];
+        if (b == '<')
+            break;
         if (b < 0x80 && b != '&' && b != 0) {
             *out++ = static_cast<wchar_t>(b);
             ++pos;
@@ -452,9 +486,13 @@ bool XMLParser::ReadTextBytes(XMLToken& token)
         }
         if (b == '&') {
             // The name runs to ";", which is cut; a "<" first ends the text and drops the entity.
-            const std::size_t semicolon = FindByte(data, pos + 1, end, ';');
-            if (semicolon >= end) {
-                pos = end;
+            std::size_t semicolon = pos + 1;
+            while (data[semicolon] != ';' && data[semicolon] != '<' && semicolon < size)
+                ++semicolon;
+            if (semicolon >= size)
+                return dropped();
+            if (data[semicolon] == '<') {
+                pos = semicolon;
                 break;
             }
             data[semicolon] = 0;
@@ -463,35 +501,44 @@ bool XMLParser::ReadTextBytes(XMLToken& token)
             pos = semicolon + 1;
             continue;
         }
-        if (b == 0 || !utf8) {
-            *out++ = static_cast<wchar_t>(b == 0 ? 0xFFFD : b);
+        if (b == 0) {
+            if (pos >= size)
+                return dropped();
+            *out++ = static_cast<wchar_t>(0xFFFD);
+            ++pos;
+            continue;
+        }
+        if (!utf8) {
+            *out++ = static_cast<wchar_t>(b);
             ++pos;
             continue;
         }
         // A run of multi-byte characters, decoded without leaving the loop. Well-formed two- and three-byte
         // forms are decoded here; everything else (four-byte forms, damaged or overlong sequences, surrogates,
         // U+FFFE and U+FFFF) goes through the reader's decoder. The blanks and punctuation between words of
-        // such a text are taken here too, a few at a time; longer plain runs go back to the blocks above.
+        // such a text are taken here too, a few at a time; longer plain runs go back to the blocks above. A
+        // sequence never runs into the "<" that ends the text, which is no continuation byte, nor past the data,
+        // whose padding is zero bytes.
+        const wchar_t* const runLimit = out + kBlock;
         int plainRun = 0;
         do {
             const std::uint8_t lead = data[pos];
             if (lead < 0x80) {
-                if (lead == '&' || lead == 0 || ++plainRun > 4)
+                if (lead == '&' || lead == '<' || lead == 0 || ++plainRun > 4)
                     break;
                 *out++ = static_cast<wchar_t>(lead);
                 ++pos;
                 continue;
             }
             plainRun = 0;
-            if (lead >= 0xC2 && lead <= 0xDF && end - pos >= 2 && (data[pos + 1] & 0xC0) == 0x80) {
-                *out++ = static_cast<wchar_t>(((lead & 0x1Fu) << 6) | (data[pos + 1] & 0x3Fu));
+            const std::uint8_t second = data[pos + 1];
+            if (lead >= 0xC2 && lead <= 0xDF && (second & 0xC0) == 0x80) {
+                *out++ = static_cast<wchar_t>(((lead & 0x1Fu) << 6) | (second & 0x3Fu));
                 pos += 2;
                 continue;
             }
-            if ((lead & 0xF0) == 0xE0 && end - pos >= 3 && (data[pos + 1] & 0xC0) == 0x80 &&
-                (data[pos + 2] & 0xC0) == 0x80) {
-                const std::uint32_t value =
-                    ((lead & 0x0Fu) << 12) | ((data[pos + 1] & 0x3Fu) << 6) | (data[pos + 2] & 0x3Fu);
+            if ((lead & 0xF0) == 0xE0 && (second & 0xC0) == 0x80 && (data[pos + 2] & 0xC0) == 0x80) {
+                const std::uint32_t value = ((lead & 0x0Fu) << 12) | ((second & 0x3Fu) << 6) | (data[pos + 2] & 0x3Fu);
                 if (value >= 0x800 && (value < 0xD800 || value > 0xDFFF) && value < 0xFFFE) {
                     *out++ = static_cast<wchar_t>(value);
                     pos += 3;
@@ -499,16 +546,16 @@ bool XMLParser::ReadTextBytes(XMLToken& token)
                 }
             }
             std::uint32_t value = 0;
-            if (UTFReader::DecodeUtf8(data, end, pos, value)) {
+            if (UTFReader::DecodeUtf8(data, size, pos, value)) {
                 const std::uint32_t unit = value & 0xFFFF;
                 *out++ = static_cast<wchar_t>((unit == 0 || (unit >= 0xD800 && unit <= 0xDFFF)) ? 0xFFFD : unit);
             } else {
                 *out++ = static_cast<wchar_t>(0xFFFD);
             }
-        } while (pos < end);
+        } while (out < runLimit);
     }
-    text.resize(old + static_cast<std::size_t>(out - first));
-    m_reader.m_position = end;
+    token.m_text.append(first, static_cast<std::size_t>(out - first));
+    m_reader.m_position = pos;
     token.m_kind = XMLToken::kText;
     m_state = State::ExpectTag;
     return true;

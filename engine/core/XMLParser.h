@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace Nimbo {
@@ -40,8 +41,9 @@ private:
         ExpectText
     };
 
+    // A tag from the read position on (markup passed over, then a start or end tag), or the end token of a
+    // self-closed element.
     bool ReadTag(XMLToken& token);
-    bool ReadStartTag(XMLToken& token);
     bool ReadClose(XMLToken& token);
     bool ReadText(XMLToken& token);
     bool ReadTextBytes(XMLToken& token);
@@ -50,7 +52,6 @@ private:
     static wchar_t EntityCharacter(const char* name, std::size_t length);
     bool Fail();
     void Cut(std::size_t position);
-    std::size_t Find(std::uint8_t byte, std::size_t from) const;
 
     UTFReader m_reader;
     std::string m_fileName;
@@ -61,6 +62,9 @@ private:
     const char* m_pendingName = "";
     // Line feeds overwritten by zero bytes, so line numbers still count them.
     std::size_t m_cutLineFeeds = 0;
+    // Texts are decoded here before the token takes them: room for m_wideRoom characters.
+    std::unique_ptr<wchar_t[]> m_wide;
+    std::size_t m_wideRoom = 0;
 };
 
 } // namespace Nimbo

@@ -157,6 +157,14 @@ bool XMLAttributes::InsertIndexed(const char* name, const char* value)
     return true;
 }
 
+void XMLAttributes::ClearSpilled()
+{
+    m_heap.clear();
+    // Clearing even an empty hash set wipes its buckets: most tokens never fill it.
+    if (m_names && !m_names->empty())
+        m_names->clear();
+}
+
 void XMLAttributes::Set(const char* name, const char* value)
 {
     if (value_type* item = Lookup(name))

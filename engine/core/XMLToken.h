@@ -99,11 +99,9 @@ public:
         m_size = 0;
         m_sorted = true;
         m_firstBytes = 0;
-        if (!m_heap.empty())
-            m_heap.clear();
-        // Clearing even an empty hash set wipes its buckets: most tokens never fill it.
-        if (m_names && !m_names->empty())
-            m_names->clear();
+        // Most tokens have neither: the clearing of either lives apart, so that this stays a few stores.
+        if (!m_heap.empty() || m_names)
+            ClearSpilled();
     }
     bool IgnoresCase() const { return m_ignoreCase; }
 
@@ -133,6 +131,8 @@ private:
     void Sort() const;
     // The rest of Find: a name written in another case.
     const char* FindFolded(const char* name) const;
+    // The rest of clear: the pairs on the heap and the name index.
+    void ClearSpilled();
     // The rest of Insert: a name that may be present, or an element past the inline pairs.
     bool InsertChecked(const char* name, const char* value);
     std::uint64_t FirstByteBit(const char* name) const

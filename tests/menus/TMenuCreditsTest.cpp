@@ -1,6 +1,6 @@
 #include "MenuTestSupport.h"
 
-#include "engine/core/IMainLoop.h"
+#include "engine/core/IdleMainLoop.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ButtonController.h"
 #include "menus/MenuCredits.h"
@@ -12,14 +12,9 @@ using MenuTest::MenuFixture;
 namespace {
 
 // The main loop's platform offers as the menus see them; the sequel flag counts how often it was set.
-class FlagMainLoop : public Nimbo::IMainLoop
+class FlagMainLoop : public IdleMainLoop
 {
 public:
-    Nimbo::MainLoopStart Init() override { return Nimbo::MainLoopStart::Ready; }
-    void Run(int, char**) override {}
-    void Shutdown() override {}
-    bool IsFullScreen() override { return false; }
-    void SnapshotBackBuffer() override {}
     void SetSequelFlag() override
     {
         sequel = true;
@@ -27,18 +22,6 @@ public:
     }
     bool GetSequelFlag() override { return sequel; }
     void ClearSequelFlag() override { sequel = false; }
-    void ShowNewsletterSignup() override {}
-    bool IsNewsletterSignupShown() override { return false; }
-    void ClearNewsletterFlag() override {}
-    void SetPlatformFlag() override {}
-    bool GetPlatformFlag() override { return false; }
-    void ClearPlatformFlag() override {}
-    void RefreshTopScreen() override {}
-    bool IsMoreGamesEnabled() override { return false; }
-    int GetUsedMemory() override { return 0; }
-    int GetFreeMemory() override { return 0; }
-    bool GetPlatformText(const std::string&, std::wstring&) override { return false; }
-    bool SignInAccount(std::function<void(bool)>) override { return false; }
 
     bool sequel = false;
     int sequelSets = 0;

@@ -6,7 +6,7 @@
 #include "engine/content/Clip.h"
 #include "engine/content/RenderableString2.h"
 #include "engine/content/Scene.h"
-#include "engine/core/IMainLoop.h"
+#include "engine/core/IdleMainLoop.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ButtonController.h"
 #include "menus/MenuChooseDifficultyDialog.h"
@@ -23,29 +23,16 @@ using MenuTest::MenuFixture;
 namespace {
 
 // The platform offers kept in memory, as the desktop main loop keeps them.
-class OffersLoop : public Nimbo::IMainLoop
+class OffersLoop : public IdleMainLoop
 {
 public:
-    Nimbo::MainLoopStart Init() override { return Nimbo::MainLoopStart::Ready; }
-    void Run(int, char**) override {}
-    void Shutdown() override {}
-    bool IsFullScreen() override { return false; }
-    void SnapshotBackBuffer() override {}
     void SetSequelFlag() override { sequel = true; }
     bool GetSequelFlag() override { return sequel; }
     void ClearSequelFlag() override { sequel = false; }
     void ShowNewsletterSignup() override { newsletter = true; }
     bool IsNewsletterSignupShown() override { return newsletter; }
     void ClearNewsletterFlag() override { newsletter = false; }
-    void SetPlatformFlag() override {}
-    bool GetPlatformFlag() override { return false; }
-    void ClearPlatformFlag() override {}
-    void RefreshTopScreen() override {}
     bool IsMoreGamesEnabled() override { return moreGames; }
-    int GetUsedMemory() override { return 0; }
-    int GetFreeMemory() override { return 0; }
-    bool GetPlatformText(const std::string&, std::wstring&) override { return false; }
-    bool SignInAccount(std::function<void(bool)>) override { return false; }
 
     bool sequel = false;
     bool newsletter = false;

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 using namespace Nimbo::Platform;
 using namespace Nimbo::Win;
@@ -88,6 +92,21 @@ TEST(SdlWindowService, RealWindowPlacesStylesAndTicks)
 
     EXPECT_FALSE(service.SetIcon(id, "/nonexistent/icon.ico"));
     EXPECT_FALSE(service.LastError().empty());
+    // An icon that ImageMagick wrote is taken whole; the same bytes grown past the 1 MB limit are refused.
+    const std::string icon = NIMBO_SOURCE_DIR "/fuzz/corpus/ico/two_sizes.ico";
+    EXPECT_TRUE(service.SetIcon(id, icon)) << service.LastError();
+    std::ifstream in(icon, std::ios::binary);
+    std::string grown((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(grown.empty());
+    grown.resize((1 << 20) + 1, '\0');
+    const std::string large = ::testing::TempDir() + "nimbo_large_icon.ico";
+    std::ofstream(large, std::ios::binary) << grown;
+    EXPECT_FALSE(service.SetIcon(id, large));
+    EXPECT_NE(service.LastError().find("icon too large"), std::string::npos) << service.LastError();
+    grown.resize(1 << 20);
+    std::ofstream(large, std::ios::binary | std::ios::trunc) << grown;
+    EXPECT_TRUE(service.SetIcon(id, large)) << "exactly the limit: " << service.LastError();
+    std::remove(large.c_str());
     service.Destroy(id);
     EXPECT_EQ(SDL_GetWindowFromID(id), nullptr);
 }

@@ -1,6 +1,7 @@
 #include "engine/core/NimboAppBase.h"
 
 #include "Renderer/RecordingRenderer.h"
+#include "IdleMainLoop.h"
 #include "TestApplication.h"
 #include "TestSystem.h"
 #include "engine/content/ResourceManager.h"
@@ -10,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <stdexcept>
 #include <thread>
 
@@ -243,6 +246,30 @@ TEST_F(Frame, SynchronousGroupLoads)
         resources->failAfterResource = false;
         EXPECT_FALSE(app->LoadResourceGroupNow("Other"));
     }
+}
+
+TEST_F(Frame, BackgroundLoadsOfAStartThatAMainLoopDrawsWaitForTheFirstFrame)
+{
+    system.m_mainLoop = std::make_shared<IdleMainLoop>();
+    resources->resourcesPerGroup = 2;
+    auto app = StartedApp();
+    app->OnLoadStart(2);
+    std::atomic<bool> loaded{false};
+    std::thread loader([&] { loaded = app->LoadResourceGroupNow("Game"); });
+    // Well within the moment a load waits at most.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(app->GetLoadProgress(), 0.0f) << "nothing loads before the first frame";
+    EXPECT_FALSE(loaded);
+    app->Draw();
+    loader.join();
+    EXPECT_TRUE(loaded);
+    EXPECT_EQ(app->GetLoadProgress(), 1.0f);
+
+    // Later loads, and loads on the main thread, do not wait.
+    std::thread again([&] { loaded = app->LoadResourceGroupNow("Other"); });
+    again.join();
+    EXPECT_TRUE(loaded);
+    system.m_mainLoop.reset();
 }
 
 TEST_F(Frame, LoadProgressStaysInRange)

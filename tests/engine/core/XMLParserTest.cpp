@@ -26,6 +26,12 @@ std::string Show(const std::wstring& text)
     return out;
 }
 
+// The bytes of a literal, zero bytes inside it included.
+template <std::size_t N> std::string Bytes(const char (&literal)[N])
+{
+    return std::string(literal, N - 1);
+}
+
 std::string Show(const XMLToken& t)
 {
     switch (t.GetKind()) {
@@ -208,7 +214,8 @@ TEST_F(XMLParserTest, TextsDecodeAsTheCharacterDecoderReadsThem)
     auto next = [&seed]() { return (seed = seed * 1103515245u + 12345u) >> 8; };
     for (int round = 0; round < 400; ++round) {
         std::string text = "x";
-        const unsigned count = 1 + next() % 24;
+        // Now and then a text of some thousand bytes, longer than the decoder's first buffer.
+        const unsigned count = 1 + next() % (round % 8 == 0 ? 400 : 24);
         for (unsigned i = 0; i < count; ++i)
             text += pieces[next() % (sizeof pieces / sizeof pieces[0])];
         const bool atTheEnd = round % 2 == 1;
@@ -222,6 +229,44 @@ TEST_F(XMLParserTest, TextsDecodeAsTheCharacterDecoderReadsThem)
         ASSERT_TRUE(parser.NextToken(token));
         ASSERT_EQ(token.GetKind(), XMLToken::kText) << "round " << round;
         EXPECT_EQ(Show(token.Text()), Show(reference(text))) << "round " << round;
+    }
+}
+
+// The byte loops over markup stop at zero bytes, for the zero bytes after the data end them; a zero byte inside
+// the data is just another byte of a name, of the blanks before a tag or of a text.
+TEST_F(XMLParserTest, ZeroBytesInsideTheData)
+{
+    const struct
+    {
+        std::string xml;
+        const char* tokens;
+        int lastLine;
+    } cases[] = {
+        {Bytes("<a\0b x='1'/>"), "<a x=1></a>", 1},
+        {Bytes("<a x\0y='1'>"), "<a x=1>", 1},
+        {Bytes("<a \0x='1'>"), "<a =1>", 1},
+        {Bytes("<a x\0='1' y\n='2'/>"), "<a x=1 y=2></a>", 2},
+        {Bytes("<a x='1\0'>"), "<a x=1>", 1},
+        {Bytes("<a>t</a\0b>"), "<a>[t]</a>", 1},
+        {Bytes("<a/>\0<b/>"), "<a></a><b></b>", 1},
+        {Bytes("<a/> \0"), "<a></a>", 1},
+        {Bytes("<a>x\0&amp;\0y</a>"), "<a>[x\\uFFFD&\\uFFFDy]</a>", 1},
+        {Bytes("<a>&am\0p;</a>"), "<a>[]</a>", 1},
+        {Bytes("<a>\n\0 t</a>"), "<a>[\\uFFFD t]</a>", 2},
+        {Bytes("<?pi\0?><a/>"), "<a></a>", 1},
+        {Bytes("<!-\0- -->x<a/>"), "<a></a>", 1},
+        {Bytes("<a>\0"), "<a>", 1},
+        {Bytes("<a\0"), "!", 1},
+        {Bytes("</a\0"), "!", 1},
+        {Bytes("<a x='1'\0>"), "!", 1},
+        {Bytes("<a x='1' \0/>"), "!", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Show(std::wstring(c.xml.begin(), c.xml.end())));
+        XMLParser parser;
+        ASSERT_TRUE(parser.OpenFile(Put(c.xml).c_str()));
+        EXPECT_EQ(Tokens(parser), c.tokens);
+        EXPECT_EQ(parser.GetCurrentLine(), c.lastLine);
     }
 }
 
