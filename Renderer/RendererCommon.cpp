@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 #include <utility>
 
 namespace Nimbo {
@@ -241,7 +243,8 @@ namespace {
 
 // The texture corners of the compact writer's quads: a texture rectangle of the image mapped into its corners with
 // the arithmetic of MapSourceRect, so the vertices come out bit for bit as the six-vertex path makes them. Quads of
-// one list mostly share their rectangle (a sprite's cel, a particle's picture); the last one is kept and reused.
+// one list mostly share their rectangle (a sprite's cel, a particle's picture); the last one is kept and reused
+// while the next rectangle is the same to the bit (the same bits give the same corners).
 class TexelCorners
 {
 public:
@@ -249,33 +252,55 @@ public:
         : m_c0(corners.corners[0]), m_across(corners.corners[1] - m_c0), m_down(corners.corners[3] - m_c0)
     {
     }
-    void Write(QuadVertex* d, float u, float v, float uWidth, float vHeight)
+    // rect: the quad's u, v, uWidth and vHeight, one after the other.
+    void Write(QuadVertex* d, const float* rect)
     {
-        if (!m_valid || u != m_u || v != m_v || uWidth != m_uWidth || vHeight != m_vHeight) {
-            const float u0 = u, u1 = u + uWidth, v0 = v, v1 = v + vHeight;
-            const float us[4] = {u0, u1, u1, u0}, vs[4] = {v0, v0, v1, v1};
-            for (int k = 0; k < 4; ++k) {
-                m_uv[k][0] = m_c0.x + m_across.x * us[k] + m_down.x * vs[k];
-                m_uv[k][1] = m_c0.y + m_across.y * us[k] + m_down.y * vs[k];
-            }
-            m_u = u;
-            m_v = v;
-            m_uWidth = uWidth;
-            m_vHeight = vHeight;
-            m_valid = true;
-        }
-        for (int k = 0; k < 4; ++k) {
-            d[k].u = m_uv[k][0];
-            d[k].v = m_uv[k][1];
-        }
+        uint64_t key[2];
+        std::memcpy(key, rect, sizeof key);
+        if (!m_valid || ((key[0] ^ m_key[0]) | (key[1] ^ m_key[1])) != 0)
+            Map(key, rect);
+        d[0].u = m_u0;
+        d[0].v = m_v0;
+        d[1].u = m_u1;
+        d[1].v = m_v1;
+        d[2].u = m_u2;
+        d[2].v = m_v2;
+        d[3].u = m_u3;
+        d[3].v = m_v3;
     }
 
 private:
+    void Map(const uint64_t (&key)[2], const float* rect)
+    {
+        const float u0 = rect[0], u1 = rect[0] + rect[2], v0 = rect[1], v1 = rect[1] + rect[3];
+        m_u0 = m_c0.x + m_across.x * u0 + m_down.x * v0;
+        m_v0 = m_c0.y + m_across.y * u0 + m_down.y * v0;
+        m_u1 = m_c0.x + m_across.x * u1 + m_down.x * v0;
+        m_v1 = m_c0.y + m_across.y * u1 + m_down.y * v0;
+        m_u2 = m_c0.x + m_across.x * u1 + m_down.x * v1;
+        m_v2 = m_c0.y + m_across.y * u1 + m_down.y * v1;
+        m_u3 = m_c0.x + m_across.x * u0 + m_down.x * v1;
+        m_v3 = m_c0.y + m_across.y * u0 + m_down.y * v1;
+        m_key[0] = key[0];
+        m_key[1] = key[1];
+        m_valid = true;
+    }
+
     Vector2f m_c0, m_across, m_down;
-    float m_u = 0, m_v = 0, m_uWidth = 0, m_vHeight = 0;
-    float m_uv[4][2] = {};
+    uint64_t m_key[2] = {};
+    float m_u0 = 0, m_v0 = 0, m_u1 = 0, m_v1 = 0, m_u2 = 0, m_v2 = 0, m_u3 = 0, m_v3 = 0;
     bool m_valid = false;
 };
+
+// The texture rectangle of a list quad as TexelCorners reads it: four floats one after the other.
+template <class QuadRecord> const float* TextureRect(const QuadRecord& q)
+{
+    static_assert(offsetof(QuadRecord, v) == offsetof(QuadRecord, u) + 4 &&
+                      offsetof(QuadRecord, uWidth) == offsetof(QuadRecord, u) + 8 &&
+                      offsetof(QuadRecord, vHeight) == offsetof(QuadRecord, u) + 12,
+                  "the texture rectangle is four floats in a row");
+    return &q.u;
+}
 
 } // namespace
 
@@ -290,21 +315,23 @@ void RendererCommon::AddImageQuads(const Quad& corners, const ImageQuad* quads, 
     // The arithmetic is that of MapSourceRect, WriteQuad and the back end's placement, in the same order, so the
     // vertices come out bit for bit as the six-vertex path makes them.
     const QuadPlacement p = GetQuadPlacement();
+    const float scale[4] = {p.scaleX, p.scaleY, p.scaleX, p.scaleY};
+    const float offset[4] = {p.offsetX, p.offsetY, p.offsetX, p.offsetY};
     TexelCorners texels(corners);
-    RunQuadBatches(count, p.deviceColours, [&](QuadVertex* d, int i) {
-        const ImageQuad& q = quads[i];
-        const float x0 = q.x * p.scaleX + p.offsetX, x1 = (q.x + q.width) * p.scaleX + p.offsetX;
-        const float y0 = q.y * p.scaleY + p.offsetY, y1 = (q.y + q.height) * p.scaleY + p.offsetY;
-        d[0].x = x0;
-        d[0].y = y0;
-        d[1].x = x1;
-        d[1].y = y0;
-        d[2].x = x1;
-        d[2].y = y1;
-        d[3].x = x0;
-        d[3].y = y1;
-        texels.Write(d, q.u, q.v, q.uWidth, q.vHeight);
-        return q.colour;
+    RunQuadBatches(quads, count, p.deviceColours, [&](QuadVertex* d, const ImageQuad& q) {
+        // Left, top, right and bottom as the device takes them.
+        float edge[4] = {q.x, q.y, q.x + q.width, q.y + q.height};
+        for (int k = 0; k < 4; ++k)
+            edge[k] = edge[k] * scale[k] + offset[k];
+        d[0].x = edge[0];
+        d[0].y = edge[1];
+        d[1].x = edge[2];
+        d[1].y = edge[1];
+        d[2].x = edge[2];
+        d[2].y = edge[3];
+        d[3].x = edge[0];
+        d[3].y = edge[3];
+        texels.Write(d, TextureRect(q));
     });
 }
 
@@ -318,8 +345,7 @@ void RendererCommon::AddImageQuadsTransformed(const Quad& corners, const Transfo
     }
     const QuadPlacement p = GetQuadPlacement();
     TexelCorners texels(corners);
-    RunQuadBatches(count, p.deviceColours, [&](QuadVertex* d, int i) {
-        const TransformedImageQuad& q = quads[i];
+    RunQuadBatches(quads, count, p.deviceColours, [&](QuadVertex* d, const TransformedImageQuad& q) {
         const float left = -q.width / 2, top = -q.height / 2;
         const Vector2f local[4] = {
             {left, top}, {left + q.width, top}, {left + q.width, top + q.height}, {left, top + q.height}};
@@ -328,8 +354,7 @@ void RendererCommon::AddImageQuadsTransformed(const Quad& corners, const Transfo
             d[k].x = at.x * p.scaleX + p.offsetX;
             d[k].y = at.y * p.scaleY + p.offsetY;
         }
-        texels.Write(d, q.u, q.v, q.uWidth, q.vHeight);
-        return q.colour;
+        texels.Write(d, TextureRect(q));
     });
 }
 
@@ -351,80 +376,71 @@ void RendererCommon::DrawImageAt(Image* image, float x, float y, uint32_t colour
     AddImageQuad(image, x, y, width, height, colour, image->GetTextureCorners());
 }
 
-void RendererCommon::ResolveParams(Image* image, const ImageDrawParams* params, float& width, float& height,
-                                   uint32_t& colour, Quad& corners, bool& blend)
+bool RendererCommon::PrepareImageDrawEx(Image* image, const ImageDrawParams* params, ResolvedDraw& out)
 {
-    width = image->GetWidthF();
-    height = image->GetHeightF();
-    colour = 0xFFFFFFFFu;
-    corners = image->GetTextureCorners();
-    blend = true;
-    if (!params)
-        return;
-    if (params->flags & ImageDrawParams::SourceRect) {
-        const float iw = float(image->width), ih = float(image->height);
-        if (iw > 0.0f && ih > 0.0f)
-            MapSourceRect(corners, params->rect[0] / iw, params->rect[1] / ih, params->rect[2] / iw,
-                          params->rect[3] / ih, corners);
-    } else if (params->flags & ImageDrawParams::TextureRect) {
-        corners.SetRect(params->rect[0], params->rect[1], params->rect[2], params->rect[3]);
+    if (!image || image->IsHidden())
+        return false;
+    out.width = image->GetWidthF();
+    out.height = image->GetHeightF();
+    out.corners = image->GetTextureCorners();
+    if (params) {
+        if (params->flags & ImageDrawParams::SourceRect) {
+            const float iw = float(image->width), ih = float(image->height);
+            if (iw > 0.0f && ih > 0.0f)
+                MapSourceRect(out.corners, params->rect[0] / iw, params->rect[1] / ih, params->rect[2] / iw,
+                              params->rect[3] / ih, out.corners);
+        } else if (params->flags & ImageDrawParams::TextureRect) {
+            out.corners.SetRect(params->rect[0], params->rect[1], params->rect[2], params->rect[3]);
+        }
+        if (params->flags & ImageDrawParams::Width)
+            out.width = params->width;
+        if (params->flags & ImageDrawParams::Height)
+            out.height = params->height;
+        if (params->flags & ImageDrawParams::Colour)
+            out.colour = params->colour;
+        if (params->flags & ImageDrawParams::Blend)
+            out.blend = params->blend;
     }
-    if (params->flags & ImageDrawParams::Width)
-        width = params->width;
-    if (params->flags & ImageDrawParams::Height)
-        height = params->height;
-    if (params->flags & ImageDrawParams::Colour)
-        colour = params->colour;
-    if (params->flags & ImageDrawParams::Blend)
-        blend = params->blend;
+    PrepareImageDraw(image, out.blend);
+    return true;
 }
 
 void RendererCommon::DrawImageTransformedEx(Image* image, const Matrix3x3& transform, const ImageDrawParams* params)
 {
-    if (!image || image->IsHidden())
-        return;
-    float width, height;
-    uint32_t colour;
-    Quad corners;
-    bool blend;
-    ResolveParams(image, params, width, height, colour, corners, blend);
-    PrepareImageDraw(image, blend);
-    AddImageQuadTransformed(image, transform, width, height, colour, corners);
+    ResolvedDraw d;
+    if (PrepareImageDrawEx(image, params, d))
+        AddImageQuadTransformed(image, transform, d.width, d.height, d.colour, d.corners);
 }
 
 void RendererCommon::DrawImageAtEx(Image* image, float x, float y, const ImageDrawParams* params)
 {
-    if (!image || image->IsHidden())
-        return;
-    float width, height;
-    uint32_t colour;
-    Quad corners;
-    bool blend;
-    ResolveParams(image, params, width, height, colour, corners, blend);
-    PrepareImageDraw(image, blend);
-    AddImageQuad(image, x, y, width, height, colour, corners);
+    ResolvedDraw d;
+    if (PrepareImageDrawEx(image, params, d))
+        AddImageQuad(image, x, y, d.width, d.height, d.colour, d.corners);
+}
+
+bool RendererCommon::PrepareMaterialDraw(Material* material)
+{
+    if (!material)
+        return false;
+    PrepareDraw();
+    UseOrthoProjection();
+    material->Bind(0);
+    return true;
 }
 
 void RendererCommon::DrawMaterialTransformed(Material* material, const Matrix3x3& transform, uint32_t colour)
 {
-    if (!material)
-        return;
-    const float width = material->GetWidthF(), height = material->GetHeightF();
-    PrepareDraw();
-    UseOrthoProjection();
-    material->Bind(0);
-    AddMaterialQuadTransformed(transform, width, height, colour, material->GetTextureCorners(), material->stageCount);
+    if (PrepareMaterialDraw(material))
+        AddMaterialQuadTransformed(transform, material->GetWidthF(), material->GetHeightF(), colour,
+                                   material->GetTextureCorners(), material->stageCount);
 }
 
 void RendererCommon::DrawMaterialAt(Material* material, float x, float y, uint32_t colour)
 {
-    if (!material)
-        return;
-    const float width = material->GetWidthF(), height = material->GetHeightF();
-    PrepareDraw();
-    UseOrthoProjection();
-    material->Bind(0);
-    AddMaterialQuad(x, y, width, height, colour, material->GetTextureCorners(), material->stageCount);
+    if (PrepareMaterialDraw(material))
+        AddMaterialQuad(x, y, material->GetWidthF(), material->GetHeightF(), colour, material->GetTextureCorners(),
+                        material->stageCount);
 }
 
 void RendererCommon::DrawDebugGrid()

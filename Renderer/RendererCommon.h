@@ -32,12 +32,13 @@ struct QuadPlacement
 
 // Quads in the compact batch, four vertices each (top left, top right, bottom right, bottom left), drawn as
 // indexed triangles with the shared index list: 0-1-3 and 1-2-3 per quad, the triangles of the six-vertex quad.
+// Every vertex lies at depth 0: the writers fill positions in x and y only.
 struct QuadBatch
 {
     const QuadVertex* vertices = nullptr;
     const uint16_t* indices = nullptr;
     int quads = 0;
-    // Every vertex carries this colour (as written into the vertices), so a device may set it once.
+    // Every vertex carries one colour, colour (as written into the vertices), so a device may set it once.
     bool oneColour = false;
     uint32_t colour = 0;
 };
@@ -132,35 +133,43 @@ protected:
     virtual void SubmitTriangles(RenderVertex*, int) {}
 
     // Writes count quads into the compact batch and draws it whenever it fills and after the last quad; nothing
-    // for no quads. write(vertices, i) fills positions and texture coordinates of quad i and returns its colour.
-    template <class Write> void RunQuadBatches(int count, bool deviceColours, Write write)
+    // for no quads. write(vertices, quad) fills the positions and texture coordinates of a quad; the colours are
+    // the quads' own.
+    template <class QuadRecord, class Write>
+    void RunQuadBatches(const QuadRecord* quads, int count, bool deviceColours, Write write)
     {
         // The compact batch grows to the largest batch drawn so far, so that a game drawing a few hundred
         // quads a frame never touches the memory of a full one.
         const size_t wanted = size_t(count < kQuadBatchCapacity ? count : kQuadBatchCapacity) * 4;
         if (m_quadBatch.size() < wanted)
             m_quadBatch.resize(wanted);
-        QuadVertex* vertices = m_quadBatch.data();
+        QuadVertex* const vertices = m_quadBatch.data();
         for (int first = 0; first < count; first += kQuadBatchCapacity) {
             const int n = count - first < kQuadBatchCapacity ? count - first : kQuadBatchCapacity;
-            uint32_t firstColour = 0;
+            const QuadRecord* batch = quads + first;
+            // Quads of one list mostly share their colour: it is turned into the device's form only when it
+            // changes, and a change tells that the batch has more than one.
+            uint32_t colour = batch[0].colour;
+            uint32_t written = deviceColours ? ToDeviceColor(colour) : colour;
             bool oneColour = true;
             for (int k = 0; k < n; ++k) {
                 QuadVertex* d = vertices + 4 * k;
-                const uint32_t colour = write(d, first + k);
-                if (k == 0)
-                    firstColour = colour;
-                oneColour = oneColour && colour == firstColour;
-                const uint32_t written = deviceColours ? ToDeviceColor(colour) : colour;
+                const QuadRecord& q = batch[k];
+                write(d, q);
+                if (q.colour != colour) {
+                    oneColour = false;
+                    colour = q.colour;
+                    written = deviceColours ? ToDeviceColor(colour) : colour;
+                }
                 d[0].colour = d[1].colour = d[2].colour = d[3].colour = written;
             }
-            QuadBatch batch;
-            batch.vertices = vertices;
-            batch.indices = m_quadIndices.data();
-            batch.quads = n;
-            batch.oneColour = oneColour;
-            batch.colour = deviceColours ? ToDeviceColor(firstColour) : firstColour;
-            DrawQuadBatch(batch);
+            QuadBatch drawn;
+            drawn.vertices = vertices;
+            drawn.indices = m_quadIndices.data();
+            drawn.quads = n;
+            drawn.oneColour = oneColour;
+            drawn.colour = written;
+            DrawQuadBatch(drawn);
         }
     }
 
@@ -240,9 +249,18 @@ protected:
 private:
     void PrepareImageDraw(Image* image, bool blend);
     void PrepareFill();
-    // Width, height, colour and corners of an image draw with parameters.
-    void ResolveParams(Image* image, const ImageDrawParams* params, float& width, float& height, uint32_t& colour,
-                       Quad& corners, bool& blend);
+    // Binds the material for a draw; false for none.
+    bool PrepareMaterialDraw(Material* material);
+    // Width, height, colour, corners and blending of an image draw with parameters.
+    struct ResolvedDraw
+    {
+        float width = 0.0f, height = 0.0f;
+        uint32_t colour = 0xFFFFFFFFu;
+        Quad corners;
+        bool blend = true;
+    };
+    // Resolves the parameters and prepares the draw; false for no image or a hidden one, which draw nothing.
+    bool PrepareImageDrawEx(Image* image, const ImageDrawParams* params, ResolvedDraw& out);
 
     std::vector<uint8_t> m_classes;
     std::vector<RenderVertex> m_clipWork;

@@ -1,19 +1,23 @@
 // Textured, alpha-blended quads of 8 x 8 and 64 x 64 pixels in a 1024 x 768 window, 1k to 100k per frame, drawn
 // as one quad list per frame through the engine's OpenGL, Direct3D 9 and Direct3D 8 back ends, through SDL2's own
 // renderer on its OpenGL driver (one copy per quad, its batching on), and by a raw OpenGL loop that draws the
-// same quads from one prebuilt array with one call per frame (the limit of the driver). The quads of every way but
-// the raw loop move each frame; every way's quads cross the window's edges. Where the quads stand in a frame is
-// worked out before the frame, untimed, for every way alike: what is timed is the drawing, from the renderer's
-// begin of frame (the raw loop's clear) to the presented frame.
-// The machine is shared, so each measurement is a short run of frames and the ways take many turns: each round
-// runs every way once, in an order that turns by one each round, and a way's ratio to the raw loop is the median
-// over the rounds of its figure against the raw loop's of the same round. Measures, each of a turn's median frame:
-// frames per second (wall time: the software rasteriser draws on threads of its own) and the main thread's CPU time
-// per frame (CLOCK_THREAD_CPUTIME_ID), which a busy machine disturbs far less (goals: CPU at most 1.05x, frame rate
-// at least 0.95x). The software rasteriser's thread count (LP_NUM_THREADS, 2 unless set) is the same for every way
-// and printed with the load.
+// same quads from one array of vertices with one call per frame (the limit of the driver). Every way draws the same
+// quads in the same frames: they move each frame and cross the window's edges. Where the quads stand in a frame is
+// worked out before the frame, untimed, for every way alike (the raw loop's array is filled then, so it draws the
+// frame's quads as they are): what is timed is the drawing, from the renderer's begin of frame (the raw loop's
+// clear) to the presented frame.
+// The machine is shared and its load swings within seconds, so every way stays open side by side (a window and a
+// context each) and the ways take short turns in rotation: a turn makes the way's context current, draws one frame
+// untimed (the switch of contexts is paid there) and then times a few frames. A round gathers the same number of
+// timed frames from every way, its turns interleaved, and a way's figure for the round is that of its median frame;
+// a way's ratio to the raw loop is the median over the rounds of its figure against the raw loop's of the same
+// round. Measures: frames per second (wall time: the software rasteriser draws on threads of its own) and the main
+// thread's CPU time per frame (CLOCK_THREAD_CPUTIME_ID), which a busy machine disturbs far less (goals: CPU at most
+// 1.05x, frame rate at least 0.95x). The software rasteriser's thread count (LP_NUM_THREADS, 2 unless set) is the
+// same for every way and printed with the load.
 // Run under a display, e.g. xvfb-run -a -s "-screen 0 1280x1024x24" ./bench_gl_quads [rounds [side count [frames
-// [way]]]] (one size and count, and one way, e.g. under callgrind, whose main-thread counts are repeatable).
+// [way]]]] (one size and count, timed frames per round, and one way, e.g. under callgrind with
+// --toggle-collect='*TimedDraw*', which counts the timed drawing alone; its main-thread counts are repeatable).
 
 #include "Renderer/Image.h"
 #include "Renderer/ImageQuad.h"
@@ -91,7 +95,8 @@ double WallSeconds()
 }
 
 // One way of drawing: opens its window, places its quads for a frame (untimed), draws and presents the frame
-// (timed), closes on destruction.
+// (timed), closes on destruction. Enter makes its context (and for the engine, its renderer) the one in use for
+// a turn, Leave ends the turn; the scenes are closed in the reverse order of opening.
 class Scene
 {
 public:
@@ -99,6 +104,25 @@ public:
     virtual bool Open(int side, int count) = 0;
     virtual void Place(int frame) = 0;
     virtual void Draw() = 0;
+    virtual void Enter() { MakeCurrent(); }
+    virtual void Leave() {}
+
+protected:
+    // The context Open made current, kept for the turns.
+    void KeepContext()
+    {
+        m_glWindow = SDL_GL_GetCurrentWindow();
+        m_glContext = SDL_GL_GetCurrentContext();
+    }
+    void MakeCurrent()
+    {
+        if (m_glWindow && m_glContext)
+            SDL_GL_MakeCurrent(m_glWindow, m_glContext);
+    }
+
+private:
+    SDL_Window* m_glWindow = nullptr;
+    SDL_GLContext m_glContext = nullptr;
 };
 
 class EngineScene : public Scene
@@ -107,6 +131,7 @@ public:
     explicit EngineScene(std::function<std::shared_ptr<Nimbo::Renderer>()> make) : m_make(std::move(make)) {}
     ~EngineScene() override
     {
+        MakeCurrent();
         m_ball.reset();
         if (m_renderer)
             m_renderer->Shutdown();
@@ -130,6 +155,7 @@ public:
         Nimbo::OsWinData data(m_window);
         if (!m_renderer->Init(&data, kWidth, kHeight))
             return false;
+        KeepContext();
         m_renderer->SetViewport(0, 0, kWidth, kHeight);
         m_renderer->SetVSync(false);
         m_ball = m_renderer->CreateImage();
@@ -150,6 +176,21 @@ public:
         for (size_t i = 0; i < m_quads.size(); ++i)
             Position(int(i), frame, m_side, m_quads[i].x, m_quads[i].y);
     }
+    // The engine finds its renderer through the newest platform object: one of the turn's own makes this one's
+    // renderer the one its images and textures see.
+    void Enter() override
+    {
+        MakeCurrent();
+        m_turnSystem = std::make_unique<BenchSystem>();
+        m_turnSystem->SetRenderer(m_renderer);
+    }
+    void Leave() override
+    {
+        // A platform object shuts its renderer down as it goes; this one only lends it.
+        if (m_turnSystem)
+            m_turnSystem->SetRenderer(nullptr);
+        m_turnSystem.reset();
+    }
     void Draw() override
     {
         m_renderer->BeginFrame();
@@ -161,6 +202,7 @@ public:
 private:
     std::function<std::shared_ptr<Nimbo::Renderer>()> m_make;
     BenchSystem m_system;
+    std::unique_ptr<BenchSystem> m_turnSystem;
     Nimbo::Platform::SdlWindowService m_windows;
     Nimbo::Platform::WindowId m_window = 0;
     std::shared_ptr<Nimbo::Renderer> m_renderer;
@@ -196,6 +238,7 @@ public:
         m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_ACCELERATED);
         if (!m_renderer)
             return false;
+        KeepContext();
         SDL_RendererInfo info;
         if (SDL_GetRendererInfo(m_renderer, &info) != 0 || std::string(info.name) != "opengl")
             return false;
@@ -228,13 +271,14 @@ private:
     int m_side = 0;
 };
 
-// The limit: the quads of frame 0 in one prebuilt array of positions and texture coordinates, one colour set
-// once, one indexed draw per frame.
+// The limit: the frame's quads in one array of positions and texture coordinates, filled before the frame, one
+// colour set once, one indexed draw per frame.
 class RawGlScene : public Scene
 {
 public:
     ~RawGlScene() override
     {
+        MakeCurrent();
         if (m_texture)
             glDeleteTextures(1, &m_texture);
         if (m_context)
@@ -253,6 +297,7 @@ public:
         m_context = SDL_GL_CreateContext(m_window);
         if (!m_context || SDL_GL_MakeCurrent(m_window, m_context) != 0)
             return false;
+        KeepContext();
         SDL_GL_SetSwapInterval(0);
         glViewport(0, 0, kWidth, kHeight);
         glMatrixMode(GL_PROJECTION);
@@ -271,14 +316,11 @@ public:
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
         glColor4ub(255, 255, 255, 255);
+        m_side = side;
         m_vertices.resize(size_t(count) * 16);
         m_indices.resize(size_t(count) * 6);
+        Place(0);
         for (int i = 0; i < count; ++i) {
-            float x, y;
-            Position(i, 0, side, x, y);
-            const float s = float(side);
-            const float v[16] = {x, y, 0, 0, x + s, y, 1, 0, x + s, y + s, 1, 1, x, y + s, 0, 1};
-            std::copy(v, v + 16, m_vertices.begin() + size_t(i) * 16);
             const GLuint first = GLuint(i) * 4;
             const GLuint index[6] = {first, first + 1, first + 3, first + 1, first + 2, first + 3};
             std::copy(index, index + 6, m_indices.begin() + size_t(i) * 6);
@@ -290,7 +332,16 @@ public:
         glClearColor(0, 0, 0, 1);
         return true;
     }
-    void Place(int) override {}
+    void Place(int frame) override
+    {
+        const float s = float(m_side);
+        for (size_t i = 0; i < m_vertices.size() / 16; ++i) {
+            float x, y;
+            Position(int(i), frame, m_side, x, y);
+            const float v[16] = {x, y, 0, 0, x + s, y, 1, 0, x + s, y + s, 1, 1, x, y + s, 0, 1};
+            std::copy(v, v + 16, m_vertices.begin() + ptrdiff_t(i) * 16);
+        }
+    }
     void Draw() override
     {
         glClear(GL_COLOR_BUFFER_BIT);
@@ -304,6 +355,7 @@ private:
     GLuint m_texture = 0;
     std::vector<float> m_vertices;
     std::vector<GLuint> m_indices;
+    int m_side = 0;
 };
 
 struct Way
@@ -312,47 +364,53 @@ struct Way
     std::function<std::unique_ptr<Scene>()> make;
 };
 
-struct Sample
+// A timed frame; a function of its own, so callgrind can count the drawing alone (--toggle-collect='*TimedDraw*').
+// Only the drawing is timed: placing the quads is the benchmark's own work, done alike for every way before it.
+__attribute__((noinline)) void TimedDraw(Scene& scene, std::vector<double>& wall, std::vector<double>& cpu)
 {
-    double fps = 0, cpuMs = 0;
-};
-
-// The timed frames; a function of its own, so callgrind can count them alone (--toggle-collect='*TimedFrames*').
-// Only the drawing is timed: placing the quads is the benchmark's own work, done alike for every way. Each frame's
-// wall and CPU time is kept, so that a frame the machine held up weighs no more than any other.
-__attribute__((noinline)) void TimedFrames(Scene& scene, int first, int frames, std::vector<double>& wall,
-                                           std::vector<double>& cpu)
-{
-    wall.assign(size_t(frames), 0.0);
-    cpu.assign(size_t(frames), 0.0);
-    for (int f = 0; f < frames; ++f) {
-        scene.Place(first + f);
-        const double wall0 = WallSeconds(), cpu0 = ThreadSeconds();
-        scene.Draw();
-        cpu[size_t(f)] = ThreadSeconds() - cpu0;
-        wall[size_t(f)] = WallSeconds() - wall0;
-    }
+    const double wall0 = WallSeconds(), cpu0 = ThreadSeconds();
+    scene.Draw();
+    const double cpuTime = ThreadSeconds() - cpu0;
+    wall.push_back(WallSeconds() - wall0);
+    cpu.push_back(cpuTime);
 }
 
-// Opens the scene, draws sixteen frames to settle (the driver compiles its shaders then, some only after several
-// draws: llvmpipe compiles one more for the OpenGL back end within its first dozen frames), then times a run of
-// frames: frame rate and CPU time per frame are those of the run's median frame.
-bool Measure(const Way& way, int side, int count, int frames, Sample& out)
+// A way open for the turns: its scene and the next frame it draws (every way draws the same frames in turn).
+struct OpenWay
+{
+    std::unique_ptr<Scene> scene;
+    int frame = 0;
+};
+
+// Opens the way's scene and draws sixteen frames to settle (the driver compiles its shaders then, some only after
+// several draws: llvmpipe compiles one more for the OpenGL back end within its first dozen frames).
+bool Open(const Way& way, int side, int count, OpenWay& out)
 {
     constexpr int kSettling = 16;
-    std::unique_ptr<Scene> scene = way.make();
-    if (!scene->Open(side, count))
+    out.scene = way.make();
+    if (!out.scene->Open(side, count))
         return false;
-    for (int f = 0; f < kSettling; ++f) {
-        scene->Place(f);
-        scene->Draw();
+    for (out.frame = 0; out.frame < kSettling; ++out.frame) {
+        out.scene->Place(out.frame);
+        out.scene->Draw();
     }
-    std::vector<double> wall, cpu;
-    TimedFrames(*scene, kSettling, frames, wall, cpu);
-    const double wallMedian = bench::Median(wall);
-    out.fps = wallMedian > 0 ? 1.0 / wallMedian : 0;
-    out.cpuMs = bench::Median(cpu) * 1000.0;
+    out.scene->Leave();
     return true;
+}
+
+// One turn: the way's context made current, one frame untimed, then the timed frames, each frame's wall and CPU
+// time kept so that a frame the machine held up weighs no more than any other.
+void Turn(OpenWay& way, int frames, std::vector<double>& wall, std::vector<double>& cpu)
+{
+    way.scene->Enter();
+    way.scene->Place(way.frame);
+    way.scene->Draw();
+    ++way.frame;
+    for (int f = 0; f < frames; ++f, ++way.frame) {
+        way.scene->Place(way.frame);
+        TimedDraw(*way.scene, wall, cpu);
+    }
+    way.scene->Leave();
 }
 
 std::string LoadAverage()
@@ -407,35 +465,54 @@ int main(int argc, char** argv)
         for (int count : counts) {
             if (!chosen(side, count))
                 continue;
-            // About a quarter of a second of frames for each way at the larger counts.
-            const int frames = fixedFrames ? fixedFrames : std::clamp(500000 / (count * (side > 8 ? 4 : 1)), 9, 50);
+            // About a quarter of a second of timed frames for each way in a round at the larger counts, and never
+            // fewer than sixteen (a median of fewer swings with the machine's load), gathered in turns of a few
+            // frames.
+            constexpr int kTurnFrames = 4;
+            const int frames = fixedFrames ? fixedFrames : std::clamp(500000 / (count * (side > 8 ? 4 : 1)), 16, 48);
             Figures& fig = figures[{side, count}];
+            OpenWay open[kWays];
+            for (int w = 0; w < kWays; ++w) {
+                if (!onlyWay.empty() && onlyWay != ways[w].name)
+                    continue;
+                if (!Open(ways[w], side, count, open[w])) {
+                    std::fprintf(stderr, "%s could not draw\n", ways[w].name);
+                    open[w].scene.reset();
+                }
+            }
             // A first turn of every way, not counted: the driver builds some of its code only on its first frames
             // in a process, and whichever way came first would pay for it.
-            for (const Way& way : ways) {
-                Sample s;
-                if (onlyWay.empty() || onlyWay == way.name)
-                    Measure(way, side, count, 1, s);
+            for (OpenWay& way : open) {
+                std::vector<double> wall, cpu;
+                if (way.scene)
+                    Turn(way, 1, wall, cpu);
             }
-            for (int round = 0; round < rounds; ++round)
-                for (int turn = 0; turn < kWays; ++turn) {
-                    const int w = (round + turn) % kWays;
-                    const Way& way = ways[w];
-                    if (!onlyWay.empty() && onlyWay != way.name)
-                        continue;
-                    Sample s;
-                    if (!Measure(way, side, count, frames, s)) {
-                        std::fprintf(stderr, "%s could not draw\n", way.name);
-                        continue;
+            for (int round = 0; round < rounds; ++round) {
+                std::vector<double> wall[kWays], cpu[kWays];
+                for (int done = 0, cycle = 0; done < frames; done += kTurnFrames, ++cycle)
+                    for (int turn = 0; turn < kWays; ++turn) {
+                        const int w = (round + cycle + turn) % kWays;
+                        if (open[w].scene)
+                            Turn(open[w], std::min(kTurnFrames, frames - done), wall[w], cpu[w]);
                     }
+                for (int w = 0; w < kWays; ++w) {
+                    if (!open[w].scene)
+                        continue;
+                    const double wallMedian = bench::Median(wall[w]);
+                    const double fps = wallMedian > 0 ? 1.0 / wallMedian : 0;
+                    const double cpuMs = bench::Median(cpu[w]) * 1000.0;
                     fig.fps[w].resize(size_t(rounds));
                     fig.cpu[w].resize(size_t(rounds));
-                    fig.fps[w][size_t(round)] = s.fps;
-                    fig.cpu[w][size_t(round)] = s.cpuMs;
-                    std::printf("%-10s %2dx%-2d %6d quads, round %2d: %8.1f fps %9.3f ms CPU per frame\n", way.name,
-                                side, side, count, round + 1, s.fps, s.cpuMs);
-                    std::fflush(stdout);
+                    fig.fps[w][size_t(round)] = fps;
+                    fig.cpu[w][size_t(round)] = cpuMs;
+                    std::printf("%-10s %2dx%-2d %6d quads, round %2d: %8.1f fps %9.3f ms CPU per frame\n", ways[w].name,
+                                side, side, count, round + 1, fps, cpuMs);
                 }
+                std::fflush(stdout);
+            }
+            // The engine's platform objects go in the reverse order of their making.
+            for (int w = kWays - 1; w >= 0; --w)
+                open[w].scene.reset();
         }
 
     // The median of a way's figures, and the median over the rounds of its figure against the raw loop's.

@@ -517,6 +517,9 @@ HRESULT D3DCore::SetRenderState(unsigned state, unsigned value)
         m_oneColourHint = true;
         m_hintColour = value;
         break;
+    case D3D::RS_FLATHINT:
+        m_flatHint = value != 0;
+        break;
     default:
         // Lighting, depth and the rest have no effect on the unlit, flat drawing this layer serves.
         break;
@@ -842,7 +845,7 @@ void D3DCore::ApplyStages()
 }
 
 bool D3DCore::BindVertices(const void* vertices, unsigned stride, std::size_t first, std::size_t count,
-                           const D3DCOLOR* oneColour)
+                           const DrawHints& hints)
 {
     const bool diffuse = (m_fvf & D3D::FVF_DIFFUSE) != 0;
     const bool texCoords = (m_fvf & D3D::FVF_TEX1) != 0;
@@ -850,15 +853,16 @@ bool D3DCore::BindVertices(const void* vertices, unsigned stride, std::size_t fi
     if (stride < need)
         return false;
     const auto* base = static_cast<const std::uint8_t*>(vertices);
-    // The arrays read the caller's vertices where they lie, with the caller's stride.
-    glVertexPointer(3, GL_FLOAT, GLsizei(stride), base);
+    // The arrays read the caller's vertices where they lie, with the caller's stride; a flat draw's depth is the
+    // 0 that OpenGL gives a position of two components.
+    glVertexPointer(hints.flat ? 2 : 3, GL_FLOAT, GLsizei(stride), base);
     // Direct3D colours are 0xAARRGGBB words, in memory blue, green, red, alpha: BGRA arrays read them as they
     // are. A draw whose vertices share one colour sets it once; no colour at all means opaque white. The caller's
     // hint spares the look at every vertex.
     bool shared = true;
     std::uint32_t colour = 0xFFFFFFFFu;
-    if (diffuse && oneColour) {
-        colour = *oneColour;
+    if (diffuse && hints.oneColour) {
+        colour = *hints.oneColour;
     } else if (diffuse) {
         std::memcpy(&colour, base + first * stride + 12, 4);
         for (std::size_t i = first + 1; i < first + count && shared; ++i) {
@@ -928,14 +932,17 @@ unsigned ListPrimitive(unsigned type, GLenum& mode)
 
 } // namespace
 
-const D3DCOLOR* D3DCore::TakeColourHint()
+D3DCore::DrawHints D3DCore::TakeHints()
 {
-    return std::exchange(m_oneColourHint, false) ? &m_hintColour : nullptr;
+    DrawHints hints;
+    hints.oneColour = std::exchange(m_oneColourHint, false) ? &m_hintColour : nullptr;
+    hints.flat = std::exchange(m_flatHint, false);
+    return hints;
 }
 
 HRESULT D3DCore::DrawPrimitiveUP(unsigned type, unsigned count, const void* vertices, unsigned stride)
 {
-    const D3DCOLOR* oneColour = TakeColourHint();
+    const DrawHints hints = TakeHints();
     if (!OnOwnThread() || !vertices || !(m_fvf & D3D::FVF_XYZ))
         return D3D::ERR_INVALIDCALL;
     GLenum mode = GL_TRIANGLES;
@@ -945,7 +952,7 @@ HRESULT D3DCore::DrawPrimitiveUP(unsigned type, unsigned count, const void* vert
     const std::size_t n = std::size_t(count) * perPrimitive;
     if (n == 0)
         return D3D::OK;
-    if (!BindVertices(vertices, stride, 0, n, oneColour))
+    if (!BindVertices(vertices, stride, 0, n, hints))
         return D3D::ERR_INVALIDCALL;
     glDrawArrays(mode, 0, GLsizei(n));
     return D3D::OK;
@@ -955,7 +962,7 @@ HRESULT D3DCore::DrawIndexedPrimitiveUP(unsigned type, unsigned minIndex, unsign
                                         const void* indices, unsigned indexFormat, const void* vertices,
                                         unsigned stride)
 {
-    const D3DCOLOR* oneColour = TakeColourHint();
+    const DrawHints hints = TakeHints();
     if (!OnOwnThread() || !vertices || !indices || !(m_fvf & D3D::FVF_XYZ))
         return D3D::ERR_INVALIDCALL;
     GLenum mode = GL_TRIANGLES;
@@ -968,7 +975,7 @@ HRESULT D3DCore::DrawIndexedPrimitiveUP(unsigned type, unsigned minIndex, unsign
     if (n > std::size_t(std::numeric_limits<GLsizei>::max()) ||
         std::size_t(minIndex) + vertexCount - 1 > std::numeric_limits<GLuint>::max())
         return D3D::ERR_INVALIDCALL;
-    if (!BindVertices(vertices, stride, minIndex, vertexCount, oneColour))
+    if (!BindVertices(vertices, stride, minIndex, vertexCount, hints))
         return D3D::ERR_INVALIDCALL;
     glDrawRangeElements(mode, minIndex, GLuint(minIndex + vertexCount - 1), GLsizei(n),
                         indexFormat == D3D::FMT_INDEX16 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT, indices);

@@ -157,12 +157,17 @@ private:
     void ApplyTransforms();
     void ApplyStages();
     void ApplyStageEnvironment(int unit, const Stage& stage);
+    // The caller's hints for the next draw, taken (and so ended) by that draw.
+    struct DrawHints
+    {
+        const D3DCOLOR* oneColour = nullptr; // every vertex's colour
+        bool flat = false;                   // every vertex at depth 0
+    };
     // Points the arrays at vertices [first, first + count) of the caller's memory and applies the states;
-    // false when the stride is too small for the vertex format. oneColour, when given, is every vertex's colour.
+    // false when the stride is too small for the vertex format.
     bool BindVertices(const void* vertices, unsigned stride, std::size_t first, std::size_t count,
-                      const D3DCOLOR* oneColour);
-    // The colour hint for the draw that takes it, which also ends it; none without one.
-    const D3DCOLOR* TakeColourHint();
+                      const DrawHints& hints);
+    DrawHints TakeHints();
     void ApplyBlend();
     void CollectGarbage();
     void ActiveTexture(int unit);
@@ -189,9 +194,10 @@ private:
     unsigned m_fvf = 0;
     bool m_bgraArrays = false;
     bool m_colourArray = false;
-    // The caller's word that the next draw's vertices all carry this colour.
+    // The caller's word that the next draw's vertices all carry this colour, and that they all lie at depth 0.
     bool m_oneColourHint = false;
     D3DCOLOR m_hintColour = 0;
+    bool m_flatHint = false;
     std::vector<std::uint8_t> m_colours;
     std::thread::id m_thread;
 };

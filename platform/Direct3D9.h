@@ -40,10 +40,12 @@ enum RenderState : unsigned
     RS_ALPHABLENDENABLE = 27,
     RS_LIGHTING = 137,
     RS_BLENDFACTOR = 193,
-    // Not Direct3D's own: a hint of this layer, named by a four-character code as drivers name theirs. Its value is
-    // the colour that every vertex of the next draw carries, so that draw sets the colour once and reads none of
-    // the vertices' colours. It holds for that one draw.
-    RS_ONECOLOURHINT = 0x4C4F4331 // "1COL"
+    // Not Direct3D's own: hints of this layer, named by four-character codes as drivers name theirs, each holding
+    // for the next draw only. The one-colour hint's value is the colour that every vertex of the draw carries, so
+    // that draw sets the colour once and reads none of the vertices' colours. The flat hint (any value but 0) says
+    // that every vertex of the draw lies at depth 0, so the draw reads only the first two position components.
+    RS_ONECOLOURHINT = 0x4C4F4331, // "1COL"
+    RS_FLATHINT = 0x54414C46       // "FLAT"
 };
 enum Blend : unsigned
 {

@@ -804,9 +804,11 @@ void D3D9Renderer::DrawQuadBatch(const QuadBatch& batch)
         m_vertexFormat = kTriangleFormat;
         m_device->SetFVF(kTriangleFormat);
     }
-    // The batch knows whether its quads share one colour; the device need not look at every vertex to find out.
+    // The batch knows whether its quads share one colour, and that its vertices lie at depth 0 (the compact
+    // writer leaves every depth 0): the device need not look at every vertex, nor read a third coordinate.
     if (batch.oneColour)
         m_device->SetRenderState(D3D::RS_ONECOLOURHINT, batch.colour);
+    m_device->SetRenderState(D3D::RS_FLATHINT, 1);
     m_device->DrawIndexedPrimitiveUP(D3D::PT_TRIANGLELIST, 0, unsigned(batch.quads * 4), unsigned(batch.quads * 2),
                                      batch.indices, D3D::FMT_INDEX16, batch.vertices, sizeof(QuadVertex));
 }
