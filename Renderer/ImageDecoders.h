@@ -29,6 +29,10 @@ DecodedImage DecodeTga(ImageSource& source);
 DecodedImage DecodePng(ImageSource& source);
 DecodedImage DecodeJpeg(ImageSource& source);
 DecodedImage DecodeGif(ImageSource& source);
+// PNG and JPEG read straight into words with red and blue exchanged (0xAABBGGRR) when asked, instead of exchanging
+// them in a second pass; the picture's redFirst says so.
+DecodedImage DecodePng(ImageSource& source, bool redFirst);
+DecodedImage DecodeJpeg(ImageSource& source, bool redFirst);
 
 // Decodes one picture; an empty extension probes ".tga", ".jpg", ".png", ".gif" in that order. With alpha, a
 // companion "_" + name (or name + "_") gives the alpha channel.

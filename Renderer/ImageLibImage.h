@@ -16,6 +16,8 @@ public:
     int width = 0;
     int height = 0;
     std::unique_ptr<uint32_t[]> pixels;
+    // The words hold red and blue exchanged (0xAABBGGRR), as asked of a decoder that reads straight into them.
+    bool redFirst = false;
 };
 
 } // namespace ImageLib

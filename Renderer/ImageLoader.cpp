@@ -48,7 +48,8 @@ bool EqualsIgnoreCase(const std::string& a, const char* b)
     return i == a.size() && !b[i];
 }
 
-using Decoder = DecodedImage (*)(const std::string&);
+// Asked for red first, a decoder that cannot read straight into that order gives its usual one.
+using Decoder = DecodedImage (*)(ImageSource&, bool redFirst);
 
 struct Probe
 {
@@ -57,10 +58,10 @@ struct Probe
 };
 
 const Probe kProbes[] = {
-    {".tga", static_cast<Decoder>(DecodeTga)},
-    {".jpg", static_cast<Decoder>(DecodeJpeg)},
-    {".png", static_cast<Decoder>(DecodePng)},
-    {".gif", static_cast<Decoder>(DecodeGif)},
+    {".tga", [](ImageSource& source, bool) { return DecodeTga(source); }},
+    {".jpg", [](ImageSource& source, bool redFirst) { return DecodeJpeg(source, redFirst); }},
+    {".png", [](ImageSource& source, bool redFirst) { return DecodePng(source, redFirst); }},
+    {".gif", [](ImageSource& source, bool) { return DecodeGif(source); }},
 };
 
 template <typename Fn> DecodedImage DecodeFile(const std::string& path, Fn decode)
@@ -69,6 +70,24 @@ template <typename Fn> DecodedImage DecodeFile(const std::string& path, Fn decod
     if (!source)
         return nullptr;
     return decode(*source);
+}
+
+// The first of the files the path names that decodes: the path's own extension when it is a decoder's, else each
+// decoder's extension in turn after the path.
+DecodedImage DecodeProbing(const std::string& path, bool redFirst)
+{
+    const size_t dot = ExtensionDot(path);
+    const std::string extension = dot == std::string::npos ? std::string() : path.substr(dot);
+    const std::string base = dot == std::string::npos ? path : path.substr(0, dot);
+    for (const Probe& probe : kProbes) {
+        if (!extension.empty() && !EqualsIgnoreCase(extension, probe.extension))
+            continue;
+        DecodedImage image =
+            DecodeFile(base + probe.extension, [&probe, redFirst](ImageSource& s) { return probe.decode(s, redFirst); });
+        if (image)
+            return image;
+    }
+    return nullptr;
 }
 
 void SwapRedBlue(uint32_t* pixels, size_t count)
@@ -289,18 +308,7 @@ bool LoadHitMaskBits(const std::string& path, std::vector<uint32_t>& mask, int& 
 
 DecodedImage LoadImageFile(const std::string& path, bool withAlpha)
 {
-    const size_t dot = ExtensionDot(path);
-    const std::string extension = dot == std::string::npos ? std::string() : path.substr(dot);
-    const std::string base = dot == std::string::npos ? path : path.substr(0, dot);
-
-    DecodedImage colour;
-    for (const Probe& probe : kProbes) {
-        if (!extension.empty() && !EqualsIgnoreCase(extension, probe.extension))
-            continue;
-        colour = probe.decode(base + probe.extension);
-        if (colour)
-            break;
-    }
+    DecodedImage colour = DecodeProbing(path, false);
     if (!withAlpha)
         return colour;
 
@@ -339,18 +347,19 @@ bool LoadImageBits(const std::string& path, std::unique_ptr<uint32_t[]>& pixels,
     const size_t dot = ExtensionDot(path);
     const std::string base = dot == std::string::npos ? path : path.substr(0, dot);
 
+    // Read straight into the order asked for where the decoder can: no second pass over the pixels.
     DecodedImage image = TakePrefetched(base);
     if (!image)
-        image = LoadImageFile(base, false);
+        image = DecodeProbing(base, swapRedBlue);
     for (int retry = 0; !image && retry < kJpegRetries; ++retry) {
         if (!OpenImageSource(base + ".jpg"))
             break;
         Platform::SystemClock().SleepMs(1);
-        image = DecodeJpeg(base + ".jpg");
+        image = DecodeFile(base + ".jpg", [swapRedBlue](ImageSource& s) { return DecodeJpeg(s, swapRedBlue); });
     }
     if (!image || !image->pixels || image->width <= 0 || image->height <= 0)
         return false;
-    if (swapRedBlue)
+    if (swapRedBlue != image->redFirst)
         SwapRedBlue(image->pixels.get(), size_t(image->width) * image->height);
     width = image->width;
     height = image->height;
@@ -361,16 +370,19 @@ bool LoadImageBits(const std::string& path, std::unique_ptr<uint32_t[]>& pixels,
 std::unique_ptr<uint32_t[]> LoadImageWithAlpha(const std::string& colourPath, const std::string& alphaPath, int& width,
                                                int& height, bool swapRedBlue)
 {
-    // Both pictures are read in their own byte order and the alpha is taken from the alpha picture's blue byte,
-    // as for the alpha pictures found beside a file; only then are red and blue exchanged for the back ends that
-    // want it, so every back end takes the same alpha from a picture that is not grey.
+    // The alpha is taken from the alpha picture's blue byte, read in its own byte order, as for the alpha pictures
+    // found beside a file, so every back end takes the same alpha from a picture that is not grey. Merging keeps
+    // the colour's low three bytes as they are, so the colour is read straight into the order asked for.
     std::unique_ptr<uint32_t[]> colour;
-    if (!LoadImageBits(colourPath, colour, width, height, false)) {
+    if (!LoadImageBits(colourPath, colour, width, height, swapRedBlue)) {
         if (alphaPath.empty() || !LoadImageBits(alphaPath, colour, width, height, false))
             return nullptr;
         // The alpha picture serves as colour and alpha at once.
-        if (colour)
+        if (colour) {
             MergeAlpha(colour.get(), colour.get(), size_t(width) * height);
+            if (swapRedBlue)
+                SwapRedBlue(colour.get(), size_t(width) * height);
+        }
     } else if (colour && !alphaPath.empty()) {
         std::unique_ptr<uint32_t[]> alpha;
         int alphaWidth = 0, alphaHeight = 0;
@@ -378,8 +390,6 @@ std::unique_ptr<uint32_t[]> LoadImageWithAlpha(const std::string& colourPath, co
             alphaHeight == height)
             MergeAlpha(colour.get(), alpha.get(), size_t(width) * height);
     }
-    if (colour && swapRedBlue)
-        SwapRedBlue(colour.get(), size_t(width) * height);
     return colour;
 }
 

@@ -74,6 +74,7 @@ struct JpegRead
     int height;
     int components;
     bool adobe;
+    bool redFirst; // words 0xAABBGGRR instead of 0xAARRGGBB
     uint32_t* pixels;
     JSAMPLE* row;
 };
@@ -121,7 +122,7 @@ bool JpegReadHeader(JpegRead& r)
     }
 #ifdef JCS_EXTENSIONS
     if (r.components != 4)
-        r.cinfo.out_color_space = JCS_EXT_BGRA;
+        r.cinfo.out_color_space = r.redFirst ? JCS_EXT_RGBA : JCS_EXT_BGRA;
 #else
     if (r.components == 1)
         r.cinfo.out_color_space = JCS_GRAYSCALE;
@@ -135,9 +136,9 @@ bool JpegReadHeader(JpegRead& r)
     return true;
 }
 
-inline uint32_t Opaque(uint32_t red, uint32_t green, uint32_t blue)
+inline uint32_t Opaque(uint32_t red, uint32_t green, uint32_t blue, bool redFirst)
 {
-    return 0xFF000000u | (red << 16) | (green << 8) | blue;
+    return redFirst ? 0xFF000000u | (blue << 16) | (green << 8) | red : 0xFF000000u | (red << 16) | (green << 8) | blue;
 }
 
 void JpegConvertRow(const JpegRead& r, uint32_t* out)
@@ -148,7 +149,7 @@ void JpegConvertRow(const JpegRead& r, uint32_t* out)
             out[x] = 0xFF000000u + in[x] * 0x010101u;
     } else if (r.components == 3) {
         for (int x = 0; x < r.width; ++x, in += 3)
-            out[x] = Opaque(in[0], in[1], in[2]);
+            out[x] = Opaque(in[0], in[1], in[2], r.redFirst);
     } else {
         // Adobe files store the inks inverted; others store them as they are.
         for (int x = 0; x < r.width; ++x, in += 4) {
@@ -159,7 +160,7 @@ void JpegConvertRow(const JpegRead& r, uint32_t* out)
                 y = 255 - y;
                 k = 255 - k;
             }
-            out[x] = Opaque((c * k + 127) / 255, (m * k + 127) / 255, (y * k + 127) / 255);
+            out[x] = Opaque((c * k + 127) / 255, (m * k + 127) / 255, (y * k + 127) / 255, r.redFirst);
         }
     }
 }
@@ -185,6 +186,11 @@ bool JpegReadPixels(JpegRead& r)
 
 DecodedImage DecodeJpeg(ImageSource& source)
 {
+    return DecodeJpeg(source, false);
+}
+
+DecodedImage DecodeJpeg(ImageSource& source, bool redFirst)
+{
     std::unique_ptr<JpegRead> r(new (std::nothrow) JpegRead());
     if (!r)
         return nullptr;
@@ -192,6 +198,7 @@ DecodedImage DecodeJpeg(ImageSource& source)
     r->err.error_exit = JpegErrorExit;
     r->err.output_message = JpegOutputMessage;
     r->cinfo.client_data = r.get();
+    r->redFirst = redFirst;
     if (!JpegCreate(*r)) {
         NIMBO_LOG(LogWarning, "JPEG: cannot start the decoder: %s", r->message);
         jpeg_destroy_decompress(&r->cinfo);
@@ -226,8 +233,10 @@ DecodedImage DecodeJpeg(ImageSource& source)
             NIMBO_LOG(LogWarning, "JPEG: out of memory for %d x %d", r->width, r->height);
         else if (!JpegReadPixels(*r))
             NIMBO_LOG(LogWarning, "JPEG: bad data: %s", r->message);
-        else
+        else {
             image = std::make_unique<ImageLib::Image>(r->width, r->height, std::move(pixels));
+            image->redFirst = redFirst;
+        }
     }
     if (r->warned)
         NIMBO_LOG(LogWarning, "JPEG: %s", r->message);

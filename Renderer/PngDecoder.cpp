@@ -22,6 +22,7 @@ struct PngRead
     int passes = 1;
     size_t rowBytes = 0;
     uint32_t* pixels = nullptr;
+    bool redFirst = false;
     char message[128] = {};
 };
 
@@ -41,7 +42,7 @@ void PngError(png_structp png, png_const_charp message)
 
 void PngWarning(png_structp, png_const_charp) {}
 
-// Reads the header and sets the transforms to blue, green, red, alpha bytes of 8 bits.
+// Reads the header and sets the transforms to blue, green, red, alpha bytes of 8 bits (red first when asked).
 bool PngReadHeader(PngRead& r)
 {
     if (setjmp(png_jmpbuf(r.png)))
@@ -58,7 +59,8 @@ bool PngReadHeader(PngRead& r)
 #endif
     png_set_gray_to_rgb(r.png);
     png_set_filler(r.png, 0xFF, PNG_FILLER_AFTER);
-    png_set_bgr(r.png);
+    if (!r.redFirst)
+        png_set_bgr(r.png);
     r.passes = png_set_interlace_handling(r.png);
     png_read_update_info(r.png, r.info);
     r.rowBytes = png_get_rowbytes(r.png, r.info);
@@ -108,12 +110,18 @@ bool ChunksFitTheFile(ImageSource& source)
 
 DecodedImage DecodePng(ImageSource& source)
 {
+    return DecodePng(source, false);
+}
+
+DecodedImage DecodePng(ImageSource& source, bool redFirst)
+{
     if (!ChunksFitTheFile(source)) {
         NIMBO_LOG(LogWarning, "PNG: a chunk is longer than the rest of the file");
         return nullptr;
     }
     PngRead r;
     r.source = &source;
+    r.redFirst = redFirst;
     r.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &r, PngError, PngWarning);
     if (!r.png)
         return nullptr;
@@ -132,8 +140,10 @@ DecodedImage DecodePng(ImageSource& source)
                 NIMBO_LOG(LogWarning, "PNG: out of memory for %u x %u", unsigned(r.width), unsigned(r.height));
             else if (!PngReadPixels(r))
                 NIMBO_LOG(LogWarning, "PNG: bad data: %s", r.message);
-            else
+            else {
                 image = std::make_unique<ImageLib::Image>(int(r.width), int(r.height), std::move(pixels));
+                image->redFirst = redFirst;
+            }
         }
     }
     png_destroy_read_struct(&r.png, r.info ? &r.info : nullptr, nullptr);

@@ -7,8 +7,8 @@
 // frame's quads as they are): what is timed is the drawing, from the renderer's begin of frame (the raw loop's
 // clear) to the presented frame.
 // The machine is shared and its load swings within seconds, so every way stays open side by side (a window and a
-// context each) and the ways take short turns in rotation: a turn makes the way's context current, draws one frame
-// untimed (the switch of contexts is paid there) and then times a few frames. A round gathers the same number of
+// context each) and the ways take short turns, in an order shuffled each cycle: a turn makes the way's context
+// current, draws one frame untimed (the switch of contexts is paid there) and then times a few frames. A round gathers the same number of
 // timed frames from every way, its turns interleaved, and a way's figure for the round is that of its median frame;
 // a way's ratio to the raw loop is the median over the rounds of its figure against the raw loop's of the same
 // round. Measures: frames per second (wall time: the software rasteriser draws on threads of its own) and the main
@@ -41,6 +41,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -487,14 +488,20 @@ int main(int argc, char** argv)
                 if (way.scene)
                     Turn(way, 1, wall, cpu);
             }
+            int order[kWays] = {0, 1, 2, 3, 4};
+            std::mt19937 shuffler(20000);
             for (int round = 0; round < rounds; ++round) {
                 std::vector<double> wall[kWays], cpu[kWays];
-                for (int done = 0, cycle = 0; done < frames; done += kTurnFrames, ++cycle)
-                    for (int turn = 0; turn < kWays; ++turn) {
-                        const int w = (round + cycle + turn) % kWays;
+                // The order of the turns is shuffled for every cycle: a way's turn after another's pays for some of
+                // what that one left behind (measured: the way after the raw loop came out a few per cent slower),
+                // so no way may always follow the same one.
+                for (int done = 0; done < frames; done += kTurnFrames) {
+                    std::shuffle(order, order + kWays, shuffler);
+                    for (int w : order) {
                         if (open[w].scene)
                             Turn(open[w], std::min(kTurnFrames, frames - done), wall[w], cpu[w]);
                     }
+                }
                 for (int w = 0; w < kWays; ++w) {
                     if (!open[w].scene)
                         continue;

@@ -1,4 +1,4 @@
-// A JPEG picture decoded from memory.
+// A JPEG picture decoded from memory, in its usual byte order and with red and blue exchanged.
 #include "FuzzSupport.h"
 
 #include "Renderer/ImageDecoders.h"
@@ -6,7 +6,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    Nimbo::MemoryImageSource source(data, size);
-    Nimbo::DecodeJpeg(source);
+    for (bool redFirst : {false, true}) {
+        Nimbo::MemoryImageSource source(data, size);
+        Nimbo::DecodeJpeg(source, redFirst);
+    }
     return 0;
 }

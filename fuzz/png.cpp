@@ -1,4 +1,4 @@
-// A PNG picture decoded from memory.
+// A PNG picture decoded from memory, in its usual byte order and with red and blue exchanged.
 #include "FuzzSupport.h"
 
 #include "Renderer/ImageDecoders.h"
@@ -6,7 +6,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    Nimbo::MemoryImageSource source(data, size);
-    Nimbo::DecodePng(source);
+    for (bool redFirst : {false, true}) {
+        Nimbo::MemoryImageSource source(data, size);
+        Nimbo::DecodePng(source, redFirst);
+    }
     return 0;
 }

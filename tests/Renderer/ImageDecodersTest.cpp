@@ -58,6 +58,28 @@ TEST_P(DecodeMatchesMagick, PixelsAsImageMagickReadsThem)
                 p = 0;
     EXPECT_LE(MaxChannelDifference(expected, image->pixels.get(), size_t(image->width) * image->height), c.tolerance)
         << c.name;
+
+    // PNG and JPEG also read straight into words with red and blue exchanged: the same pixels, exchanged.
+    using RedFirstDecoder = DecodedImage (*)(ImageSource&, bool);
+    RedFirstDecoder redFirst = nullptr;
+    if (c.decode == kPng)
+        redFirst = DecodePng;
+    else if (c.decode == kJpeg)
+        redFirst = DecodeJpeg;
+    if (redFirst) {
+        MemoryImageSource source(bytes);
+        DecodedImage exchanged = redFirst(source, true);
+        ASSERT_TRUE(exchanged) << c.name;
+        EXPECT_TRUE(exchanged->redFirst);
+        EXPECT_FALSE(image->redFirst);
+        ASSERT_EQ(image->width * image->height, exchanged->width * exchanged->height);
+        int wrong = 0;
+        for (int i = 0; i < image->width * image->height; ++i) {
+            const uint32_t p = image->pixels[i];
+            wrong += exchanged->pixels[i] != ((p & 0xFF00FF00u) | ((p >> 16) & 0xFFu) | ((p & 0xFFu) << 16));
+        }
+        EXPECT_EQ(0, wrong) << c.name;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

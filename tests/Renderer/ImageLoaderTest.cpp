@@ -110,6 +110,7 @@ TEST_F(ImageLoader, AlphaCompanionFiles)
 TEST_F(ImageLoader, SwapAndSeparateAlphaFile)
 {
     Make("g.png", "2x2", "#102030", "PNG32:");
+    Make("t.tga", "2x2", "#102030");
     Make("g_alpha.png", "2x2", "#000080", "PNG32:");
     Make("g_wrong.png", "3x3", "#000080", "PNG32:");
     struct Case
@@ -126,6 +127,9 @@ TEST_F(ImageLoader, SwapAndSeparateAlphaFile)
         // The alpha comes from the alpha picture's blue byte whether or not red and blue are exchanged, so a
         // picture that is not grey gives every back end the same alpha.
         {"g.png", "g_alpha.png", true, 0x80302010, true},
+        // PNG reads straight into the exchanged order, TGA is exchanged after: the same pixels either way.
+        {"t.tga", "", true, 0xFF302010, true},
+        {"t.tga", "g_alpha.png", true, 0x80302010, true},
         {"g.png", "g_wrong.png", false, 0xFF102030, true},
         {"missing.png", "g_alpha.png", false, 0x80000080, true},
         {"missing.png", "g_alpha.png", true, 0x80800000, true},
