@@ -33,11 +33,11 @@ SOUNDS = {
 TUNE_NOTES = [110, 131, 147, 131, 110, 98, 110, 147]
 
 
-def _sox():
+def find_sox():
     return shutil.which("sox")
 
 
-def _render(sox, path, pieces, rate="22050"):
+def render(sox, path, pieces, rate="22050"):
     parts = []
     for i, effect in enumerate(pieces):
         part = "%s.%d.wav" % (path, i)
@@ -52,7 +52,7 @@ def _render(sox, path, pieces, rate="22050"):
 
 
 def make_sounds(out):
-    sox = _sox()
+    sox = find_sox()
     if not sox:
         return []
     folder = os.path.join(out, "sounds", "game")
@@ -62,13 +62,13 @@ def make_sounds(out):
         name = sound_id.lower()
         path = os.path.join(folder, name + ".wav")
         if not os.path.exists(path):
-            _render(sox, path, pieces)
+            render(sox, path, pieces)
         lines.append('<Sound id="%s" path="%s"/>' % (sound_id, name))
     return lines
 
 
 def make_music(out):
-    sox = _sox()
+    sox = find_sox()
     if not sox:
         return []
     folder = os.path.join(out, "music")
@@ -76,7 +76,7 @@ def make_music(out):
     path = os.path.join(folder, "level_shift.ogg")
     if not os.path.exists(path):
         pieces = ["synth 1 sine %d sine %d vol 0.7" % (note, note * 3) for note in TUNE_NOTES]
-        _render(sox, path, pieces, rate="22050")
+        render(sox, path, pieces, rate="22050")
     # Streamed by name, so the path leaves out the extension.
     return ['<SetDefaults path="music" idprefix="MUSIC_"/>', '<Music id="LEVEL_SHIFT" path="level_shift"/>']
 

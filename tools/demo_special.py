@@ -8,12 +8,11 @@ level's own shift tune ("MUSIC_LEVEL_02", played by the music set "Level_02"). F
 label, so each reads clearly on screen."""
 
 import os
-import shutil
-import subprocess
 
 from PIL import Image, ImageDraw, ImageFont
 
 import demo_actions
+import demo_play
 import demo_guests
 
 FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"
@@ -183,25 +182,15 @@ TUNE_BARS = [(98, 196, 247), (110, 220, 262), (131, 196, 262), (123, 185, 247),
 
 def make_tune(out):
     """Writes the level's shift tune as Ogg Vorbis (once) and returns its manifest lines; none without sox."""
-    sox = shutil.which("sox")
+    sox = demo_play.find_sox()
     if not sox:
         return []
     folder = os.path.join(out, "music")
     os.makedirs(folder, exist_ok=True)
     path = os.path.join(folder, "level_02.ogg")
     if not os.path.exists(path):
-        parts = []
-        for i, (low, mid, high) in enumerate(TUNE_BARS):
-            part = "%s.%d.wav" % (path, i)
-            subprocess.run([sox, "-n", "-r", "22050", "-c", "1", "-b", "16", part, "synth", "1.2",
-                            "sine", str(low), "sine", str(mid), "sine", str(high), "fade", "0.05", "1.2", "0.3",
-                            "vol", "0.3"], check=True)
-            parts.append(part)
-        tmp = path + ".tmp.ogg"
-        subprocess.run([sox] + parts + [tmp], check=True)
-        os.replace(tmp, path)
-        for part in parts:
-            os.remove(part)
+        demo_play.render(sox, path, ["synth 1.2 sine %d sine %d sine %d fade 0.05 1.2 0.3 vol 0.75" % bar
+                                     for bar in TUNE_BARS])
     # Streamed by name, so the path leaves out the extension.
     return ['<SetDefaults path="music" idprefix="MUSIC_"/>', '<Music id="LEVEL_02" path="level_02"/>']
 

@@ -43,6 +43,18 @@ std::string SeparatorForm(const std::string& name)
     return out;
 }
 
+// Hands each entry of a folder of the search path to take; false when the layer refused to list it.
+template <typename Take> bool ListFolder(const std::string& folder, Take take)
+{
+    char** names = PHYSFS_enumerateFiles(folder.c_str());
+    if (!names)
+        return false;
+    for (char** n = names; *n; ++n)
+        take(*n);
+    PHYSFS_freeList(names);
+    return true;
+}
+
 // The data was written for a case-insensitive file system: when the exact forms miss, each path element is
 // matched against the folder listing without regard to case. Listings are cached until the search path changes.
 class CaseFolder
@@ -90,12 +102,7 @@ private:
         if (found != m_listings.end())
             return found->second;
         Listing& listing = m_listings[folder];
-        char** names = PHYSFS_enumerateFiles(folder.c_str());
-        if (names) {
-            for (char** n = names; *n; ++n)
-                listing.emplace(LowerCaseForm(*n), *n);
-            PHYSFS_freeList(names);
-        }
+        ListFolder(folder, [&listing](const char* name) { listing.emplace(LowerCaseForm(name), name); });
         return listing;
     }
 
@@ -200,12 +207,8 @@ struct PakListingCache::Listings
         if (found != listings.end())
             return found->second;
         Listing& listing = listings[folder];
-        if (char** names = PHYSFS_enumerateFiles(folder.c_str())) {
-            listing.listed = true;
-            for (char** n = names; *n; ++n)
-                listing.names.insert(LowerCaseForm(*n));
-            PHYSFS_freeList(names);
-        }
+        listing.listed =
+            ListFolder(folder, [&listing](const char* name) { listing.names.insert(LowerCaseForm(name)); });
         return listing;
     }
 
@@ -272,7 +275,8 @@ bool PakListingCache::ShowsMissing(const std::string& name)
     }
     const std::string file = lower.substr(slash + 1);
     // Separators become "/" one for one in both forms, so the folder ends at the same place in each.
-    const std::vector<std::string>& folders = data.FoldersFor(SeparatorForm(name).substr(0, slash), lower.substr(0, slash));
+    const std::vector<std::string>& folders =
+        data.FoldersFor(SeparatorForm(name).substr(0, slash), lower.substr(0, slash));
     for (const std::string& folder : folders) {
         const Listings::Listing& listing = data.ListingOf(folder);
         if (!listing.listed || listing.names.count(file) != 0)
