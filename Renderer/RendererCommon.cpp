@@ -304,6 +304,87 @@ template <class QuadRecord> const float* TextureRect(const QuadRecord& q)
 
 } // namespace
 
+template <class QuadRecord, class Place>
+void RendererCommon::RunQuadBatches(const Quad& corners, const QuadRecord* quads, int count, bool deviceColours,
+                                    Place place)
+{
+    const int capacity = kQuadBatchCapacity;
+    // The compact batch grows to the largest batch drawn so far, so that a game drawing a few hundred quads a
+    // frame never touches the memory of a full one; growing keeps what its first quads hold.
+    const size_t wanted = size_t(count < capacity ? count : capacity) * 4;
+    if (m_quadBatch.size() < wanted)
+        m_quadBatch.resize(wanted);
+    QuadVertex* const vertices = m_quadBatch.data();
+    TexelCorners texels(corners);
+    for (int first = 0; first < count; first += capacity) {
+        const int n = count - first < capacity ? count - first : capacity;
+        const QuadRecord* batch = quads + first;
+        // The positions first, and whether every quad shares the first one's texture rectangle and colour: quads
+        // of one list mostly do (a particle's picture, a sprite's cel, one tint).
+        uint64_t rect[2];
+        std::memcpy(rect, TextureRect(batch[0]), sizeof rect);
+        const uint32_t colour = batch[0].colour;
+        uint64_t rectsDiffer = 0;
+        uint32_t coloursDiffer = 0;
+        for (int k = 0; k < n; ++k) {
+            const QuadRecord& q = batch[k];
+            place(vertices + 4 * k, q);
+            uint64_t own[2];
+            std::memcpy(own, TextureRect(q), sizeof own);
+            rectsDiffer |= (own[0] ^ rect[0]) | (own[1] ^ rect[1]);
+            coloursDiffer |= q.colour ^ colour;
+        }
+        if (rectsDiffer != 0) {
+            for (int k = 0; k < n; ++k)
+                texels.Write(vertices + 4 * k, TextureRect(batch[k]));
+            m_quadBatchTexelQuads = 0;
+        } else {
+            // One set of coordinates for the batch; the quads that hold it from an earlier batch keep it.
+            QuadVertex shared[4];
+            texels.Write(shared, TextureRect(batch[0]));
+            const float uv[8] = {shared[0].u, shared[0].v, shared[1].u, shared[1].v,
+                                 shared[2].u, shared[2].v, shared[3].u, shared[3].v};
+            const int from = std::memcmp(uv, m_quadBatchTexels, sizeof uv) == 0 ? m_quadBatchTexelQuads : 0;
+            for (int k = from; k < n; ++k)
+                for (int c = 0; c < 4; ++c) {
+                    vertices[4 * k + c].u = uv[2 * c];
+                    vertices[4 * k + c].v = uv[2 * c + 1];
+                }
+            std::memcpy(m_quadBatchTexels, uv, sizeof uv);
+            m_quadBatchTexelQuads = std::max(from, n);
+        }
+        const uint32_t written = deviceColours ? ToDeviceColor(colour) : colour;
+        if (coloursDiffer != 0) {
+            // Turned into the device's form only when the colour changes from one quad to the next.
+            uint32_t last = colour, lastWritten = written;
+            for (int k = 0; k < n; ++k) {
+                if (batch[k].colour != last) {
+                    last = batch[k].colour;
+                    lastWritten = deviceColours ? ToDeviceColor(last) : last;
+                }
+                QuadVertex* d = vertices + 4 * k;
+                d[0].colour = d[1].colour = d[2].colour = d[3].colour = lastWritten;
+            }
+            m_quadBatchColourQuads = 0;
+        } else {
+            const int from = m_quadBatchColour == written ? m_quadBatchColourQuads : 0;
+            for (int k = from; k < n; ++k) {
+                QuadVertex* d = vertices + 4 * k;
+                d[0].colour = d[1].colour = d[2].colour = d[3].colour = written;
+            }
+            m_quadBatchColour = written;
+            m_quadBatchColourQuads = std::max(from, n);
+        }
+        QuadBatch drawn;
+        drawn.vertices = vertices;
+        drawn.indices = m_quadIndices.data();
+        drawn.quads = n;
+        drawn.oneColour = coloursDiffer == 0;
+        drawn.colour = written;
+        DrawQuadBatch(drawn);
+    }
+}
+
 void RendererCommon::AddImageQuads(const Quad& corners, const ImageQuad* quads, int count)
 {
     if (m_clipping) {
@@ -317,8 +398,7 @@ void RendererCommon::AddImageQuads(const Quad& corners, const ImageQuad* quads, 
     const QuadPlacement p = GetQuadPlacement();
     const float scale[4] = {p.scaleX, p.scaleY, p.scaleX, p.scaleY};
     const float offset[4] = {p.offsetX, p.offsetY, p.offsetX, p.offsetY};
-    TexelCorners texels(corners);
-    RunQuadBatches(quads, count, p.deviceColours, [&](QuadVertex* d, const ImageQuad& q) {
+    RunQuadBatches(corners, quads, count, p.deviceColours, [&](QuadVertex* d, const ImageQuad& q) {
         // Left, top, right and bottom as the device takes them.
         float edge[4] = {q.x, q.y, q.x + q.width, q.y + q.height};
         for (int k = 0; k < 4; ++k)
@@ -331,7 +411,6 @@ void RendererCommon::AddImageQuads(const Quad& corners, const ImageQuad* quads, 
         d[2].y = edge[3];
         d[3].x = edge[0];
         d[3].y = edge[3];
-        texels.Write(d, TextureRect(q));
     });
 }
 
@@ -344,8 +423,7 @@ void RendererCommon::AddImageQuadsTransformed(const Quad& corners, const Transfo
         return;
     }
     const QuadPlacement p = GetQuadPlacement();
-    TexelCorners texels(corners);
-    RunQuadBatches(quads, count, p.deviceColours, [&](QuadVertex* d, const TransformedImageQuad& q) {
+    RunQuadBatches(corners, quads, count, p.deviceColours, [&](QuadVertex* d, const TransformedImageQuad& q) {
         const float left = -q.width / 2, top = -q.height / 2;
         const Vector2f local[4] = {
             {left, top}, {left + q.width, top}, {left + q.width, top + q.height}, {left, top + q.height}};
@@ -354,7 +432,6 @@ void RendererCommon::AddImageQuadsTransformed(const Quad& corners, const Transfo
             d[k].x = at.x * p.scaleX + p.offsetX;
             d[k].y = at.y * p.scaleY + p.offsetY;
         }
-        texels.Write(d, TextureRect(q));
     });
 }
 

@@ -49,8 +49,9 @@ class RendererCommon : public Renderer
 {
 public:
     static constexpr int kBatchCapacity = 1152;
-    // Quads per compact batch: 16-bit indices reach 65536 vertices.
-    static constexpr int kQuadBatchCapacity = 16384;
+    // Quads per compact batch (16-bit indices would reach 16384): few enough that a batch's vertices, and the
+    // driver's work on them, stay in the processor's cache from their writing to their drawing.
+    static constexpr int kQuadBatchCapacity = 2048;
     static constexpr int kLineScratch = 512;
 
     RendererCommon();
@@ -133,45 +134,10 @@ protected:
     virtual void SubmitTriangles(RenderVertex*, int) {}
 
     // Writes count quads into the compact batch and draws it whenever it fills and after the last quad; nothing
-    // for no quads. write(vertices, quad) fills the positions and texture coordinates of a quad; the colours are
-    // the quads' own.
-    template <class QuadRecord, class Write>
-    void RunQuadBatches(const QuadRecord* quads, int count, bool deviceColours, Write write)
-    {
-        // The compact batch grows to the largest batch drawn so far, so that a game drawing a few hundred
-        // quads a frame never touches the memory of a full one.
-        const size_t wanted = size_t(count < kQuadBatchCapacity ? count : kQuadBatchCapacity) * 4;
-        if (m_quadBatch.size() < wanted)
-            m_quadBatch.resize(wanted);
-        QuadVertex* const vertices = m_quadBatch.data();
-        for (int first = 0; first < count; first += kQuadBatchCapacity) {
-            const int n = count - first < kQuadBatchCapacity ? count - first : kQuadBatchCapacity;
-            const QuadRecord* batch = quads + first;
-            // Quads of one list mostly share their colour: it is turned into the device's form only when it
-            // changes, and a change tells that the batch has more than one.
-            uint32_t colour = batch[0].colour;
-            uint32_t written = deviceColours ? ToDeviceColor(colour) : colour;
-            bool oneColour = true;
-            for (int k = 0; k < n; ++k) {
-                QuadVertex* d = vertices + 4 * k;
-                const QuadRecord& q = batch[k];
-                write(d, q);
-                if (q.colour != colour) {
-                    oneColour = false;
-                    colour = q.colour;
-                    written = deviceColours ? ToDeviceColor(colour) : colour;
-                }
-                d[0].colour = d[1].colour = d[2].colour = d[3].colour = written;
-            }
-            QuadBatch drawn;
-            drawn.vertices = vertices;
-            drawn.indices = m_quadIndices.data();
-            drawn.quads = n;
-            drawn.oneColour = oneColour;
-            drawn.colour = written;
-            DrawQuadBatch(drawn);
-        }
-    }
+    // for no quads. place(vertices, quad) fills the positions of a quad; the texture coordinates are the quad's
+    // texture rectangle mapped into corners, the colours are the quads' own.
+    template <class QuadRecord, class Place>
+    void RunQuadBatches(const Quad& corners, const QuadRecord* quads, int count, bool deviceColours, Place place);
 
     // The clipping path of the quad lists: each quad's texture rectangle mapped into the image's corners, its six
     // vertices written by write(destination, quad, mapped corners), submitted in batches of the triangle buffer.
@@ -245,6 +211,13 @@ protected:
     std::vector<RenderVertex> m_batch;
     std::vector<QuadVertex> m_quadBatch;
     std::vector<uint16_t> m_quadIndices;
+    // What the compact batch's first quads still hold from the batches before: one set of texture coordinates
+    // (u and v of the four corners) in the first m_quadBatchTexelQuads quads, one colour in the first
+    // m_quadBatchColourQuads. A batch whose quads all share them does not write them again.
+    float m_quadBatchTexels[8] = {};
+    int m_quadBatchTexelQuads = 0;
+    uint32_t m_quadBatchColour = 0;
+    int m_quadBatchColourQuads = 0;
 
 private:
     void PrepareImageDraw(Image* image, bool blend);

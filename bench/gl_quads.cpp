@@ -13,8 +13,8 @@
 // a way's ratio to the raw loop is the median over the rounds of its figure against the raw loop's of the same
 // round. Measures: frames per second (wall time: the software rasteriser draws on threads of its own) and the main
 // thread's CPU time per frame (CLOCK_THREAD_CPUTIME_ID), which a busy machine disturbs far less (goals: CPU at most
-// 1.05x, frame rate at least 0.95x). The software rasteriser's thread count (LP_NUM_THREADS, 2 unless set) is the
-// same for every way and printed with the load.
+// 1.05x, frame rate at least 0.95x), and the main thread's page faults per timed frame of each way. The software
+// rasteriser's thread count (LP_NUM_THREADS, 2 unless set) is the same for every way and printed with the load.
 // Run under a display, e.g. xvfb-run -a -s "-screen 0 1280x1024x24" ./bench_gl_quads [rounds [side count [frames
 // [way]]]] (one size and count, timed frames per round, and one way, e.g. under callgrind with
 // --toggle-collect='*TimedDraw*', which counts the timed drawing alone; its main-thread counts are repeatable).
@@ -32,6 +32,7 @@
 
 #include <GL/gl.h>
 #include <SDL.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cmath>
@@ -93,6 +94,13 @@ double ThreadSeconds()
 double WallSeconds()
 {
     return bench::Seconds(CLOCK_MONOTONIC);
+}
+
+long MainThreadFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_minflt + usage.ru_majflt;
 }
 
 // One way of drawing: opens its window, places its quads for a frame (untimed), draws and presents the frame
@@ -367,13 +375,18 @@ struct Way
 
 // A timed frame; a function of its own, so callgrind can count the drawing alone (--toggle-collect='*TimedDraw*').
 // Only the drawing is timed: placing the quads is the benchmark's own work, done alike for every way before it.
-__attribute__((noinline)) void TimedDraw(Scene& scene, std::vector<double>& wall, std::vector<double>& cpu)
+// The main thread's page faults are counted around the timed part, outside its clocks: a way that had the
+// driver fault in fresh memory every frame would show here.
+__attribute__((noinline)) void TimedDraw(Scene& scene, std::vector<double>& wall, std::vector<double>& cpu,
+                                         long& faults)
 {
+    const long faults0 = MainThreadFaults();
     const double wall0 = WallSeconds(), cpu0 = ThreadSeconds();
     scene.Draw();
     const double cpuTime = ThreadSeconds() - cpu0;
     wall.push_back(WallSeconds() - wall0);
     cpu.push_back(cpuTime);
+    faults += MainThreadFaults() - faults0;
 }
 
 // A way open for the turns: its scene and the next frame it draws (every way draws the same frames in turn).
@@ -401,7 +414,7 @@ bool Open(const Way& way, int side, int count, OpenWay& out)
 
 // One turn: the way's context made current, one frame untimed, then the timed frames, each frame's wall and CPU
 // time kept so that a frame the machine held up weighs no more than any other.
-void Turn(OpenWay& way, int frames, std::vector<double>& wall, std::vector<double>& cpu)
+void Turn(OpenWay& way, int frames, std::vector<double>& wall, std::vector<double>& cpu, long& faults)
 {
     way.scene->Enter();
     way.scene->Place(way.frame);
@@ -409,7 +422,7 @@ void Turn(OpenWay& way, int frames, std::vector<double>& wall, std::vector<doubl
     ++way.frame;
     for (int f = 0; f < frames; ++f, ++way.frame) {
         way.scene->Place(way.frame);
-        TimedDraw(*way.scene, wall, cpu);
+        TimedDraw(*way.scene, wall, cpu, faults);
     }
     way.scene->Leave();
 }
@@ -457,6 +470,7 @@ int main(int argc, char** argv)
     struct Figures
     {
         std::vector<double> fps[kWays], cpu[kWays];
+        long faults[kWays] = {}, timedFrames[kWays] = {};
     };
     std::map<std::pair<int, int>, Figures> figures;
     auto chosen = [&](int side, int count) {
@@ -485,8 +499,9 @@ int main(int argc, char** argv)
             // in a process, and whichever way came first would pay for it.
             for (OpenWay& way : open) {
                 std::vector<double> wall, cpu;
+                long faults = 0;
                 if (way.scene)
-                    Turn(way, 1, wall, cpu);
+                    Turn(way, 1, wall, cpu, faults);
             }
             int order[kWays] = {0, 1, 2, 3, 4};
             std::mt19937 shuffler(20000);
@@ -498,8 +513,10 @@ int main(int argc, char** argv)
                 for (int done = 0; done < frames; done += kTurnFrames) {
                     std::shuffle(order, order + kWays, shuffler);
                     for (int w : order) {
-                        if (open[w].scene)
-                            Turn(open[w], std::min(kTurnFrames, frames - done), wall[w], cpu[w]);
+                        if (!open[w].scene)
+                            continue;
+                        Turn(open[w], std::min(kTurnFrames, frames - done), wall[w], cpu[w], fig.faults[w]);
+                        fig.timedFrames[w] += std::min(kTurnFrames, frames - done);
                     }
                 }
                 for (int w = 0; w < kWays; ++w) {
@@ -562,6 +579,15 @@ int main(int argc, char** argv)
     }
     std::printf("The first ratios are main-thread CPU time against the raw loop's (goal: at most 1.05), the second "
                 "frame rates against the raw loop's (goal: at least 0.95).\n");
+    std::printf("Main-thread page faults per timed frame:\n");
+    for (const auto& [key, fig] : figures) {
+        std::printf("%dx%d %7d quads:", key.first, key.first, key.second);
+        for (int w = 0; w < kWays; ++w) {
+            const long frames = fig.timedFrames[w];
+            std::printf(" %s %.1f%s", ways[w].name, frames > 0 ? double(fig.faults[w]) / double(frames) : 0.0,
+                        w + 1 < kWays ? "," : "\n");
+        }
+    }
     std::printf("LP_NUM_THREADS=%s; load average at the end: %s\n", std::getenv("LP_NUM_THREADS"),
                 LoadAverage().c_str());
     return 0;

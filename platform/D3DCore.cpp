@@ -295,7 +295,7 @@ HRESULT D3DCore::Create(const D3DPRESENT_PARAMETERS& params)
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_COLOR_ARRAY);
-    m_colourArray = true;
+    m_vertexPointer.enabled = m_colourPointer.enabled = true;
     m_bgraArrays = HasGlExtension("GL_ARB_vertex_array_bgra") || HasGlExtension("GL_EXT_vertex_array_bgra");
     for (int unit = 0; unit < m_glUnits; ++unit) {
         ActiveTexture(unit);
@@ -625,12 +625,18 @@ std::shared_ptr<CoreSurface> D3DCore::NewSurface(CoreSurface::Kind kind, unsigne
 
 void D3DCore::ActiveTexture(int unit)
 {
+    if (unit == m_activeUnit)
+        return;
+    m_activeUnit = unit;
     if (m_entry->activeTexture)
         m_entry->activeTexture(GLenum(GL_TEXTURE0 + unit));
 }
 
 void D3DCore::ClientActiveTexture(int unit)
 {
+    if (unit == m_clientUnit)
+        return;
+    m_clientUnit = unit;
     if (m_entry->clientActiveTexture)
         m_entry->clientActiveTexture(GLenum(GL_TEXTURE0 + unit));
 }
@@ -813,10 +819,13 @@ void D3DCore::ApplyStages()
         Stage& stage = m_stages[unit];
         chainOpen = chainOpen && stage.colourOp != D3D::TOP_DISABLE;
         CoreTexture* texture = stage.texture.get();
-        ActiveTexture(unit);
-        // A stage without a texture passes the colour on, which is what the drawing of plain fills relies on.
-        const bool enabled = chainOpen && texture && EnsureTexture(*texture);
         Applied& applied = m_applied[unit];
+        // A stage without a texture passes the colour on, which is what the drawing of plain fills relies on.
+        // A unit left off that stays off is not made active at all.
+        if (!(chainOpen && texture) && !applied.enabled)
+            continue;
+        ActiveTexture(unit);
+        const bool enabled = chainOpen && texture && EnsureTexture(*texture);
         if (enabled != applied.enabled) {
             enabled ? glEnable(GL_TEXTURE_2D) : glDisable(GL_TEXTURE_2D);
             applied.enabled = enabled;
@@ -844,6 +853,31 @@ void D3DCore::ApplyStages()
     ActiveTexture(0);
 }
 
+namespace {
+
+// Points one array at the caller's memory unless it points there already with the same format.
+template <class Point>
+void PointArray(ClientArray& cached, GLint components, GLsizei stride, const void* pointer, Point point)
+{
+    if (cached.pointer == pointer && cached.stride == stride && cached.components == components)
+        return;
+    cached.pointer = pointer;
+    cached.stride = stride;
+    cached.components = components;
+    point(components, stride, pointer);
+}
+
+// Turns one client array on or off unless it is so already.
+void EnableArray(ClientArray& cached, GLenum array, bool enabled)
+{
+    if (cached.enabled == enabled)
+        return;
+    cached.enabled = enabled;
+    enabled ? glEnableClientState(array) : glDisableClientState(array);
+}
+
+} // namespace
+
 bool D3DCore::BindVertices(const void* vertices, unsigned stride, std::size_t first, std::size_t count,
                            const DrawHints& hints)
 {
@@ -855,7 +889,8 @@ bool D3DCore::BindVertices(const void* vertices, unsigned stride, std::size_t fi
     const auto* base = static_cast<const std::uint8_t*>(vertices);
     // The arrays read the caller's vertices where they lie, with the caller's stride; a flat draw's depth is the
     // 0 that OpenGL gives a position of two components.
-    glVertexPointer(hints.flat ? 2 : 3, GL_FLOAT, GLsizei(stride), base);
+    PointArray(m_vertexPointer, hints.flat ? 2 : 3, GLsizei(stride), base,
+               [](GLint n, GLsizei s, const void* p) { glVertexPointer(n, GL_FLOAT, s, p); });
     // Direct3D colours are 0xAARRGGBB words, in memory blue, green, red, alpha: BGRA arrays read them as they
     // are. A draw whose vertices share one colour sets it once; no colour at all means opaque white. The caller's
     // hint spares the look at every vertex.
@@ -871,19 +906,19 @@ bool D3DCore::BindVertices(const void* vertices, unsigned stride, std::size_t fi
             shared = c == colour;
         }
     }
+    EnableArray(m_colourPointer, GL_COLOR_ARRAY, !shared);
     if (shared) {
-        if (m_colourArray) {
-            glDisableClientState(GL_COLOR_ARRAY);
-            m_colourArray = false;
+        // A draw from a colour array leaves the current colour undefined, so it is set again after one.
+        if (!m_currentColourKnown || m_currentColour != colour) {
+            glColor4ub(GLubyte(colour >> 16), GLubyte(colour >> 8), GLubyte(colour), GLubyte(colour >> 24));
+            m_currentColour = colour;
+            m_currentColourKnown = true;
         }
-        glColor4ub(GLubyte(colour >> 16), GLubyte(colour >> 8), GLubyte(colour), GLubyte(colour >> 24));
     } else {
-        if (!m_colourArray) {
-            glEnableClientState(GL_COLOR_ARRAY);
-            m_colourArray = true;
-        }
+        m_currentColourKnown = false;
         if (m_bgraArrays) {
-            glColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, GLsizei(stride), base + 12);
+            PointArray(m_colourPointer, GL_BGRA, GLsizei(stride), base + 12,
+                       [](GLint n, GLsizei s, const void* p) { glColorPointer(n, GL_UNSIGNED_BYTE, s, p); });
         } else {
             // Without BGRA arrays only the colours are copied, into red-first bytes at the vertices' indices.
             m_colours.resize((first + count) * 4);
@@ -895,20 +930,23 @@ bool D3DCore::BindVertices(const void* vertices, unsigned stride, std::size_t fi
                 m_colours[i * 4 + 2] = std::uint8_t(c);
                 m_colours[i * 4 + 3] = std::uint8_t(c >> 24);
             }
-            glColorPointer(4, GL_UNSIGNED_BYTE, 0, m_colours.data());
+            PointArray(m_colourPointer, 4, 0, m_colours.data(),
+                       [](GLint n, GLsizei s, const void* p) { glColorPointer(n, GL_UNSIGNED_BYTE, s, p); });
         }
     }
     ApplyTransforms();
     ApplyStages();
     const std::uint8_t* uv = base + 12 + (diffuse ? 4 : 0);
     for (int unit = 0; unit < m_glUnits; ++unit) {
+        ClientArray& array = m_texCoordPointers[unit];
+        const bool enabled = texCoords && m_applied[unit].enabled;
+        if (array.enabled == enabled && (!enabled || (array.pointer == uv && array.stride == GLsizei(stride))))
+            continue;
         ClientActiveTexture(unit);
-        if (texCoords && m_applied[unit].enabled) {
-            glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-            glTexCoordPointer(2, GL_FLOAT, GLsizei(stride), uv);
-        } else {
-            glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-        }
+        EnableArray(array, GL_TEXTURE_COORD_ARRAY, enabled);
+        if (enabled)
+            PointArray(array, 2, GLsizei(stride), uv,
+                       [](GLint n, GLsizei s, const void* p) { glTexCoordPointer(n, GL_FLOAT, s, p); });
     }
     ClientActiveTexture(0);
     return true;

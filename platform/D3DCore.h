@@ -67,6 +67,16 @@ struct CoreSurface
     bool locked = false;
 };
 
+// One client array of the OpenGL context as it was last set: where it points, its stride and components, and
+// whether it is on.
+struct ClientArray
+{
+    const void* pointer = nullptr;
+    int stride = -1;
+    int components = 0;
+    bool enabled = false;
+};
+
 class D3DCore
 {
 public:
@@ -193,7 +203,12 @@ private:
     D3DCOLOR m_blendFactor = 0xFFFFFFFFu;
     unsigned m_fvf = 0;
     bool m_bgraArrays = false;
-    bool m_colourArray = false;
+    // What the arrays and the current colour were last given: a draw from the same memory with the same format
+    // leaves the driver's array state alone (a change of it costs the driver a look at every array again).
+    ClientArray m_vertexPointer, m_colourPointer, m_texCoordPointers[kStages];
+    bool m_currentColourKnown = false;
+    D3DCOLOR m_currentColour = 0;
+    int m_activeUnit = -1, m_clientUnit = -1;
     // The caller's word that the next draw's vertices all carry this colour, and that they all lie at depth 0.
     bool m_oneColourHint = false;
     D3DCOLOR m_hintColour = 0;

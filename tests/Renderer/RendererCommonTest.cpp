@@ -29,7 +29,8 @@ public:
     std::vector<RenderVertex> triangles; // the last triangle submission
     std::vector<int> batches;            // quad counts of compact batches
     std::vector<bool> oneColour;
-    std::vector<QuadVertex> compact; // the last compact batch
+    std::vector<QuadVertex> compact;    // the last compact batch
+    std::vector<QuadVertex> allCompact; // every compact batch, one after the other
     std::vector<uint16_t> indices;
     QuadPlacement placement;
     Quad lastCorners;
@@ -119,6 +120,7 @@ public:
         batches.push_back(batch.quads);
         oneColour.push_back(batch.oneColour);
         compact.assign(batch.vertices, batch.vertices + size_t(batch.quads) * 4);
+        allCompact.insert(allCompact.end(), compact.begin(), compact.end());
         indices.assign(batch.indices, batch.indices + size_t(batch.quads) * 6);
     }
     void SubmitTriangles(RenderVertex* v, int n) override
@@ -232,8 +234,14 @@ TEST(RendererCommon, QuadListsGoOutInCompactBatchesOrThroughTheClippingPath)
     std::vector<ImageQuad> quads(40000);
     quads[7].colour = 0xFF000001u;
     r.DrawImageQuads(&image, quads.data(), 40000);
-    EXPECT_EQ(r.batches, (std::vector<int>{16384, 16384, 7232}));
-    EXPECT_EQ(r.oneColour, (std::vector<bool>{false, true, true}));
+    // Full batches, then the rest; only the first holds the quad of another colour.
+    const int capacity = RendererCommon::kQuadBatchCapacity;
+    std::vector<int> batches(size_t(40000 / capacity), capacity);
+    batches.push_back(40000 % capacity);
+    std::vector<bool> oneColour(batches.size(), true);
+    oneColour[0] = false;
+    EXPECT_EQ(r.batches, batches);
+    EXPECT_EQ(r.oneColour, oneColour);
     EXPECT_TRUE(r.submissions.empty());
     r.batches.clear();
     r.DrawImageQuads(&image, quads.data(), 0);
@@ -312,6 +320,62 @@ TEST(RendererCommon, CompactQuadsMatchTheSixVertexWriterExactly)
         r.SetClipRect(-1e6f, -1e6f, 2e6f, 2e6f);
         r.AddImageQuadsTransformed(c.corners, turned.data(), int(turned.size()));
         check(r, r.triangles, int(turned.size()));
+    }
+}
+
+// The compact batch keeps the texture coordinates and colour its quads share from one list to the next and
+// writes only what differs: every batch must still come out as a fresh renderer writes it, whatever came before.
+TEST(RendererCommon, CompactBatchesCarryNothingStaleFromTheListsBefore)
+{
+    const int capacity = RendererCommon::kQuadBatchCapacity;
+    auto list = [](int n, float u, uint32_t colour) {
+        std::vector<ImageQuad> quads(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i)
+            quads[size_t(i)] = {float(i) * 3.5f, 100.0f - float(i), 8.0f, 6.0f, u, 0.25f, 0.5f, 0.5f, colour};
+        return quads;
+    };
+    std::vector<ImageQuad> mixed = list(7, 0.0f, 0xFF00FF00u);
+    mixed[2].u = 0.125f;
+    mixed[5].colour = 0x80FF0000u;
+    std::vector<ImageQuad> lateColour = list(capacity + 5, 0.0f, 0xFFFFFFFFu);
+    lateColour.back().colour = 0xFF0000FFu;
+    const struct
+    {
+        const char* name;
+        std::vector<ImageQuad> quads;
+    } lists[] = {{"five quads", list(5, 0.0f, 0xFFFFFFFFu)},
+                 {"fewer, another rectangle and colour", list(3, 0.5f, 0xFF123456u)},
+                 {"more, the first rectangle and colour again", list(6, 0.0f, 0xFFFFFFFFu)},
+                 {"more still, the same", list(9, 0.0f, 0xFFFFFFFFu)},
+                 {"rectangles and colours that differ", mixed},
+                 {"shared ones after differing ones", list(9, 0.0f, 0xFFFFFFFFu)},
+                 {"more than a batch", list(capacity + 3, 0.5f, 0xFF123456u)},
+                 {"a last quad of its own colour", lateColour},
+                 {"the shared colour once more", list(capacity, 0.5f, 0xFF123456u)}};
+    Quad corners;
+    corners.SetRect(0.25f, 0.0f, 0.5f, 1.0f);
+    for (bool deviceColours : {false, true}) {
+        RecordingRenderer reused;
+        reused.placement.deviceColours = deviceColours;
+        for (const auto& l : lists) {
+            SCOPED_TRACE(std::string(l.name) + (deviceColours ? ", device colours" : ""));
+            RecordingRenderer fresh;
+            fresh.placement.deviceColours = deviceColours;
+            reused.AddImageQuads(corners, l.quads.data(), int(l.quads.size()));
+            fresh.AddImageQuads(corners, l.quads.data(), int(l.quads.size()));
+            ASSERT_EQ(reused.batches, fresh.batches);
+            ASSERT_EQ(reused.allCompact.size(), fresh.allCompact.size());
+            for (size_t i = 0; i < fresh.allCompact.size(); ++i) {
+                const QuadVertex &got = reused.allCompact[i], &want = fresh.allCompact[i];
+                ASSERT_TRUE(got.x == want.x && got.y == want.y && got.z == want.z && got.u == want.u &&
+                            got.v == want.v && got.colour == want.colour)
+                    << "vertex " << i << " of " << fresh.allCompact.size();
+            }
+            EXPECT_EQ(reused.oneColour, fresh.oneColour);
+            reused.batches.clear();
+            reused.oneColour.clear();
+            reused.allCompact.clear();
+        }
     }
 }
 

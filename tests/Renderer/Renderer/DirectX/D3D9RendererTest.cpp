@@ -294,10 +294,14 @@ TEST_F(D3D9RendererFakeTest, QuadListsDrawIndexedCompactBatchesFromUserMemory)
     ASSERT_TRUE(renderer_->BeginFrame());
     script_->Clear();
     renderer_->DrawImageQuads(image.get(), quads.data(), int(quads.size()));
-    // Four 24-byte vertices and two triangles a quad, 16-bit indices, 16384 quads a call at most.
-    EXPECT_EQ(script_->Find("DrawIndexedPrimitiveUP"),
-              (std::vector<std::string>{"DrawIndexedPrimitiveUP(4,0,65536,32768,101,24)",
-                                        "DrawIndexedPrimitiveUP(4,0,14464,7232,101,24)"}));
+    // Four 24-byte vertices and two triangles a quad, 16-bit indices, a compact batch's quads a call at most.
+    const int capacity = RendererCommon::kQuadBatchCapacity;
+    auto call = [](int quads) {
+        return "DrawIndexedPrimitiveUP(4,0," + std::to_string(quads * 4) + "," + std::to_string(quads * 2) + ",101,24)";
+    };
+    std::vector<std::string> calls(size_t(20000 / capacity), call(capacity));
+    calls.push_back(call(20000 % capacity));
+    EXPECT_EQ(script_->Find("DrawIndexedPrimitiveUP"), calls);
     EXPECT_EQ(Count("DrawPrimitiveUP"), 0u);
     script_->Clear();
     for (int i = 0; i < 2; ++i)
