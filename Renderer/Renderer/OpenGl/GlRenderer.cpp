@@ -145,6 +145,7 @@ void GlRenderer::ResetRenderStates()
     ApplyBlendColor(m_blendColourF[0], m_blendColourF[1], m_blendColourF[2], m_blendColourF[3]);
     m_colourPointer = nullptr;
     m_colourStride = 0;
+    m_currentColourKnown = false;
     m_vertexPointer = nullptr;
     m_vertexStride = 0;
     m_vertexComponents = 0;
@@ -750,9 +751,13 @@ void GlRenderer::DrawQuadBatch(const QuadBatch& batch)
     // One colour for the whole batch goes in as the current colour: no colour array to read per vertex.
     EnableClientArrays(true, !batch.oneColour, true);
     if (batch.oneColour) {
-        uint8_t rgba[4];
-        std::memcpy(rgba, &batch.colour, 4);
-        glColor4ubv(rgba);
+        if (!m_currentColourKnown || m_currentColour != batch.colour) {
+            uint8_t rgba[4];
+            std::memcpy(rgba, &batch.colour, 4);
+            glColor4ubv(rgba);
+            m_currentColour = batch.colour;
+            m_currentColourKnown = true;
+        }
     } else {
         SetColourPointer(&v->colour, sizeof(QuadVertex));
     }
@@ -828,6 +833,8 @@ void GlRenderer::EnableClientArrays(bool texCoords, bool colours, bool vertices)
     toggle(m_texCoordArray, texCoords, GL_TEXTURE_COORD_ARRAY);
     m_stages[0].texCoordArray = m_texCoordArray;
     toggle(m_colourArray, colours, GL_COLOR_ARRAY);
+    if (colours)
+        m_currentColourKnown = false;
     toggle(m_vertexArray, vertices, GL_VERTEX_ARRAY);
 }
 

@@ -237,6 +237,9 @@ protected:
          m_vsync = false, m_fullScreen = false;
     const void* m_colourPointer = nullptr;
     int m_colourStride = 0;
+    // The current colour as a one-colour quad batch last set it; a draw from a colour array leaves it undefined.
+    bool m_currentColourKnown = false;
+    uint32_t m_currentColour = 0;
     const void* m_vertexPointer = nullptr;
     int m_vertexStride = 0, m_vertexComponents = 0;
     uint8_t m_currentStage = 0;
