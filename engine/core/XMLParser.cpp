@@ -151,10 +151,10 @@ bool XMLParser::OpenFile(const char* fileName, int defaultEncoding, bool force)
         m_failed = true;
         return false;
     }
-    m_reader.Attach(m_file, defaultEncoding);
+    const bool loaded = m_reader.LoadOpened(m_file, defaultEncoding);
     if (force)
         m_reader.SetEncoding(defaultEncoding);
-    if (!m_reader.LoadWhole()) {
+    if (!loaded) {
         m_failed = true;
         return false;
     }
@@ -213,7 +213,7 @@ inline bool XMLParser::ReadClose(XMLToken& token)
     std::uint8_t* const data = m_reader.Image();
     const std::size_t size = m_reader.m_size;
     const std::size_t start = m_reader.m_position;
-    const std::size_t close = ScanClass<kTagEnd>(data, start, size);
+    const std::size_t close = FindByte(data, start, size, '>');
     if (close >= size) {
         m_reader.m_position = size;
         return Fail();
@@ -545,8 +545,12 @@ bool XMLParser::ReadTextBytes(XMLToken& token)
                     continue;
                 }
             }
+            // The decoder moves a copy of the position, so that the position itself can stay in a register.
             std::uint32_t value = 0;
-            if (UTFReader::DecodeUtf8(data, size, pos, value)) {
+            std::size_t at = pos;
+            const bool decoded = UTFReader::DecodeUtf8(data, size, at, value);
+            pos = at;
+            if (decoded) {
                 const std::uint32_t unit = value & 0xFFFF;
                 *out++ = static_cast<wchar_t>((unit == 0 || (unit >= 0xD800 && unit <= 0xDFFF)) ? 0xFFFD : unit);
             } else {
