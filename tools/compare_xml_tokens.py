@@ -97,6 +97,18 @@ def generated_documents(count, seed):
         if index % 3 == 0 and data:
             data = data[:rng.randrange(len(data) + 1)]
         documents.append(data)
+    # Elements with few and with many attributes (past the token's inline pairs and its name index), names
+    # repeated in other letter cases, one after the other so that a kept token goes from many to few.
+    for index in range(200):
+        parts = [b"<r>"]
+        for _ in range(rng.randrange(1, 6)):
+            count = rng.choice([0, 1, 3, 8, 9, 20, 31, 32, 33, 60])
+            names = [rng.choice([b"a", b"A", b"b", b"name", b"Name", b"x"]) + str(rng.randrange(count + 1)).encode()
+                     for _ in range(count)]
+            attributes = b"".join(b" " + name + b"='" + str(i).encode() + b"'" for i, name in enumerate(names))
+            parts.append(b"<e" + attributes + rng.choice([b"/>", b">t</e>"]))
+        parts.append(b"</r>")
+        documents.append(b"".join(parts))
     # Texts and values of every length around the block edges, plain and with a multi-byte character at the end.
     for length in range(0, 70):
         for tail in (b"", b"\xc3\xa9", b"&amp;", b"\xe2\x82"):
