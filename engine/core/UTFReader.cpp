@@ -99,10 +99,29 @@ bool UTFReader::LoadWhole()
         return true;
     if (!m_file)
         return false;
+    PakFileSeek(m_file, 0, 0);
+    return ReadImage();
+}
+
+bool UTFReader::LoadOpened(PakFile* file, int defaultEncoding)
+{
+    // The same state as Attach and LoadWhole leave: a file just opened is at its start, so its mark is pending,
+    // and the mark is the one at the start of the image.
+    Release();
+    m_file = file;
+    m_encoding = defaultEncoding;
+    m_markPending = file != nullptr;
+    if (!file || !ReadImage())
+        return false;
+    DetectBom();
+    return true;
+}
+
+bool UTFReader::ReadImage()
+{
     const std::int64_t length = PakFileLength(m_file);
     if (length < 0)
         return false;
-    PakFileSeek(m_file, 0, 0);
     if (!PakFileReadWhole(m_file, static_cast<std::uint64_t>(length), kImagePadding, m_image, m_size))
         return false;
     m_loaded = true;
