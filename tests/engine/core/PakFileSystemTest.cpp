@@ -169,11 +169,7 @@ TEST_F(PakFileSystemTest, AZip64PakWhoseLocatorPointsPastItsEndRecordIsRefused)
 {
     const fs::path made = Root() / "zip64.pak";
     ASSERT_TRUE(RunTool(PakFixtures() / "Game", {"zip", "-q", "-X", "-fz", made.string(), "strings.txt"}));
-    std::string zip;
-    {
-        std::ifstream in(made, std::ios::binary);
-        zip.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
+    const std::string zip = ReadFileBytes(made);
     const std::size_t locator = zip.rfind(std::string("PK\x06\x07", 4));
     ASSERT_NE(locator, std::string::npos);
     const struct
@@ -198,8 +194,7 @@ TEST_F(PakFileSystemTest, AZip64PakWhoseLocatorPointsPastItsEndRecordIsRefused)
         WriteFile(Prog() / "Game.pak", std::string(c.junkBefore, 'j') + bytes);
         EXPECT_EQ(PakMount((Prog() / "Game.pak").string(), nullptr, false), c.mounted);
         EXPECT_EQ(PakRead("strings.txt"), c.mounted ? "game" : "<missing>");
-        std::ifstream in(Root() / "log.txt", std::ios::binary);
-        const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string log = ReadFileBytes(Root() / "log.txt");
         SetDataFolder(L"");
         EXPECT_EQ(log.find("its zip64 directory is corrupt") != std::string::npos, !c.mounted) << log;
     }
@@ -214,8 +209,7 @@ TEST_F(PakFileSystemTest, APakThatHoldsNoFilesIsNamedInTheLog)
     WriteFile(Prog() / "Game.pak", std::string(300, 'j') + emptyDirectory);
     Pack("Game_en", Prog() / "Game_en.pak");
     Mount({"en"}, "");
-    std::ifstream in(Root() / "log.txt", std::ios::binary);
-    const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string log = ReadFileBytes(Root() / "log.txt");
     SetDataFolder(L"");
     EXPECT_NE(log.find("Pak archive '" + (Prog() / "Game.pak").string() + "' holds no files"), std::string::npos)
         << log;
