@@ -609,6 +609,19 @@ bool XMLParser::ReadTextBytes(XMLToken& token)
         m_reader.m_position = size;
         return false;
     };
+#if defined(NIMBO_XML_WIDE_DECODER)
+    // Multi-byte characters go sixteen bytes at a time where the processor allows, without a branch per
+    // character; false when the first character is none the window decoder reads.
+    const bool wide = sizeof(wchar_t) == 4 && utf8 && kWideDecoder;
+    auto decodeWindows = [&]() {
+        std::size_t written = 0;
+        const std::size_t room = static_cast<std::size_t>(first + m_wideRoom - out);
+        const std::size_t read = DecodeWindows(data + pos, out, room, written);
+        pos += read;
+        out += written;
+        return read != 0;
+    };
+#endif
     for (;;) {
         if (out > limit) {
             // Every step below writes at most sixteen characters.
@@ -622,6 +635,11 @@ bool XMLParser::ReadTextBytes(XMLToken& token)
             out = first + used;
             limit = first + m_wideRoom - 2 * kBlock;
         }
+#if defined(NIMBO_XML_WIDE_DECODER)
+        // A text, or the rest of one, that starts with a multi-byte character goes straight to the windows.
+        if (wide && data[pos] >= 0x80 && decodeWindows())
+            continue;
+#endif
 #if defined(__SSE2__)
         // Plain ASCII, widened up to the first "<", entity, zero byte or byte from 0x80 up; only the plain part
         // of a block is kept.
@@ -695,16 +713,8 @@ bool XMLParser::ReadTextBytes(XMLToken& token)
         // sequence never runs into the "<" that ends the text, which is no continuation byte, nor past the data,
         // whose padding is zero bytes.
 #if defined(NIMBO_XML_WIDE_DECODER)
-        if (sizeof(wchar_t) == 4 && kWideDecoder) {
-            // Sixteen bytes at a time where the processor allows, without a branch per character.
-            std::size_t written = 0;
-            const std::size_t room = static_cast<std::size_t>(first + m_wideRoom - out);
-            if (const std::size_t read = DecodeWindows(data + pos, out, room, written)) {
-                pos += read;
-                out += written;
-                continue;
-            }
-        }
+        if (wide && decodeWindows())
+            continue;
 #endif
         const wchar_t* const runLimit = out + kBlock;
         int plainRun = 0;
