@@ -186,16 +186,6 @@ DecodeWindow(const std::uint8_t* bytes, wchar_t* out, std::size_t& written, bool
         const unsigned leads = ~continuation & 0xFFFF;
         end = leads ? static_cast<std::size_t>(31 - __builtin_clz(leads)) : 0;
     }
-    const unsigned ends = stops | other | 0x10000;
-    const std::size_t stop = static_cast<std::size_t>(__builtin_ctz(ends));
-    if (stop < end) {
-        end = stop;
-        more = false;
-    }
-    if (end == 0) {
-        written = 0;
-        return 0;
-    }
     // The values of every byte position as a lead of one, two or three bytes (the zeroing forms of the
     // widening and the shifts, which leave no lane undefined).
     const __mmask16 kAll = 0xFFFF;
@@ -210,21 +200,20 @@ DecodeWindow(const std::uint8_t* bytes, wchar_t* out, std::size_t& written, bool
         _mm512_or_si512(_mm512_maskz_slli_epi32(kAll, _mm512_and_si512(b0, _mm512_set1_epi32(0x0F)), 12),
                         _mm512_maskz_slli_epi32(kAll, b1, 6)),
         b2);
-    // Three-byte forms that are overlong, surrogates, U+FFFE or U+FFFF end the run at their lead.
+    // Three-byte forms that are overlong, surrogates, U+FFFE or U+FFFF.
     const unsigned damaged = lead3 & static_cast<unsigned>(_mm512_cmplt_epu32_mask(three, _mm512_set1_epi32(0x800)) |
                                                            _mm512_cmpge_epu32_mask(three, _mm512_set1_epi32(0xFFFE)) |
                                                            (_mm512_cmpge_epu32_mask(three, _mm512_set1_epi32(0xD800)) &
                                                             _mm512_cmple_epu32_mask(three, _mm512_set1_epi32(0xDFFF))));
-    if (damaged) {
-        const std::size_t first = static_cast<std::size_t>(__builtin_ctz(damaged));
-        if (first < end) {
-            end = first;
-            more = false;
-        }
-        if (end == 0) {
-            written = 0;
-            return 0;
-        }
+    // A stop, a byte no form begins with and a damaged form end the run at their first byte.
+    const std::size_t stop = static_cast<std::size_t>(__builtin_ctz(stops | other | damaged | 0x10000));
+    if (stop < end) {
+        end = stop;
+        more = false;
+    }
+    if (end == 0) {
+        written = 0;
+        return 0;
     }
     __m512i values = _mm512_mask_mov_epi32(b0, static_cast<__mmask16>(lead2), two);
     values = _mm512_mask_mov_epi32(values, static_cast<__mmask16>(lead3), three);
