@@ -152,7 +152,8 @@ __attribute__((target("avx512f,avx512bw,avx512vl"))) inline unsigned InRange(__m
 // and well-formed three-byte forms of U+0800 to U+FFFD other than the surrogates. It stops at the first byte
 // that begins anything else (or a character that runs past the window), so that the byte loop goes on from there
 // exactly as it would have. Writes the characters to out, sixteen places always, and returns the number of bytes
-// read; the number of characters written goes to written, and whether only the window's end ended them to more.
+// read; the number of characters written goes to written, and to more whether nothing but the window's end
+// stopped them.
 // The sixteen bytes may reach into the zero bytes that pad the image.
 __attribute__((target("avx512f,avx512bw,avx512vl,bmi,popcnt"))) inline std::size_t
 DecodeWindow(const std::uint8_t* bytes, wchar_t* out, std::size_t& written, bool& more)
@@ -233,9 +234,10 @@ DecodeWindows(const std::uint8_t* bytes, wchar_t* out, std::size_t room, std::si
     for (;;) {
         std::size_t characters = 0;
         bool more = false;
-        read += DecodeWindow(bytes + read, out + written, characters, more);
+        const std::size_t step = DecodeWindow(bytes + read, out + written, characters, more);
+        read += step;
         written += characters;
-        if (!more || room - written < 16)
+        if (!more || step == 0 || room - written < 16)
             return read;
     }
 }
