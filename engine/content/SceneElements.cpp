@@ -332,7 +332,40 @@ void SceneReader::ReadElements(const std::shared_ptr<Clip>& parent)
             NoteUnknown(token.GetName());
             break;
         }
+        if (parent.get() == m_root)
+            ColourFinishedRootChildren();
     }
+}
+
+void SceneReader::ColourFinishedRootChildren()
+{
+    const Clip::Children& children = m_root->GetChildren();
+    while (m_coloured.size() < children.size()) {
+        Clip& child = *children[m_coloured.size()];
+        child.SetInheritedColor(m_rootColour);
+        m_coloured.push_back(&child);
+    }
+}
+
+void SceneReader::FinishColours()
+{
+    const std::shared_ptr<Clip>& root = m_scene.m_root;
+    if (root) {
+        const Color effective = ColorMultiply(root->GetOwnColor(), root->GetInheritedColor());
+        if (root.get() != m_root || effective != m_rootColour) {
+            root->SetColor(root->GetOwnColor());
+        } else {
+            // What the root's own SetColor would do, less the children that have their colours already.
+            const Clip::Children& children = root->GetChildren();
+            for (std::size_t i = 0; i < children.size(); ++i)
+                if (i >= m_coloured.size() || children[i].get() != m_coloured[i])
+                    children[i]->SetInheritedColor(effective);
+            if (const std::shared_ptr<TClipContent> content = root->GetContent())
+                content->SetInheritedColor(effective);
+        }
+    }
+    if (const std::shared_ptr<Clip>& library = m_scene.m_library)
+        library->SetColor(library->GetOwnColor());
 }
 
 std::shared_ptr<Clip> SceneReader::NewClip(const char* name)
@@ -378,8 +411,12 @@ std::shared_ptr<Clip> SceneReader::ReadClipElement(const XMLToken& token, const 
     clip->SetVisible(common.visible);
     clip->SetDrawAbsolute(common.drawAbsolute);
     clip->SetAbsoluteSize(common.absoluteSize);
-    if (isRoot)
+    if (isRoot) {
         m_scene.m_root = clip;
+        m_root = clip.get();
+        m_rootColour = ColorMultiply(Color::ColorFromArgb(common.color), clip->GetInheritedColor());
+        m_coloured.clear();
+    }
     // Attached before its body is read, so that every clip gets its parent's matrix once as it arrives instead of
     // a whole subtree getting it again at every level. The tree comes out the same.
     if (parent)

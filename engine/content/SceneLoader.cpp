@@ -113,7 +113,7 @@ bool Scene::Load(const std::string& path)
         return false;
     }
     m_reader.reset();
-    HandDownColours();
+    reader.FinishColours();
     m_loaded = true;
     return true;
 }

@@ -3,6 +3,7 @@
 // that compose scenes from other files. One reader serves one Load; included library files swap the scene's XML
 // reader while they are read.
 
+#include "Renderer/Color.h"
 #include "engine/content/Scene.h"
 #include "engine/core/XMLToken.h"
 
@@ -52,6 +53,10 @@ public:
     // Logs once per load that elements of this kind cannot be built by this build.
     void NoteNotBuilt(const char* kind);
 
+    // Hands the colours down both trees once the load has succeeded: what the root's children got as each was
+    // finished is not handed again.
+    void FinishColours();
+
     // The resource manager's picture of this id or path, or none; stored then points to the name as a string. A
     // name is asked of the manager until it first answers, and then taken from that answer for the rest of the load.
     std::shared_ptr<Image> FindImage(const char* name, const std::string*& stored);
@@ -83,6 +88,8 @@ private:
     // imports do not find it or anything below it.
     void ReadOpenBody(const std::shared_ptr<Clip>& clip);
     void CountClips(std::size_t count);
+    // Hands the root's colour down each child of the root that has been finished since the last call.
+    void ColourFinishedRootChildren();
 
     Scene& m_scene;
     std::vector<std::shared_ptr<Clip>> m_open;
@@ -100,6 +107,13 @@ private:
     };
     std::unordered_map<std::string_view, FoundImage> m_images;
     std::unordered_map<std::string_view, std::pair<std::unique_ptr<std::string>, Font*>> m_fonts;
+    // A child of the root is finished when its element has been read: nothing later in the file changes it or
+    // reads its colours, so it gets its colours then, while its clips are fresh in the cache, rather than in a
+    // walk over the whole tree at the end. The root's colour is known from its start tag; the children that got
+    // it, in order.
+    const Clip* m_root = nullptr;
+    Color m_rootColour;
+    std::vector<const Clip*> m_coloured;
 };
 
 } // namespace Nimbo
