@@ -337,8 +337,13 @@ int Clip::IndexOfName(const std::string& name) const
 
 void Clip::Attach(const std::shared_ptr<Clip>& clip, size_t index)
 {
+    Attach(clip, index, GetWorldMatrix());
+}
+
+void Clip::Attach(const std::shared_ptr<Clip>& clip, size_t index, const Matrix3& world)
+{
     clip->m_parent = m_self;
-    clip->SetParentMatrix(GetWorldMatrix());
+    clip->SetParentMatrix(world);
     // Room for a few at once: most clips that get children get several, and a loaded scene adds them one by one.
     if (m_children.capacity() == 0)
         m_children.reserve(4);
@@ -512,6 +517,16 @@ bool Clip::AddNewChild(const std::shared_ptr<Clip>& clip)
     if (!clip->m_name.empty() && HasChildNamed(clip->m_name))
         return false;
     Attach(clip, m_children.size());
+    return true;
+}
+
+bool Clip::AddNewChild(const std::shared_ptr<Clip>& clip, const Matrix3& world)
+{
+    if (!clip || clip.get() == this || !clip->m_children.empty() || !clip->m_parent.expired())
+        return AddChild(clip);
+    if (!clip->m_name.empty() && HasChildNamed(clip->m_name))
+        return false;
+    Attach(clip, m_children.size(), world);
     return true;
 }
 

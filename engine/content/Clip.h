@@ -133,6 +133,8 @@ public:
     // AddChild for a clip that is in no tree and has no children yet (one just made): the checks that guard a tree
     // against loops and moves are left out, as they cannot fail. Any other clip takes the full AddChild.
     bool AddNewChild(const std::shared_ptr<Clip>& clip);
+    // The same for a caller that holds this clip's world matrix already (a loader adding a body's children).
+    bool AddNewChild(const std::shared_ptr<Clip>& clip, const Matrix3& world);
     // These also refuse a second empty name.
     virtual bool InsertBefore(const std::shared_ptr<Clip>& reference, const std::shared_ptr<Clip>& clip);
     virtual bool InsertAfter(const std::shared_ptr<Clip>& reference, const std::shared_ptr<Clip>& clip);
@@ -169,6 +171,7 @@ protected:
     int IndexOf(const Clip* child) const;
     int IndexOfName(const std::string& name) const;
     void Attach(const std::shared_ptr<Clip>& clip, size_t index);
+    void Attach(const std::shared_ptr<Clip>& clip, size_t index, const Matrix3& world);
     void DetachAt(size_t index);
     std::shared_ptr<Clip> ReplaceChildAt(size_t index, const std::shared_ptr<Clip>& clip, const std::string& name,
                                          bool keepTransform);

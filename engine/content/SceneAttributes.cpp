@@ -250,8 +250,11 @@ SceneAttributeValues::SceneAttributeValues(const XMLToken& token)
     // in a reader that minds case; the map order then decides, as a look-up of either would).
     for (const auto& attribute : attributes.Unordered()) {
         const int entry = table.Find(attribute.first, ignoreCase);
-        if (entry != AttributeNameTable::kEmpty)
-            m_values[static_cast<int>(kAttributeNames[entry].slot)] = attribute.second;
+        if (entry != AttributeNameTable::kEmpty) {
+            const int slot = static_cast<int>(kAttributeNames[entry].slot);
+            m_values[slot] = attribute.second;
+            m_present |= std::uint64_t(1) << slot;
+        }
     }
 }
 

@@ -263,12 +263,25 @@ void SceneReader::ReadElements(const std::shared_ptr<Clip>& parent)
         SkipBody();
         return;
     }
+    const Matrix3 world = parent->GetWorldMatrix();
     struct Level
     {
-        int& nesting;
-        explicit Level(int& n) : nesting(++n) {}
-        ~Level() { --nesting; }
-    } level(m_nesting);
+        SceneReader& reader;
+        const Clip* clip;
+        const Matrix3* world;
+        Level(SceneReader& r, const Clip* c, const Matrix3* w) : reader(r), clip(r.m_bodyClip), world(r.m_bodyWorld)
+        {
+            ++reader.m_nesting;
+            reader.m_bodyClip = c;
+            reader.m_bodyWorld = w;
+        }
+        ~Level()
+        {
+            --reader.m_nesting;
+            reader.m_bodyClip = clip;
+            reader.m_bodyWorld = world;
+        }
+    } level(*this, parent.get(), &world);
 
     // Each level of nesting reads into a token of its own, kept for the whole load.
     while (m_tokens.size() < static_cast<std::size_t>(m_nesting))
@@ -368,6 +381,14 @@ void SceneReader::FinishColours()
         library->SetColor(library->GetOwnColor());
 }
 
+void SceneReader::AddToBody(const std::shared_ptr<Clip>& parent, const std::shared_ptr<Clip>& clip)
+{
+    if (parent.get() == m_bodyClip)
+        parent->AddNewChild(clip, *m_bodyWorld);
+    else
+        parent->AddNewChild(clip);
+}
+
 std::shared_ptr<Clip> SceneReader::NewClip(const char* name)
 {
     CountClips(1);
@@ -420,7 +441,7 @@ std::shared_ptr<Clip> SceneReader::ReadClipElement(const XMLToken& token, const 
     // Attached before its body is read, so that every clip gets its parent's matrix once as it arrives instead of
     // a whole subtree getting it again at every level. The tree comes out the same.
     if (parent)
-        parent->AddNewChild(clip);
+        AddToBody(parent, clip);
     ReadOpenBody(clip);
     clip->SetOwnColorArgb(common.color);
     clip->SetVariantMask(common.group);
@@ -480,7 +501,7 @@ void SceneReader::ReadModifier(const XMLToken& token, const std::shared_ptr<Clip
     std::shared_ptr<Clip> clip = NewClip(common.name);
     clip->SetVariantMask(common.group);
     ApplyCommonTransform(*clip, common);
-    parent->AddNewChild(clip);
+    AddToBody(parent, clip);
     ReadOpenBody(clip);
     clip->SetOwnColorArgb(common.color);
     clip->SetTransModifier(modifier);
@@ -521,7 +542,7 @@ void SceneReader::ReadText(const XMLToken& token, const std::shared_ptr<Clip>& p
             clip->SetDrawCenter(common.drawCenter, common.centerColor);
             clip->SetVisible(common.visible);
             // Attached first: the text ignores its transform, so it takes the clip's world matrix once, not twice.
-            parent->AddNewChild(clip);
+            AddToBody(parent, clip);
             clip->SetContent(std::move(text));
         }
     }
@@ -552,7 +573,7 @@ void SceneReader::ReadImage(const XMLToken& token, const std::shared_ptr<Clip>& 
         ApplyCommonTransform(*clip, common, offset);
         clip->SetDrawCenter(common.drawCenter, common.centerColor);
         // Attached first: the picture ignores its transform, so it takes the clip's world matrix once, not twice.
-        parent->AddNewChild(clip);
+        AddToBody(parent, clip);
         clip->SetContent(std::move(image));
     }
     // Read in every case; without an image the clip and what its body built are dropped.
@@ -575,7 +596,7 @@ void SceneReader::ReadRectOrFrame(const XMLToken& token, const std::shared_ptr<C
             AlignmentOffset(content, common, content.width, content.height, offset[0], offset[1]);
             ApplyCommonTransform(*clip, common, offset);
             clip->SetDrawCenter(common.drawCenter, common.centerColor);
-            parent->AddNewChild(clip);
+            AddToBody(parent, clip);
             clip->SetContent(std::move(shape));
         }
     }
@@ -611,7 +632,7 @@ void SceneReader::ReadValue(const XMLToken& token, const std::shared_ptr<Clip>& 
             clip->SetVariantMask(common.group);
             clip->SetVisible(false);
             // Attached first: the value ignores its transform, so it takes the clip's world matrix once, not twice.
-            parent->AddNewChild(clip);
+            AddToBody(parent, clip);
             clip->SetContentRef(value);
         }
     }
@@ -634,7 +655,7 @@ void SceneReader::ReadParticle(const XMLToken& token, const std::shared_ptr<Clip
                 clip->SetDrawCenter(common.drawCenter, common.centerColor);
                 clip->SetVisible(common.visible);
                 ApplyCommonTransform(*clip, common);
-                parent->AddNewChild(clip);
+                AddToBody(parent, clip);
             }
         }
     }
@@ -658,7 +679,7 @@ void SceneReader::ReadAnimation(const XMLToken& token, const std::shared_ptr<Cli
     clip->SetDrawAbsolute(common.drawAbsolute);
     clip->SetOwnColorArgb(common.color);
     clip->SetVariantMask(common.group);
-    parent->AddNewChild(clip);
+    AddToBody(parent, clip);
     if (std::shared_ptr<TClipContent> animation = MakeAnimationContent(*this, clip, jumpTo))
         clip->SetContentRef(animation);
     ReadElements(clip);
@@ -687,7 +708,7 @@ void SceneReader::ReadSound(const XMLToken& token, const std::shared_ptr<Clip>& 
             clip->SetDrawAbsolute(common.drawAbsolute);
             clip->SetOwnColorArgb(common.color);
             clip->SetVariantMask(common.group);
-            parent->AddNewChild(clip);
+            AddToBody(parent, clip);
             clip->SetContentRef(sound);
         }
     }

@@ -84,6 +84,8 @@ private:
 
     // A new clip of this scene, counted against kMaxClips.
     std::shared_ptr<Clip> NewClip(const char* name);
+    // Adds a clip just made as the last child of the clip whose body is being read.
+    void AddToBody(const std::shared_ptr<Clip>& parent, const std::shared_ptr<Clip>& clip);
     // Reads the body of a clip that is already attached. Until its end the clip counts as not yet built, so
     // imports do not find it or anything below it.
     void ReadOpenBody(const std::shared_ptr<Clip>& clip);
@@ -93,6 +95,10 @@ private:
 
     Scene& m_scene;
     std::vector<std::shared_ptr<Clip>> m_open;
+    // The world matrix of the clip whose body is being read, worked out once as the body starts: nothing read in
+    // a body moves the clip that holds it, and every child added takes it as its parent matrix.
+    const Clip* m_bodyClip = nullptr;
+    const Matrix3* m_bodyWorld = nullptr;
     std::size_t m_clips = 0;
     int m_nesting = 0;
     std::set<std::string> m_noted;
