@@ -286,9 +286,20 @@ std::shared_ptr<Clip> Clip::FindClipAt(float x, float y)
 void Clip::SetContentRef(const std::shared_ptr<TClipContent>& content)
 {
     m_content = content;
-    if (content) {
-        content->SetOwner(m_self);
-        content->SetTransform(GetWorldMatrix());
+    AdoptContent();
+}
+
+void Clip::SetContent(std::shared_ptr<TClipContent> content)
+{
+    m_content = std::move(content);
+    AdoptContent();
+}
+
+void Clip::AdoptContent()
+{
+    if (m_content) {
+        m_content->SetOwner(m_self);
+        m_content->SetTransform(GetWorldMatrix());
     }
 }
 
@@ -340,7 +351,7 @@ void Clip::Attach(const std::shared_ptr<Clip>& clip, size_t index)
     Attach(clip, index, GetWorldMatrix());
 }
 
-void Clip::Attach(const std::shared_ptr<Clip>& clip, size_t index, const Matrix3& world)
+void Clip::Attach(std::shared_ptr<Clip> clip, size_t index, const Matrix3& world)
 {
     clip->m_parent = m_self;
     clip->SetParentMatrix(world);
@@ -348,9 +359,9 @@ void Clip::Attach(const std::shared_ptr<Clip>& clip, size_t index, const Matrix3
     if (m_children.capacity() == 0)
         m_children.reserve(4);
     if (index >= m_children.size())
-        m_children.push_back(clip);
+        m_children.push_back(std::move(clip));
     else
-        m_children.insert(m_children.begin() + static_cast<std::ptrdiff_t>(index), clip);
+        m_children.insert(m_children.begin() + static_cast<std::ptrdiff_t>(index), std::move(clip));
 }
 
 void Clip::DetachAt(size_t index)
@@ -520,13 +531,13 @@ bool Clip::AddNewChild(const std::shared_ptr<Clip>& clip)
     return true;
 }
 
-bool Clip::AddNewChild(const std::shared_ptr<Clip>& clip, const Matrix3& world)
+bool Clip::AddNewChild(std::shared_ptr<Clip> clip, const Matrix3& world)
 {
     if (!clip || clip.get() == this || !clip->m_children.empty() || !clip->m_parent.expired())
         return AddChild(clip);
     if (!clip->m_name.empty() && HasChildNamed(clip->m_name))
         return false;
-    Attach(clip, m_children.size(), world);
+    Attach(std::move(clip), m_children.size(), world);
     return true;
 }
 

@@ -92,7 +92,7 @@ public:
     // The first clip whose content is hit, this clip before its children; visibility and masks do not matter.
     virtual std::shared_ptr<Clip> FindClipAt(float x, float y);
 
-    virtual void SetContent(std::shared_ptr<TClipContent> content) { SetContentRef(content); }
+    virtual void SetContent(std::shared_ptr<TClipContent> content);
     // Makes this clip the content's owner and hands it the world matrix.
     virtual void SetContentRef(const std::shared_ptr<TClipContent>& content);
     virtual void SetDrawCenter(bool drawCenter, uint32_t centerColor);
@@ -133,8 +133,9 @@ public:
     // AddChild for a clip that is in no tree and has no children yet (one just made): the checks that guard a tree
     // against loops and moves are left out, as they cannot fail. Any other clip takes the full AddChild.
     bool AddNewChild(const std::shared_ptr<Clip>& clip);
-    // The same for a caller that holds this clip's world matrix already (a loader adding a body's children).
-    bool AddNewChild(const std::shared_ptr<Clip>& clip, const Matrix3& world);
+    // The same for a caller that holds this clip's world matrix already (a loader adding a body's children); a
+    // clip handed over rather than copied is not counted up and down again.
+    bool AddNewChild(std::shared_ptr<Clip> clip, const Matrix3& world);
     // These also refuse a second empty name.
     virtual bool InsertBefore(const std::shared_ptr<Clip>& reference, const std::shared_ptr<Clip>& clip);
     virtual bool InsertAfter(const std::shared_ptr<Clip>& reference, const std::shared_ptr<Clip>& clip);
@@ -156,6 +157,7 @@ public:
     virtual void SetAbsoluteSize(bool on) { m_absoluteSize = on; }
     virtual bool IsAbsoluteSize() const { return m_absoluteSize; }
     virtual bool IsSelfOrDescendantOf(const std::shared_ptr<Clip>& clip) const;
+    bool IsSelfOrDescendantOf(const Clip* clip) const;
     virtual void SetName(const std::string& name) { m_name = name; }
 
 protected:
@@ -165,19 +167,20 @@ protected:
 
     // False when the clip belongs to a scene whose variant mask it misses.
     bool MeetsSceneMask() const;
-    bool IsSelfOrDescendantOf(const Clip* clip) const;
     bool HasChildNamed(const std::string& name) const;
     // Index of a child by pointer, -1 when it is none.
     int IndexOf(const Clip* child) const;
     int IndexOfName(const std::string& name) const;
     void Attach(const std::shared_ptr<Clip>& clip, size_t index);
-    void Attach(const std::shared_ptr<Clip>& clip, size_t index, const Matrix3& world);
+    void Attach(std::shared_ptr<Clip> clip, size_t index, const Matrix3& world);
     void DetachAt(size_t index);
     std::shared_ptr<Clip> ReplaceChildAt(size_t index, const std::shared_ptr<Clip>& clip, const std::string& name,
                                          bool keepTransform);
     bool InsertAt(const std::shared_ptr<Clip>& reference, const std::shared_ptr<Clip>& clip, bool after);
 
 private:
+    // Makes this clip the owner of the content it now holds and hands it the world matrix.
+    void AdoptContent();
     // Hands the effective colour to every child and then to the content, without virtual calls on the way down.
     void HandDownColour();
 

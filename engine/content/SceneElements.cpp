@@ -381,12 +381,11 @@ void SceneReader::FinishColours()
         library->SetColor(library->GetOwnColor());
 }
 
-void SceneReader::AddToBody(const std::shared_ptr<Clip>& parent, const std::shared_ptr<Clip>& clip)
+bool SceneReader::AddToBody(const std::shared_ptr<Clip>& parent, std::shared_ptr<Clip> clip)
 {
     if (parent.get() == m_bodyClip)
-        parent->AddNewChild(clip, *m_bodyWorld);
-    else
-        parent->AddNewChild(clip);
+        return parent->AddNewChild(std::move(clip), *m_bodyWorld);
+    return parent->AddNewChild(clip);
 }
 
 std::shared_ptr<Clip> SceneReader::NewClip(const char* name)
@@ -406,13 +405,10 @@ void SceneReader::ReadOpenBody(const std::shared_ptr<Clip>& clip)
 {
     struct Open
     {
-        std::vector<std::shared_ptr<Clip>>& open;
-        Open(std::vector<std::shared_ptr<Clip>>& o, const std::shared_ptr<Clip>& clip) : open(o)
-        {
-            open.push_back(clip);
-        }
+        std::vector<const Clip*>& open;
+        Open(std::vector<const Clip*>& o, const Clip* clip) : open(o) { open.push_back(clip); }
         ~Open() { open.pop_back(); }
-    } mark(m_open, clip);
+    } mark(m_open, clip.get());
     ReadElements(clip);
 }
 
@@ -542,8 +538,9 @@ void SceneReader::ReadText(const XMLToken& token, const std::shared_ptr<Clip>& p
             clip->SetDrawCenter(common.drawCenter, common.centerColor);
             clip->SetVisible(common.visible);
             // Attached first: the text ignores its transform, so it takes the clip's world matrix once, not twice.
-            AddToBody(parent, clip);
-            clip->SetContent(std::move(text));
+            Clip& built = *clip;
+            if (AddToBody(parent, std::move(clip)))
+                built.SetContent(std::move(text));
         }
     }
     ExpectEnd();
@@ -596,8 +593,9 @@ void SceneReader::ReadRectOrFrame(const XMLToken& token, const std::shared_ptr<C
             AlignmentOffset(content, common, content.width, content.height, offset[0], offset[1]);
             ApplyCommonTransform(*clip, common, offset);
             clip->SetDrawCenter(common.drawCenter, common.centerColor);
-            AddToBody(parent, clip);
-            clip->SetContent(std::move(shape));
+            Clip& built = *clip;
+            if (AddToBody(parent, std::move(clip)))
+                built.SetContent(std::move(shape));
         }
     }
     ExpectEnd();
@@ -632,8 +630,9 @@ void SceneReader::ReadValue(const XMLToken& token, const std::shared_ptr<Clip>& 
             clip->SetVariantMask(common.group);
             clip->SetVisible(false);
             // Attached first: the value ignores its transform, so it takes the clip's world matrix once, not twice.
-            AddToBody(parent, clip);
-            clip->SetContentRef(value);
+            Clip& built = *clip;
+            if (AddToBody(parent, std::move(clip)))
+                built.SetContent(std::move(value));
         }
     }
     ExpectEnd();
@@ -655,7 +654,7 @@ void SceneReader::ReadParticle(const XMLToken& token, const std::shared_ptr<Clip
                 clip->SetDrawCenter(common.drawCenter, common.centerColor);
                 clip->SetVisible(common.visible);
                 ApplyCommonTransform(*clip, common);
-                AddToBody(parent, clip);
+                AddToBody(parent, std::move(clip));
             }
         }
     }
@@ -681,7 +680,7 @@ void SceneReader::ReadAnimation(const XMLToken& token, const std::shared_ptr<Cli
     clip->SetVariantMask(common.group);
     AddToBody(parent, clip);
     if (std::shared_ptr<TClipContent> animation = MakeAnimationContent(*this, clip, jumpTo))
-        clip->SetContentRef(animation);
+        clip->SetContent(std::move(animation));
     ReadElements(clip);
 }
 
@@ -708,8 +707,9 @@ void SceneReader::ReadSound(const XMLToken& token, const std::shared_ptr<Clip>& 
             clip->SetDrawAbsolute(common.drawAbsolute);
             clip->SetOwnColorArgb(common.color);
             clip->SetVariantMask(common.group);
-            AddToBody(parent, clip);
-            clip->SetContentRef(sound);
+            Clip& built = *clip;
+            if (AddToBody(parent, std::move(clip)))
+                built.SetContent(std::move(sound));
         }
     }
     ExpectEnd();

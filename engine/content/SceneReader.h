@@ -84,8 +84,9 @@ private:
 
     // A new clip of this scene, counted against kMaxClips.
     std::shared_ptr<Clip> NewClip(const char* name);
-    // Adds a clip just made as the last child of the clip whose body is being read.
-    void AddToBody(const std::shared_ptr<Clip>& parent, const std::shared_ptr<Clip>& clip);
+    // Adds a clip just made as the last child of the clip whose body is being read; false when it is refused
+    // (a sibling has its name). A clip handed over is the parent's alone.
+    bool AddToBody(const std::shared_ptr<Clip>& parent, std::shared_ptr<Clip> clip);
     // Reads the body of a clip that is already attached. Until its end the clip counts as not yet built, so
     // imports do not find it or anything below it.
     void ReadOpenBody(const std::shared_ptr<Clip>& clip);
@@ -94,7 +95,7 @@ private:
     void ColourFinishedRootChildren();
 
     Scene& m_scene;
-    std::vector<std::shared_ptr<Clip>> m_open;
+    std::vector<const Clip*> m_open;
     // The world matrix of the clip whose body is being read, worked out once as the body starts: nothing read in
     // a body moves the clip that holds it, and every child added takes it as its parent matrix.
     const Clip* m_bodyClip = nullptr;
