@@ -330,6 +330,10 @@ bool ReadStringAttribute(const XMLToken& token, const char* name, std::string& o
     return value != nullptr;
 }
 
+namespace {
+uint32_t ParsePlatformList(const char* text);
+} // namespace
+
 uint32_t ParseBitString(const char* text)
 {
     if (!text || !*text)
@@ -354,6 +358,24 @@ uint32_t ParsePlatformMask(const char* text)
 {
     if (!text || !*text)
         return kPlatformAll;
+    // Files write the same list on element after element: the last one read is remembered with its mask.
+    static thread_local char lastText[32] = "";
+    static thread_local uint32_t lastMask = 0;
+    const std::size_t textLength = std::strlen(text);
+    if (textLength < sizeof lastText && std::memcmp(text, lastText, textLength + 1) == 0)
+        return lastMask;
+    const uint32_t mask = ParsePlatformList(text);
+    if (textLength < sizeof lastText) {
+        std::memcpy(lastText, text, textLength + 1);
+        lastMask = mask;
+    }
+    return mask;
+}
+
+namespace {
+
+uint32_t ParsePlatformList(const char* text)
+{
     static const struct
     {
         const char* name;
@@ -398,6 +420,8 @@ uint32_t ParsePlatformMask(const char* text)
     }
     return include & exclude;
 }
+
+} // namespace
 
 void ReadCommonAttributes(const XMLToken& token, CommonAttributes& out)
 {

@@ -263,13 +263,13 @@ void SceneReader::ReadElements(const std::shared_ptr<Clip>& parent)
         SkipBody();
         return;
     }
-    const Matrix3 world = parent->GetWorldMatrix();
+    BodyWorld world;
     struct Level
     {
         SceneReader& reader;
         const Clip* clip;
-        const Matrix3* world;
-        Level(SceneReader& r, const Clip* c, const Matrix3* w) : reader(r), clip(r.m_bodyClip), world(r.m_bodyWorld)
+        BodyWorld* world;
+        Level(SceneReader& r, const Clip* c, BodyWorld* w) : reader(r), clip(r.m_bodyClip), world(r.m_bodyWorld)
         {
             ++reader.m_nesting;
             reader.m_bodyClip = c;
@@ -383,8 +383,13 @@ void SceneReader::FinishColours()
 
 bool SceneReader::AddToBody(const std::shared_ptr<Clip>& parent, std::shared_ptr<Clip> clip)
 {
-    if (parent.get() == m_bodyClip)
-        return parent->AddNewChild(std::move(clip), *m_bodyWorld);
+    if (parent.get() == m_bodyClip) {
+        if (!m_bodyWorld->known) {
+            m_bodyWorld->matrix = parent->GetWorldMatrix();
+            m_bodyWorld->known = true;
+        }
+        return parent->AddNewChild(std::move(clip), m_bodyWorld->matrix);
+    }
     return parent->AddNewChild(clip);
 }
 

@@ -96,10 +96,15 @@ private:
 
     Scene& m_scene;
     std::vector<const Clip*> m_open;
-    // The world matrix of the clip whose body is being read, worked out once as the body starts: nothing read in
-    // a body moves the clip that holds it, and every child added takes it as its parent matrix.
+    // The world matrix of the clip whose body is being read, worked out once, when its first child is added:
+    // nothing read in a body moves the clip that holds it, and every child added takes it as its parent matrix.
+    struct BodyWorld
+    {
+        Matrix3 matrix;
+        bool known = false;
+    };
     const Clip* m_bodyClip = nullptr;
-    const Matrix3* m_bodyWorld = nullptr;
+    BodyWorld* m_bodyWorld = nullptr;
     std::size_t m_clips = 0;
     int m_nesting = 0;
     std::set<std::string> m_noted;
