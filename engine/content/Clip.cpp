@@ -633,12 +633,23 @@ bool IsOpaqueWhite(const Color& c)
 
 } // namespace
 
-void Clip::HandDownColour()
+Color Clip::EffectiveColour() const
 {
     // White times white is white; most clips of a scene are white under white.
-    const Color effective = IsOpaqueWhite(m_ownColor) && IsOpaqueWhite(m_inheritedColor)
-                                ? m_ownColor
-                                : ColorMultiply(m_ownColor, m_inheritedColor);
+    return IsOpaqueWhite(m_ownColor) && IsOpaqueWhite(m_inheritedColor) ? m_ownColor
+                                                                        : ColorMultiply(m_ownColor, m_inheritedColor);
+}
+
+void Clip::TakeInheritedColor(const Color& color)
+{
+    m_inheritedColor = color;
+    if (m_content)
+        m_content->SetInheritedColor(EffectiveColour());
+}
+
+void Clip::HandDownColour()
+{
+    const Color effective = EffectiveColour();
     // Handing a colour down changes no tree, so the children and the content are used in place: a scene's whole
     // tree is walked this way after every load. A loaded tree is far larger than the caches, so the fields the walk
     // reads in the children and the content are fetched ahead, all at once, instead of one miss after another.

@@ -151,6 +151,9 @@ public:
     void SetOwnColorArgb(uint32_t argb);
     // Stores the own colour and hands the effective colour to every child, then to the content.
     virtual void SetColor(const Color& color);
+    // Takes the inherited colour and hands the effective colour to the content alone: for a loader whose children
+    // have theirs already.
+    void TakeInheritedColor(const Color& color);
     virtual void SetDrawAbsolute(bool on) { m_drawAbsolute = on; }
     virtual bool IsDrawAbsolute() const { return m_drawAbsolute; }
     // The clip's scale follows the zoom's view scale on every update, so it keeps its size on screen.
@@ -181,6 +184,7 @@ protected:
 private:
     // Makes this clip the owner of the content it now holds and hands it the world matrix.
     void AdoptContent();
+    Color EffectiveColour() const;
     // Hands the effective colour to every child and then to the content, without virtual calls on the way down.
     void HandDownColour();
 

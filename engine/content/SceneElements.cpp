@@ -255,7 +255,7 @@ Font* SceneReader::FindFont(const char* name)
     return font;
 }
 
-void SceneReader::ReadElements(const std::shared_ptr<Clip>& parent)
+void SceneReader::ReadElements(const std::shared_ptr<Clip>& parent, const Color* ownColour)
 {
     if (m_nesting >= kMaxNesting) {
         if (m_noted.insert("#nesting").second)
@@ -263,25 +263,52 @@ void SceneReader::ReadElements(const std::shared_ptr<Clip>& parent)
         SkipBody();
         return;
     }
-    BodyWorld world;
+    Body body;
+    if (ownColour) {
+        if (m_body && m_body->colours) {
+            body.colours = true;
+            body.colour = ColorMultiply(*ownColour, m_body->colour);
+        } else if (!m_body && parent == m_scene.m_root) {
+            body.colours = true;
+            body.colour = ColorMultiply(*ownColour, parent->GetInheritedColor());
+        }
+    }
     struct Level
     {
         SceneReader& reader;
         const Clip* clip;
-        BodyWorld* world;
-        Level(SceneReader& r, const Clip* c, BodyWorld* w) : reader(r), clip(r.m_bodyClip), world(r.m_bodyWorld)
+        Body* body;
+        Level(SceneReader& r, const Clip* c, Body* b) : reader(r), clip(r.m_bodyClip), body(r.m_body)
         {
             ++reader.m_nesting;
             reader.m_bodyClip = c;
-            reader.m_bodyWorld = w;
+            reader.m_body = b;
         }
         ~Level()
         {
             --reader.m_nesting;
             reader.m_bodyClip = clip;
-            reader.m_bodyWorld = world;
+            reader.m_body = body;
         }
-    } level(*this, parent.get(), &world);
+    } level(*this, parent.get(), &body);
+    // Ends the body: a body whose every child got its colours as it was read is marked for the body around it.
+    struct Finish
+    {
+        SceneReader& reader;
+        const std::shared_ptr<Clip>& parent;
+        const Body& body;
+        ~Finish()
+        {
+            if (!body.colours)
+                return;
+            reader.m_colouredBody = parent.get();
+            if (parent == reader.m_scene.m_root) {
+                reader.m_root = parent.get();
+                reader.m_rootColour = body.colour;
+                reader.m_rootColoured = body.coloured;
+            }
+        }
+    } finish{*this, parent, body};
 
     // Each level of nesting reads into a token of its own, kept for the whole load.
     while (m_tokens.size() < static_cast<std::size_t>(m_nesting))
@@ -345,19 +372,23 @@ void SceneReader::ReadElements(const std::shared_ptr<Clip>& parent)
             NoteUnknown(token.GetName());
             break;
         }
-        if (parent.get() == m_root)
-            ColourFinishedRootChildren();
+        if (body.colours)
+            ColourNewChildren(*parent, body);
     }
 }
 
-void SceneReader::ColourFinishedRootChildren()
+void SceneReader::ColourNewChildren(const Clip& parent, Body& body)
 {
-    const Clip::Children& children = m_root->GetChildren();
-    while (m_coloured.size() < children.size()) {
-        Clip& child = *children[m_coloured.size()];
-        child.SetInheritedColor(m_rootColour);
-        m_coloured.push_back(&child);
+    const Clip::Children& children = parent.GetChildren();
+    while (body.coloured < children.size()) {
+        Clip& child = *children[body.coloured++];
+        // A clip whose body was read here has handed the colours down its own children already.
+        if (&child == m_colouredBody)
+            child.TakeInheritedColor(body.colour);
+        else
+            child.SetInheritedColor(body.colour);
     }
+    m_colouredBody = nullptr;
 }
 
 void SceneReader::FinishColours()
@@ -365,16 +396,11 @@ void SceneReader::FinishColours()
     const std::shared_ptr<Clip>& root = m_scene.m_root;
     if (root) {
         const Color effective = ColorMultiply(root->GetOwnColor(), root->GetInheritedColor());
-        if (root.get() != m_root || effective != m_rootColour) {
+        if (root.get() != m_root || effective != m_rootColour || root->GetChildren().size() != m_rootColoured) {
             root->SetColor(root->GetOwnColor());
-        } else {
+        } else if (const std::shared_ptr<TClipContent> content = root->GetContent()) {
             // What the root's own SetColor would do, less the children that have their colours already.
-            const Clip::Children& children = root->GetChildren();
-            for (std::size_t i = 0; i < children.size(); ++i)
-                if (i >= m_coloured.size() || children[i].get() != m_coloured[i])
-                    children[i]->SetInheritedColor(effective);
-            if (const std::shared_ptr<TClipContent> content = root->GetContent())
-                content->SetInheritedColor(effective);
+            content->SetInheritedColor(effective);
         }
     }
     if (const std::shared_ptr<Clip>& library = m_scene.m_library)
@@ -384,11 +410,11 @@ void SceneReader::FinishColours()
 bool SceneReader::AddToBody(const std::shared_ptr<Clip>& parent, std::shared_ptr<Clip> clip)
 {
     if (parent.get() == m_bodyClip) {
-        if (!m_bodyWorld->known) {
-            m_bodyWorld->matrix = parent->GetWorldMatrix();
-            m_bodyWorld->known = true;
+        if (!m_body->worldKnown) {
+            m_body->world = parent->GetWorldMatrix();
+            m_body->worldKnown = true;
         }
-        return parent->AddNewChild(std::move(clip), m_bodyWorld->matrix);
+        return parent->AddNewChild(std::move(clip), m_body->world);
     }
     return parent->AddNewChild(clip);
 }
@@ -406,7 +432,7 @@ void SceneReader::CountClips(std::size_t count)
         Scene::Fail("Scene holds more than %zu clips", kMaxClips);
 }
 
-void SceneReader::ReadOpenBody(const std::shared_ptr<Clip>& clip)
+void SceneReader::ReadOpenBody(const std::shared_ptr<Clip>& clip, const Color& ownColour)
 {
     struct Open
     {
@@ -414,7 +440,7 @@ void SceneReader::ReadOpenBody(const std::shared_ptr<Clip>& clip)
         Open(std::vector<const Clip*>& o, const Clip* clip) : open(o) { open.push_back(clip); }
         ~Open() { open.pop_back(); }
     } mark(m_open, clip.get());
-    ReadElements(clip);
+    ReadElements(clip, &ownColour);
 }
 
 std::shared_ptr<Clip> SceneReader::ReadClipElement(const XMLToken& token, const std::shared_ptr<Clip>& parent,
@@ -433,17 +459,13 @@ std::shared_ptr<Clip> SceneReader::ReadClipElement(const XMLToken& token, const 
     clip->SetVisible(common.visible);
     clip->SetDrawAbsolute(common.drawAbsolute);
     clip->SetAbsoluteSize(common.absoluteSize);
-    if (isRoot) {
+    if (isRoot)
         m_scene.m_root = clip;
-        m_root = clip.get();
-        m_rootColour = ColorMultiply(Color::ColorFromArgb(common.color), clip->GetInheritedColor());
-        m_coloured.clear();
-    }
     // Attached before its body is read, so that every clip gets its parent's matrix once as it arrives instead of
     // a whole subtree getting it again at every level. The tree comes out the same.
     if (parent)
         AddToBody(parent, clip);
-    ReadOpenBody(clip);
+    ReadOpenBody(clip, Color::ColorFromArgb(common.color));
     clip->SetOwnColorArgb(common.color);
     clip->SetVariantMask(common.group);
     return clip;
@@ -503,7 +525,7 @@ void SceneReader::ReadModifier(const XMLToken& token, const std::shared_ptr<Clip
     clip->SetVariantMask(common.group);
     ApplyCommonTransform(*clip, common);
     AddToBody(parent, clip);
-    ReadOpenBody(clip);
+    ReadOpenBody(clip, Color::ColorFromArgb(common.color));
     clip->SetOwnColorArgb(common.color);
     clip->SetTransModifier(modifier);
     clip->SetDrawCenter(common.drawCenter, common.centerColor);
@@ -579,7 +601,8 @@ void SceneReader::ReadImage(const XMLToken& token, const std::shared_ptr<Clip>& 
         clip->SetContent(std::move(image));
     }
     // Read in every case; without an image the clip and what its body built are dropped.
-    ReadElements(clip);
+    const Color white(255, 255, 255, 255);
+    ReadElements(clip, &white);
 }
 
 void SceneReader::ReadRectOrFrame(const XMLToken& token, const std::shared_ptr<Clip>& parent, bool frame)
