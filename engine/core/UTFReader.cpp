@@ -99,6 +99,26 @@ bool UTFReader::LoadWhole()
         return true;
     if (!m_file)
         return false;
+    PakFileSeek(m_file, 0, 0);
+    return ReadImage();
+}
+
+bool UTFReader::LoadOpened(PakFile* file, int defaultEncoding)
+{
+    // The same state as Attach and LoadWhole leave: a file just opened is at its start, so its mark is pending,
+    // and the mark is the one at the start of the image.
+    Release();
+    m_file = file;
+    m_encoding = defaultEncoding;
+    m_markPending = file != nullptr;
+    if (!file || !ReadImage())
+        return false;
+    DetectBom();
+    return true;
+}
+
+bool UTFReader::ReadImage()
+{
     const std::int64_t length = PakFileLength(m_file);
     if (length < 0 || static_cast<std::uint64_t>(length) >= std::numeric_limits<std::size_t>::max() - kImagePadding)
         return false;
@@ -107,7 +127,6 @@ bool UTFReader::LoadWhole()
         NIMBO_LOG(LogError, "Out of memory reading a file of %lld bytes", static_cast<long long>(length));
         return false;
     }
-    PakFileSeek(m_file, 0, 0);
     m_size = PakFileRead(m_image.get(), 1, static_cast<std::size_t>(length), m_file);
     std::memset(m_image.get() + m_size, 0, static_cast<std::size_t>(length) - m_size + kImagePadding);
     m_loaded = true;

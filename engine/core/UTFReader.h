@@ -37,6 +37,9 @@ public:
     int GetEncoding() const { return m_encoding; }
     // Reads the whole file into memory; from then on the reader no longer touches the file.
     bool LoadWhole();
+    // Attach and LoadWhole for a file just opened, at its start: the file is read once, and the byte-order mark
+    // is looked for in the memory image instead of in a read of its first bytes.
+    bool LoadOpened(PakFile* file, int defaultEncoding);
     void Release();
 
     std::size_t ReadBytes(void* buffer, std::size_t elementSize, std::size_t count);
@@ -82,6 +85,8 @@ private:
         Utf16Le,
         Utf16Be
     };
+    // The whole file from its read position into a new memory image.
+    bool ReadImage();
     // The byte-order mark at the read position; the position is kept.
     Mark PeekMark();
     // False only at the end; an invalid sequence reads as U+FFFD.

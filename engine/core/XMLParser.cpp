@@ -151,10 +151,10 @@ bool XMLParser::OpenFile(const char* fileName, int defaultEncoding, bool force)
         m_failed = true;
         return false;
     }
-    m_reader.Attach(m_file, defaultEncoding);
+    const bool loaded = m_reader.LoadOpened(m_file, defaultEncoding);
     if (force)
         m_reader.SetEncoding(defaultEncoding);
-    if (!m_reader.LoadWhole()) {
+    if (!loaded) {
         m_failed = true;
         return false;
     }
@@ -190,13 +190,38 @@ void XMLParser::Cut(std::size_t position)
 
 bool XMLParser::NextToken(XMLToken& token)
 {
-    token.Clear();
+    // A token whose last element spilled its attributes to the heap is cleared apart, so that the common case
+    // needs no call of its own and no frame.
+    if (token.m_attributes.Spilled())
+        return ClearSpilledAndRead(token);
+    token.ClearInline();
     if (m_failed || !m_reader.IsLoaded())
         return false;
     // A thin dispatch, so that each token pays for the set-up of one reading function only.
     if (m_state == State::ExpectText)
         return ReadText(token);
+    if (m_state == State::ExpectTag) {
+        // An end tag right after blanks is read without the set-up of the reading of start tags. The image ends
+        // in zero bytes, which are no blanks, and a "<" lies inside the data, so the byte after it can be read.
+        const std::uint8_t* const data = m_reader.Image();
+        std::size_t pos = m_reader.m_position;
+        while (IsBlank(data[pos]))
+            ++pos;
+        if (data[pos] == '<' && data[pos + 1] == '/') {
+            m_reader.m_position = pos + 2;
+            return ReadClose(token);
+        }
+    }
     return ReadTag(token);
+}
+
+#if defined(__GNUC__)
+__attribute__((noinline))
+#endif
+bool XMLParser::ClearSpilledAndRead(XMLToken& token)
+{
+    token.Clear();
+    return NextToken(token);
 }
 
 bool XMLParser::SkipElement(const char* name)
@@ -208,12 +233,13 @@ bool XMLParser::SkipElement(const char* name)
     return false;
 }
 
-inline bool XMLParser::ReadClose(XMLToken& token)
+bool XMLParser::ReadClose(XMLToken& token)
 {
     std::uint8_t* const data = m_reader.Image();
     const std::size_t size = m_reader.m_size;
     const std::size_t start = m_reader.m_position;
-    const std::size_t close = ScanClass<kTagEnd>(data, start, size);
+    // Found without a library call, so that reading an end tag needs no frame of its own.
+    const std::size_t close = ScanTo<false, '>'>(data, start, size);
     if (close >= size) {
         m_reader.m_position = size;
         return Fail();
@@ -545,8 +571,12 @@ bool XMLParser::ReadTextBytes(XMLToken& token)
                     continue;
                 }
             }
+            // The decoder moves a copy of the position, so that the position itself can stay in a register.
             std::uint32_t value = 0;
-            if (UTFReader::DecodeUtf8(data, size, pos, value)) {
+            std::size_t at = pos;
+            const bool decoded = UTFReader::DecodeUtf8(data, size, at, value);
+            pos = at;
+            if (decoded) {
                 const std::uint32_t unit = value & 0xFFFF;
                 *out++ = static_cast<wchar_t>((unit == 0 || (unit >= 0xD800 && unit <= 0xDFFF)) ? 0xFFFD : unit);
             } else {

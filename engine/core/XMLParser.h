@@ -45,6 +45,7 @@ private:
     // self-closed element.
     bool ReadTag(XMLToken& token);
     bool ReadClose(XMLToken& token);
+    bool ClearSpilledAndRead(XMLToken& token);
     bool ReadText(XMLToken& token);
     bool ReadTextBytes(XMLToken& token);
     bool ReadTextUtf16(XMLToken& token);

@@ -96,14 +96,23 @@ public:
     bool empty() const { return m_size == 0; }
     void clear()
     {
+        // Most tokens have neither pairs on the heap nor a name index: their clearing lives apart, so that this
+        // stays a few stores. The pairs are on the heap exactly when there are more than kInline, and the name
+        // index holds names only past kIndexFrom pairs.
+        if (Spilled())
+            ClearSpilled();
+        ClearInline();
+    }
+    // What clear does for pairs that are not Spilled.
+    void ClearInline()
+    {
         m_size = 0;
         m_sorted = true;
         m_firstBytes = 0;
-        // Most tokens have neither: the clearing of either lives apart, so that this stays a few stores.
-        if (!m_heap.empty() || m_names)
-            ClearSpilled();
     }
     bool IgnoresCase() const { return m_ignoreCase; }
+    // Whether clearing has more to do than a few stores: pairs on the heap, and maybe a name index.
+    bool Spilled() const { return m_size > kInline; }
 
 private:
     // Pairs kept inside the object; past this many, all of them move to the heap.
@@ -200,6 +209,15 @@ public:
 
 private:
     friend class XMLParser;
+
+    // Clear for a token whose attributes are not Spilled.
+    void ClearInline()
+    {
+        m_kind = kNone;
+        m_name = "";
+        m_text.clear();
+        m_attributes.ClearInline();
+    }
 
     int m_kind = kNone;
     const char* m_name = "";

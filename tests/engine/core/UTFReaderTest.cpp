@@ -80,13 +80,19 @@ TEST_F(UTFReaderTest, EncodingFromMarkOrDefault)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        for (bool loaded : {false, true}) {
-            SCOPED_TRACE(loaded ? "in memory" : "from the file");
+        // From the file, loaded after attaching, and loaded at once with the mark read from memory.
+        for (const char* way : {"from the file", "in memory", "loaded at once"}) {
+            SCOPED_TRACE(way);
             PakFile* f = c.file[0] == '@' ? Open(c.file.substr(1)) : Make(c.file);
             ASSERT_NE(f, nullptr);
-            UTFReader reader(f, c.defaultEncoding);
+            UTFReader reader;
+            if (way[0] == 'l') {
+                ASSERT_TRUE(reader.LoadOpened(f, c.defaultEncoding));
+            } else {
+                reader.Attach(f, c.defaultEncoding);
+            }
             EXPECT_EQ(reader.GetEncoding(), c.encoding);
-            if (loaded) {
+            if (way[0] == 'i') {
                 ASSERT_TRUE(reader.LoadWhole());
             }
             EXPECT_EQ(Chars(reader), c.chars);

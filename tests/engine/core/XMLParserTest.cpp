@@ -393,4 +393,26 @@ TEST_F(XMLParserTest, ManyAttributesKeepTheFirstOfEachName)
     }
 }
 
+// A token kept from read to read starts each element empty, also after an element whose attributes went past the
+// pairs kept inside the token or filled its name index.
+TEST_F(XMLParserTest, AKeptTokenCarriesNothingOver)
+{
+    for (int many : {9, 40}) {
+        SCOPED_TRACE(many);
+        std::string doc = "<r><m";
+        for (int i = 0; i < many; ++i)
+            doc += " n" + std::to_string(i) + "='" + std::to_string(i) + "'";
+        doc += ">text</m><s n0='x'/><t/></r>";
+        XMLParser parser;
+        ASSERT_TRUE(parser.OpenFile(Put(doc).c_str()));
+        XMLToken token;
+        ASSERT_TRUE(parser.NextToken(token) && parser.NextToken(token));
+        EXPECT_EQ(token.GetAttributes().size(), static_cast<std::size_t>(many));
+        std::string rest;
+        while (parser.NextToken(token))
+            rest += Show(token);
+        EXPECT_EQ(rest, "[text]</m><s n0=x></s><t></t></r>");
+    }
+}
+
 } // namespace
