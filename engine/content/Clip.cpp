@@ -32,11 +32,30 @@ std::shared_ptr<Clip> Clip::CreateDetached(const std::string& name)
 Clip::Clip(std::string_view name, const std::weak_ptr<Scene>& scene) : m_name(name), m_scene(scene) {}
 
 Clip::Clip(const Clip& other, int)
-    : TTransform(other), m_inheritedColor(other.m_inheritedColor), m_ownColor(other.m_ownColor), m_name(other.m_name),
-      m_scene(other.m_scene), m_visible(other.m_visible), m_drawCenter(other.m_drawCenter),
-      m_centerColor(other.m_centerColor), m_variantMask(other.m_variantMask), m_drawAbsolute(other.m_drawAbsolute),
+    : TTransform(other), m_variantMask(other.m_variantMask), m_inheritedColor(other.m_inheritedColor),
+      m_ownColor(other.m_ownColor), m_name(other.m_name), m_scene(other.m_scene), m_centerColor(other.m_centerColor),
+      m_visible(other.m_visible), m_drawCenter(other.m_drawCenter), m_drawAbsolute(other.m_drawAbsolute),
       m_absoluteSize(other.m_absoluteSize)
 {
+}
+
+Clip::Modifiers& Clip::ModifiersToSet()
+{
+    if (!m_modifiers)
+        m_modifiers = std::make_unique<Modifiers>();
+    return *m_modifiers;
+}
+
+void Clip::SetTransModifier(std::shared_ptr<TTransModifer> modifier)
+{
+    if (modifier || m_modifiers)
+        ModifiersToSet().trans = std::move(modifier);
+}
+
+void Clip::SetRenderModifier(std::shared_ptr<TRenderModifer> modifier)
+{
+    if (modifier || m_modifiers)
+        ModifiersToSet().render = std::move(modifier);
 }
 
 Clip::~Clip()
@@ -76,7 +95,7 @@ void Clip::Update(float seconds)
         std::shared_ptr<Clip> child = m_children[i];
         child->Update(seconds);
     }
-    if (std::shared_ptr<TTransModifer> modifier = m_transModifier)
+    if (std::shared_ptr<TTransModifer> modifier = (m_modifiers ? m_modifiers->trans : nullptr))
         modifier->Update(seconds);
     if (m_absoluteSize) {
         if (std::shared_ptr<IZoomManager> zoom = System::GetZoomManager()) {
@@ -106,7 +125,7 @@ void Clip::DrawWithParent(Graphics& graphics, const Matrix3& offset)
         return;
 
     Matrix3 world;
-    if (std::shared_ptr<TTransModifer> modifier = m_transModifier) {
+    if (std::shared_ptr<TTransModifer> modifier = (m_modifiers ? m_modifiers->trans : nullptr)) {
         // The content and children take the modified matrices; they keep them until the next transform change.
         const Matrix3 saved = GetLocalMatrix();
         Matrix3 modified;
@@ -125,7 +144,7 @@ void Clip::DrawWithParent(Graphics& graphics, const Matrix3& offset)
         if (GuiGraphics* gui = GetGuiGraphics(graphics))
             context = gui;
     }
-    std::shared_ptr<TRenderModifer> renderModifier = m_renderModifier;
+    std::shared_ptr<TRenderModifer> renderModifier = m_modifiers ? m_modifiers->render : nullptr;
     if (renderModifier)
         renderModifier->Before(*this, *context);
     if (std::shared_ptr<TClipContent> content = m_content)
@@ -231,10 +250,12 @@ std::shared_ptr<Clip> Clip::Clone()
 {
     std::shared_ptr<Clip> copy(new Clip(*this, 0));
     copy->m_self = copy;
-    if (m_transModifier)
-        copy->m_transModifier = m_transModifier->Clone();
-    if (m_renderModifier)
-        copy->m_renderModifier = m_renderModifier->Clone();
+    if (m_modifiers) {
+        if (m_modifiers->trans)
+            copy->SetTransModifier(m_modifiers->trans->Clone());
+        if (m_modifiers->render)
+            copy->SetRenderModifier(m_modifiers->render->Clone());
+    }
     if (m_content)
         copy->SetContentRef(m_content->Clone());
     copy->m_children.reserve(m_children.size());
@@ -311,10 +332,10 @@ void Clip::SetDrawCenter(bool drawCenter, uint32_t centerColor)
 
 void Clip::ApplyTransModifier()
 {
-    if (!m_transModifier)
+    if (!m_modifiers || !m_modifiers->trans)
         return;
     Matrix3 applied;
-    GetLocalMatrix().Multiply(applied, m_transModifier->GetMatrix());
+    GetLocalMatrix().Multiply(applied, m_modifiers->trans->GetMatrix());
     SetLocalMatrix(applied);
 }
 

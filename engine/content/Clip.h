@@ -72,8 +72,11 @@ public:
     virtual int GetChildCount() const { return static_cast<int>(m_children.size()); }
     virtual const Children& GetChildren() const { return m_children; }
     virtual std::shared_ptr<Clip> GetChild(int index) const;
-    virtual std::shared_ptr<TTransModifer> GetTransModifier() const { return m_transModifier; }
-    std::shared_ptr<TRenderModifer> GetRenderModifier() const { return m_renderModifier; }
+    virtual std::shared_ptr<TTransModifer> GetTransModifier() const
+    {
+        return m_modifiers ? m_modifiers->trans : nullptr;
+    }
+    std::shared_ptr<TRenderModifer> GetRenderModifier() const { return m_modifiers ? m_modifiers->render : nullptr; }
     // The dotted path from the top of the tree ("_root.a.b" for a scene's clip).
     virtual std::string GetFullPath() const;
     // A deep copy, attached nowhere: modifiers and content copied where their kinds allow, children copied in order.
@@ -119,8 +122,8 @@ public:
     // Refused when the new parent is this clip or lies below it. Touches no list of children.
     virtual void SetParent(const std::shared_ptr<Clip>& parent);
     virtual std::shared_ptr<Clip> GetParent() const { return m_parent.lock(); }
-    virtual void SetTransModifier(std::shared_ptr<TTransModifer> modifier) { m_transModifier = std::move(modifier); }
-    virtual void SetRenderModifier(std::shared_ptr<TRenderModifer> modifier) { m_renderModifier = std::move(modifier); }
+    virtual void SetTransModifier(std::shared_ptr<TTransModifer> modifier);
+    virtual void SetRenderModifier(std::shared_ptr<TRenderModifer> modifier);
 
     // Drawing order; a clip that is not a child is left alone.
     virtual void BringToFront(const std::shared_ptr<Clip>& child);
@@ -188,21 +191,29 @@ private:
     // Hands the effective colour to every child and then to the content, without virtual calls on the way down.
     void HandDownColour();
 
-    // What handing colours down touches comes first, so that a walk over a whole tree reads few cache lines.
+    // The modifiers, which few clips have, live apart.
+    struct Modifiers
+    {
+        std::shared_ptr<TTransModifer> trans;
+        std::shared_ptr<TRenderModifer> render;
+    };
+    Modifiers& ModifiersToSet();
+
+    // Ordered so that nothing is padded: the mask fills the end of the transform's own members. What handing
+    // colours down touches comes next, so that a walk over a whole tree reads few cache lines.
+    uint32_t m_variantMask = 0xFFFFFFFFu;
     std::shared_ptr<TClipContent> m_content;
     Color m_inheritedColor{255, 255, 255, 255};
     Color m_ownColor{255, 255, 255, 255};
     Children m_children;
     std::string m_name;
-    std::shared_ptr<TTransModifer> m_transModifier;
-    std::shared_ptr<TRenderModifer> m_renderModifier;
+    std::unique_ptr<Modifiers> m_modifiers;
     std::weak_ptr<Clip> m_parent;
     std::weak_ptr<Scene> m_scene;
     std::weak_ptr<Clip> m_self;
+    uint32_t m_centerColor = 0xFF000000u;
     bool m_visible = true;
     bool m_drawCenter = false;
-    uint32_t m_centerColor = 0xFF000000u;
-    uint32_t m_variantMask = 0xFFFFFFFFu;
     bool m_drawAbsolute = false;
     bool m_absoluteSize = false;
 };
