@@ -2,7 +2,6 @@
 
 #include "engine/core/PakFileSystem.h"
 
-#include <cstdio>
 #include <string>
 
 std::shared_ptr<TTrophyManager> TTrophyManager::Create(const std::weak_ptr<TApplication>& application, Lookup lookup,
@@ -25,13 +24,11 @@ bool TTrophyManager::Init(const std::shared_ptr<TTrophyManager>& self, const std
 
     // The description is read whole so a package with trophies finds it loaded; nothing here interprets it.
     if (Nimbo::PakFile* file = Nimbo::PakFileOpen("properties/trophy.lua", "rb")) {
-        Nimbo::PakFileSeek(file, 0, SEEK_END);
-        const std::int64_t length = Nimbo::PakFileTell(file);
-        Nimbo::PakFileSeek(file, 0, SEEK_SET);
-        if (length > 0) {
-            std::string text(static_cast<std::size_t>(length), '\0');
-            text.resize(Nimbo::PakFileRead(text.data(), 1, text.size(), file));
-        }
+        const std::int64_t length = Nimbo::PakFileLength(file);
+        std::unique_ptr<std::uint8_t[]> text;
+        std::size_t size = 0;
+        if (length > 0)
+            Nimbo::PakFileReadWhole(file, static_cast<std::uint64_t>(length), 0, text, size);
         Nimbo::PakFileClose(file);
     }
     return true;

@@ -3,21 +3,13 @@
 
 #include "engine/core/PakFileSystem.h"
 
-#include <physfs.h>
-
 #include <string>
-#include <vector>
 
-namespace {
-
-// Walks the mounted tree; bounded so a pak of many tiny entries cannot turn one input into a long run.
-void ReadTree(const std::string& folder, int depth, int& budget)
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    char** names = PHYSFS_enumerateFiles(folder.c_str());
-    if (!names)
-        return;
-    for (char** n = names; *n && budget > 0; ++n, --budget) {
-        const std::string path = folder + "/" + *n;
+    if (!NimboFuzz::MountPak("fuzz.pak", data, size, "pak"))
+        return 0;
+    NimboFuzz::ForEachPakFile("pak", 256, [](const std::string& path) {
         if (Nimbo::PakFile* file = Nimbo::PakFileOpen(path.c_str(), "rb")) {
             char buffer[4096];
             Nimbo::PakFileLength(file);
@@ -26,26 +18,11 @@ void ReadTree(const std::string& folder, int depth, int& budget)
             Nimbo::PakFileSeek(file, 0, 0);
             Nimbo::PakFileRead(buffer, 1, 16, file);
             Nimbo::PakFileClose(file);
-        } else if (depth < 8) {
-            ReadTree(path, depth + 1, budget);
         }
-    }
-    PHYSFS_freeList(names);
-}
-
-} // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
-    const std::string pak = NimboFuzz::ScratchFolder() + "/fuzz.pak";
-    NimboFuzz::PutFile("fuzz.pak", data, size);
-    if (!Nimbo::PakMount(pak, "pak", false))
-        return 0;
-    int budget = 256;
-    ReadTree("pak", 0, budget);
+    });
     // Case-folded names go through the listing cache.
     if (Nimbo::PakFile* file = Nimbo::PakFileOpen("PAK\\Data\\A.XML", "rb"))
         Nimbo::PakFileClose(file);
-    PHYSFS_unmount(pak.c_str());
+    NimboFuzz::UnmountPak("fuzz.pak");
     return 0;
 }

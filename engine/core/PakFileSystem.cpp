@@ -7,9 +7,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <filesystem>
 #include <limits>
 #include <mutex>
+#include <new>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -404,6 +406,11 @@ int PakFileSeek(PakFile* file, std::int64_t offset, int origin)
         return 0;
     if ((offset > 0 && base > std::numeric_limits<std::int64_t>::max() - offset) || base + offset < 0)
         return 0;
+    // PhysicsFS keeps the position inside a compressed archive entry in 32 bits: a seek to 4 GiB or beyond never
+    // arrives there and may spin for ever (a broken pak can state such a length for a few bytes). No data file
+    // of ours is that long, so such seeks are refused.
+    if (base + offset > std::int64_t(std::numeric_limits<std::uint32_t>::max()))
+        return 0;
     return PHYSFS_seek(file, static_cast<PHYSFS_uint64>(base + offset));
 }
 
@@ -428,6 +435,37 @@ std::size_t PakFileRead(void* buffer, std::size_t itemSize, std::size_t itemCoun
     if (got <= 0)
         return 0;
     return static_cast<std::size_t>(got) / itemSize;
+}
+
+bool PakFileReadWhole(PakFile* file, std::uint64_t length, std::size_t padding, std::unique_ptr<std::uint8_t[]>& data,
+                      std::size_t& size)
+{
+    data.reset();
+    size = 0;
+    if (!file || length > std::numeric_limits<std::size_t>::max() - padding)
+        return false;
+    const std::size_t stated = static_cast<std::size_t>(length);
+    std::size_t room = std::min(stated, kPakTrustedLength);
+    std::unique_ptr<std::uint8_t[]> image(new (std::nothrow) std::uint8_t[room + padding]);
+    std::size_t got = image ? PakFileRead(image.get(), 1, room, file) : 0;
+    while (image && got == room && room < stated) {
+        const std::size_t grown = room + std::min(room, stated - room);
+        std::unique_ptr<std::uint8_t[]> larger(new (std::nothrow) std::uint8_t[grown + padding]);
+        if (larger)
+            std::memcpy(larger.get(), image.get(), got);
+        image = std::move(larger);
+        room = grown;
+        if (image)
+            got += PakFileRead(image.get() + got, 1, room - got, file);
+    }
+    if (!image) {
+        NIMBO_LOG(LogError, "Out of memory reading a file of %llu bytes", static_cast<unsigned long long>(length));
+        return false;
+    }
+    std::memset(image.get() + got, 0, padding);
+    data = std::move(image);
+    size = got;
+    return true;
 }
 
 int PakFileEof(PakFile* file)

@@ -40,6 +40,13 @@ std::int64_t PakFileLength(PakFile* file);
 std::size_t PakFileRead(void* buffer, std::size_t itemSize, std::size_t itemCount, PakFile* file);
 // -1 at the end of the file, else 0.
 int PakFileEof(PakFile* file);
+// Reads the file from its position to its end, of the given length (what the layer states), into a new buffer
+// followed by padding zero bytes; size is what was read. The stated length is taken on trust up to
+// kPakTrustedLength; beyond that the buffer grows as the data comes, since a broken pak may state gigabytes for
+// a few bytes. False (and logged) when memory runs out.
+constexpr std::size_t kPakTrustedLength = std::size_t(16) << 20;
+bool PakFileReadWhole(PakFile* file, std::uint64_t length, std::size_t padding, std::unique_ptr<std::uint8_t[]>& data,
+                      std::size_t& size);
 bool PakFileExists(const char* name);
 
 // The folder listings of one load. While a cache is in use on a thread, a look-up on that thread whose name is in

@@ -44,14 +44,12 @@ bool ipakstream::LoadAll(PakFile* file)
         NIMBO_LOG(LogWarning, "A file of %lld bytes is too large to hold whole", static_cast<long long>(size));
         return false;
     }
-    m_image.reset(new (std::nothrow) char[static_cast<std::size_t>(size) + 1]);
-    if (!m_image) {
-        NIMBO_LOG(LogError, "Out of memory holding a file of %lld bytes", static_cast<long long>(size));
+    std::size_t got = 0;
+    if (!PakFileReadWhole(file, static_cast<std::uint64_t>(size), 1, m_image, got))
         return false;
-    }
-    const std::size_t got = PakFileRead(m_image.get(), 1, static_cast<std::size_t>(size), file);
     m_imageSize = static_cast<std::int32_t>(got);
-    setg(m_image.get(), m_image.get(), m_image.get() + m_imageSize);
+    char* const image = reinterpret_cast<char*>(m_image.get());
+    setg(image, image, image + m_imageSize);
     return true;
 }
 

@@ -31,7 +31,7 @@ protected:
 private:
     void Drop();
 
-    std::unique_ptr<char[]> m_image;
+    std::unique_ptr<std::uint8_t[]> m_image;
     std::int32_t m_imageSize = 0;
 };
 

@@ -120,15 +120,10 @@ bool UTFReader::LoadOpened(PakFile* file, int defaultEncoding)
 bool UTFReader::ReadImage()
 {
     const std::int64_t length = PakFileLength(m_file);
-    if (length < 0 || static_cast<std::uint64_t>(length) >= std::numeric_limits<std::size_t>::max() - kImagePadding)
+    if (length < 0)
         return false;
-    m_image.reset(new (std::nothrow) std::uint8_t[static_cast<std::size_t>(length) + kImagePadding]);
-    if (!m_image) {
-        NIMBO_LOG(LogError, "Out of memory reading a file of %lld bytes", static_cast<long long>(length));
+    if (!PakFileReadWhole(m_file, static_cast<std::uint64_t>(length), kImagePadding, m_image, m_size))
         return false;
-    }
-    m_size = PakFileRead(m_image.get(), 1, static_cast<std::size_t>(length), m_file);
-    std::memset(m_image.get() + m_size, 0, static_cast<std::size_t>(length) - m_size + kImagePadding);
     m_loaded = true;
     m_position = 0;
     m_file = nullptr;

@@ -9,6 +9,8 @@
 #include "engine/core/System.h"
 #include "platform/ConsoleStream.h"
 
+#include <physfs.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -148,6 +150,44 @@ void RemoveFile(const std::string& name)
 {
     std::error_code ec;
     std::filesystem::remove(ScratchFolder() + "/" + name, ec);
+}
+
+bool MountPak(const std::string& name, const void* data, std::size_t size, const char* mountPoint)
+{
+    PutFile(name, data, size);
+    return Nimbo::PakMount(ScratchFolder() + "/" + name, mountPoint, false);
+}
+
+void UnmountPak(const std::string& name)
+{
+    PHYSFS_unmount((ScratchFolder() + "/" + name).c_str());
+}
+
+namespace {
+
+void VisitFolder(const std::string& folder, int depth, int& budget,
+                 const std::function<void(const std::string&)>& visit)
+{
+    char** names = PHYSFS_enumerateFiles(folder.c_str());
+    if (!names)
+        return;
+    for (char** n = names; *n && budget > 0; ++n, --budget) {
+        const std::string path = folder + "/" + *n;
+        PHYSFS_Stat stat;
+        const bool folder = PHYSFS_stat(path.c_str(), &stat) && stat.filetype == PHYSFS_FILETYPE_DIRECTORY;
+        if (!folder)
+            visit(path);
+        else if (depth < 8)
+            VisitFolder(path, depth + 1, budget, visit);
+    }
+    PHYSFS_freeList(names);
+}
+
+} // namespace
+
+void ForEachPakFile(const std::string& folder, int budget, const std::function<void(const std::string&)>& visit)
+{
+    VisitFolder(folder, 0, budget, visit);
 }
 
 std::vector<std::string> SplitInput(const std::uint8_t* data, std::size_t size, const std::string& marker,

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,6 +30,14 @@ std::vector<std::string> SplitInput(const std::uint8_t* data, std::size_t size, 
                                     std::size_t maxParts);
 // The marker the multi-file seed corpora are joined with.
 extern const char kFileMarker[];
+
+// Writes the bytes as a pak file of the scratch folder and mounts it at the mount point; false when the file layer
+// refuses it. Each mounted pak is taken off again by UnmountPak with the same name.
+bool MountPak(const std::string& name, const void* data, std::size_t size, const char* mountPoint);
+void UnmountPak(const std::string& name);
+// Calls the visitor with the path of every file below the folder of the file layer: at most budget entries and
+// eight folders deep, so a pak of many tiny entries cannot turn one input into a long run.
+void ForEachPakFile(const std::string& folder, int budget, const std::function<void(const std::string&)>& visit);
 
 // Makes a platform object current whose renderer draws nothing but whose images decode their files as a back
 // end does (colour, alpha companion, hit mask), with a fresh resource manager. Undone when the object goes.

@@ -44,4 +44,20 @@ TEST_F(TrophyManagerTest, TheListStaysEmptyWhateverTheDescriptionHolds)
     }
 }
 
+// A broken pak may state any length for the description; start-up reads what it holds and goes on.
+TEST_F(TrophyManagerTest, ADescriptionWhosePakStatesAHugeLengthIsReadAsItsData)
+{
+    if (!NimboTest::ZipAvailable())
+        GTEST_SKIP() << "zip is not installed";
+    Put("pak/properties/trophy.lua", "trophies = {}\n");
+    const auto pak = m_tmp.Path() / "broken.pak";
+    ASSERT_TRUE(
+        NimboTest::MakeZipStatingLength(m_tmp.Path() / "pak", "properties/trophy.lua", pak, std::uint64_t(1) << 50));
+    ASSERT_TRUE(Nimbo::PakMount(pak.string(), nullptr, false));
+    std::shared_ptr<TTrophyManager> manager;
+    ASSERT_NO_THROW(manager = Make());
+    ASSERT_TRUE(manager);
+    EXPECT_TRUE(manager->GetTrophies().empty());
+}
+
 } // namespace

@@ -348,6 +348,46 @@ TEST_F(PakFileSystemTest, ReadSeekTellAndEnd)
     EXPECT_EQ(PakFileRead(buf, 1, 1, nullptr), 0u);
 }
 
+// A broken pak may state a length of petabytes for a few bytes: seeks within the data that is there still work,
+// and one to 4 GiB or beyond (the end among them) is refused rather than left to spin.
+TEST_F(PakFileSystemTest, SeeksFarIntoAFileOfABrokenPakAreRefused)
+{
+    std::string text;
+    for (int i = 0; i < 64; ++i)
+        text += "0123456789";
+    WriteFile(Root() / "pak" / "far.txt", text);
+    const std::int64_t stated = std::int64_t(1) << 50;
+    ASSERT_TRUE(MakeZipStatingLength(Root() / "pak", "far.txt", Prog() / "Game.pak", std::uint64_t(stated)));
+    Mount({}, "");
+    PakFile* f = PakFileOpen("far.txt", "rb");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(PakFileLength(f), stated);
+
+    const struct
+    {
+        std::int64_t offset;
+        int origin;
+        int result;
+        std::int64_t position;
+    } seeks[] = {
+        {5, 0, 1, 5},
+        {0, 2, 0, 5},
+        {-10, 2, 0, 5},
+        {std::int64_t(1) << 32, 0, 0, 5},
+        {(std::int64_t(1) << 32) - 5, 1, 0, 5},
+        {600, 0, 1, 600},
+    };
+    for (const auto& s : seeks) {
+        SCOPED_TRACE(testing::Message() << s.offset << " from " << s.origin);
+        EXPECT_EQ(PakFileSeek(f, s.offset, s.origin) ? 1 : 0, s.result);
+        EXPECT_EQ(PakFileTell(f), s.position);
+    }
+    char buf[64] = {};
+    EXPECT_EQ(PakFileRead(buf, 1, sizeof buf, f), 40u);
+    EXPECT_EQ(std::string(buf, 10), "0123456789");
+    EXPECT_EQ(PakFileClose(f), 0);
+}
+
 TEST_F(PakFileSystemTest, StreamHoldsTheWholeFileAndRefusesWrites)
 {
     Pack("Game", Prog() / "Game.pak");

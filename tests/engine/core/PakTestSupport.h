@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,43 @@ inline bool MakeZip(const fs::path& folder, const fs::path& archive)
 inline bool ZipAvailable()
 {
     return RunTool(".", {"zip", "-v"});
+}
+
+// Packs one file of a folder into a zip64 archive with the real zip tool, then makes the archive state the given
+// uncompressed length for it (in its local and its central header), as a broken pak may.
+inline bool MakeZipStatingLength(const fs::path& folder, const std::string& file, const fs::path& archive,
+                                 std::uint64_t length)
+{
+    fs::create_directories(archive.parent_path());
+    if (!RunTool(folder, {"zip", "-q", "-X", "-fz", fs::absolute(archive).string(), file}))
+        return false;
+    std::string zip;
+    {
+        std::ifstream in(archive, std::ios::binary);
+        zip.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    const auto le16 = [&zip](std::size_t i) {
+        return std::size_t(std::uint8_t(zip[i])) | std::size_t(std::uint8_t(zip[i + 1])) << 8;
+    };
+    const struct
+    {
+        const char* signature;
+        std::size_t nameLengthAt;
+        std::size_t fixedBytes;
+    } headers[] = {{"PK\x03\x04", 26, 30}, {"PK\x01\x02", 28, 46}};
+    for (const auto& header : headers) {
+        const std::size_t at = zip.find(header.signature);
+        if (at == std::string::npos || at + header.fixedBytes > zip.size())
+            return false;
+        // The name, then the zip64 field: its id 1, its length, the uncompressed length first.
+        const std::size_t extra = at + header.fixedBytes + le16(at + header.nameLengthAt);
+        if (extra + 12 > zip.size() || le16(extra) != 1)
+            return false;
+        for (int i = 0; i < 8; ++i)
+            zip[extra + 4 + i] = static_cast<char>(length >> (8 * i));
+    }
+    std::ofstream(archive, std::ios::binary | std::ios::trunc) << zip;
+    return true;
 }
 
 // The whole file read through the pak layer, or "<missing>".

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 using namespace Nimbo;
 using namespace NimboTest;
 
@@ -142,6 +144,45 @@ TEST_F(UTFReaderTest, SkipsAndSeeksStayInsideTheImage)
     EXPECT_EQ(reader.PutByte(-1, 'x'), -1);
     EXPECT_EQ(reader.PutByte(static_cast<std::int64_t>(reader.Size()), 'x'), static_cast<std::int64_t>(reader.Size()));
     EXPECT_EQ(reader.Image()[reader.Size()], 0) << "the zero after the image stays";
+}
+
+// A file longer than the length taken on trust is read whole, its image grown as the data comes.
+TEST_F(UTFReaderTest, AFileLongerThanTheTrustedLengthIsReadWhole)
+{
+    std::string bytes(kPakTrustedLength + kPakTrustedLength / 2 + 3, 'a');
+    bytes.back() = 'z';
+    UTFReader reader(Make(bytes), UTFReader::kUtf8);
+    ASSERT_TRUE(reader.LoadWhole());
+    ASSERT_EQ(reader.Size(), bytes.size());
+    EXPECT_EQ(reader.Image()[bytes.size() - 1], 'z');
+    for (std::size_t i = 0; i < UTFReader::kImagePadding; ++i)
+        EXPECT_EQ(reader.Image()[bytes.size() + i], 0) << i;
+}
+
+// A pak may state any length for a file; the image holds the data that is really there, and a stated length no
+// memory could hold does not stop the file from being read.
+TEST_F(UTFReaderTest, AFileOfABrokenPakIsReadAsTheDataItHolds)
+{
+    if (!ZipAvailable())
+        GTEST_SKIP() << "zip is not installed";
+    // Long enough to be deflated: the data of a stored entry runs on into the rest of the archive.
+    std::string text = "<a b='c'>";
+    for (int i = 0; i < 40; ++i)
+        text += "<hello/>";
+    text += "</a>";
+    Put("pak/data/doc.xml", text);
+    const fs::path pak = m_tmp.Path() / "broken.pak";
+    ASSERT_TRUE(MakeZipStatingLength(m_tmp.Path() / "pak", "data/doc.xml", pak, std::uint64_t(1) << 50));
+    ASSERT_TRUE(PakMount(pak.string(), "broken", false));
+
+    PakFile* file = Open("broken/data/doc.xml");
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(PakFileLength(file), std::int64_t(1) << 50);
+    UTFReader reader(file, UTFReader::kUtf8);
+    ASSERT_TRUE(reader.LoadWhole());
+    ASSERT_EQ(reader.Size(), text.size());
+    EXPECT_EQ(std::memcmp(reader.Image(), text.data(), text.size()), 0);
+    EXPECT_EQ(reader.Image()[text.size()], 0);
 }
 
 } // namespace
