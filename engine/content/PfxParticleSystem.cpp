@@ -152,7 +152,9 @@ bool pfxParticleSystem::ResolveTexture()
         return false;
     const std::filesystem::path folder = (here / ForwardSlashes(m_folder)).lexically_normal();
     const std::filesystem::path texture = (here / ForwardSlashes(m_info.mTextureName)).lexically_normal();
-    const std::string relative = Nimbo::WideToUtf8(Nimbo::MakeRelativePath(folder.wstring(), texture.wstring()));
+    // The names come from data and need not be UTF-8: widened leniently, as path::wstring would throw.
+    const std::string relative = Nimbo::WideToUtf8(
+        Nimbo::MakeRelativePath(Nimbo::Utf8ToWide(folder.string()), Nimbo::Utf8ToWide(texture.string())));
     if (relative.empty())
         return false;
     path = m_folder + relative;

@@ -587,8 +587,10 @@ void TTimeAnimation::RunNamedFrame(const std::string& name, int index)
     if (!frame)
         return;
     if (m_runDepth >= kMaxChainedRuns) {
-        NIMBO_LOG(LogWarning, "Named frames go to each other more than %d times at %s; stopped there", kMaxChainedRuns,
-                  name.c_str());
+        if (!m_chainLogged)
+            NIMBO_LOG(LogWarning, "Named frames go to each other more than %d times at %s; stopped there",
+                      kMaxChainedRuns, name.c_str());
+        m_chainLogged = true;
         return;
     }
     if (frame->hasDelay)
@@ -614,7 +616,13 @@ void TTimeAnimation::RunNamedFrame(const std::string& name, int index)
     case TNamedFrame::kGotoAndStop:
         if (!HasNamedFrame(target))
             break;
-        GotoNamedFrameIndex(target, 0);
+        if (target == name && index == 0) {
+            // A frame that goes to itself is there already: running it again would only repeat the goto.
+            m_frame = frame->time;
+            ApplyFrame(false);
+        } else {
+            GotoNamedFrameIndex(target, 0);
+        }
         if (command == TNamedFrame::kGotoAndPlay)
             m_playing = true;
         else if (command == TNamedFrame::kGotoAndStop)

@@ -262,6 +262,8 @@ private:
     float m_time = 0.0f;
     // How deep named frames are running inside each other right now.
     int m_runDepth = 0;
+    // The chain is named in the log once: a loop met at every step would otherwise write a line a step.
+    bool m_chainLogged = false;
 };
 
 // Reads a "Timelines" element (the token is its start) into the clip's animation: its "Timeline" elements with

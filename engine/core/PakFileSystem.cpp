@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <limits>
 #include <mutex>
 #include <new>
@@ -161,6 +162,36 @@ bool IsFile(const std::string& name)
 {
     PHYSFS_Stat st;
     return PHYSFS_stat(name.c_str(), &st) != 0 && st.filetype != PHYSFS_FILETYPE_DIRECTORY;
+}
+
+// True for a zip archive whose zip64 end-of-directory locator states an offset for the zip64 end record beyond
+// where that record can lie (before the locator, whose 56 bytes at least end there). PhysicsFS asserts that the
+// offset is not beyond the record it finds, so such an archive, broken or cut, would end the program on mounting.
+bool Zip64LocatorIsBroken(const std::string& path)
+{
+    constexpr std::size_t kEndRecordBytes = 22;
+    constexpr std::size_t kLocatorBytes = 20;
+    constexpr std::uint64_t kZip64RecordBytes = 56;
+    std::ifstream in(path, std::ios::binary);
+    if (!in.seekg(0, std::ios::end))
+        return false;
+    const std::streamoff size = in.tellg();
+    // The end record with a comment of at most 64 KiB, and the locator before it.
+    const std::streamoff tail = std::min<std::streamoff>(size, 0xFFFF + kEndRecordBytes + kLocatorBytes);
+    std::string bytes(static_cast<std::size_t>(tail), '\0');
+    if (tail <= 0 || !in.seekg(size - tail) || !in.read(&bytes[0], tail))
+        return false;
+    const std::size_t end = bytes.rfind(std::string("PK\x05\x06", 4));
+    if (end == std::string::npos || end < kLocatorBytes)
+        return false;
+    const std::size_t locator = end - kLocatorBytes;
+    if (bytes.compare(locator, 4, std::string("PK\x06\x07", 4)) != 0)
+        return false;
+    std::uint64_t offset = 0;
+    for (int i = 7; i >= 0; --i)
+        offset = offset << 8 | static_cast<std::uint8_t>(bytes[locator + 8 + static_cast<std::size_t>(i)]);
+    const std::uint64_t locatorAt = static_cast<std::uint64_t>(size - tail) + locator;
+    return locatorAt < kZip64RecordBytes || offset > locatorAt - kZip64RecordBytes;
 }
 
 // True for an archive that PhysicsFS opens but that lists no entry (junk ending in an empty zip directory, for
@@ -327,6 +358,11 @@ bool PakMount(const std::string& path, const char* mountPoint, bool append)
 {
     if (!PHYSFS_isInit() || path.empty())
         return false;
+    std::error_code error;
+    if (std::filesystem::is_regular_file(path, error) && Zip64LocatorIsBroken(path)) {
+        NIMBO_LOG(LogWarning, "Not mounted '%s': its zip64 directory is corrupt", path.c_str());
+        return false;
+    }
     if (ArchiveHoldsNothing(path))
         NIMBO_LOG(LogWarning, "Pak archive '%s' holds no files", path.c_str());
     if (PHYSFS_mount(path.c_str(), mountPoint, append ? 1 : 0) == 0) {

@@ -9,6 +9,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__GNUC__) && defined(__x86_64__) && !defined(__clang_analyzer__)
+#include <immintrin.h>
+#define NIMBO_XML_WIDE_DECODER 1
+#endif
 
 namespace Nimbo {
 namespace {
@@ -127,6 +131,118 @@ inline std::size_t FindByte(const std::uint8_t* data, std::size_t from, std::siz
     return hit ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(hit) - data) : size;
 }
 
+#if defined(NIMBO_XML_WIDE_DECODER)
+// Whether the processor has the 512-bit instructions the window decoder below uses.
+const bool kWideDecoder = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+           __builtin_cpu_supports("avx512vl");
+}();
+
+// The bytes of the window from low to high, as a bit each.
+__attribute__((target("avx512f,avx512bw,avx512vl"))) inline unsigned InRange(__m128i window, unsigned low,
+                                                                             unsigned high)
+{
+    return static_cast<unsigned>(_mm_cmpge_epu8_mask(window, _mm_set1_epi8(static_cast<char>(low))) &
+                                 _mm_cmple_epu8_mask(window, _mm_set1_epi8(static_cast<char>(high))));
+}
+
+// Decodes the characters of a text that lie wholly within the sixteen bytes at bytes, and are the forms the byte
+// loop of texts decodes itself: plain ASCII other than "<", "&" and the zero byte, well-formed two-byte forms,
+// and well-formed three-byte forms of U+0800 to U+FFFD other than the surrogates. It stops at the first byte
+// that begins anything else (or a character that runs past the window), so that the byte loop goes on from there
+// exactly as it would have. Writes the characters to out, sixteen places always, and returns the number of bytes
+// read; the number of characters written goes to written, and to more whether nothing but the window's end
+// stopped them.
+// The sixteen bytes may reach into the zero bytes that pad the image.
+__attribute__((target("avx512f,avx512bw,avx512vl,bmi,popcnt"))) inline std::size_t
+DecodeWindow(const std::uint8_t* bytes, wchar_t* out, std::size_t& written, bool& more)
+{
+    // More may follow in the next window unless something ends the run inside this one.
+    more = true;
+    const __m128i window = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+    const unsigned stops = static_cast<unsigned>(_mm_cmpeq_epi8_mask(window, _mm_set1_epi8('<')) |
+                                                 _mm_cmpeq_epi8_mask(window, _mm_set1_epi8('&')) |
+                                                 _mm_cmpeq_epi8_mask(window, _mm_setzero_si128()));
+    const unsigned ascii = InRange(window, 0x00, 0x7F);
+    const unsigned continuation = InRange(window, 0x80, 0xBF);
+    const unsigned lead2 = InRange(window, 0xC2, 0xDF);
+    const unsigned lead3 = InRange(window, 0xE0, 0xEF);
+    // Bytes no form read here begins with: C0, C1 and F0 up.
+    const unsigned other = ~(ascii | continuation | lead2 | lead3) & 0xFFFF;
+    // Where continuation bytes must be, by the leads; past the window for a character that runs beyond it.
+    const unsigned expected = (lead2 << 1) | (lead3 << 1) | (lead3 << 2);
+    const unsigned mismatch = (continuation ^ expected) | 0x10000;
+    std::size_t end = static_cast<std::size_t>(__builtin_ctz(mismatch));
+    if (end < 16)
+        more = false;
+    if (end < 16 && (continuation >> end & 1) == 0) {
+        // A continuation byte missing: the character it belongs to begins at the last byte before it that is no
+        // continuation byte.
+        const unsigned before = ~continuation & ((1u << end) - 1);
+        end = before ? static_cast<std::size_t>(31 - __builtin_clz(before)) : 0;
+    } else if (end >= 16 && (expected >> 16) != 0) {
+        // A character that runs past the window: it begins at the last byte of the window that is no
+        // continuation byte, as every expected continuation before the end is there.
+        const unsigned leads = ~continuation & 0xFFFF;
+        end = leads ? static_cast<std::size_t>(31 - __builtin_clz(leads)) : 0;
+    }
+    // The values of every byte position as a lead of one, two or three bytes (the zeroing forms of the
+    // widening and the shifts, which leave no lane undefined).
+    const __mmask16 kAll = 0xFFFF;
+    const __m512i b0 = _mm512_maskz_cvtepu8_epi32(kAll, window);
+    const __m512i b1 =
+        _mm512_and_si512(_mm512_maskz_cvtepu8_epi32(kAll, _mm_srli_si128(window, 1)), _mm512_set1_epi32(0x3F));
+    const __m512i b2 =
+        _mm512_and_si512(_mm512_maskz_cvtepu8_epi32(kAll, _mm_srli_si128(window, 2)), _mm512_set1_epi32(0x3F));
+    const __m512i two =
+        _mm512_or_si512(_mm512_maskz_slli_epi32(kAll, _mm512_and_si512(b0, _mm512_set1_epi32(0x1F)), 6), b1);
+    const __m512i three = _mm512_or_si512(
+        _mm512_or_si512(_mm512_maskz_slli_epi32(kAll, _mm512_and_si512(b0, _mm512_set1_epi32(0x0F)), 12),
+                        _mm512_maskz_slli_epi32(kAll, b1, 6)),
+        b2);
+    // Three-byte forms that are overlong, surrogates, U+FFFE or U+FFFF.
+    const unsigned damaged = lead3 & static_cast<unsigned>(_mm512_cmplt_epu32_mask(three, _mm512_set1_epi32(0x800)) |
+                                                           _mm512_cmpge_epu32_mask(three, _mm512_set1_epi32(0xFFFE)) |
+                                                           (_mm512_cmpge_epu32_mask(three, _mm512_set1_epi32(0xD800)) &
+                                                            _mm512_cmple_epu32_mask(three, _mm512_set1_epi32(0xDFFF))));
+    // A stop, a byte no form begins with and a damaged form end the run at their first byte.
+    const std::size_t stop = static_cast<std::size_t>(__builtin_ctz(stops | other | damaged | 0x10000));
+    if (stop < end) {
+        end = stop;
+        more = false;
+    }
+    if (end == 0) {
+        written = 0;
+        return 0;
+    }
+    __m512i values = _mm512_mask_mov_epi32(b0, static_cast<__mmask16>(lead2), two);
+    values = _mm512_mask_mov_epi32(values, static_cast<__mmask16>(lead3), three);
+    const unsigned keep = (ascii | lead2 | lead3) & ((1u << end) - 1);
+    _mm512_storeu_si512(out, _mm512_maskz_compress_epi32(static_cast<__mmask16>(keep), values));
+    written = static_cast<std::size_t>(__builtin_popcount(keep));
+    return end;
+}
+
+// Decodes window after window while each ends only where a character runs past it, and room for sixteen
+// characters more is left of room: returns the bytes read; the number of characters written goes to written.
+__attribute__((target("avx512f,avx512bw,avx512vl,bmi,popcnt"))) std::size_t
+DecodeWindows(const std::uint8_t* bytes, wchar_t* out, std::size_t room, std::size_t& written)
+{
+    std::size_t read = 0;
+    written = 0;
+    for (;;) {
+        std::size_t characters = 0;
+        bool more = false;
+        const std::size_t step = DecodeWindow(bytes + read, out + written, characters, more);
+        read += step;
+        written += characters;
+        if (!more || step == 0 || room - written < 16)
+            return read;
+    }
+}
+#endif
+
 } // namespace
 
 XMLParser::~XMLParser()
@@ -200,16 +316,34 @@ bool XMLParser::NextToken(XMLToken& token)
     // A thin dispatch, so that each token pays for the set-up of one reading function only.
     if (m_state == State::ExpectText)
         return ReadText(token);
-    if (m_state == State::ExpectTag) {
-        // An end tag right after blanks is read without the set-up of the reading of start tags. The image ends
-        // in zero bytes, which are no blanks, and a "<" lies inside the data, so the byte after it can be read.
-        const std::uint8_t* const data = m_reader.Image();
-        std::size_t pos = m_reader.m_position;
-        while (IsBlank(data[pos]))
-            ++pos;
-        if (data[pos] == '<' && data[pos + 1] == '/') {
+    if (m_state == State::CloseSelfClosed)
+        return ReadClose(token);
+    // A tag right after blanks: an end tag, or a start tag up to the end of its name, is read here, and a start
+    // tag whose name ends in ">" is read whole, without the set-up of the reading of attributes. The image ends
+    // in zero bytes, which are no blanks, and a "<" lies inside the data, so the byte after it can be read.
+    std::uint8_t* const data = m_reader.Image();
+    const std::size_t size = m_reader.m_size;
+    std::size_t pos = m_reader.m_position;
+    while (IsBlank(data[pos]))
+        ++pos;
+    if (data[pos] == '<' && pos + 1 < size) {
+        const std::uint8_t kind = data[pos + 1];
+        if (kind == '/') {
             m_reader.m_position = pos + 2;
             return ReadClose(token);
+        }
+        if (kind != '?' && kind != '!') {
+            const std::size_t start = pos + 1;
+            const std::size_t end = ScanClass<kNameEnd>(data, start, size);
+            if (end < size && data[end] == '>') {
+                data[end] = 0;
+                token.m_kind = XMLToken::kStart;
+                token.m_name = reinterpret_cast<const char*>(data + start);
+                m_reader.m_position = end + 1;
+                m_state = State::ExpectText;
+                return true;
+            }
+            return ReadStartTag(token, start, end);
         }
     }
     return ReadTag(token);
@@ -258,8 +392,6 @@ bool XMLParser::ReadClose(XMLToken& token)
 
 bool XMLParser::ReadTag(XMLToken& token)
 {
-    if (m_state == State::CloseSelfClosed)
-        return ReadClose(token);
     // The cursor lives in locals until the token is read: the zero bytes stored into the image could alias any
     // member, so members would be read again after every cut.
     std::uint8_t* const data = m_reader.Image();
@@ -298,7 +430,8 @@ bool XMLParser::ReadTag(XMLToken& token)
             // Anything that begins "<!" runs to the next "-->", declarations included.
             const std::uint8_t* end = data + size;
             static const char kCommentEnd[] = "-->";
-            const std::uint8_t* hit = std::search(static_cast<const std::uint8_t*>(data + pos), end, kCommentEnd, kCommentEnd + 3);
+            const std::uint8_t* hit =
+                std::search(static_cast<const std::uint8_t*>(data + pos), end, kCommentEnd, kCommentEnd + 3);
             if (hit == end) {
                 m_reader.m_position = size;
                 return Fail();
@@ -311,6 +444,14 @@ bool XMLParser::ReadTag(XMLToken& token)
     }
 
     // A start tag: its name runs to a blank, "/" or ">".
+    return ReadStartTag(token, start, ScanClass<kNameEnd>(data, start, size));
+}
+
+bool XMLParser::ReadStartTag(XMLToken& token, std::size_t start, std::size_t end)
+{
+    std::uint8_t* const data = m_reader.Image();
+    const std::size_t size = m_reader.m_size;
+    std::size_t pos = start;
     std::size_t cutLineFeeds = 0;
     auto leave = [&](bool read) {
         m_reader.m_position = pos;
@@ -319,7 +460,6 @@ bool XMLParser::ReadTag(XMLToken& token)
             m_failed = true;
         return read;
     };
-    const std::size_t end = ScanClass<kNameEnd>(data, start, size);
     if (end >= size) {
         pos = size;
         return leave(false);
@@ -460,6 +600,19 @@ bool XMLParser::ReadTextBytes(XMLToken& token)
         m_reader.m_position = size;
         return false;
     };
+#if defined(NIMBO_XML_WIDE_DECODER)
+    // Multi-byte characters go sixteen bytes at a time where the processor allows, without a branch per
+    // character; false when the first character is none the window decoder reads.
+    const bool wide = sizeof(wchar_t) == 4 && utf8 && kWideDecoder;
+    auto decodeWindows = [&]() {
+        std::size_t written = 0;
+        const std::size_t room = static_cast<std::size_t>(first + m_wideRoom - out);
+        const std::size_t read = DecodeWindows(data + pos, out, room, written);
+        pos += read;
+        out += written;
+        return read != 0;
+    };
+#endif
     for (;;) {
         if (out > limit) {
             // Every step below writes at most sixteen characters.
@@ -473,13 +626,18 @@ bool XMLParser::ReadTextBytes(XMLToken& token)
             out = first + used;
             limit = first + m_wideRoom - 2 * kBlock;
         }
+#if defined(NIMBO_XML_WIDE_DECODER)
+        // A text, or the rest of one, that starts with a multi-byte character goes straight to the windows.
+        if (wide && data[pos] >= 0x80 && decodeWindows())
+            continue;
+#endif
 #if defined(__SSE2__)
         // Plain ASCII, widened up to the first "<", entity, zero byte or byte from 0x80 up; only the plain part
         // of a block is kept.
         const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + pos));
-        const __m128i special =
-            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8('&')), _mm_cmpeq_epi8(block, _mm_set1_epi8('<'))),
-                         _mm_cmpeq_epi8(block, _mm_setzero_si128()));
+        const __m128i special = _mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8('&')), _mm_cmpeq_epi8(block, _mm_set1_epi8('<'))),
+            _mm_cmpeq_epi8(block, _mm_setzero_si128()));
         const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(special, block)));
         static_assert(sizeof(wchar_t) == 4 || sizeof(wchar_t) == 2, "wide characters of 16 or 32 bits");
         const __m128i low = _mm_unpacklo_epi8(block, _mm_setzero_si128());
@@ -545,6 +703,10 @@ bool XMLParser::ReadTextBytes(XMLToken& token)
         // such a text are taken here too, a few at a time; longer plain runs go back to the blocks above. A
         // sequence never runs into the "<" that ends the text, which is no continuation byte, nor past the data,
         // whose padding is zero bytes.
+#if defined(NIMBO_XML_WIDE_DECODER)
+        if (wide && decodeWindows())
+            continue;
+#endif
         const wchar_t* const runLimit = out + kBlock;
         int plainRun = 0;
         do {

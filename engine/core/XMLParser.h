@@ -41,9 +41,10 @@ private:
         ExpectText
     };
 
-    // A tag from the read position on (markup passed over, then a start or end tag), or the end token of a
-    // self-closed element.
+    // A tag from the read position on: markup passed over, then a start or end tag.
     bool ReadTag(XMLToken& token);
+    // The rest of a start tag whose name runs from start to end (a scan's end: the size when none was found).
+    bool ReadStartTag(XMLToken& token, std::size_t start, std::size_t end);
     bool ReadClose(XMLToken& token);
     bool ClearSpilledAndRead(XMLToken& token);
     bool ReadText(XMLToken& token);

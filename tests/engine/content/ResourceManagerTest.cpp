@@ -370,6 +370,27 @@ TEST_F(ResourceManagerTest, ParticleSystemsLoadWithTheManifestAndAreHandedOutAsC
     EXPECT_THROW(manager_->GetParticleSystem("GONE"), Nimbo::ResourceManagerException);
 }
 
+// A texture name that is not UTF-8 and finds no picture leaves the copy without a texture, and nothing throws.
+TEST_F(ResourceManagerTest, AParticleTextureNameThatIsNotUtf8FindsNoTexture)
+{
+    // Zero bytes inside the name keep it from naming a picture, so the name is also tried as a full path.
+    const std::string names[] = {std::string("s\0\0\xc8", 4), std::string("/abs/\0\xc3(/s", 10)};
+    for (std::size_t i = 0; i < std::size(names); ++i) {
+        SCOPED_TRACE(i);
+        Pfx::TPfxParticleSystemInfo info;
+        info.nEmission = 10.0f;
+        info.fLifetime = 1.0f;
+        info.mTextureName = names[i];
+        const std::string id = "ODD" + std::to_string(i);
+        Write("fx/" + id + ".xml", PfxTools::WriteArchive(info, 5, PfxTools::ArchiveKind::Xml));
+        Manifest("<Particle id=\"" + id + "\" path=\"fx/" + id + ".xml\"/>", id + ".xml");
+        std::shared_ptr<Pfx::pfxParticleSystem> copy;
+        ASSERT_NO_THROW(copy = manager_->CreateParticleSystem(id));
+        ASSERT_NE(copy, nullptr);
+        EXPECT_FALSE(copy->HasTexture());
+    }
+}
+
 TEST_F(ResourceManagerTest, AGroupHandleLoadsItsResourcesAndTheLastHolderUnloadsThem)
 {
     Manifest(R"(<Image id="A" path="a"/><Image id="B" path="b"/>)");

@@ -440,6 +440,20 @@ TEST(TimeAnimationTest, GotosThatChainInACircleStop)
     EXPECT_EQ(6, rig.animation->GetFrame());
 }
 
+// A frame that goes to itself is there already: it runs once, not once for every goto the chain would allow.
+TEST(TimeAnimationTest, AFrameThatGoesToItselfRunsOnce)
+{
+    Rig rig;
+    rig.animation->AddNamedFrame(Named("loop", 5, TNamedFrame::kGotoAndPlay, "loop"));
+    int runs = 0;
+    rig.animation->SetFrameCallback("loop", [&runs] { ++runs; });
+    rig.animation->Stop();
+    EXPECT_EQ(0, rig.animation->GotoNamedFrame("loop"));
+    EXPECT_EQ(1, runs);
+    EXPECT_EQ(5, rig.animation->GetFrame());
+    EXPECT_TRUE(rig.animation->IsPlaying());
+}
+
 TEST(TimeAnimationTest, JumpToNamedFrameOnAdding)
 {
     Rig named;

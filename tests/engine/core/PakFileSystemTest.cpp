@@ -163,6 +163,43 @@ TEST_F(PakFileSystemTest, ABrokenGamePakIsRefusedAndTheDevelopmentFoldersServe)
     }
 }
 
+// A zip64 pak whose locator states an offset for the zip64 end record beyond where the record can be (cut or
+// broken) is refused with a log line rather than mounted; junk before an intact archive leaves it readable.
+TEST_F(PakFileSystemTest, AZip64PakWhoseLocatorPointsPastItsEndRecordIsRefused)
+{
+    const fs::path made = Root() / "zip64.pak";
+    ASSERT_TRUE(RunTool(PakFixtures() / "Game", {"zip", "-q", "-X", "-fz", made.string(), "strings.txt"}));
+    const std::string zip = ReadFileBytes(made);
+    const std::size_t locator = zip.rfind(std::string("PK\x06\x07", 4));
+    ASSERT_NE(locator, std::string::npos);
+    const struct
+    {
+        const char* what;
+        std::size_t junkBefore;
+        int offsetChange;
+        bool mounted;
+    } cases[] = {
+        {"intact", 0, 0, true},
+        {"junk before the archive", 100, 0, true},
+        {"offset past the end record", 0, 22, false},
+        {"offset past the locator", 0, 4096, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fresh();
+        SetDataFolder(Root().wstring());
+        std::string bytes = zip;
+        bytes[locator + 8] = static_cast<char>(static_cast<std::uint8_t>(bytes[locator + 8]) + (c.offsetChange & 0xFF));
+        bytes[locator + 9] = static_cast<char>(static_cast<std::uint8_t>(bytes[locator + 9]) + (c.offsetChange >> 8));
+        WriteFile(Prog() / "Game.pak", std::string(c.junkBefore, 'j') + bytes);
+        EXPECT_EQ(PakMount((Prog() / "Game.pak").string(), nullptr, false), c.mounted);
+        EXPECT_EQ(PakRead("strings.txt"), c.mounted ? "game" : "<missing>");
+        const std::string log = ReadFileBytes(Root() / "log.txt");
+        SetDataFolder(L"");
+        EXPECT_EQ(log.find("its zip64 directory is corrupt") != std::string::npos, !c.mounted) << log;
+    }
+}
+
 // Junk that ends in an empty zip directory opens as an archive with nothing in it; the log names such a pak, and
 // only such a pak.
 TEST_F(PakFileSystemTest, APakThatHoldsNoFilesIsNamedInTheLog)
@@ -172,8 +209,7 @@ TEST_F(PakFileSystemTest, APakThatHoldsNoFilesIsNamedInTheLog)
     WriteFile(Prog() / "Game.pak", std::string(300, 'j') + emptyDirectory);
     Pack("Game_en", Prog() / "Game_en.pak");
     Mount({"en"}, "");
-    std::ifstream in(Root() / "log.txt", std::ios::binary);
-    const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string log = ReadFileBytes(Root() / "log.txt");
     SetDataFolder(L"");
     EXPECT_NE(log.find("Pak archive '" + (Prog() / "Game.pak").string() + "' holds no files"), std::string::npos)
         << log;

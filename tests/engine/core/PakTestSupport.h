@@ -48,6 +48,12 @@ inline fs::path PakFixtures()
     return fs::path(NIMBO_FIXTURES_DIR) / "pak";
 }
 
+inline std::string ReadFileBytes(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
 inline void WriteFile(const fs::path& path, const std::string& bytes)
 {
     fs::create_directories(path.parent_path());
@@ -99,11 +105,7 @@ inline bool MakeZipStatingLength(const fs::path& folder, const std::string& file
     fs::create_directories(archive.parent_path());
     if (!RunTool(folder, {"zip", "-q", "-X", "-fz", fs::absolute(archive).string(), file}))
         return false;
-    std::string zip;
-    {
-        std::ifstream in(archive, std::ios::binary);
-        zip.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
+    std::string zip = ReadFileBytes(archive);
     const auto le16 = [&zip](std::size_t i) {
         return std::size_t(std::uint8_t(zip[i])) | std::size_t(std::uint8_t(zip[i + 1])) << 8;
     };
