@@ -3,6 +3,7 @@
 #include "Renderer/ImageLibImage.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -48,10 +49,14 @@ bool LoadImageBits(const std::string& path, std::unique_ptr<uint32_t[]>& pixels,
 // on it yet. A picture that could not be decoded ahead is read again by LoadImageBits, which reports what went
 // wrong, so the log reads as without the prefetch. The end joins the helpers and drops what no load took. One
 // prefetch at a time: a second one, while the first lives, decodes nothing ahead.
+// Made with a lister, the first helper finds the paths itself (and may read files for it) before the helpers
+// decode; a load that asks meanwhile waits for the list.
 class ImagePrefetch
 {
 public:
+    using Lister = std::function<std::vector<std::string>()>;
     ImagePrefetch(const std::vector<std::string>& paths, int helpers);
+    ImagePrefetch(Lister lister, int helpers);
     ~ImagePrefetch();
     ImagePrefetch(const ImagePrefetch&) = delete;
     ImagePrefetch& operator=(const ImagePrefetch&) = delete;

@@ -82,8 +82,8 @@ DecodedImage DecodeProbing(const std::string& path, bool redFirst)
     for (const Probe& probe : kProbes) {
         if (!extension.empty() && !EqualsIgnoreCase(extension, probe.extension))
             continue;
-        DecodedImage image =
-            DecodeFile(base + probe.extension, [&probe, redFirst](ImageSource& s) { return probe.decode(s, redFirst); });
+        DecodedImage image = DecodeFile(base + probe.extension,
+                                        [&probe, redFirst](ImageSource& s) { return probe.decode(s, redFirst); });
         if (image)
             return image;
     }
@@ -126,6 +126,7 @@ struct ImagePrefetch::State
     std::vector<Entry> entries;
     std::size_t next = 0; // the first entry no one has started on
     int taken = 0;
+    bool listed = true; // false while a lister is still finding the paths
     bool ending = false;
     std::vector<std::thread> helpers;
 };
@@ -186,6 +187,7 @@ bool DecodeNextWaiting(ImagePrefetch::State& state, std::unique_lock<std::mutex>
 void PrefetchHelper(const std::shared_ptr<ImagePrefetch::State>& state)
 {
     std::unique_lock<std::mutex> guard(state->lock);
+    state->done.wait(guard, [&state] { return state->listed || state->ending; });
     while (!state->ending && DecodeNextWaiting(*state, guard)) {
     }
 }
@@ -203,6 +205,7 @@ DecodedImage TakePrefetched(const std::string& base)
     if (!state)
         return nullptr;
     std::unique_lock<std::mutex> guard(state->lock);
+    state->done.wait(guard, [&state] { return state->listed; });
     for (std::size_t i = 0; i < state->entries.size(); ++i) {
         ImagePrefetch::State::Entry& entry = state->entries[i];
         if (entry.key != key || (entry.stage == ImagePrefetch::State::Entry::Done && !entry.image))
@@ -223,34 +226,80 @@ DecodedImage TakePrefetched(const std::string& base)
     return nullptr;
 }
 
-} // namespace
-
-ImagePrefetch::ImagePrefetch(const std::vector<std::string>& paths, int helpers) : m_state(std::make_shared<State>())
+// The entries for these paths, each picture once, in the order given.
+void ListPaths(ImagePrefetch::State& state, const std::vector<std::string>& paths)
 {
     for (const std::string& path : paths) {
-        State::Entry entry;
+        ImagePrefetch::State::Entry entry;
         if (!PrefetchBase(path, entry.base))
             continue;
         entry.key = PrefetchKey(entry.base);
-        const bool listed = std::any_of(m_state->entries.begin(), m_state->entries.end(),
-                                        [&entry](const State::Entry& other) { return other.key == entry.key; });
+        const bool listed =
+            std::any_of(state.entries.begin(), state.entries.end(),
+                        [&entry](const ImagePrefetch::State::Entry& other) { return other.key == entry.key; });
         if (!listed)
-            m_state->entries.push_back(std::move(entry));
+            state.entries.push_back(std::move(entry));
     }
-    {
-        std::lock_guard<std::mutex> guard(g_prefetchLock);
-        if (g_prefetch)
-            return;
-        g_prefetch = m_state;
-    }
-    const int count = std::min<int>(helpers, int(m_state->entries.size()));
+}
+
+// Makes this the running prefetch; false while another one runs.
+bool Register(const std::shared_ptr<ImagePrefetch::State>& state)
+{
+    std::lock_guard<std::mutex> guard(g_prefetchLock);
+    if (g_prefetch)
+        return false;
+    g_prefetch = state;
+    return true;
+}
+
+// The first helper runs the lister, if any, and hands its paths to all.
+void StartHelpers(const std::shared_ptr<ImagePrefetch::State>& state, int count, ImagePrefetch::Lister lister)
+{
     for (int i = 0; i < count; ++i) {
         try {
-            m_state->helpers.emplace_back([state = m_state] { PrefetchHelper(state); });
+            std::lock_guard<std::mutex> guard(state->lock);
+            if (i == 0 && lister)
+                state->helpers.emplace_back([state, lister = std::move(lister)] {
+                    std::vector<std::string> paths;
+                    try {
+                        paths = lister();
+                    } catch (const std::exception&) {
+                        paths.clear(); // the loads decode what they need themselves
+                    }
+                    {
+                        std::lock_guard<std::mutex> hold(state->lock);
+                        ListPaths(*state, paths);
+                        state->listed = true;
+                    }
+                    state->done.notify_all();
+                    PrefetchHelper(state);
+                });
+            else
+                state->helpers.emplace_back([state] { PrefetchHelper(state); });
         } catch (const std::system_error&) {
             break; // the load decodes what no helper takes
         }
     }
+}
+
+} // namespace
+
+ImagePrefetch::ImagePrefetch(const std::vector<std::string>& paths, int helpers) : m_state(std::make_shared<State>())
+{
+    ListPaths(*m_state, paths);
+    if (Register(m_state))
+        StartHelpers(m_state, std::min<int>(helpers, int(m_state->entries.size())), nullptr);
+}
+
+ImagePrefetch::ImagePrefetch(Lister lister, int helpers) : m_state(std::make_shared<State>())
+{
+    m_state->listed = false;
+    if (!Register(m_state))
+        return;
+    StartHelpers(m_state, std::max(1, helpers), std::move(lister));
+    std::lock_guard<std::mutex> guard(m_state->lock);
+    if (m_state->helpers.empty())
+        m_state->listed = true; // no thread for the lister: the loads decode everything themselves
 }
 
 ImagePrefetch::~ImagePrefetch()
@@ -264,6 +313,7 @@ ImagePrefetch::~ImagePrefetch()
         std::lock_guard<std::mutex> guard(m_state->lock);
         m_state->ending = true;
     }
+    m_state->done.notify_all();
     for (std::thread& helper : m_state->helpers)
         helper.join();
 }

@@ -414,10 +414,17 @@ void TApplication::LoadLocalization()
               names.empty() ? "none" : names.c_str());
 }
 
+void TApplication::GetResourceManifests(std::vector<std::string>& paths) const
+{
+    paths = {"properties/ResourceManifest.xml", "properties/ResourceManifest_fonts.xml",
+             "properties/ResourceManifest_platform_images.xml"};
+}
+
 void TApplication::LoadResourceManifests()
 {
-    for (const char* path : {"properties/ResourceManifest.xml", "properties/ResourceManifest_fonts.xml",
-                             "properties/ResourceManifest_platform_images.xml"}) {
+    std::vector<std::string> paths;
+    GetResourceManifests(paths);
+    for (const std::string& path : paths) {
         if (!LoadResourceManifest(path))
             return;
     }
@@ -481,8 +488,8 @@ void TApplication::HandleArgument(const char* argument)
             continue;
         const int number = PlayStateNumber(argument + length, state.highest);
         if (number < 0)
-            NIMBO_LOG(Nimbo::LogWarning, "ignored \"%s%.16s\": a number from 0 to %d", state.prefix,
-                      argument + length, state.highest);
+            NIMBO_LOG(Nimbo::LogWarning, "ignored \"%s%.16s\": a number from 0 to %d", state.prefix, argument + length,
+                      state.highest);
         else
             this->*state.field = number;
         return;

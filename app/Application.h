@@ -129,6 +129,7 @@ public:
     // The string tables of the package's text groups, in the language that pak mounting chose.
     void LoadLocalization() override;
     void LoadResourceManifests() override;
+    void GetResourceManifests(std::vector<std::string>& paths) const override;
     void ShowFirstScreen() override;
     void GetGamesFolderName(std::string& name) const override { name = "Games"; }
     void GetWindowTitle(std::wstring& title) const override;

@@ -1,5 +1,7 @@
 #include "platform/D3D9Objects.h"
 
+#include <cstring>
+
 namespace Nimbo::Platform {
 
 HRESULT CoreSurface9::GetDesc(D3DSURFACE_DESC* desc)
@@ -68,6 +70,25 @@ HRESULT CoreTexture9::UnlockRect(unsigned level)
         return D3D::ERR_INVALIDCALL;
     core->locked = false;
     core->dirty = true;
+    return D3D::OK;
+}
+
+HRESULT IDirect3DDevice9::CreateTextureFromPixels(unsigned width, unsigned height,
+                                                  std::unique_ptr<std::uint32_t[]>& pixels,
+                                                  std::shared_ptr<IDirect3DTexture9>* texture)
+{
+    std::shared_ptr<IDirect3DTexture9> made;
+    D3DLOCKED_RECT locked;
+    if (!pixels || !texture ||
+        !D3D::Succeeded(CreateTexture(width, height, 1, 0, D3D::FMT_A8R8G8B8, D3D::POOL_MANAGED, &made)) || !made ||
+        !D3D::Succeeded(made->LockRect(0, &locked, nullptr, 0)))
+        return D3D::ERR_INVALIDCALL;
+    for (unsigned row = 0; row < height; ++row)
+        std::memcpy(static_cast<std::uint8_t*>(locked.pBits) + std::size_t(row) * locked.Pitch,
+                    pixels.get() + std::size_t(row) * width, std::size_t(width) * 4);
+    made->UnlockRect(0);
+    pixels.reset();
+    *texture = std::move(made);
     return D3D::OK;
 }
 

@@ -590,6 +590,34 @@ std::shared_ptr<CoreTexture> D3DCore::NewTexture(unsigned width, unsigned height
     return texture;
 }
 
+void TextureBytes::assign(std::size_t count, std::uint8_t value)
+{
+    m_words.reset(new std::uint32_t[(count + 3) / 4]);
+    m_size = count;
+    std::memset(m_words.get(), value, (count + 3) / 4 * 4);
+}
+
+void TextureBytes::Adopt(std::unique_ptr<std::uint32_t[]> words, std::size_t count)
+{
+    m_words = std::move(words);
+    m_size = m_words ? count : 0;
+}
+
+std::shared_ptr<CoreTexture> D3DCore::NewTextureFromPixels(unsigned width, unsigned height,
+                                                           std::unique_ptr<std::uint32_t[]>& pixels)
+{
+    if (!pixels || !width || !height || int(width) > m_maxTextureSize || int(height) > m_maxTextureSize)
+        return nullptr;
+    auto texture = std::make_shared<CoreTexture>();
+    texture->width = width;
+    texture->height = height;
+    texture->format = D3D::FMT_A8R8G8B8;
+    texture->pool = D3D::POOL_MANAGED;
+    texture->bytes.Adopt(std::move(pixels), std::size_t(width) * height * 4);
+    texture->garbage = m_garbage;
+    return texture;
+}
+
 std::shared_ptr<CoreTexture> D3DCore::MakeTexture(unsigned width, unsigned height, unsigned usage, unsigned format,
                                                   unsigned pool)
 {
@@ -742,8 +770,8 @@ bool D3DCore::ClearTargetTexture(D3DCOLOR colour, const int box[4])
         return true;
     const std::uint8_t bgra[4] = {std::uint8_t(colour & 0xFF), std::uint8_t((colour >> 8) & 0xFF),
                                   std::uint8_t((colour >> 16) & 0xFF), std::uint8_t(colour >> 24)};
-    m_entry->clearTexSubImage(texture.glName, 0, left, top, 0, right - left, bottom - top, 1, GL_BGRA,
-                              GL_UNSIGNED_BYTE, bgra);
+    m_entry->clearTexSubImage(texture.glName, 0, left, top, 0, right - left, bottom - top, 1, GL_BGRA, GL_UNSIGNED_BYTE,
+                              bgra);
     return true;
 }
 

@@ -6,6 +6,7 @@
 
 #include "platform/Direct3D9.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -28,6 +29,24 @@ private:
     std::vector<unsigned> m_textures, m_framebuffers;
 };
 
+// The memory copy of a texture: bytes of its own, set to one value, or pixels handed over whole.
+class TextureBytes
+{
+public:
+    void assign(std::size_t count, std::uint8_t value);
+    // Takes the words as they are (count bytes, a multiple of 4); no copy is made.
+    void Adopt(std::unique_ptr<std::uint32_t[]> words, std::size_t count);
+    std::uint8_t* data() { return reinterpret_cast<std::uint8_t*>(m_words.get()); }
+    const std::uint8_t* data() const { return reinterpret_cast<const std::uint8_t*>(m_words.get()); }
+    std::size_t size() const { return m_size; }
+    bool empty() const { return m_size == 0; }
+    std::uint8_t& operator[](std::size_t i) { return data()[i]; }
+
+private:
+    std::unique_ptr<std::uint32_t[]> m_words;
+    std::size_t m_size = 0;
+};
+
 // One single-level texture. Managed and system-memory ones keep their bytes here; render targets live in
 // OpenGL only.
 struct CoreTexture
@@ -40,7 +59,7 @@ struct CoreTexture
     bool Lock(const RECT* rect, D3DLOCKED_RECT& locked);
 
     unsigned width = 0, height = 0, format = 0, pool = 0, usage = 0;
-    std::vector<std::uint8_t> bytes;
+    TextureBytes bytes;
     bool locked = false;
     bool dirty = true; // the memory copy changed since the last upload
     unsigned glName = 0, framebuffer = 0;
@@ -100,6 +119,10 @@ public:
     // A texture within this device's limits; none for a size, format or pool it cannot serve.
     std::shared_ptr<CoreTexture> NewTexture(unsigned width, unsigned height, unsigned usage, unsigned format,
                                             unsigned pool);
+    // A managed A8R8G8B8 texture within this device's limits whose memory copy takes over these pixels (rows of
+    // width words); none when it cannot serve the size, and then the pixels stay with the caller.
+    std::shared_ptr<CoreTexture> NewTextureFromPixels(unsigned width, unsigned height,
+                                                      std::unique_ptr<std::uint32_t[]>& pixels);
     // The record of a texture with its memory copy (render targets have none), unchecked.
     static std::shared_ptr<CoreTexture> MakeTexture(unsigned width, unsigned height, unsigned usage, unsigned format,
                                                     unsigned pool);

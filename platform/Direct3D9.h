@@ -325,6 +325,11 @@ public:
     virtual HRESULT SetDepthStencilSurface(const std::shared_ptr<IDirect3DSurface9>& surface) = 0;
     // Copies a render target's contents into a system-memory surface of the same size.
     virtual HRESULT GetRenderTargetData(IDirect3DSurface9* target, IDirect3DSurface9* destination) = 0;
+    // Not of Direct3D: a managed A8R8G8B8 texture of one level holding these pixels (rows of width words), as
+    // CreateTexture and a copy through LockRect make it. A device may take the pixels over instead of copying them;
+    // on success they are gone from the caller.
+    virtual HRESULT CreateTextureFromPixels(unsigned width, unsigned height, std::unique_ptr<std::uint32_t[]>& pixels,
+                                            std::shared_ptr<IDirect3DTexture9>* texture);
 };
 
 // The calls of the Direct3D object that both versions make alike.

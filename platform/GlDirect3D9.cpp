@@ -94,6 +94,18 @@ public:
         *texture = std::make_shared<CoreTexture9>(std::move(core));
         return D3D::OK;
     }
+    // The texture's memory copy is the picture itself: no second copy of its pixels is made.
+    HRESULT CreateTextureFromPixels(unsigned width, unsigned height, std::unique_ptr<std::uint32_t[]>& pixels,
+                                    std::shared_ptr<IDirect3DTexture9>* texture) override
+    {
+        if (!texture)
+            return D3D::ERR_INVALIDCALL;
+        std::shared_ptr<CoreTexture> core = m_core.NewTextureFromPixels(width, height, pixels);
+        if (!core)
+            return D3D::ERR_INVALIDCALL;
+        *texture = std::make_shared<CoreTexture9>(std::move(core));
+        return D3D::OK;
+    }
     HRESULT CreateDepthStencilSurface(unsigned width, unsigned height, unsigned format, unsigned, unsigned, bool,
                                       std::shared_ptr<IDirect3DSurface9>* surface) override
     {

@@ -106,6 +106,7 @@ NimboAppBase::NimboAppBase() = default;
 NimboAppBase::~NimboAppBase()
 {
     m_backRenderTarget.reset();
+    m_startupPrefetch.reset();
 }
 
 bool NimboAppBase::SetUp(const std::shared_ptr<NimboAppBase>& self)
@@ -349,6 +350,47 @@ void NimboAppBase::PrepareData()
         GetAtlasFolder(folder);
         manager->SetAtlasFolder(folder);
     }
+    BeginStartupPrefetch();
+}
+
+namespace {
+// Helper threads for decoding pictures ahead, beside the thread that loads them.
+int PrefetchHelperCount()
+{
+    return int(std::min(3u, std::max(1u, std::thread::hardware_concurrency()) - 1));
+}
+} // namespace
+
+void NimboAppBase::BeginStartupPrefetch()
+{
+    std::vector<std::string> manifests, groups, atlases;
+    GetResourceManifests(manifests);
+    GetStartupResourceGroups(groups, atlases);
+    const int helpers = PrefetchHelperCount();
+    if (m_startupPrefetch || manifests.empty() || groups.empty() || helpers <= 0)
+        return;
+    std::string atlasFolder, atlasImageFolder;
+    GetAtlasFolder(atlasFolder);
+    GetAtlasTextureFolder(atlasImageFolder);
+    // The pictures are found from a reading of the manifests of its own, which reports nothing: the start-up
+    // reads them again in order and reports what is wrong, and a picture not found ahead is decoded by its load.
+    auto lister = [manifests, groups, atlases, atlasFolder, atlasImageFolder] {
+        const Nimbo::QuietLogScope quiet;
+        Nimbo::ResourceManager manager;
+        manager.SetAtlasFolder(atlasFolder);
+        manager.SetAtlasImageFolder(atlasImageFolder);
+        for (const auto& manifest : manifests)
+            manager.LoadManifest(manifest);
+        for (const auto& atlas : atlases)
+            manager.LoadAtlases(atlas);
+        std::vector<std::string> pictures;
+        for (const auto& name : groups) {
+            const std::vector<std::string> more = manager.ListPicturesToLoad(name);
+            pictures.insert(pictures.end(), more.begin(), more.end());
+        }
+        return pictures;
+    };
+    m_startupPrefetch = std::make_unique<Nimbo::ImagePrefetch>(lister, helpers);
 }
 
 namespace {
@@ -489,16 +531,18 @@ void NimboAppBase::LoadStartupResources()
     for (const auto& atlas : atlases)
         manager->LoadAtlases(atlas);
     // The start-up groups load on this thread before the first frame; helper threads decode their pictures
-    // meanwhile, so the load mostly finds them done.
-    std::vector<std::string> pictures;
-    for (const auto& name : groups) {
-        const std::vector<std::string> more = manager->ListPicturesToLoad(name);
-        pictures.insert(pictures.end(), more.begin(), more.end());
+    // ahead (from the moment the data was mounted, where the game names its manifests), so the load mostly finds
+    // them done.
+    if (!m_startupPrefetch) {
+        std::vector<std::string> pictures;
+        for (const auto& name : groups) {
+            const std::vector<std::string> more = manager->ListPicturesToLoad(name);
+            pictures.insert(pictures.end(), more.begin(), more.end());
+        }
+        const int helpers = PrefetchHelperCount();
+        if (helpers > 0 && !pictures.empty())
+            m_startupPrefetch = std::make_unique<Nimbo::ImagePrefetch>(pictures, helpers);
     }
-    const int helpers = int(std::min(3u, std::max(1u, std::thread::hardware_concurrency()) - 1));
-    std::optional<Nimbo::ImagePrefetch> prefetch;
-    if (helpers > 0 && !pictures.empty())
-        prefetch.emplace(pictures, helpers);
     std::string names;
     for (const auto& name : groups) {
         auto handle = manager->AcquireGroup(name);
@@ -510,7 +554,7 @@ void NimboAppBase::LoadStartupResources()
         GetStartupGroups().push_back(handle);
         names += (names.empty() ? "" : ", ") + name;
     }
-    prefetch.reset();
+    m_startupPrefetch.reset();
     NIMBO_LOG(Nimbo::LogInfo, "Start-up resource groups loaded: %s", names.empty() ? "none" : names.c_str());
     groups.clear();
     atlases.clear();
@@ -937,6 +981,7 @@ void NimboAppBase::Quit()
 
 void NimboAppBase::Shutdown()
 {
+    m_startupPrefetch.reset();
     ScreenManager::Shutdown();
     if (m_backRenderTarget)
         m_backRenderTarget->Reset();
@@ -1121,8 +1166,11 @@ void NimboAppBase::ReadSettings()
     if (auto cursors = Nimbo::System::GetCursorManager())
         cursors->SetCustomCursors(m_customCursors);
     config->SetInt("InProgress", 1);
-    if (!config->Save())
-        NIMBO_LOG(Nimbo::LogWarning, "the settings could not be saved");
+    // Saved at once, but the start-up need not wait for the disk.
+    config->SaveInBackground([](bool saved) {
+        if (!saved)
+            NIMBO_LOG(Nimbo::LogWarning, "the settings could not be saved");
+    });
 }
 
 void NimboAppBase::WriteSettings()

@@ -20,6 +20,7 @@
 
 namespace Nimbo {
 class Image;
+class ImagePrefetch;
 class TapEffect;
 class WidgetManager;
 class Graphics;
@@ -200,6 +201,8 @@ public:
     // Supplied by the game.
     virtual void LoadLocalization() = 0;
     virtual void LoadResourceManifests() = 0;
+    // The resource manifests the game loads at start-up, in order; none by default.
+    virtual void GetResourceManifests(std::vector<std::string>& paths) const { paths.clear(); }
     virtual void ShowFirstScreen() = 0;
     virtual void GetGamesFolderName(std::string& name) const = 0;
     virtual void GetWindowTitle(std::wstring& title) const = 0;
@@ -284,6 +287,10 @@ private:
     // which then has the machine and the renderer to itself.
     std::atomic<bool> m_loadsAwaitFirstFrame{false};
     void AwaitFirstFrame();
+    // The start-up groups' pictures, decoded on helper threads from the moment the data is mounted (the window
+    // opens meanwhile) until the start-up groups have loaded.
+    std::unique_ptr<Nimbo::ImagePrefetch> m_startupPrefetch;
+    void BeginStartupPrefetch();
     // The clock reading of the previous update; unset until the first.
     bool m_hasLastTick = false;
     std::uint32_t m_lastTick = 0;

@@ -165,8 +165,9 @@ bool IsFile(const std::string& name)
 }
 
 // True for a zip archive whose zip64 end-of-directory locator states an offset for the zip64 end record beyond
-// where that record can lie (before the locator, whose 56 bytes at least end there). PhysicsFS asserts that the
-// offset is not beyond the record it finds, so such an archive, broken or cut, would end the program on mounting.
+// where that record can lie (before the locator, whose 56 bytes at least end there), or whose record is neither
+// there nor right before the locator. PhysicsFS asserts that the offset is not beyond the record it finds, so such
+// an archive, broken or cut, would end the program on mounting.
 bool Zip64LocatorIsBroken(const std::string& path)
 {
     constexpr std::size_t kEndRecordBytes = 22;
@@ -191,7 +192,17 @@ bool Zip64LocatorIsBroken(const std::string& path)
     for (int i = 7; i >= 0; --i)
         offset = offset << 8 | static_cast<std::uint8_t>(bytes[locator + 8 + static_cast<std::size_t>(i)]);
     const std::uint64_t locatorAt = static_cast<std::uint64_t>(size - tail) + locator;
-    return locatorAt < kZip64RecordBytes || offset > locatorAt - kZip64RecordBytes;
+    if (locatorAt < kZip64RecordBytes || offset > locatorAt - kZip64RecordBytes)
+        return true;
+    // The record lies where the locator says, or right before the locator (junk may precede the archive); found
+    // anywhere else it could lie before the stated offset.
+    const auto recordAt = [&in](std::uint64_t at) {
+        char signature[4] = {};
+        in.clear();
+        return in.seekg(static_cast<std::streamoff>(at)) && in.read(signature, 4) &&
+               std::string(signature, 4) == std::string("PK\x06\x06", 4);
+    };
+    return !recordAt(locatorAt - kZip64RecordBytes) && !recordAt(offset);
 }
 
 // True for an archive that PhysicsFS opens but that lists no entry (junk ending in an empty zip directory, for

@@ -11,6 +11,7 @@
 #include "platform/Files.h"
 
 #include <cstdio>
+#include <system_error>
 
 namespace Nimbo {
 
@@ -65,11 +66,38 @@ std::string ProfileManager::MakePath(const std::string& fileName) const
     return folder + fileName;
 }
 
+ProfileManager::~ProfileManager()
+{
+    FinishBackgroundSave();
+}
+
 bool ProfileManager::Save()
 {
+    FinishBackgroundSave();
     if (!m_global)
         return false;
     return WriteProfileFile(*m_global, kGlobalBaseName);
+}
+
+void ProfileManager::SaveInBackground(std::function<void(bool saved)> finished)
+{
+    FinishBackgroundSave();
+    std::string path, bytes;
+    if (!m_global || !ArchiveProfile(*m_global, kGlobalBaseName, path, bytes)) {
+        finished(false);
+        return;
+    }
+    try {
+        m_backgroundSave = std::thread([path, bytes, finished] { finished(StoreArchive(path, bytes)); });
+    } catch (const std::system_error&) {
+        finished(StoreArchive(path, bytes));
+    }
+}
+
+void ProfileManager::FinishBackgroundSave() const
+{
+    if (m_backgroundSave.joinable())
+        m_backgroundSave.join();
 }
 
 bool ProfileManager::GetString(const std::string& key, std::string& value, const std::string& defaultValue)
@@ -116,6 +144,8 @@ void ProfileManager::SetBool(const std::string& key, bool value)
 
 void ProfileManager::RemoveLeftoverTemporaries() const
 {
+    // A write in progress owns its temporary file.
+    FinishBackgroundSave();
     int removed = Platform::SystemFileStore().RemoveLeftoverTemporaries(MakePath(AddXmlExtension(kGlobalBaseName)));
     for (int s = 0; s < kSlotCount; ++s)
         removed += Platform::SystemFileStore().RemoveLeftoverTemporaries(MakePath(MakeProfileFileName(s)));
@@ -274,28 +304,40 @@ bool ProfileManager::LoadProfileByName(std::shared_ptr<PlayerProfile>& profile, 
     return !baseName.empty() && LoadProfileFile(profile, baseName);
 }
 
-bool ProfileManager::WriteProfileFile(const PlayerProfile& profile, const std::string& baseName) const
+bool ProfileManager::ArchiveProfile(const PlayerProfile& profile, const std::string& baseName, std::string& path,
+                                    std::string& bytes) const
 {
     if (!IsPlainFileName(baseName))
         return false;
-    const std::string path = MakePath(AddXmlExtension(baseName));
+    path = MakePath(AddXmlExtension(baseName));
     std::wstring text;
     if (!ProfileArchive::Write(profile, text)) {
         NIMBO_LOG(LogError, "Profile %s could not be archived", baseName.c_str());
         return false;
     }
-    const std::string bytes = WideToUtf8(text);
+    bytes = WideToUtf8(text);
     // A file the reader would refuse must not replace one it accepts.
     if (bytes.size() > kMaxFileBytes) {
         NIMBO_LOG(LogError, "Profile %s would exceed %zu bytes; the previous file is kept", baseName.c_str(),
                   kMaxFileBytes);
         return false;
     }
+    return true;
+}
+
+bool ProfileManager::StoreArchive(const std::string& path, const std::string& bytes)
+{
     if (!Platform::SystemFileStore().ReplaceFile(path, bytes)) {
         NIMBO_LOG(LogError, "Profile file %s could not be written; the previous file is kept", path.c_str());
         return false;
     }
     return true;
+}
+
+bool ProfileManager::WriteProfileFile(const PlayerProfile& profile, const std::string& baseName) const
+{
+    std::string path, bytes;
+    return ArchiveProfile(profile, baseName, path, bytes) && StoreArchive(path, bytes);
 }
 
 bool ProfileManager::SaveProfile(const PlayerProfile& profile) const

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace Nimbo {
@@ -27,6 +28,9 @@ public:
     };
 
     explicit ProfileManager(std::int32_t packageNumber);
+    ~ProfileManager() override;
+    ProfileManager(const ProfileManager&) = delete;
+    ProfileManager& operator=(const ProfileManager&) = delete;
 
     std::int32_t GetPackageNumber() const { return m_packageNumber; }
     // The package number of the running configuration service, which prefixes every stored key; 0 without one.
@@ -34,6 +38,8 @@ public:
 
     // Settings of the global profile.
     bool Save() override;
+    // Archives the settings at once and writes the file on a thread of its own.
+    void SaveInBackground(std::function<void(bool saved)> finished) override;
     bool GetString(const std::string& key, std::string& value, const std::string& defaultValue) override;
     bool GetInt(const std::string& key, int& value, int defaultValue) override;
     bool GetBool(const std::string& key, bool& value, bool defaultValue) override;
@@ -81,6 +87,13 @@ public:
 
 private:
     std::string MakePath(const std::string& fileName) const;
+    // The profile's archive and the file it goes to; false (reported) when it cannot be archived or is too large.
+    bool ArchiveProfile(const PlayerProfile& profile, const std::string& baseName, std::string& path,
+                        std::string& bytes) const;
+    static bool StoreArchive(const std::string& path, const std::string& bytes);
+    // Waits for a settings write still running in the background.
+    void FinishBackgroundSave() const;
+    mutable std::thread m_backgroundSave;
 
     std::vector<ProfileEntry> m_profiles;
     std::shared_ptr<PlayerProfile> m_global;

@@ -3,9 +3,13 @@
 #include "engine/core/PakFileSystem.h"
 #include "platform/Clock.h"
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
+#include <stdexcept>
+#include <thread>
 
 using namespace Nimbo;
 using namespace ImageTestTools;
@@ -193,10 +197,30 @@ TEST_F(ImageLoader, PicturesDecodedAheadAreTakenByTheLoadThatReadsThem)
         EXPECT_EQ(r.read, LoadImageBits(r.path, pixels, width, height, true)) << r.path;
         plain.emplace_back(pixels.get(), pixels.get() + size_t(width) * height);
     }
-    for (int helpers : {0, 2}) {
-        SCOPED_TRACE(helpers);
-        ImagePrefetch prefetch({"pics/one.png", "pics/two.png", "pics/broken.png", "pics/missing", "pics/skipped.bmp"},
-                               helpers);
+    const std::vector<std::string> paths = {"pics/one.png", "pics/two.png", "pics/broken.png", "pics/missing",
+                                            "pics/skipped.bmp"};
+    // Listed by the caller, or by a lister on the first helper that takes its time (the first load asks while it
+    // still lists) or fails (nothing is decoded ahead).
+    const auto slowLister = [&paths] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        return paths;
+    };
+    const auto failingLister = []() -> std::vector<std::string> { throw std::runtime_error("no manifest"); };
+    const struct
+    {
+        const char* way;
+        std::function<std::unique_ptr<ImagePrefetch>()> make;
+        int taken;
+    } ways[] = {
+        {"listed, no helper", [&paths] { return std::make_unique<ImagePrefetch>(paths, 0); }, 2},
+        {"listed, two helpers", [&paths] { return std::make_unique<ImagePrefetch>(paths, 2); }, 2},
+        {"lister, one helper", [&] { return std::make_unique<ImagePrefetch>(slowLister, 1); }, 2},
+        {"lister, three helpers", [&] { return std::make_unique<ImagePrefetch>(slowLister, 3); }, 2},
+        {"failing lister", [&] { return std::make_unique<ImagePrefetch>(failingLister, 2); }, 0},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.way);
+        const std::unique_ptr<ImagePrefetch> prefetch = way.make();
         for (size_t i = 0; i < std::size(reads); ++i) {
             std::unique_ptr<uint32_t[]> pixels;
             int width = 0, height = 0;
@@ -205,7 +229,7 @@ TEST_F(ImageLoader, PicturesDecodedAheadAreTakenByTheLoadThatReadsThem)
             EXPECT_EQ(plain[i], std::vector<uint32_t>(pixels.get(), pixels.get() + size_t(width) * height))
                 << reads[i].path;
         }
-        EXPECT_EQ(prefetch.Taken(), 2);
+        EXPECT_EQ(prefetch->Taken(), way.taken);
     }
     // Without a prefetch nothing is taken from one.
     std::unique_ptr<uint32_t[]> pixels;

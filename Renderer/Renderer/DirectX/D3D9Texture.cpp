@@ -73,20 +73,13 @@ bool D3D9Texture::Upload()
     RendererLockScope lock;
     IDirect3DDevice9* device = CurrentDevice();
     std::shared_ptr<IDirect3DTexture9> made;
-    D3DLOCKED_RECT locked;
     if (!device ||
-        !D3D::Succeeded(device->CreateTexture(unsigned(width), unsigned(height), 1, 0, D3D::FMT_A8R8G8B8,
-                                              D3D::POOL_MANAGED, &made)) ||
-        !made || !D3D::Succeeded(made->LockRect(0, &locked, nullptr, 0))) {
+        !D3D::Succeeded(device->CreateTextureFromPixels(unsigned(width), unsigned(height), pending, &made)) || !made) {
         ReleaseDeviceObjects();
         if (m_registered)
             LeaveResetList();
         return false;
     }
-    for (int row = 0; row < height; ++row)
-        std::memcpy(static_cast<uint8_t*>(locked.pBits) + size_t(row) * locked.Pitch,
-                    pending.get() + size_t(row) * width, size_t(width) * 4);
-    made->UnlockRect(0);
     ReleaseDeviceObjects();
     m_deviceTexture = std::move(made);
     pending.reset();

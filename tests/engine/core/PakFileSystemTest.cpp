@@ -176,21 +176,29 @@ TEST_F(PakFileSystemTest, AZip64PakWhoseLocatorPointsPastItsEndRecordIsRefused)
     {
         const char* what;
         std::size_t junkBefore;
+        std::size_t junkBeforeLocator;
         int offsetChange;
         bool mounted;
     } cases[] = {
-        {"intact", 0, 0, true},
-        {"junk before the archive", 100, 0, true},
-        {"offset past the end record", 0, 22, false},
-        {"offset past the locator", 0, 4096, false},
+        {"intact", 0, 0, 0, true},
+        {"junk before the archive", 100, 0, 0, true},
+        {"offset past the end record", 0, 0, 22, false},
+        {"offset past the locator", 0, 0, 4096, false},
+        {"the end record neither where the offset points nor before the locator", 0, 8, 8, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Fresh();
         SetDataFolder(Root().wstring());
         std::string bytes = zip;
-        bytes[locator + 8] = static_cast<char>(static_cast<std::uint8_t>(bytes[locator + 8]) + (c.offsetChange & 0xFF));
-        bytes[locator + 9] = static_cast<char>(static_cast<std::uint8_t>(bytes[locator + 9]) + (c.offsetChange >> 8));
+        // The locator's offset of the zip64 end record: eight bytes, least significant first.
+        std::uint64_t offset = 0;
+        for (int i = 7; i >= 0; --i)
+            offset = offset << 8 | static_cast<std::uint8_t>(bytes[locator + 8 + i]);
+        offset += static_cast<std::uint64_t>(static_cast<std::int64_t>(c.offsetChange));
+        for (int i = 0; i < 8; ++i)
+            bytes[locator + 8 + i] = static_cast<char>(offset >> (8 * i));
+        bytes.insert(locator, c.junkBeforeLocator, 'j');
         WriteFile(Prog() / "Game.pak", std::string(c.junkBefore, 'j') + bytes);
         EXPECT_EQ(PakMount((Prog() / "Game.pak").string(), nullptr, false), c.mounted);
         EXPECT_EQ(PakRead("strings.txt"), c.mounted ? "game" : "<missing>");

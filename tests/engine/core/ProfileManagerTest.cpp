@@ -8,6 +8,7 @@
 #include "ProfileTestSupport.h"
 #include "TestApplication.h"
 
+#include <future>
 #include <sys/stat.h>
 
 using namespace Nimbo;
@@ -469,4 +470,66 @@ TEST_F(ProfileManagerTest, TheApplicationIsToldOfEveryCurrentProfileChange)
     SetCurrentProfile(nullptr);
     EXPECT_EQ(app->seen, (std::vector<std::wstring>{L"Ann", L"Bob", L"<none>", L"<none>"}));
     system->m_application.reset();
+}
+
+namespace {
+
+// Holds every file replacement until the test opens the gate, as a slow disk would.
+class GatedStore : public Platform::PosixFileStore
+{
+public:
+    bool ReplaceFile(const std::string& path, const std::string& bytes) override
+    {
+        gate.wait();
+        return PosixFileStore::ReplaceFile(path, bytes);
+    }
+    std::promise<void> opener;
+    std::shared_future<void> gate = opener.get_future().share();
+};
+
+} // namespace
+
+TEST_F(ProfileManagerTest, BackgroundSaveWritesTheSettingsAsTheyWereAndLaterSavesLandAfterIt)
+{
+    manager->LoadGlobalConfig();
+    GatedStore gated;
+    Platform::SetSystemFileStore(&gated);
+    std::promise<bool> first;
+    manager->SetInt("InProgress", 1);
+    // Returns while the write still waits for the disk.
+    manager->SaveInBackground([&first](bool saved) { first.set_value(saved); });
+    manager->SetInt("MusicVolume", 40); // after the call: not part of that write
+    EXPECT_FALSE(Exists("globalcfg.xml"));
+    gated.opener.set_value();
+    ASSERT_TRUE(first.get_future().get());
+    Platform::SetSystemFileStore(nullptr);
+    Use(std::make_shared<ProfileManager>(1));
+    manager->LoadGlobalConfig();
+    int inProgress = 0, music = 0;
+    EXPECT_TRUE(manager->GetInt("InProgress", inProgress, 0));
+    EXPECT_EQ(inProgress, 1);
+    EXPECT_FALSE(manager->GetInt("MusicVolume", music, 0));
+
+    // A save made while a background write runs replaces the file after it.
+    manager->SetInt("InProgress", 1);
+    std::promise<bool> second;
+    manager->SaveInBackground([&second](bool saved) { second.set_value(saved); });
+    manager->SetInt("InProgress", 0);
+    ASSERT_TRUE(manager->Save());
+    EXPECT_TRUE(second.get_future().get());
+    Use(std::make_shared<ProfileManager>(1));
+    manager->LoadGlobalConfig();
+    EXPECT_TRUE(manager->GetInt("InProgress", inProgress, 1));
+    EXPECT_EQ(inProgress, 0);
+
+    // A write that fails is reported to the caller and keeps the old file.
+    const std::string before = ReadBytes("globalcfg.xml");
+    HalfWriteStore failing;
+    Platform::SetSystemFileStore(&failing);
+    manager->SetInt("InProgress", 1);
+    std::promise<bool> third;
+    manager->SaveInBackground([&third](bool saved) { third.set_value(saved); });
+    EXPECT_FALSE(third.get_future().get());
+    Platform::SetSystemFileStore(nullptr);
+    EXPECT_EQ(ReadBytes("globalcfg.xml"), before);
 }

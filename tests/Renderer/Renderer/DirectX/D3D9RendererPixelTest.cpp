@@ -140,6 +140,37 @@ TEST_F(D3D9RendererPixelTest, CombinersLinesAndTexturesFilledOnAnotherThread)
     ASSERT_TRUE(renderer_->EndFrame());
 }
 
+// A picture's pixels become its texture's memory copy as they are, with no second copy; a texture the device
+// cannot make leaves them with the caller. (The reference scene draws pictures loaded this way.)
+TEST_F(D3D9RendererPixelTest, ATextureMadeFromPixelsTakesThemOver)
+{
+    Platform::IDirect3DDevice9* device = renderer_->GetDevice();
+    ASSERT_TRUE(device);
+    const std::vector<uint32_t> words = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFFFFu, 0xFF808080u, 0xFF000000u};
+    auto pixels = std::make_unique<uint32_t[]>(words.size());
+    std::copy(words.begin(), words.end(), pixels.get());
+    const uint32_t* held = pixels.get();
+    std::shared_ptr<Platform::IDirect3DTexture9> texture;
+    ASSERT_EQ(device->CreateTextureFromPixels(3, 2, pixels, &texture), Platform::D3D::OK);
+    EXPECT_FALSE(pixels);
+    Platform::D3DLOCKED_RECT locked;
+    ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), Platform::D3D::OK);
+    EXPECT_EQ(locked.Pitch, 12);
+    EXPECT_EQ(locked.pBits, static_cast<const void*>(held)) << "taken over, not copied";
+    EXPECT_EQ(std::vector<uint32_t>(static_cast<const uint32_t*>(locked.pBits),
+                                    static_cast<const uint32_t*>(locked.pBits) + words.size()),
+              words);
+    texture->UnlockRect(0);
+
+    for (const auto& size : {std::pair<unsigned, unsigned>{1u << 20, 1}, {0, 2}}) {
+        auto kept = std::make_unique<uint32_t[]>(2);
+        std::shared_ptr<Platform::IDirect3DTexture9> none;
+        EXPECT_NE(device->CreateTextureFromPixels(size.first, size.second, kept, &none), Platform::D3D::OK);
+        EXPECT_TRUE(kept) << size.first << " x " << size.second;
+        EXPECT_FALSE(none);
+    }
+}
+
 } // namespace
 
 namespace {
