@@ -32,11 +32,30 @@ std::shared_ptr<Clip> Clip::CreateDetached(const std::string& name)
 Clip::Clip(std::string_view name, const std::weak_ptr<Scene>& scene) : m_name(name), m_scene(scene) {}
 
 Clip::Clip(const Clip& other, int)
-    : TTransform(other), m_inheritedColor(other.m_inheritedColor), m_ownColor(other.m_ownColor), m_name(other.m_name),
-      m_scene(other.m_scene), m_visible(other.m_visible), m_drawCenter(other.m_drawCenter),
-      m_centerColor(other.m_centerColor), m_variantMask(other.m_variantMask), m_drawAbsolute(other.m_drawAbsolute),
+    : TTransform(other), m_variantMask(other.m_variantMask), m_inheritedColor(other.m_inheritedColor),
+      m_ownColor(other.m_ownColor), m_name(other.m_name), m_scene(other.m_scene), m_centerColor(other.m_centerColor),
+      m_visible(other.m_visible), m_drawCenter(other.m_drawCenter), m_drawAbsolute(other.m_drawAbsolute),
       m_absoluteSize(other.m_absoluteSize)
 {
+}
+
+Clip::Modifiers& Clip::ModifiersToSet()
+{
+    if (!m_modifiers)
+        m_modifiers = std::make_unique<Modifiers>();
+    return *m_modifiers;
+}
+
+void Clip::SetTransModifier(std::shared_ptr<TTransModifer> modifier)
+{
+    if (modifier || m_modifiers)
+        ModifiersToSet().trans = std::move(modifier);
+}
+
+void Clip::SetRenderModifier(std::shared_ptr<TRenderModifer> modifier)
+{
+    if (modifier || m_modifiers)
+        ModifiersToSet().render = std::move(modifier);
 }
 
 Clip::~Clip()
@@ -76,7 +95,7 @@ void Clip::Update(float seconds)
         std::shared_ptr<Clip> child = m_children[i];
         child->Update(seconds);
     }
-    if (std::shared_ptr<TTransModifer> modifier = m_transModifier)
+    if (std::shared_ptr<TTransModifer> modifier = (m_modifiers ? m_modifiers->trans : nullptr))
         modifier->Update(seconds);
     if (m_absoluteSize) {
         if (std::shared_ptr<IZoomManager> zoom = System::GetZoomManager()) {
@@ -106,7 +125,7 @@ void Clip::DrawWithParent(Graphics& graphics, const Matrix3& offset)
         return;
 
     Matrix3 world;
-    if (std::shared_ptr<TTransModifer> modifier = m_transModifier) {
+    if (std::shared_ptr<TTransModifer> modifier = (m_modifiers ? m_modifiers->trans : nullptr)) {
         // The content and children take the modified matrices; they keep them until the next transform change.
         const Matrix3 saved = GetLocalMatrix();
         Matrix3 modified;
@@ -125,7 +144,7 @@ void Clip::DrawWithParent(Graphics& graphics, const Matrix3& offset)
         if (GuiGraphics* gui = GetGuiGraphics(graphics))
             context = gui;
     }
-    std::shared_ptr<TRenderModifer> renderModifier = m_renderModifier;
+    std::shared_ptr<TRenderModifer> renderModifier = m_modifiers ? m_modifiers->render : nullptr;
     if (renderModifier)
         renderModifier->Before(*this, *context);
     if (std::shared_ptr<TClipContent> content = m_content)
@@ -231,10 +250,12 @@ std::shared_ptr<Clip> Clip::Clone()
 {
     std::shared_ptr<Clip> copy(new Clip(*this, 0));
     copy->m_self = copy;
-    if (m_transModifier)
-        copy->m_transModifier = m_transModifier->Clone();
-    if (m_renderModifier)
-        copy->m_renderModifier = m_renderModifier->Clone();
+    if (m_modifiers) {
+        if (m_modifiers->trans)
+            copy->SetTransModifier(m_modifiers->trans->Clone());
+        if (m_modifiers->render)
+            copy->SetRenderModifier(m_modifiers->render->Clone());
+    }
     if (m_content)
         copy->SetContentRef(m_content->Clone());
     copy->m_children.reserve(m_children.size());
@@ -286,9 +307,20 @@ std::shared_ptr<Clip> Clip::FindClipAt(float x, float y)
 void Clip::SetContentRef(const std::shared_ptr<TClipContent>& content)
 {
     m_content = content;
-    if (content) {
-        content->SetOwner(m_self);
-        content->SetTransform(GetWorldMatrix());
+    AdoptContent();
+}
+
+void Clip::SetContent(std::shared_ptr<TClipContent> content)
+{
+    m_content = std::move(content);
+    AdoptContent();
+}
+
+void Clip::AdoptContent()
+{
+    if (m_content) {
+        m_content->SetOwner(m_self);
+        m_content->SetTransform(GetWorldMatrix());
     }
 }
 
@@ -300,10 +332,10 @@ void Clip::SetDrawCenter(bool drawCenter, uint32_t centerColor)
 
 void Clip::ApplyTransModifier()
 {
-    if (!m_transModifier)
+    if (!m_modifiers || !m_modifiers->trans)
         return;
     Matrix3 applied;
-    GetLocalMatrix().Multiply(applied, m_transModifier->GetMatrix());
+    GetLocalMatrix().Multiply(applied, m_modifiers->trans->GetMatrix());
     SetLocalMatrix(applied);
 }
 
@@ -337,15 +369,20 @@ int Clip::IndexOfName(const std::string& name) const
 
 void Clip::Attach(const std::shared_ptr<Clip>& clip, size_t index)
 {
+    Attach(clip, index, GetWorldMatrix());
+}
+
+void Clip::Attach(std::shared_ptr<Clip> clip, size_t index, const Matrix3& world)
+{
     clip->m_parent = m_self;
-    clip->SetParentMatrix(GetWorldMatrix());
+    clip->SetParentMatrix(world);
     // Room for a few at once: most clips that get children get several, and a loaded scene adds them one by one.
     if (m_children.capacity() == 0)
         m_children.reserve(4);
     if (index >= m_children.size())
-        m_children.push_back(clip);
+        m_children.push_back(std::move(clip));
     else
-        m_children.insert(m_children.begin() + static_cast<std::ptrdiff_t>(index), clip);
+        m_children.insert(m_children.begin() + static_cast<std::ptrdiff_t>(index), std::move(clip));
 }
 
 void Clip::DetachAt(size_t index)
@@ -515,6 +552,16 @@ bool Clip::AddNewChild(const std::shared_ptr<Clip>& clip)
     return true;
 }
 
+bool Clip::AddNewChild(std::shared_ptr<Clip> clip, const Matrix3& world)
+{
+    if (!clip || clip.get() == this || !clip->m_children.empty() || !clip->m_parent.expired())
+        return AddChild(clip);
+    if (!clip->m_name.empty() && HasChildNamed(clip->m_name))
+        return false;
+    Attach(std::move(clip), m_children.size(), world);
+    return true;
+}
+
 bool Clip::InsertAt(const std::shared_ptr<Clip>& reference, const std::shared_ptr<Clip>& clip, bool after)
 {
     if (!clip || !reference || IsSelfOrDescendantOf(clip.get()))
@@ -607,12 +654,23 @@ bool IsOpaqueWhite(const Color& c)
 
 } // namespace
 
-void Clip::HandDownColour()
+Color Clip::EffectiveColour() const
 {
     // White times white is white; most clips of a scene are white under white.
-    const Color effective = IsOpaqueWhite(m_ownColor) && IsOpaqueWhite(m_inheritedColor)
-                                ? m_ownColor
-                                : ColorMultiply(m_ownColor, m_inheritedColor);
+    return IsOpaqueWhite(m_ownColor) && IsOpaqueWhite(m_inheritedColor) ? m_ownColor
+                                                                        : ColorMultiply(m_ownColor, m_inheritedColor);
+}
+
+void Clip::TakeInheritedColor(const Color& color)
+{
+    m_inheritedColor = color;
+    if (m_content)
+        m_content->SetInheritedColor(EffectiveColour());
+}
+
+void Clip::HandDownColour()
+{
+    const Color effective = EffectiveColour();
     // Handing a colour down changes no tree, so the children and the content are used in place: a scene's whole
     // tree is walked this way after every load. A loaded tree is far larger than the caches, so the fields the walk
     // reads in the children and the content are fetched ahead, all at once, instead of one miss after another.

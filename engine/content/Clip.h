@@ -72,8 +72,11 @@ public:
     virtual int GetChildCount() const { return static_cast<int>(m_children.size()); }
     virtual const Children& GetChildren() const { return m_children; }
     virtual std::shared_ptr<Clip> GetChild(int index) const;
-    virtual std::shared_ptr<TTransModifer> GetTransModifier() const { return m_transModifier; }
-    std::shared_ptr<TRenderModifer> GetRenderModifier() const { return m_renderModifier; }
+    virtual std::shared_ptr<TTransModifer> GetTransModifier() const
+    {
+        return m_modifiers ? m_modifiers->trans : nullptr;
+    }
+    std::shared_ptr<TRenderModifer> GetRenderModifier() const { return m_modifiers ? m_modifiers->render : nullptr; }
     // The dotted path from the top of the tree ("_root.a.b" for a scene's clip).
     virtual std::string GetFullPath() const;
     // A deep copy, attached nowhere: modifiers and content copied where their kinds allow, children copied in order.
@@ -92,7 +95,7 @@ public:
     // The first clip whose content is hit, this clip before its children; visibility and masks do not matter.
     virtual std::shared_ptr<Clip> FindClipAt(float x, float y);
 
-    virtual void SetContent(std::shared_ptr<TClipContent> content) { SetContentRef(content); }
+    virtual void SetContent(std::shared_ptr<TClipContent> content);
     // Makes this clip the content's owner and hands it the world matrix.
     virtual void SetContentRef(const std::shared_ptr<TClipContent>& content);
     virtual void SetDrawCenter(bool drawCenter, uint32_t centerColor);
@@ -119,8 +122,8 @@ public:
     // Refused when the new parent is this clip or lies below it. Touches no list of children.
     virtual void SetParent(const std::shared_ptr<Clip>& parent);
     virtual std::shared_ptr<Clip> GetParent() const { return m_parent.lock(); }
-    virtual void SetTransModifier(std::shared_ptr<TTransModifer> modifier) { m_transModifier = std::move(modifier); }
-    virtual void SetRenderModifier(std::shared_ptr<TRenderModifer> modifier) { m_renderModifier = std::move(modifier); }
+    virtual void SetTransModifier(std::shared_ptr<TTransModifer> modifier);
+    virtual void SetRenderModifier(std::shared_ptr<TRenderModifer> modifier);
 
     // Drawing order; a clip that is not a child is left alone.
     virtual void BringToFront(const std::shared_ptr<Clip>& child);
@@ -133,6 +136,9 @@ public:
     // AddChild for a clip that is in no tree and has no children yet (one just made): the checks that guard a tree
     // against loops and moves are left out, as they cannot fail. Any other clip takes the full AddChild.
     bool AddNewChild(const std::shared_ptr<Clip>& clip);
+    // The same for a caller that holds this clip's world matrix already (a loader adding a body's children); a
+    // clip handed over rather than copied is not counted up and down again.
+    bool AddNewChild(std::shared_ptr<Clip> clip, const Matrix3& world);
     // These also refuse a second empty name.
     virtual bool InsertBefore(const std::shared_ptr<Clip>& reference, const std::shared_ptr<Clip>& clip);
     virtual bool InsertAfter(const std::shared_ptr<Clip>& reference, const std::shared_ptr<Clip>& clip);
@@ -148,12 +154,16 @@ public:
     void SetOwnColorArgb(uint32_t argb);
     // Stores the own colour and hands the effective colour to every child, then to the content.
     virtual void SetColor(const Color& color);
+    // Takes the inherited colour and hands the effective colour to the content alone: for a loader whose children
+    // have theirs already.
+    void TakeInheritedColor(const Color& color);
     virtual void SetDrawAbsolute(bool on) { m_drawAbsolute = on; }
     virtual bool IsDrawAbsolute() const { return m_drawAbsolute; }
     // The clip's scale follows the zoom's view scale on every update, so it keeps its size on screen.
     virtual void SetAbsoluteSize(bool on) { m_absoluteSize = on; }
     virtual bool IsAbsoluteSize() const { return m_absoluteSize; }
     virtual bool IsSelfOrDescendantOf(const std::shared_ptr<Clip>& clip) const;
+    bool IsSelfOrDescendantOf(const Clip* clip) const;
     virtual void SetName(const std::string& name) { m_name = name; }
 
 protected:
@@ -163,36 +173,47 @@ protected:
 
     // False when the clip belongs to a scene whose variant mask it misses.
     bool MeetsSceneMask() const;
-    bool IsSelfOrDescendantOf(const Clip* clip) const;
     bool HasChildNamed(const std::string& name) const;
     // Index of a child by pointer, -1 when it is none.
     int IndexOf(const Clip* child) const;
     int IndexOfName(const std::string& name) const;
     void Attach(const std::shared_ptr<Clip>& clip, size_t index);
+    void Attach(std::shared_ptr<Clip> clip, size_t index, const Matrix3& world);
     void DetachAt(size_t index);
     std::shared_ptr<Clip> ReplaceChildAt(size_t index, const std::shared_ptr<Clip>& clip, const std::string& name,
                                          bool keepTransform);
     bool InsertAt(const std::shared_ptr<Clip>& reference, const std::shared_ptr<Clip>& clip, bool after);
 
 private:
+    // Makes this clip the owner of the content it now holds and hands it the world matrix.
+    void AdoptContent();
+    Color EffectiveColour() const;
     // Hands the effective colour to every child and then to the content, without virtual calls on the way down.
     void HandDownColour();
 
-    // What handing colours down touches comes first, so that a walk over a whole tree reads few cache lines.
+    // The modifiers, which few clips have, live apart.
+    struct Modifiers
+    {
+        std::shared_ptr<TTransModifer> trans;
+        std::shared_ptr<TRenderModifer> render;
+    };
+    Modifiers& ModifiersToSet();
+
+    // Ordered so that nothing is padded: the mask fills the end of the transform's own members. What handing
+    // colours down touches comes next, so that a walk over a whole tree reads few cache lines.
+    uint32_t m_variantMask = 0xFFFFFFFFu;
     std::shared_ptr<TClipContent> m_content;
     Color m_inheritedColor{255, 255, 255, 255};
     Color m_ownColor{255, 255, 255, 255};
     Children m_children;
     std::string m_name;
-    std::shared_ptr<TTransModifer> m_transModifier;
-    std::shared_ptr<TRenderModifer> m_renderModifier;
+    std::unique_ptr<Modifiers> m_modifiers;
     std::weak_ptr<Clip> m_parent;
     std::weak_ptr<Scene> m_scene;
     std::weak_ptr<Clip> m_self;
+    uint32_t m_centerColor = 0xFF000000u;
     bool m_visible = true;
     bool m_drawCenter = false;
-    uint32_t m_centerColor = 0xFF000000u;
-    uint32_t m_variantMask = 0xFFFFFFFFu;
     bool m_drawAbsolute = false;
     bool m_absoluteSize = false;
 };

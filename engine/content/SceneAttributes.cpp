@@ -250,8 +250,11 @@ SceneAttributeValues::SceneAttributeValues(const XMLToken& token)
     // in a reader that minds case; the map order then decides, as a look-up of either would).
     for (const auto& attribute : attributes.Unordered()) {
         const int entry = table.Find(attribute.first, ignoreCase);
-        if (entry != AttributeNameTable::kEmpty)
-            m_values[static_cast<int>(kAttributeNames[entry].slot)] = attribute.second;
+        if (entry != AttributeNameTable::kEmpty) {
+            const int slot = static_cast<int>(kAttributeNames[entry].slot);
+            m_values[slot] = attribute.second;
+            m_present |= std::uint64_t(1) << slot;
+        }
     }
 }
 
@@ -327,6 +330,10 @@ bool ReadStringAttribute(const XMLToken& token, const char* name, std::string& o
     return value != nullptr;
 }
 
+namespace {
+uint32_t ParsePlatformList(const char* text);
+} // namespace
+
 uint32_t ParseBitString(const char* text)
 {
     if (!text || !*text)
@@ -351,6 +358,24 @@ uint32_t ParsePlatformMask(const char* text)
 {
     if (!text || !*text)
         return kPlatformAll;
+    // Files write the same list on element after element: the last one read is remembered with its mask.
+    static thread_local char lastText[32] = "";
+    static thread_local uint32_t lastMask = 0;
+    const std::size_t textLength = std::strlen(text);
+    if (textLength < sizeof lastText && std::memcmp(text, lastText, textLength + 1) == 0)
+        return lastMask;
+    const uint32_t mask = ParsePlatformList(text);
+    if (textLength < sizeof lastText) {
+        std::memcpy(lastText, text, textLength + 1);
+        lastMask = mask;
+    }
+    return mask;
+}
+
+namespace {
+
+uint32_t ParsePlatformList(const char* text)
+{
     static const struct
     {
         const char* name;
@@ -395,6 +420,8 @@ uint32_t ParsePlatformMask(const char* text)
     }
     return include & exclude;
 }
+
+} // namespace
 
 void ReadCommonAttributes(const XMLToken& token, CommonAttributes& out)
 {

@@ -111,7 +111,11 @@ class SceneAttributeValues
 public:
     explicit SceneAttributeValues(const XMLToken& token);
     // The value as written, or none when the attribute is missing.
-    const char* Get(SceneAttr name) const { return m_values[static_cast<int>(name)]; }
+    const char* Get(SceneAttr name) const
+    {
+        const int slot = static_cast<int>(name);
+        return (m_present >> slot) & 1u ? m_values[slot] : nullptr;
+    }
     // The value when present and not empty.
     const char* NonEmpty(SceneAttr name) const
     {
@@ -133,7 +137,10 @@ public:
     bool String(SceneAttr name, std::string& out, const std::string& fallback) const;
 
 private:
-    const char* m_values[static_cast<int>(SceneAttr::kCount)] = {};
+    static_assert(static_cast<int>(SceneAttr::kCount) <= 64, "one bit a slot");
+    // A slot is read only when its bit is set: the slots are not cleared for every tag.
+    std::uint64_t m_present = 0;
+    const char* m_values[static_cast<int>(SceneAttr::kCount)];
 };
 
 // Alignment of contents against their clip's position.

@@ -255,7 +255,7 @@ Font* SceneReader::FindFont(const char* name)
     return font;
 }
 
-void SceneReader::ReadElements(const std::shared_ptr<Clip>& parent)
+void SceneReader::ReadElements(const std::shared_ptr<Clip>& parent, const Color* ownColour)
 {
     if (m_nesting >= kMaxNesting) {
         if (m_noted.insert("#nesting").second)
@@ -263,12 +263,52 @@ void SceneReader::ReadElements(const std::shared_ptr<Clip>& parent)
         SkipBody();
         return;
     }
+    Body body;
+    if (ownColour) {
+        if (m_body && m_body->colours) {
+            body.colours = true;
+            body.colour = ColorMultiply(*ownColour, m_body->colour);
+        } else if (!m_body && parent == m_scene.m_root) {
+            body.colours = true;
+            body.colour = ColorMultiply(*ownColour, parent->GetInheritedColor());
+        }
+    }
     struct Level
     {
-        int& nesting;
-        explicit Level(int& n) : nesting(++n) {}
-        ~Level() { --nesting; }
-    } level(m_nesting);
+        SceneReader& reader;
+        const Clip* clip;
+        Body* body;
+        Level(SceneReader& r, const Clip* c, Body* b) : reader(r), clip(r.m_bodyClip), body(r.m_body)
+        {
+            ++reader.m_nesting;
+            reader.m_bodyClip = c;
+            reader.m_body = b;
+        }
+        ~Level()
+        {
+            --reader.m_nesting;
+            reader.m_bodyClip = clip;
+            reader.m_body = body;
+        }
+    } level(*this, parent.get(), &body);
+    // Ends the body: a body whose every child got its colours as it was read is marked for the body around it.
+    struct Finish
+    {
+        SceneReader& reader;
+        const std::shared_ptr<Clip>& parent;
+        const Body& body;
+        ~Finish()
+        {
+            if (!body.colours)
+                return;
+            reader.m_colouredBody = parent.get();
+            if (parent == reader.m_scene.m_root) {
+                reader.m_root = parent.get();
+                reader.m_rootColour = body.colour;
+                reader.m_rootColoured = body.coloured;
+            }
+        }
+    } finish{*this, parent, body};
 
     // Each level of nesting reads into a token of its own, kept for the whole load.
     while (m_tokens.size() < static_cast<std::size_t>(m_nesting))
@@ -332,19 +372,23 @@ void SceneReader::ReadElements(const std::shared_ptr<Clip>& parent)
             NoteUnknown(token.GetName());
             break;
         }
-        if (parent.get() == m_root)
-            ColourFinishedRootChildren();
+        if (body.colours)
+            ColourNewChildren(*parent, body);
     }
 }
 
-void SceneReader::ColourFinishedRootChildren()
+void SceneReader::ColourNewChildren(const Clip& parent, Body& body)
 {
-    const Clip::Children& children = m_root->GetChildren();
-    while (m_coloured.size() < children.size()) {
-        Clip& child = *children[m_coloured.size()];
-        child.SetInheritedColor(m_rootColour);
-        m_coloured.push_back(&child);
+    const Clip::Children& children = parent.GetChildren();
+    while (body.coloured < children.size()) {
+        Clip& child = *children[body.coloured++];
+        // A clip whose body was read here has handed the colours down its own children already.
+        if (&child == m_colouredBody)
+            child.TakeInheritedColor(body.colour);
+        else
+            child.SetInheritedColor(body.colour);
     }
+    m_colouredBody = nullptr;
 }
 
 void SceneReader::FinishColours()
@@ -352,20 +396,27 @@ void SceneReader::FinishColours()
     const std::shared_ptr<Clip>& root = m_scene.m_root;
     if (root) {
         const Color effective = ColorMultiply(root->GetOwnColor(), root->GetInheritedColor());
-        if (root.get() != m_root || effective != m_rootColour) {
+        if (root.get() != m_root || effective != m_rootColour || root->GetChildren().size() != m_rootColoured) {
             root->SetColor(root->GetOwnColor());
-        } else {
+        } else if (const std::shared_ptr<TClipContent> content = root->GetContent()) {
             // What the root's own SetColor would do, less the children that have their colours already.
-            const Clip::Children& children = root->GetChildren();
-            for (std::size_t i = 0; i < children.size(); ++i)
-                if (i >= m_coloured.size() || children[i].get() != m_coloured[i])
-                    children[i]->SetInheritedColor(effective);
-            if (const std::shared_ptr<TClipContent> content = root->GetContent())
-                content->SetInheritedColor(effective);
+            content->SetInheritedColor(effective);
         }
     }
     if (const std::shared_ptr<Clip>& library = m_scene.m_library)
         library->SetColor(library->GetOwnColor());
+}
+
+bool SceneReader::AddToBody(const std::shared_ptr<Clip>& parent, std::shared_ptr<Clip> clip)
+{
+    if (parent.get() == m_bodyClip) {
+        if (!m_body->worldKnown) {
+            m_body->world = parent->GetWorldMatrix();
+            m_body->worldKnown = true;
+        }
+        return parent->AddNewChild(std::move(clip), m_body->world);
+    }
+    return parent->AddNewChild(clip);
 }
 
 std::shared_ptr<Clip> SceneReader::NewClip(const char* name)
@@ -381,18 +432,15 @@ void SceneReader::CountClips(std::size_t count)
         Scene::Fail("Scene holds more than %zu clips", kMaxClips);
 }
 
-void SceneReader::ReadOpenBody(const std::shared_ptr<Clip>& clip)
+void SceneReader::ReadOpenBody(const std::shared_ptr<Clip>& clip, const Color& ownColour)
 {
     struct Open
     {
-        std::vector<std::shared_ptr<Clip>>& open;
-        Open(std::vector<std::shared_ptr<Clip>>& o, const std::shared_ptr<Clip>& clip) : open(o)
-        {
-            open.push_back(clip);
-        }
+        std::vector<const Clip*>& open;
+        Open(std::vector<const Clip*>& o, const Clip* clip) : open(o) { open.push_back(clip); }
         ~Open() { open.pop_back(); }
-    } mark(m_open, clip);
-    ReadElements(clip);
+    } mark(m_open, clip.get());
+    ReadElements(clip, &ownColour);
 }
 
 std::shared_ptr<Clip> SceneReader::ReadClipElement(const XMLToken& token, const std::shared_ptr<Clip>& parent,
@@ -411,17 +459,13 @@ std::shared_ptr<Clip> SceneReader::ReadClipElement(const XMLToken& token, const 
     clip->SetVisible(common.visible);
     clip->SetDrawAbsolute(common.drawAbsolute);
     clip->SetAbsoluteSize(common.absoluteSize);
-    if (isRoot) {
+    if (isRoot)
         m_scene.m_root = clip;
-        m_root = clip.get();
-        m_rootColour = ColorMultiply(Color::ColorFromArgb(common.color), clip->GetInheritedColor());
-        m_coloured.clear();
-    }
     // Attached before its body is read, so that every clip gets its parent's matrix once as it arrives instead of
     // a whole subtree getting it again at every level. The tree comes out the same.
     if (parent)
-        parent->AddNewChild(clip);
-    ReadOpenBody(clip);
+        AddToBody(parent, clip);
+    ReadOpenBody(clip, Color::ColorFromArgb(common.color));
     clip->SetOwnColorArgb(common.color);
     clip->SetVariantMask(common.group);
     return clip;
@@ -480,8 +524,8 @@ void SceneReader::ReadModifier(const XMLToken& token, const std::shared_ptr<Clip
     std::shared_ptr<Clip> clip = NewClip(common.name);
     clip->SetVariantMask(common.group);
     ApplyCommonTransform(*clip, common);
-    parent->AddNewChild(clip);
-    ReadOpenBody(clip);
+    AddToBody(parent, clip);
+    ReadOpenBody(clip, Color::ColorFromArgb(common.color));
     clip->SetOwnColorArgb(common.color);
     clip->SetTransModifier(modifier);
     clip->SetDrawCenter(common.drawCenter, common.centerColor);
@@ -521,8 +565,9 @@ void SceneReader::ReadText(const XMLToken& token, const std::shared_ptr<Clip>& p
             clip->SetDrawCenter(common.drawCenter, common.centerColor);
             clip->SetVisible(common.visible);
             // Attached first: the text ignores its transform, so it takes the clip's world matrix once, not twice.
-            parent->AddNewChild(clip);
-            clip->SetContent(std::move(text));
+            Clip& built = *clip;
+            if (AddToBody(parent, std::move(clip)))
+                built.SetContent(std::move(text));
         }
     }
     ExpectEnd();
@@ -552,11 +597,12 @@ void SceneReader::ReadImage(const XMLToken& token, const std::shared_ptr<Clip>& 
         ApplyCommonTransform(*clip, common, offset);
         clip->SetDrawCenter(common.drawCenter, common.centerColor);
         // Attached first: the picture ignores its transform, so it takes the clip's world matrix once, not twice.
-        parent->AddNewChild(clip);
+        AddToBody(parent, clip);
         clip->SetContent(std::move(image));
     }
     // Read in every case; without an image the clip and what its body built are dropped.
-    ReadElements(clip);
+    const Color white(255, 255, 255, 255);
+    ReadElements(clip, &white);
 }
 
 void SceneReader::ReadRectOrFrame(const XMLToken& token, const std::shared_ptr<Clip>& parent, bool frame)
@@ -575,8 +621,9 @@ void SceneReader::ReadRectOrFrame(const XMLToken& token, const std::shared_ptr<C
             AlignmentOffset(content, common, content.width, content.height, offset[0], offset[1]);
             ApplyCommonTransform(*clip, common, offset);
             clip->SetDrawCenter(common.drawCenter, common.centerColor);
-            parent->AddNewChild(clip);
-            clip->SetContent(std::move(shape));
+            Clip& built = *clip;
+            if (AddToBody(parent, std::move(clip)))
+                built.SetContent(std::move(shape));
         }
     }
     ExpectEnd();
@@ -611,8 +658,9 @@ void SceneReader::ReadValue(const XMLToken& token, const std::shared_ptr<Clip>& 
             clip->SetVariantMask(common.group);
             clip->SetVisible(false);
             // Attached first: the value ignores its transform, so it takes the clip's world matrix once, not twice.
-            parent->AddNewChild(clip);
-            clip->SetContentRef(value);
+            Clip& built = *clip;
+            if (AddToBody(parent, std::move(clip)))
+                built.SetContent(std::move(value));
         }
     }
     ExpectEnd();
@@ -634,7 +682,7 @@ void SceneReader::ReadParticle(const XMLToken& token, const std::shared_ptr<Clip
                 clip->SetDrawCenter(common.drawCenter, common.centerColor);
                 clip->SetVisible(common.visible);
                 ApplyCommonTransform(*clip, common);
-                parent->AddNewChild(clip);
+                AddToBody(parent, std::move(clip));
             }
         }
     }
@@ -658,9 +706,9 @@ void SceneReader::ReadAnimation(const XMLToken& token, const std::shared_ptr<Cli
     clip->SetDrawAbsolute(common.drawAbsolute);
     clip->SetOwnColorArgb(common.color);
     clip->SetVariantMask(common.group);
-    parent->AddNewChild(clip);
+    AddToBody(parent, clip);
     if (std::shared_ptr<TClipContent> animation = MakeAnimationContent(*this, clip, jumpTo))
-        clip->SetContentRef(animation);
+        clip->SetContent(std::move(animation));
     ReadElements(clip);
 }
 
@@ -687,8 +735,9 @@ void SceneReader::ReadSound(const XMLToken& token, const std::shared_ptr<Clip>& 
             clip->SetDrawAbsolute(common.drawAbsolute);
             clip->SetOwnColorArgb(common.color);
             clip->SetVariantMask(common.group);
-            parent->AddNewChild(clip);
-            clip->SetContentRef(sound);
+            Clip& built = *clip;
+            if (AddToBody(parent, std::move(clip)))
+                built.SetContent(std::move(sound));
         }
     }
     ExpectEnd();

@@ -35,7 +35,9 @@ public:
     explicit SceneReader(Scene& scene) : m_scene(scene) {}
 
     void ReadSections();
-    void ReadElements(const std::shared_ptr<Clip>& parent);
+    // With the colour the parent's own colour will have when its body ends, the children get their colours as they
+    // are read (see Body).
+    void ReadElements(const std::shared_ptr<Clip>& parent, const Color* ownColour = nullptr);
     std::shared_ptr<Clip> ReadClipElement(const XMLToken& token, const std::shared_ptr<Clip>& parent, bool isRoot);
     bool ReadLibraryFile(const std::string& path);
 
@@ -84,15 +86,41 @@ private:
 
     // A new clip of this scene, counted against kMaxClips.
     std::shared_ptr<Clip> NewClip(const char* name);
+    // Adds a clip just made as the last child of the clip whose body is being read; false when it is refused
+    // (a sibling has its name). A clip handed over is the parent's alone.
+    bool AddToBody(const std::shared_ptr<Clip>& parent, std::shared_ptr<Clip> clip);
     // Reads the body of a clip that is already attached. Until its end the clip counts as not yet built, so
     // imports do not find it or anything below it.
-    void ReadOpenBody(const std::shared_ptr<Clip>& clip);
+    void ReadOpenBody(const std::shared_ptr<Clip>& clip, const Color& ownColour);
     void CountClips(std::size_t count);
-    // Hands the root's colour down each child of the root that has been finished since the last call.
-    void ColourFinishedRootChildren();
+    struct Body;
+    // Hands the body's colour down each child added to it since the last call.
+    void ColourNewChildren(const Clip& parent, Body& body);
 
     Scene& m_scene;
-    std::vector<std::shared_ptr<Clip>> m_open;
+    std::vector<const Clip*> m_open;
+    // What the reader knows of the clip whose body is being read.
+    // Its world matrix, worked out once, when its first child is added: nothing read in a body moves the clip that
+    // holds it, and every child added takes it as its parent matrix.
+    // Its effective colour, where the colours of the whole body can be handed down as it is read: in the root's
+    // tree, outside animations. A child is finished when its element has been read; nothing later in the file
+    // changes it or reads its colours, so it gets them then, while its clips are fresh in the cache, rather than
+    // in a walk over the whole tree at the end. The clip's own colour is known from its start tag. Inside an
+    // animation the frame the animation jumps to reads the colours of its clips as they stand (not yet handed
+    // down): there the animation gets its colours once it is finished.
+    struct Body
+    {
+        Matrix3 world;
+        bool worldKnown = false;
+        bool colours = false;
+        Color colour;
+        // How many of the children have their colours.
+        std::size_t coloured = 0;
+    };
+    const Clip* m_bodyClip = nullptr;
+    Body* m_body = nullptr;
+    // The clip whose body has just been read with its colours handed down.
+    const Clip* m_colouredBody = nullptr;
     std::size_t m_clips = 0;
     int m_nesting = 0;
     std::set<std::string> m_noted;
@@ -107,13 +135,10 @@ private:
     };
     std::unordered_map<std::string_view, FoundImage> m_images;
     std::unordered_map<std::string_view, std::pair<std::unique_ptr<std::string>, Font*>> m_fonts;
-    // A child of the root is finished when its element has been read: nothing later in the file changes it or
-    // reads its colours, so it gets its colours then, while its clips are fresh in the cache, rather than in a
-    // walk over the whole tree at the end. The root's colour is known from its start tag; the children that got
-    // it, in order.
+    // The root as its body ended: the colour its children got, and how many got it.
     const Clip* m_root = nullptr;
     Color m_rootColour;
-    std::vector<const Clip*> m_coloured;
+    std::size_t m_rootColoured = 0;
 };
 
 } // namespace Nimbo

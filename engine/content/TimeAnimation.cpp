@@ -40,11 +40,12 @@ float FractionOf(const KeyframeSegment& s)
 }
 
 // The value of one kind at each of the four keys, the fallback where a key does not carry it.
-template <typename T, typename Member> void Gather(const KeyframeSegment& s, Member member, const T& fallback, T out[4])
+template <typename T, typename Value>
+void Gather(const KeyframeSegment& s, const Value* (TKeyframeAttributes::*get)() const, const T& fallback, T out[4])
 {
     const TKeyframeAttributes* keys[4] = {&s.prev, &s.cur, &s.next, &s.next2};
     for (int k = 0; k < 4; ++k) {
-        const auto& value = keys[k]->*member;
+        const Value* value = (keys[k]->*get)();
         out[k] = value ? static_cast<T>(*value) : fallback;
     }
 }
@@ -72,8 +73,8 @@ void ApplyPositionAndPivot(const KeyframeSegment& s)
     const TKeyframeAttributes* keys[4] = {&s.prev, &s.cur, &s.next, &s.next2};
     NimboVector2 pivots[4], positions[4];
     for (int k = 0; k < 4; ++k) {
-        pivots[k] = keys[k]->pivot ? *keys[k]->pivot - half : pivotFallback;
-        positions[k] = keys[k]->position ? *keys[k]->position + half : positionFallback;
+        pivots[k] = keys[k]->Pivot() ? *keys[k]->Pivot() - half : pivotFallback;
+        positions[k] = keys[k]->Position() ? *keys[k]->Position() + half : positionFallback;
     }
     const NimboVector2 pv = InterpolateOver(s, pivots);
     const NimboVector2 ps = InterpolateOver(s, positions);
@@ -84,46 +85,48 @@ void ApplyPositionAndPivot(const KeyframeSegment& s)
 void ApplyRotation(const KeyframeSegment& s)
 {
     float values[4];
-    Gather(s, &TKeyframeAttributes::rotation, s.pivot.GetRotation(), values);
+    Gather(s, &TKeyframeAttributes::Rotation, s.pivot.GetRotation(), values);
     s.pivot.SetRotation(InterpolateOver(s, values));
 }
 
 void ApplyScale(const KeyframeSegment& s)
 {
     NimboVector2 values[4];
-    Gather(s, &TKeyframeAttributes::scale, s.pivot.GetScale(), values);
+    Gather(s, &TKeyframeAttributes::Scale, s.pivot.GetScale(), values);
     const NimboVector2 scale = InterpolateOver(s, values);
     s.pivot.SetScale(scale.x, scale.y);
 }
 
 void ApplyImagePath(const KeyframeSegment& s)
 {
-    if (!s.cur.imagePath)
+    const std::string* path = s.cur.ImagePath();
+    if (!path)
         return;
     if (auto* image = dynamic_cast<IKeyframeImageTarget*>(s.target.GetContent().get()))
-        image->SetImagePath(*s.cur.imagePath);
+        image->SetImagePath(*path);
 }
 
 void ApplyOpacity(const KeyframeSegment& s)
 {
     float values[4];
-    Gather(s, &TKeyframeAttributes::opacity, static_cast<float>(s.pivot.GetColor().a) / 255.0f, values);
+    Gather(s, &TKeyframeAttributes::Opacity, static_cast<float>(s.pivot.GetColor().a) / 255.0f, values);
     const float alpha = InterpolateOver(s, values);
     s.pivot.SetColor(Color(255, 255, 255, ChannelOf(alpha * 255.0f)));
 }
 
 void ApplyText(const KeyframeSegment& s)
 {
-    if (!s.cur.text)
+    const std::string* key = s.cur.Text();
+    if (!key)
         return;
     auto* text = dynamic_cast<IKeyframeTextTarget*>(s.target.GetContent().get());
     if (!text)
         return;
     auto application = System::GetApplication();
-    if (application && application->GetTextOr(*s.cur.text, "null") != L"null")
-        text->SetText(*s.cur.text);
+    if (application && application->GetTextOr(*key, "null") != L"null")
+        text->SetText(*key);
     else
-        text->SetTextW(Utf8ToWide(*s.cur.text));
+        text->SetTextW(Utf8ToWide(*key));
 }
 
 void ApplyTextColor(const KeyframeSegment& s)
@@ -136,7 +139,7 @@ void ApplyTextColor(const KeyframeSegment& s)
         float values[4];
         for (int k = 0; k < 4; ++k)
             values[k] =
-                static_cast<float>(keys[k]->textColor ? (*keys[k]->textColor).*members[c] : fallback.*members[c]);
+                static_cast<float>(keys[k]->TextColor() ? (*keys[k]->TextColor()).*members[c] : fallback.*members[c]);
         channels[c] = ChannelOf(InterpolateOver(s, values));
     }
     s.target.SetColor(Color(channels[0], channels[1], channels[2], channels[3]));
@@ -147,18 +150,18 @@ void ApplySound(const KeyframeSegment& s)
     auto* sound = dynamic_cast<TSoundXAudio*>(s.target.GetContent().get());
     if (!sound)
         return;
-    if (s.cur.volume && s.next.volume) {
+    if (s.cur.Volume() && s.next.Volume()) {
         const auto& instance = sound->GetInstance();
         float values[4];
-        Gather(s, &TKeyframeAttributes::volume, instance ? instance->GetVolume() : 0.0f, values);
+        Gather(s, &TKeyframeAttributes::Volume, instance ? instance->GetVolume() : 0.0f, values);
         sound->SetVolume(InterpolateOver(s, values));
     }
     if (s.frame != s.cur.time)
         return;
-    if (s.cur.file && *s.cur.file != sound->GetPath())
-        sound->SetPath(*s.cur.file);
-    if (s.cur.state) {
-        if (*s.cur.state)
+    if (s.cur.File() && *s.cur.File() != sound->GetPath())
+        sound->SetPath(*s.cur.File());
+    if (const bool* state = s.cur.State()) {
+        if (*state)
             sound->Play();
         else
             sound->Stop();
@@ -167,8 +170,8 @@ void ApplySound(const KeyframeSegment& s)
 
 void ApplyShow(const KeyframeSegment& s)
 {
-    if (s.cur.show)
-        s.pivot.SetVisible(*s.cur.show);
+    if (const bool* show = s.cur.Show())
+        s.pivot.SetVisible(*show);
 }
 
 } // namespace
@@ -185,24 +188,103 @@ const KeyframeApplier kAppliers[] = {ApplyPositionAndPivot, ApplyRotation, Apply
 void TKeyframeAttributes::BindAppliers()
 {
     appliers.clear();
-    if (position || pivot)
+    if (Has(kPosition) || Has(kPivot))
         appliers.Add(0);
-    if (rotation)
+    if (Has(kRotation))
         appliers.Add(1);
-    if (scale)
+    if (Has(kScale))
         appliers.Add(2);
-    if (imagePath)
+    if (Has(kImagePath))
         appliers.Add(3);
-    if (opacity)
+    if (Has(kOpacity))
         appliers.Add(4);
-    if (text)
+    if (Has(kText))
         appliers.Add(5);
-    if (textColor)
+    if (Has(kTextColor))
         appliers.Add(6);
-    if (volume || file || state)
+    if (Has(kVolume) || Has(kFile) || Has(kState))
         appliers.Add(7);
-    if (show)
+    if (Has(kShow))
         appliers.Add(8);
+}
+
+TKeyframeValues& TKeyframeAttributes::Values(Value value)
+{
+    // Values shared with a copy of this key stay as the copy has them.
+    std::shared_ptr<TKeyframeValues> own =
+        values ? std::make_shared<TKeyframeValues>(*values) : std::make_shared<TKeyframeValues>();
+    values = own;
+    present = static_cast<std::uint16_t>(present | value);
+    return *own;
+}
+
+TKeyframeValues::Texts& TKeyframeAttributes::Texts(Value value)
+{
+    TKeyframeValues& held = Values(value);
+    auto texts = held.texts ? std::make_shared<TKeyframeValues::Texts>(*held.texts)
+                            : std::make_shared<TKeyframeValues::Texts>();
+    held.texts = texts;
+    return *texts;
+}
+
+void TKeyframeAttributes::SetShow(bool show)
+{
+    Values(kShow).show = show;
+}
+
+void TKeyframeAttributes::SetScale(const NimboVector2& scale)
+{
+    Values(kScale).scale = scale;
+}
+
+void TKeyframeAttributes::SetPosition(const NimboVector2& position)
+{
+    Values(kPosition).position = position;
+}
+
+void TKeyframeAttributes::SetPivot(const NimboVector2& pivot)
+{
+    Values(kPivot).pivot = pivot;
+}
+
+void TKeyframeAttributes::SetRotation(float rotation)
+{
+    Values(kRotation).rotation = rotation;
+}
+
+void TKeyframeAttributes::SetOpacity(float opacity)
+{
+    Values(kOpacity).opacity = opacity;
+}
+
+void TKeyframeAttributes::SetImagePath(const std::string& path)
+{
+    Texts(kImagePath).imagePath = path;
+}
+
+void TKeyframeAttributes::SetState(bool state)
+{
+    Values(kState).state = state;
+}
+
+void TKeyframeAttributes::SetFile(const std::string& file)
+{
+    Texts(kFile).file = file;
+}
+
+void TKeyframeAttributes::SetVolume(float volume)
+{
+    Values(kVolume).volume = volume;
+}
+
+void TKeyframeAttributes::SetText(const std::string& text)
+{
+    Texts(kText).text = text;
+}
+
+void TKeyframeAttributes::SetTextColor(const Color& colour)
+{
+    Values(kTextColor).textColor = colour;
 }
 
 float KeyframeFraction(int frame, int curTime, int nextTime)

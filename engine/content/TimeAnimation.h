@@ -63,27 +63,92 @@ private:
     std::uint16_t m_bits = 0;
 };
 
-// One key of a timeline. Values are shared between copies of a key frame; an empty value is absent.
+// The values one key frame may hold; the key marks which of them it holds. Texts are rare: they live apart and
+// are made only for a key that has one.
+struct TKeyframeValues
+{
+    struct Texts
+    {
+        std::string imagePath;
+        std::string file;
+        std::string text;
+    };
+
+    NimboVector2 scale;
+    NimboVector2 position;
+    NimboVector2 pivot;
+    float rotation = 0.0f;
+    float opacity = 0.0f;
+    float volume = 0.0f;
+    Color textColor;
+    bool show = false;
+    bool state = false;
+    std::shared_ptr<const Texts> texts;
+};
+
+// One key of a timeline: its time, its interpolation and the values it holds, each present or absent. The values
+// are shared between copies of a key frame; the keys a timeline reads keep theirs in one block for all of them.
 struct TKeyframeAttributes
 {
+    // One bit per value a key can hold.
+    enum Value : std::uint16_t
+    {
+        kShow = 1 << 0,
+        kScale = 1 << 1,
+        kPosition = 1 << 2,
+        kPivot = 1 << 3,
+        kRotation = 1 << 4,
+        kOpacity = 1 << 5,
+        kImagePath = 1 << 6,
+        kState = 1 << 7,
+        kFile = 1 << 8,
+        kVolume = 1 << 9,
+        kText = 1 << 10,
+        kTextColor = 1 << 11
+    };
+
     int time = -1;
     int interpolation = kInterpolateLinear;
-    std::shared_ptr<bool> show;
-    std::shared_ptr<NimboVector2> scale;
-    std::shared_ptr<NimboVector2> position;
-    std::shared_ptr<NimboVector2> pivot;
-    std::shared_ptr<float> rotation;
-    std::shared_ptr<float> opacity;
-    std::shared_ptr<std::string> imagePath;
-    std::shared_ptr<bool> state;
-    std::shared_ptr<std::string> file;
-    std::shared_ptr<float> volume;
-    std::shared_ptr<std::string> text;
-    std::shared_ptr<Color> textColor;
     // One per kind of value present, bound when the timeline joins an animation.
     KeyframeAppliers appliers;
+    // The values present.
+    std::uint16_t present = 0;
+    std::shared_ptr<const TKeyframeValues> values;
+
+    bool Has(Value value) const { return (present & value) != 0; }
+    // Each value, or none when the key does not hold it.
+    const bool* Show() const { return Has(kShow) ? &values->show : nullptr; }
+    const NimboVector2* Scale() const { return Has(kScale) ? &values->scale : nullptr; }
+    const NimboVector2* Position() const { return Has(kPosition) ? &values->position : nullptr; }
+    const NimboVector2* Pivot() const { return Has(kPivot) ? &values->pivot : nullptr; }
+    const float* Rotation() const { return Has(kRotation) ? &values->rotation : nullptr; }
+    const float* Opacity() const { return Has(kOpacity) ? &values->opacity : nullptr; }
+    const std::string* ImagePath() const { return Has(kImagePath) ? &values->texts->imagePath : nullptr; }
+    const bool* State() const { return Has(kState) ? &values->state : nullptr; }
+    const std::string* File() const { return Has(kFile) ? &values->texts->file : nullptr; }
+    const float* Volume() const { return Has(kVolume) ? &values->volume : nullptr; }
+    const std::string* Text() const { return Has(kText) ? &values->texts->text : nullptr; }
+    const Color* TextColor() const { return Has(kTextColor) ? &values->textColor : nullptr; }
+
+    // Each makes the value present. A key whose values are shared with a copy gets values of its own first.
+    void SetShow(bool show);
+    void SetScale(const NimboVector2& scale);
+    void SetPosition(const NimboVector2& position);
+    void SetPivot(const NimboVector2& pivot);
+    void SetRotation(float rotation);
+    void SetOpacity(float opacity);
+    void SetImagePath(const std::string& path);
+    void SetState(bool state);
+    void SetFile(const std::string& file);
+    void SetVolume(float volume);
+    void SetText(const std::string& text);
+    void SetTextColor(const Color& colour);
 
     void BindAppliers();
+
+private:
+    TKeyframeValues& Values(Value value);
+    TKeyframeValues::Texts& Texts(Value value);
 };
 
 struct TTimeline

@@ -129,45 +129,22 @@ KeyChild KeyChildOf(const char* name)
 
 namespace {
 
-// The plain values of one key frame as read, before the key gets them as shared references.
-struct KeyValues
-{
-    NimboVector2 position;
-    NimboVector2 scale;
-    NimboVector2 pivot;
-    float rotation = 0.0f;
-    float opacity = 0.0f;
-    float volume = 0.0f;
-    Color textColor;
-    bool show = false;
-    bool state = false;
-};
-
-// Which plain values a key frame holds.
-enum : std::uint16_t
-{
-    kHasPosition = 1 << 0,
-    kHasScale = 1 << 1,
-    kHasPivot = 1 << 2,
-    kHasRotation = 1 << 3,
-    kHasOpacity = 1 << 4,
-    kHasVolume = 1 << 5,
-    kHasTextColor = 1 << 6,
-    kHasShow = 1 << 7,
-    kHasState = 1 << 8
-};
-
-// One key frame as read: its plain values, which of them it holds, and its own fields. Gathered for a whole
-// timeline before the keys are made, so each key is built once in place.
+// One key frame as read: its values and which of them it holds, and its own fields. Gathered for a whole timeline
+// before the keys are made, so each key is built once in place.
 struct KeyRead
 {
     int time = -1;
     int interpolation = kInterpolateLinear;
-    std::shared_ptr<std::string> imagePath;
-    std::shared_ptr<std::string> file;
-    std::shared_ptr<std::string> text;
-    KeyValues values;
+    TKeyframeValues values;
+    std::shared_ptr<TKeyframeValues::Texts> texts;
     std::uint16_t present = 0;
+
+    TKeyframeValues::Texts& Texts()
+    {
+        if (!texts)
+            texts = std::make_shared<TKeyframeValues::Texts>();
+        return *texts;
+    }
 };
 
 NimboVector2 PointOf(const XMLToken& token)
@@ -175,11 +152,12 @@ NimboVector2 PointOf(const XMLToken& token)
     return NimboVector2(FloatAttribute(token, "x", 0.0f), FloatAttribute(token, "y", 0.0f));
 }
 
-// Reads the children of a key frame up to its end, plain values with their bits in present. A value written twice
+// Reads the children of a key frame up to its end, each value with its bit in present. A value written twice
 // keeps the later one.
 void ReadKeyFrameInto(XMLParser& parser, XMLToken& token, KeyRead& key)
 {
-    KeyValues& values = key.values;
+    using Key = TKeyframeAttributes;
+    TKeyframeValues& values = key.values;
     std::uint16_t& present = key.present;
     while (parser.NextToken(token) && !IsEndOf(token, "KeyFrame")) {
         if (token.GetKind() != XMLToken::kStart)
@@ -193,53 +171,56 @@ void ReadKeyFrameInto(XMLParser& parser, XMLToken& token, KeyRead& key)
             break;
         case KeyChild::kPosition:
             values.position = PointOf(token);
-            present |= kHasPosition;
+            present |= Key::kPosition;
             break;
         case KeyChild::kScale:
             values.scale = PointOf(token);
-            present |= kHasScale;
+            present |= Key::kScale;
             break;
         case KeyChild::kRotation:
             values.rotation = FloatAttribute(token, "value", 0.0f);
-            present |= kHasRotation;
+            present |= Key::kRotation;
             break;
         case KeyChild::kShow:
             values.show = BoolAttribute(token, "value", true);
-            present |= kHasShow;
+            present |= Key::kShow;
             break;
         case KeyChild::kOpacity:
             values.opacity = FloatAttribute(token, "value", 1.0f);
-            present |= kHasOpacity;
+            present |= Key::kOpacity;
             break;
         case KeyChild::kPivot:
             values.pivot = PointOf(token);
-            present |= kHasPivot;
+            present |= Key::kPivot;
             break;
         case KeyChild::kImagePath:
-            key.imagePath = std::make_shared<std::string>(TextAttribute(token, "value"));
+            key.Texts().imagePath = TextAttribute(token, "value");
+            present |= Key::kImagePath;
             break;
         case KeyChild::kFile:
-            key.file = std::make_shared<std::string>(TextAttribute(token, "value"));
+            key.Texts().file = TextAttribute(token, "value");
+            present |= Key::kFile;
             break;
         case KeyChild::kVolume:
             values.volume = FloatAttribute(token, "value", 0.0f);
-            present |= kHasVolume;
+            present |= Key::kVolume;
             break;
         case KeyChild::kState: {
             // 2 plays, 4 stops; anything else leaves the sound as it is.
             const int state = IntAttribute(token, "value", 2);
             if (state == 2 || state == 4) {
                 values.state = state == 2;
-                present |= kHasState;
+                present |= Key::kState;
             }
             break;
         }
         case KeyChild::kTextColor:
             values.textColor = Color::ColorFromArgb(static_cast<std::uint32_t>(IntAttribute(token, "value", -1)));
-            present |= kHasTextColor;
+            present |= Key::kTextColor;
             break;
         case KeyChild::kText:
-            key.text = std::make_shared<std::string>(TextAttribute(token, "value"));
+            key.Texts().text = TextAttribute(token, "value");
+            present |= Key::kText;
             break;
         case KeyChild::kOther:
             break;
@@ -251,16 +232,16 @@ void ReadKeyFrameInto(XMLParser& parser, XMLToken& token, KeyRead& key)
 // an array of its own.
 template <std::size_t N> struct ValueBlock
 {
-    KeyValues values[N];
+    TKeyframeValues values[N];
 };
 
-template <std::size_t N> std::shared_ptr<KeyValues> MakeValueBlockOf()
+template <std::size_t N> std::shared_ptr<TKeyframeValues> MakeValueBlockOf()
 {
     auto block = std::make_shared<ValueBlock<N>>();
-    return std::shared_ptr<KeyValues>(block, block->values);
+    return std::shared_ptr<TKeyframeValues>(block, block->values);
 }
 
-std::shared_ptr<KeyValues> MakeValueBlock(std::size_t count)
+std::shared_ptr<TKeyframeValues> MakeValueBlock(std::size_t count)
 {
     if (count <= 2)
         return MakeValueBlockOf<2>();
@@ -270,20 +251,19 @@ std::shared_ptr<KeyValues> MakeValueBlock(std::size_t count)
         return MakeValueBlockOf<8>();
     if (count <= 16)
         return MakeValueBlockOf<16>();
-    std::shared_ptr<KeyValues[]> values(new KeyValues[count]);
-    return std::shared_ptr<KeyValues>(values, values.get());
+    std::shared_ptr<TKeyframeValues[]> values(new TKeyframeValues[count]);
+    return std::shared_ptr<TKeyframeValues>(values, values.get());
 }
 
-// Makes the keys of what was read, in place, handing them their plain values as shared references into one block
-// for all of them: two allocations for a whole timeline instead of one for every value of every key. Copies of a
-// key still share its values.
+// Makes the keys of what was read, in place, handing them their values as shared references into one block for
+// all of them: two allocations for a whole timeline. Copies of a key still share its values.
 void MakeKeys(std::vector<TKeyframeAttributes>& keys, KeyRead* read, std::size_t count)
 {
     keys.resize(count);
     std::size_t holding = 0;
     for (std::size_t i = 0; i < count; ++i)
         holding += read[i].present != 0;
-    std::shared_ptr<KeyValues> block;
+    std::shared_ptr<TKeyframeValues> block;
     if (holding > 0)
         block = MakeValueBlock(holding);
     std::size_t at = 0;
@@ -292,32 +272,13 @@ void MakeKeys(std::vector<TKeyframeAttributes>& keys, KeyRead* read, std::size_t
         TKeyframeAttributes& key = keys[i];
         key.time = from.time;
         key.interpolation = from.interpolation;
-        key.imagePath = std::move(from.imagePath);
-        key.file = std::move(from.file);
-        key.text = std::move(from.text);
-        const std::uint16_t bits = from.present;
-        if (!bits)
+        key.present = from.present;
+        if (!from.present)
             continue;
-        KeyValues& held = block.get()[at++];
+        TKeyframeValues& held = block.get()[at++];
         held = from.values;
-        if (bits & kHasPosition)
-            key.position = std::shared_ptr<NimboVector2>(block, &held.position);
-        if (bits & kHasScale)
-            key.scale = std::shared_ptr<NimboVector2>(block, &held.scale);
-        if (bits & kHasPivot)
-            key.pivot = std::shared_ptr<NimboVector2>(block, &held.pivot);
-        if (bits & kHasRotation)
-            key.rotation = std::shared_ptr<float>(block, &held.rotation);
-        if (bits & kHasOpacity)
-            key.opacity = std::shared_ptr<float>(block, &held.opacity);
-        if (bits & kHasVolume)
-            key.volume = std::shared_ptr<float>(block, &held.volume);
-        if (bits & kHasTextColor)
-            key.textColor = std::shared_ptr<Color>(block, &held.textColor);
-        if (bits & kHasShow)
-            key.show = std::shared_ptr<bool>(block, &held.show);
-        if (bits & kHasState)
-            key.state = std::shared_ptr<bool>(block, &held.state);
+        held.texts = std::move(from.texts);
+        key.values = std::shared_ptr<const TKeyframeValues>(block, &held);
     }
 }
 

@@ -89,6 +89,21 @@ void TTransform::SetTransformNumbers(float scaleX, float scaleY, float rotation,
 void TTransform::Rebuild()
 {
     Matrix3 local;
+    if (m_rotation == 0.0f && std::isfinite(m_scaleX) && std::isfinite(m_scaleY) && std::isfinite(m_translationX) &&
+        std::isfinite(m_translationY)) {
+        // Without a turn, and with finite numbers, the products below come to the scale on the diagonal and the
+        // translation in the last column, each summed onto a zero (which turns a negative zero positive); the
+        // kept scale is the numbers as they are. Written out, as most clips are never turned.
+        local.m[0] = 0.0f + m_scaleX;
+        local.m[4] = 0.0f + m_scaleY;
+        local.m[6] = 0.0f + m_translationX;
+        local.m[7] = 0.0f + m_translationY;
+        local.scaleX = m_scaleX;
+        local.scaleY = m_scaleY;
+        m_localMatrix = local;
+        OnTransformChanged();
+        return;
+    }
     if (m_rotation != 0.0f)
         local.MakeRotation(m_rotation);
     if (m_scaleX != 1.0f || m_scaleY != 1.0f)

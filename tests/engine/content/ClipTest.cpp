@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <limits>
+
 using Nimbo::Clip;
 using Nimbo::Color;
 
@@ -123,6 +126,32 @@ TEST(Clip, TransformSettersKeepTheirNumbersAndWrapOnlyWhereTheyShould)
     EXPECT_FLOAT_EQ(child->GetPosition().x, 20);
     child->MoveBy(1, 0);
     EXPECT_FLOAT_EQ(child->GetLocalMatrix().m[6], 21);
+}
+
+// The local matrix of an unturned clip is written out rather than multiplied: bit for bit what scaling and then
+// moving an identity matrix gives, negative zeros, large and non-finite numbers included.
+TEST(Clip, UnturnedLocalMatricesAreTheProductsOfScaleAndMove)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct
+    {
+        float sx, sy, tx, ty;
+    } cases[] = {{1, 1, 0, 0},       {1, 1, 12.5f, -3},     {2, -1, 0, 0},         {-0.0f, 1, -0.0f, 0},
+                 {1, -0.0f, 0, -0.0f}, {1.25f, 0.75f, 1e30f, -1e-30f}, {1, 1, inf, 2},   {nan, 1, 3, 4},
+                 {3, 3, -7, nan},    {-inf, 2, 0, 0}};
+    for (const auto& c : cases) {
+        Nimbo::Matrix3 expected;
+        if (c.sx != 1.0f || c.sy != 1.0f)
+            expected.Scale(c.sx, c.sy);
+        if (c.tx != 0.0f || c.ty != 0.0f)
+            expected.Translate(c.tx, c.ty);
+        auto clip = Clip::CreateDetached("c");
+        clip->SetTransformNumbers(c.sx, c.sy, 0.0f, c.tx, c.ty);
+        const Nimbo::Matrix3 local = clip->GetLocalMatrix();
+        EXPECT_EQ(std::memcmp(&local, &expected, sizeof local), 0)
+            << c.sx << " " << c.sy << " " << c.tx << " " << c.ty;
+    }
 }
 
 TEST(Clip, ColoursMultiplyDownTheTree)

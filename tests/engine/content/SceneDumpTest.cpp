@@ -66,30 +66,30 @@ void WriteKey(std::ostream& out, const std::string& pad, const TKeyframeAttribut
 {
     out << pad << "key time " << key.time << " interpolation " << key.interpolation << " appliers "
         << key.appliers.Bits();
-    if (key.show)
-        out << " show " << *key.show;
-    if (key.scale)
-        out << " scale " << Number(key.scale->x) << "," << Number(key.scale->y);
-    if (key.position)
-        out << " position " << Number(key.position->x) << "," << Number(key.position->y);
-    if (key.pivot)
-        out << " pivot " << Number(key.pivot->x) << "," << Number(key.pivot->y);
-    if (key.rotation)
-        out << " rotation " << Number(*key.rotation);
-    if (key.opacity)
-        out << " opacity " << Number(*key.opacity);
-    if (key.imagePath)
-        out << " image '" << *key.imagePath << "'";
-    if (key.state)
-        out << " state " << *key.state;
-    if (key.file)
-        out << " file '" << *key.file << "'";
-    if (key.volume)
-        out << " volume " << Number(*key.volume);
-    if (key.text)
-        out << " text '" << *key.text << "'";
-    if (key.textColor)
-        out << " textColour " << Colour(*key.textColor);
+    if (key.Show())
+        out << " show " << *key.Show();
+    if (key.Scale())
+        out << " scale " << Number(key.Scale()->x) << "," << Number(key.Scale()->y);
+    if (key.Position())
+        out << " position " << Number(key.Position()->x) << "," << Number(key.Position()->y);
+    if (key.Pivot())
+        out << " pivot " << Number(key.Pivot()->x) << "," << Number(key.Pivot()->y);
+    if (key.Rotation())
+        out << " rotation " << Number(*key.Rotation());
+    if (key.Opacity())
+        out << " opacity " << Number(*key.Opacity());
+    if (key.ImagePath())
+        out << " image '" << *key.ImagePath() << "'";
+    if (key.State())
+        out << " state " << *key.State();
+    if (key.File())
+        out << " file '" << *key.File() << "'";
+    if (key.Volume())
+        out << " volume " << Number(*key.Volume());
+    if (key.Text())
+        out << " text '" << *key.Text() << "'";
+    if (key.TextColor())
+        out << " textColour " << Colour(*key.TextColor());
     out << "\n";
 }
 

@@ -62,26 +62,26 @@ TEST_F(TimeAnimationReaderTest, KeyFramesAndNamedFramesTakeTheirValuesAndDefault
     const TKeyframeAttributes& a = timeline.keys[0];
     EXPECT_EQ(4, a.time);
     EXPECT_EQ(2, a.interpolation);
-    EXPECT_FLOAT_EQ(1.5f, *a.rotation);
-    EXPECT_TRUE(*a.show);
-    EXPECT_FALSE(a.state); // 3 leaves the sound alone
-    EXPECT_EQ(0x80FF0010u, a.textColor->ToArgb());
-    EXPECT_EQ("TITLE", *a.text);
-    EXPECT_EQ("sounds/bell.ogg", *a.file);
-    EXPECT_FLOAT_EQ(0.0f, *a.volume);
-    EXPECT_FLOAT_EQ(12.0f, a.position->x);
-    EXPECT_FLOAT_EQ(-3.0f, a.position->y);
-    EXPECT_FLOAT_EQ(0.0f, a.pivot->y);
-    EXPECT_FLOAT_EQ(0.5f, a.scale->y);
-    EXPECT_FLOAT_EQ(1.0f, *a.opacity);
-    EXPECT_EQ("img", *a.imagePath);
+    EXPECT_FLOAT_EQ(1.5f, *a.Rotation());
+    EXPECT_TRUE(*a.Show());
+    EXPECT_FALSE(a.State()); // 3 leaves the sound alone
+    EXPECT_EQ(0x80FF0010u, a.TextColor()->ToArgb());
+    EXPECT_EQ("TITLE", *a.Text());
+    EXPECT_EQ("sounds/bell.ogg", *a.File());
+    EXPECT_FLOAT_EQ(0.0f, *a.Volume());
+    EXPECT_FLOAT_EQ(12.0f, a.Position()->x);
+    EXPECT_FLOAT_EQ(-3.0f, a.Position()->y);
+    EXPECT_FLOAT_EQ(0.0f, a.Pivot()->y);
+    EXPECT_FLOAT_EQ(0.5f, a.Scale()->y);
+    EXPECT_FLOAT_EQ(1.0f, *a.Opacity());
+    EXPECT_EQ("img", *a.ImagePath());
     // Appliers in their order: position and pivot, rotation, scale, image, opacity, text, colour, sound, show.
     EXPECT_EQ(9u, a.appliers.size());
     const TKeyframeAttributes& b = timeline.keys[1]; // found inside another element
     EXPECT_EQ(-1, b.time);
-    EXPECT_FALSE(*b.state);
-    EXPECT_FALSE(*b.show);
-    EXPECT_FALSE(b.rotation);
+    EXPECT_FALSE(*b.State());
+    EXPECT_FALSE(*b.Show());
+    EXPECT_FALSE(b.Rotation());
     EXPECT_EQ(0, b.interpolation);
     EXPECT_EQ(2u, b.appliers.size());
 

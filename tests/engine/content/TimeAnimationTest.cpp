@@ -59,7 +59,7 @@ TKeyframeAttributes Key(int time, int mode, const std::function<void(TKeyframeAt
 
 std::function<void(TKeyframeAttributes&)> Rotation(float value)
 {
-    return [value](TKeyframeAttributes& key) { key.rotation = std::make_shared<float>(value); };
+    return [value](TKeyframeAttributes& key) { key.SetRotation(value); };
 }
 
 TNamedFrame Named(const std::string& name, int time, TNamedFrame::ECommand command = TNamedFrame::kNone,
@@ -134,6 +134,27 @@ TEST(KeyframeMathTest, FractionsAndInterpolationModes)
     EXPECT_FLOAT_EQ(13.333333f, point.y);
 }
 
+TEST(KeyframeTest, CopiesShareTheirValuesUntilOneIsSet)
+{
+    TKeyframeAttributes key = Key(4, 0, [](TKeyframeAttributes& k) {
+        k.SetOpacity(0.5f);
+        k.SetText("HELLO");
+    });
+    EXPECT_EQ(key.present, TKeyframeAttributes::kOpacity | TKeyframeAttributes::kText);
+    EXPECT_FALSE(key.Position());
+    EXPECT_FALSE(key.File()); // a text of another kind is absent though the key holds texts
+
+    TKeyframeAttributes copy = key;
+    EXPECT_EQ(copy.values, key.values);
+    copy.SetOpacity(0.25f);
+    copy.SetFile("bell.ogg");
+    EXPECT_FLOAT_EQ(*key.Opacity(), 0.5f);
+    EXPECT_FALSE(key.File());
+    EXPECT_FLOAT_EQ(*copy.Opacity(), 0.25f);
+    EXPECT_EQ(*copy.Text(), "HELLO");
+    EXPECT_EQ(*copy.File(), "bell.ogg");
+}
+
 TEST(TimeAnimationTest, StepsWholeFramesCarriesTheRestAndDropsStepsBeyondTheCap)
 {
     Rig rig;
@@ -180,8 +201,8 @@ TEST(TimeAnimationTest, CatchUpStepsApplyOnlyExactKeysAndTheLastStep)
     Rig rig({"box"}, image);
     auto path = [](const char* p) {
         return [p](TKeyframeAttributes& key) {
-            key.imagePath = std::make_shared<std::string>(p);
-            key.rotation = std::make_shared<float>(key.time * 2.0f);
+            key.SetImagePath(p);
+            key.SetRotation(key.time * 2.0f);
         };
     };
     rig.Add("box", {Key(0, 0, path("a")), Key(2, 0, path("b")), Key(20, 0, path("c"))});
@@ -200,8 +221,8 @@ TEST(TimeAnimationTest, PositionAndPivotPlaceTheImageCornerAtTheKey)
     auto image = std::make_shared<FakeImage>(40, 20);
     Rig rig({"box"}, image);
     rig.Add("box", {Key(0, 0, [](TKeyframeAttributes& key) {
-                key.position = std::make_shared<NimboVector2>(100, 50);
-                key.pivot = std::make_shared<NimboVector2>(10, 5);
+                key.SetPosition(NimboVector2(100, 50));
+                key.SetPivot(NimboVector2(10, 5));
             })});
     rig.animation->SetFrame(0);
     EXPECT_FLOAT_EQ(110.0f, rig.Pivot()->GetPosition().x);
@@ -213,7 +234,7 @@ TEST(TimeAnimationTest, PositionAndPivotPlaceTheImageCornerAtTheKey)
     Rig plain;
     plain.Target()->SetPosition(3, 4);
     plain.Add("box",
-              {Key(0, 0, [](TKeyframeAttributes& key) { key.position = std::make_shared<NimboVector2>(100, 50); })});
+              {Key(0, 0, [](TKeyframeAttributes& key) { key.SetPosition(NimboVector2(100, 50)); })});
     plain.animation->SetFrame(0);
     EXPECT_FLOAT_EQ(97.0f, plain.Pivot()->GetPosition().x);
     EXPECT_FLOAT_EQ(46.0f, plain.Pivot()->GetPosition().y);
@@ -227,18 +248,18 @@ TEST(TimeAnimationTest, ScaleOpacityColourShowTextAndImageFromTheirKeys)
     rig.Pivot()->SetColor(Color(10, 20, 30, 255));
     rig.Add("box", {Key(0, 0,
                         [](TKeyframeAttributes& key) {
-                            key.scale = std::make_shared<NimboVector2>(1, 2);
-                            key.opacity = std::make_shared<float>(1.0f);
-                            key.textColor = std::make_shared<Color>(Color(0, 100, 200, 255));
-                            key.text = std::make_shared<std::string>("Hello");
-                            key.show = std::make_shared<bool>(false);
+                            key.SetScale(NimboVector2(1, 2));
+                            key.SetOpacity(1.0f);
+                            key.SetTextColor(Color(0, 100, 200, 255));
+                            key.SetText("Hello");
+                            key.SetShow(false);
                         }),
                     Key(10, 2, [](TKeyframeAttributes& key) {
-                        key.scale = std::make_shared<NimboVector2>(3, 2);
-                        key.opacity = std::make_shared<float>(0.0f);
-                        key.textColor = std::make_shared<Color>(Color(255, 100, 0, 0));
-                        key.text = std::make_shared<std::string>("Bye");
-                        key.show = std::make_shared<bool>(true);
+                        key.SetScale(NimboVector2(3, 2));
+                        key.SetOpacity(0.0f);
+                        key.SetTextColor(Color(255, 100, 0, 0));
+                        key.SetText("Bye");
+                        key.SetShow(true);
                     })});
     rig.animation->SetFrame(5); // t = 5/9, eased: both keys Catmull-Rom, so the outer points are the keys
     const float eased = InterpolateScalar(0, 0, 1, 1, 5.0f / 9.0f, 0, 2);
@@ -264,15 +285,15 @@ TEST(TimeAnimationTest, SoundKeysPlayStopRetargetAndFade)
     Rig rig({"box"}, sound);
     rig.Add("box", {Key(0, 0,
                         [](TKeyframeAttributes& key) {
-                            key.volume = std::make_shared<float>(0.0f);
-                            key.state = std::make_shared<bool>(true);
+                            key.SetVolume(0.0f);
+                            key.SetState(true);
                         }),
                     Key(10, 0,
                         [](TKeyframeAttributes& key) {
-                            key.volume = std::make_shared<float>(0.9f);
-                            key.file = std::make_shared<std::string>("sounds/bell.ogg");
+                            key.SetVolume(0.9f);
+                            key.SetFile("sounds/bell.ogg");
                         }),
-                    Key(12, 0, [](TKeyframeAttributes& key) { key.state = std::make_shared<bool>(false); })});
+                    Key(12, 0, [](TKeyframeAttributes& key) { key.SetState(false); })});
     auto& instances = services.sounds->instances;
     rig.animation->AdvanceFrames(1); // frame 0: played at volume 0
     EXPECT_TRUE(sound->IsPlaying());
