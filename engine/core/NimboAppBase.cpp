@@ -359,6 +359,17 @@ int PrefetchHelperCount()
 {
     return int(std::min(3u, std::max(1u, std::thread::hardware_concurrency()) - 1));
 }
+
+// The pictures the given groups load, in order.
+std::vector<std::string> ListGroupPictures(Nimbo::ResourceManager& manager, const std::vector<std::string>& groups)
+{
+    std::vector<std::string> pictures;
+    for (const auto& name : groups) {
+        const std::vector<std::string> more = manager.ListPicturesToLoad(name);
+        pictures.insert(pictures.end(), more.begin(), more.end());
+    }
+    return pictures;
+}
 } // namespace
 
 void NimboAppBase::BeginStartupPrefetch()
@@ -383,12 +394,7 @@ void NimboAppBase::BeginStartupPrefetch()
             manager.LoadManifest(manifest);
         for (const auto& atlas : atlases)
             manager.LoadAtlases(atlas);
-        std::vector<std::string> pictures;
-        for (const auto& name : groups) {
-            const std::vector<std::string> more = manager.ListPicturesToLoad(name);
-            pictures.insert(pictures.end(), more.begin(), more.end());
-        }
-        return pictures;
+        return ListGroupPictures(manager, groups);
     };
     m_startupPrefetch = std::make_unique<Nimbo::ImagePrefetch>(lister, helpers);
 }
@@ -534,11 +540,7 @@ void NimboAppBase::LoadStartupResources()
     // ahead (from the moment the data was mounted, where the game names its manifests), so the load mostly finds
     // them done.
     if (!m_startupPrefetch) {
-        std::vector<std::string> pictures;
-        for (const auto& name : groups) {
-            const std::vector<std::string> more = manager->ListPicturesToLoad(name);
-            pictures.insert(pictures.end(), more.begin(), more.end());
-        }
+        const std::vector<std::string> pictures = ListGroupPictures(*manager, groups);
         const int helpers = PrefetchHelperCount();
         if (helpers > 0 && !pictures.empty())
             m_startupPrefetch = std::make_unique<Nimbo::ImagePrefetch>(pictures, helpers);
