@@ -49,6 +49,21 @@ private:
     bool ClearSpilledAndRead(XMLToken& token);
     bool ReadText(XMLToken& token);
     bool ReadTextBytes(XMLToken& token);
+    bool ReadTextWide(XMLToken& token);
+    enum class TextStep
+    {
+        kGoOn,
+        kEnd,
+        kDropped
+    };
+    // The most characters one step of a text's byte loop writes, and the room its buffer keeps past them.
+    static constexpr std::size_t kTextStep = 16;
+    static constexpr std::size_t kTextSlack = 64;
+    static TextStep ReadTextByte(std::uint8_t* data, std::size_t size, std::size_t& pos, wchar_t*& out, bool utf8);
+    wchar_t* TextBuffer();
+    wchar_t* GrowTextBuffer(wchar_t* out);
+    bool EndText(XMLToken& token, std::size_t pos, const wchar_t* out);
+    bool DropText();
     bool ReadTextUtf16(XMLToken& token);
     // The character an entity's name stands for; 0 for none (unknown names, unreadable numbers).
     static wchar_t EntityCharacter(const char* name, std::size_t length);
