@@ -288,14 +288,20 @@ bool XMLParser::NextToken(XMLToken& token)
         return ReadText(token);
     if (m_state == State::CloseSelfClosed)
         return ReadClose(token);
-    // A tag right after blanks: an end tag, or a start tag up to the end of its name, is read here, and a start
-    // tag whose name ends in ">" is read whole, without the set-up of the reading of attributes. The image ends
-    // in zero bytes, which are no blanks, and a "<" lies inside the data, so the byte after it can be read.
     std::uint8_t* const data = m_reader.Image();
-    const std::size_t size = m_reader.m_size;
     std::size_t pos = m_reader.m_position;
     while (IsBlank(data[pos]))
         ++pos;
+    return ReadTagAt(token, pos);
+}
+
+// A tag at pos: an end tag, or a start tag up to the end of its name, is read here, and a start tag whose name
+// ends in ">" is read whole, without the set-up of the reading of attributes; the rest goes to ReadTag from the
+// read position. The image ends in zero bytes, and a "<" lies inside the data, so the byte after it can be read.
+inline bool XMLParser::ReadTagAt(XMLToken& token, std::size_t pos)
+{
+    std::uint8_t* const data = m_reader.Image();
+    const std::size_t size = m_reader.m_size;
     if (data[pos] == '<' && pos + 1 < size) {
         const std::uint8_t kind = data[pos + 1];
         if (kind == '/') {
@@ -541,7 +547,7 @@ bool XMLParser::ReadText(XMLToken& token)
     m_reader.m_position = pos;
     if (data[pos] == '<') {
         m_state = State::ExpectTag;
-        return ReadTag(token);
+        return ReadTagAt(token, pos);
     }
     return ReadTextBytes(token);
 }
@@ -751,6 +757,33 @@ NIMBO_XML_WIDE_TARGET bool XMLParser::ReadTextWide(XMLToken& token)
             // widening and the extracts, which leave no lane undefined.)
             const __mmask16 all = 0xFFFF;
             const std::size_t plain = special ? static_cast<std::size_t>(_tzcnt_u64(special)) : 64;
+            if (out == m_wide.get() && data[pos + plain] == '<') {
+                // The whole text in this block: widened straight into the token's string, without the buffer.
+                std::wstring& text = token.m_text;
+                text.resize(plain);
+                wchar_t* const to = &text[0];
+                const std::uint64_t places = _bzhi_u64(~0ull, static_cast<unsigned>(plain));
+                _mm512_mask_storeu_epi32(
+                    to, static_cast<__mmask16>(places),
+                    _mm512_maskz_cvtepu8_epi32(all, _mm512_maskz_extracti32x4_epi32(15, block, 0)));
+                if (plain > 16) {
+                    _mm512_mask_storeu_epi32(
+                        to + 16, static_cast<__mmask16>(places >> 16),
+                        _mm512_maskz_cvtepu8_epi32(all, _mm512_maskz_extracti32x4_epi32(15, block, 1)));
+                    if (plain > 32) {
+                        _mm512_mask_storeu_epi32(
+                            to + 32, static_cast<__mmask16>(places >> 32),
+                            _mm512_maskz_cvtepu8_epi32(all, _mm512_maskz_extracti32x4_epi32(15, block, 2)));
+                        _mm512_mask_storeu_epi32(
+                            to + 48, static_cast<__mmask16>(places >> 48),
+                            _mm512_maskz_cvtepu8_epi32(all, _mm512_maskz_extracti32x4_epi32(15, block, 3)));
+                    }
+                }
+                m_reader.m_position = pos + plain;
+                token.m_kind = XMLToken::kText;
+                m_state = State::ExpectTag;
+                return true;
+            }
             _mm512_storeu_si512(out, _mm512_maskz_cvtepu8_epi32(all, _mm512_maskz_extracti32x4_epi32(15, block, 0)));
             _mm512_storeu_si512(out + 16,
                                 _mm512_maskz_cvtepu8_epi32(all, _mm512_maskz_extracti32x4_epi32(15, block, 1)));

@@ -43,6 +43,7 @@ private:
 
     // A tag from the read position on: markup passed over, then a start or end tag.
     bool ReadTag(XMLToken& token);
+    bool ReadTagAt(XMLToken& token, std::size_t pos);
     // The rest of a start tag whose name runs from start to end (a scan's end: the size when none was found).
     bool ReadStartTag(XMLToken& token, std::size_t start, std::size_t end);
     bool ReadClose(XMLToken& token);
