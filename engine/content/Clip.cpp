@@ -248,7 +248,12 @@ std::string Clip::GetFullPath() const
 
 std::shared_ptr<Clip> Clip::Clone()
 {
-    std::shared_ptr<Clip> copy(new Clip(*this, 0));
+    // One allocation for the copy and its count, as Create makes clips.
+    struct Copied : Clip
+    {
+        explicit Copied(const Clip& source) : Clip(source, 0) {}
+    };
+    std::shared_ptr<Clip> copy = std::make_shared<Copied>(*this);
     copy->m_self = copy;
     if (m_modifiers) {
         if (m_modifiers->trans)

@@ -258,18 +258,14 @@ SceneAttributeValues::SceneAttributeValues(const XMLToken& token)
     }
 }
 
-bool SceneAttributeValues::Bool(SceneAttr name, bool& out, bool fallback) const
+bool SceneAttributeValues::ParseBoolValue(const char* value, bool& out)
 {
-    out = fallback;
-    const char* value = NonEmpty(name);
-    return value && ParseBool(value, std::strlen(value), out);
+    return ParseBool(value, std::strlen(value), out);
 }
 
-bool SceneAttributeValues::Int(SceneAttr name, int32_t& out, int32_t fallback) const
+bool SceneAttributeValues::ParseIntValue(const char* value, int32_t& out)
 {
-    out = fallback;
-    const char* value = NonEmpty(name);
-    return value && ParseInt(value, std::strlen(value), out);
+    return ParseInt(value, std::strlen(value), out);
 }
 
 bool SceneAttributeValues::Float(SceneAttr name, float& out, float fallback) const

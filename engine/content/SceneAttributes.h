@@ -130,13 +130,28 @@ public:
     }
 
     // Each stores the default when the attribute is missing, empty or unusable; true when a usable value was read.
-    bool Bool(SceneAttr name, bool& out, bool fallback) const;
-    bool Int(SceneAttr name, int32_t& out, int32_t fallback) const;
+    // Inline up to the parse: an element asks for a dozen names or more, most of them missing.
+    bool Bool(SceneAttr name, bool& out, bool fallback) const
+    {
+        out = fallback;
+        const char* value = NonEmpty(name);
+        return value && ParseBoolValue(value, out);
+    }
+    bool Int(SceneAttr name, int32_t& out, int32_t fallback) const
+    {
+        out = fallback;
+        const char* value = NonEmpty(name);
+        return value && ParseIntValue(value, out);
+    }
     bool Float(SceneAttr name, float& out, float fallback) const;
     // True when present and not empty.
     bool String(SceneAttr name, std::string& out, const std::string& fallback) const;
 
 private:
+    // The parses of a value that is present and not empty.
+    static bool ParseBoolValue(const char* value, bool& out);
+    static bool ParseIntValue(const char* value, int32_t& out);
+
     static_assert(static_cast<int>(SceneAttr::kCount) <= 64, "one bit a slot");
     // A slot is read only when its bit is set: the slots are not cleared for every tag.
     std::uint64_t m_present = 0;

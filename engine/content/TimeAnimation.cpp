@@ -25,6 +25,21 @@ bool HasPivotPrefix(const std::string& name)
     return name.compare(0, sizeof kPivotPrefix - 1, kPivotPrefix) == 0;
 }
 
+// The clip FindChild(kPivotPrefix + id) finds, without making that name for every timeline at every frame: a
+// plain id is compared in place against the children's names; a dotted one is a path and goes through FindChild.
+std::shared_ptr<Clip> FindPivot(const Clip& clip, const std::string& id)
+{
+    if (id.find('.') != std::string::npos)
+        return clip.FindChild(kPivotPrefix + id);
+    const std::size_t prefix = sizeof kPivotPrefix - 1;
+    for (const std::shared_ptr<Clip>& child : clip.GetChildren()) {
+        const std::string& name = child->GetName();
+        if (name.size() == prefix + id.size() && name.compare(prefix, id.size(), id) == 0 && HasPivotPrefix(name))
+            return child;
+    }
+    return nullptr;
+}
+
 // A colour channel from an interpolated value: truncated toward zero and kept within a byte, since an eased
 // segment may overshoot its keys.
 int ChannelOf(float value)
@@ -436,23 +451,33 @@ void TTimeAnimation::PlayFromStart()
     ForEachBelow(&TTimeAnimation::PlayFromStart);
 }
 
+std::pair<std::size_t, std::size_t> TTimeAnimation::NamedFrameRange(const std::string& name) const
+{
+    const auto first = std::lower_bound(m_namedFrames.begin(), m_namedFrames.end(), name,
+                                        [](const TNamedFrame& frame, const std::string& key) { return frame.name < key; });
+    auto last = first;
+    while (last != m_namedFrames.end() && last->name == name)
+        ++last;
+    return {static_cast<std::size_t>(first - m_namedFrames.begin()), static_cast<std::size_t>(last - m_namedFrames.begin())};
+}
+
 TNamedFrame* TTimeAnimation::FindNamedFrame(const std::string& name, int index)
 {
-    auto it = m_namedFrames.find(name);
-    if (it == m_namedFrames.end() || index < 0 || index >= static_cast<int>(it->second.size()))
+    const auto [first, last] = NamedFrameRange(name);
+    if (index < 0 || static_cast<std::size_t>(index) >= last - first)
         return nullptr;
-    return &it->second[static_cast<size_t>(index)];
+    return &m_namedFrames[first + static_cast<std::size_t>(index)];
 }
 
 int TTimeAnimation::GotoNamedFrame(const std::string& name)
 {
-    auto it = m_namedFrames.find(name);
-    if (it == m_namedFrames.end())
+    const auto [first, last] = NamedFrameRange(name);
+    if (first == last)
         return -1;
     int index = 0;
-    for (size_t k = 0; k < it->second.size(); ++k) {
-        if (it->second[k].time > m_frame) {
-            index = static_cast<int>(k);
+    for (std::size_t k = first; k < last; ++k) {
+        if (m_namedFrames[k].time > m_frame) {
+            index = static_cast<int>(k - first);
             break;
         }
     }
@@ -472,21 +497,22 @@ void TTimeAnimation::GotoNamedFrameIndex(const std::string& name, int index)
 
 bool TTimeAnimation::HasNamedFrame(const std::string& name) const
 {
-    return m_namedFrames.count(name) != 0;
+    const auto [first, last] = NamedFrameRange(name);
+    return first != last;
 }
 
 int TTimeAnimation::GetNamedFrameCount(const std::string& name) const
 {
-    auto it = m_namedFrames.find(name);
-    return it == m_namedFrames.end() ? -1 : static_cast<int>(it->second.size());
+    const auto [first, last] = NamedFrameRange(name);
+    return first == last ? -1 : static_cast<int>(last - first);
 }
 
 int TTimeAnimation::GetNamedFrameTime(const std::string& name, int index) const
 {
-    auto it = m_namedFrames.find(name);
-    if (it == m_namedFrames.end() || index < 0 || index >= static_cast<int>(it->second.size()))
+    const auto [first, last] = NamedFrameRange(name);
+    if (index < 0 || static_cast<std::size_t>(index) >= last - first)
         return -1;
-    return it->second[static_cast<size_t>(index)].time;
+    return m_namedFrames[first + static_cast<std::size_t>(index)].time;
 }
 
 bool TTimeAnimation::SetFrameCallback(const std::string& name, std::function<void()> callback)
@@ -513,8 +539,15 @@ void TTimeAnimation::AddNamedFrame(TNamedFrame frame)
 {
     frame.hasDelay = frame.delay > 0;
     const bool jump = frame.name == m_jumpTo;
-    std::vector<TNamedFrame>& frames = m_namedFrames[frame.name];
-    frames.push_back(std::move(frame));
+    // After the frames of its name and before those of the names that follow it.
+    if (m_namedFrames.empty() || !(frame.name < m_namedFrames.back().name)) {
+        m_namedFrames.push_back(std::move(frame));
+    } else {
+        const auto at = std::upper_bound(
+            m_namedFrames.begin(), m_namedFrames.end(), frame.name,
+            [](const std::string& key, const TNamedFrame& other) { return key < other.name; });
+        m_namedFrames.insert(at, std::move(frame));
+    }
     if (jump)
         GotoNamedFrame(m_jumpTo);
 }
@@ -536,8 +569,8 @@ void TTimeAnimation::ApplyFrame(bool skipBetween)
             continue; // before the first key
         if (skipBetween && keys[i].time != m_frame)
             continue;
-        auto pivot = clip->FindChild(kPivotPrefix + timeline.id);
-        auto target = pivot ? pivot->FindChild(timeline.id) : nullptr;
+        std::shared_ptr<Clip> pivot = FindPivot(*clip, timeline.id);
+        std::shared_ptr<Clip> target = pivot ? pivot->FindChild(timeline.id) : nullptr;
         if (!target) {
             if (!timeline.reportedMissingClips)
                 NIMBO_LOG(LogWarning, "Timeline %s finds no clip %s%s.%s; it is skipped", timeline.id.c_str(),
@@ -557,24 +590,26 @@ void TTimeAnimation::ProcessNamedFrames()
 {
     std::string runName;
     int runIndex = -1;
-    for (auto& entry : m_namedFrames) {
-        for (size_t k = 0; k < entry.second.size(); ++k) {
-            TNamedFrame& frame = entry.second[k];
-            if (frame.hasDelay && frame.counter > 0)
-                --frame.counter;
-            if (frame.time == m_frame && m_playing) {
-                runIndex = static_cast<int>(k);
-            } else if (frame.hasDelay && frame.counter == 0) {
-                m_frame = frame.time;
-                runIndex = static_cast<int>(k);
-            }
-            if (runIndex >= 0) {
-                runName = entry.first;
-                break;
-            }
+    // By name, then as added; an index counts within its name.
+    std::size_t nameStart = 0;
+    for (std::size_t k = 0; k < m_namedFrames.size(); ++k) {
+        TNamedFrame& frame = m_namedFrames[k];
+        if (k > 0 && frame.name != m_namedFrames[k - 1].name)
+            nameStart = k;
+        if (frame.hasDelay && frame.counter > 0)
+            --frame.counter;
+        bool run = false;
+        if (frame.time == m_frame && m_playing) {
+            run = true;
+        } else if (frame.hasDelay && frame.counter == 0) {
+            m_frame = frame.time;
+            run = true;
         }
-        if (runIndex >= 0)
+        if (run) {
+            runIndex = static_cast<int>(k - nameStart);
+            runName = frame.name;
             break;
+        }
     }
     // Run outside the walk: a command or callback may add named frames.
     if (runIndex >= 0)

@@ -17,6 +17,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Nimbo {
@@ -250,11 +251,16 @@ private:
     void ProcessNamedFrames();
     void RunNamedFrame(const std::string& name, int index);
     TNamedFrame* FindNamedFrame(const std::string& name, int index);
+    // Where the frames of the name lie in the list: first and one past the last; an empty range when it has none.
+    std::pair<std::size_t, std::size_t> NamedFrameRange(const std::string& name) const;
     void ForEachBelow(void (TTimeAnimation::*operation)());
 
     std::weak_ptr<Clip> m_clip;
     std::string m_jumpTo;
-    std::map<std::string, std::vector<TNamedFrame>> m_namedFrames;
+    // The named frames in one list, ordered by name and, within a name, as they were added: the order a map of names
+    // to lists would give, without a node and a list for every name (a scene has thousands of animations, most with
+    // one named frame).
+    std::vector<TNamedFrame> m_namedFrames;
     std::map<std::string, std::function<void()>> m_callbacks;
     std::vector<TTimeline> m_timelines;
     bool m_playing = true;
