@@ -146,9 +146,15 @@ void SdlWindowService::SetStyle(WindowId window, WindowStyle style)
     if (style == WindowStyle::Borderless) {
         SDL_SetWindowBordered(w, SDL_FALSE);
         // Hidden windows keep their own size through the switch; give them the display's beforehand.
+        // (Each change asks the display server and waits for its answer: one already in place is left.)
         const WinSize display = GetDisplaySize();
-        SDL_SetWindowPosition(w, 0, 0);
-        SDL_SetWindowSize(w, std::max(1, display.width), std::max(1, display.height));
+        int x = -1, y = -1, width = 0, height = 0;
+        SDL_GetWindowPosition(w, &x, &y);
+        SDL_GetWindowSize(w, &width, &height);
+        if (x != 0 || y != 0)
+            SDL_SetWindowPosition(w, 0, 0);
+        if (width != std::max(1, display.width) || height != std::max(1, display.height))
+            SDL_SetWindowSize(w, std::max(1, display.width), std::max(1, display.height));
         // Covers the display at the desktop's own mode: no video mode switch.
         if (SDL_SetWindowFullscreen(w, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
             lastError_ = std::string("full screen refused: ") + SDL_GetError();
