@@ -749,7 +749,12 @@ void ResourceManager::StartLoadGroup(const std::string& name)
     LoadCursor& cursor = m_cursors[std::this_thread::get_id()];
     cursor.list = found == m_loadLists.end() ? &empty : &found->second;
     cursor.position = 0;
-    cursor.listings = std::make_shared<PakListingCache>();
+    // A caller that holds listings for a longer run (the start-up's loads one after another) lends them to the
+    // load; otherwise the load lists the folders afresh.
+    if (PakListingCache* current = PakListingScope::Current())
+        cursor.listings = std::shared_ptr<PakListingCache>(std::shared_ptr<void>(), current);
+    else
+        cursor.listings = std::make_shared<PakListingCache>();
     m_loadedGroups.insert(name);
 }
 

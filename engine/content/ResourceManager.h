@@ -303,8 +303,8 @@ private:
     {
         LoadList* list = nullptr;
         std::size_t position = 0;
-        // The folder listings of this load: most look-ups of a picture (other extensions, its alpha companion,
-        // its hit mask) ask for files that are not there.
+        // The folder listings of this load (or lent by its caller): most look-ups of a picture (other extensions,
+        // its alpha companion, its hit mask) ask for files that are not there.
         std::shared_ptr<PakListingCache> listings;
     };
     LoadCursor& CursorOfThisThread();
