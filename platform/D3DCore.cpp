@@ -240,6 +240,8 @@ D3DCore::D3DCore(std::unique_ptr<IGlContext> context)
 
 D3DCore::~D3DCore()
 {
+    if (m_ahead.joinable())
+        m_ahead.join();
     if (!m_created)
         return;
     for (Stage& stage : m_stages)
@@ -250,9 +252,29 @@ D3DCore::~D3DCore()
     m_context->Destroy();
 }
 
-bool D3DCore::OnOwnThread() const
+bool D3DCore::OwnContext()
 {
-    return m_created && std::this_thread::get_id() == m_thread;
+    if (!m_created || std::this_thread::get_id() != m_thread)
+        return false;
+    if (!m_ahead.joinable())
+        return true;
+    m_ahead.join();
+    return m_context->MakeCurrent();
+}
+
+void D3DCore::MakeTargetAhead(std::shared_ptr<CoreTexture> texture)
+{
+    if (!OwnContext())
+        return;
+    m_context->ReleaseCurrent();
+    m_ahead = std::thread([this, texture = std::move(texture)] {
+        if (!m_context->MakeCurrent())
+            return;
+        UploadTexture(*texture);
+        // The clear goes to the driver's own threads now rather than with the first frame.
+        glFlush();
+        m_context->ReleaseCurrent();
+    });
 }
 
 bool D3DCore::IsSupportedTextureFormat(unsigned format)
@@ -307,7 +329,7 @@ HRESULT D3DCore::Create(const D3DPRESENT_PARAMETERS& params)
 
 HRESULT D3DCore::Reset(const D3DPRESENT_PARAMETERS& params)
 {
-    if (!OnOwnThread())
+    if (!OwnContext())
         return D3D::ERR_INVALIDCALL;
     m_params = params;
     m_context->SetSwapInterval(params.PresentationInterval == D3D::PRESENT_INTERVAL_IMMEDIATE ? 0 : 1);
@@ -325,18 +347,20 @@ HRESULT D3DCore::Reset(const D3DPRESENT_PARAMETERS& params)
 
 HRESULT D3DCore::Present()
 {
-    if (!OnOwnThread() || m_inScene)
+    if (!OwnContext() || m_inScene)
         return D3D::ERR_INVALIDCALL;
     m_context->SwapBuffers();
+    m_presented = true;
     CollectGarbage();
     return D3D::OK;
 }
 
 HRESULT D3DCore::PresentKeeping(bool* kept)
 {
-    if (!OnOwnThread() || m_inScene)
+    if (!OwnContext() || m_inScene)
         return D3D::ERR_INVALIDCALL;
     const bool wasKept = m_context->SwapBuffersKeeping();
+    m_presented = true;
     if (kept)
         *kept = wasKept;
     CollectGarbage();
@@ -345,7 +369,7 @@ HRESULT D3DCore::PresentKeeping(bool* kept)
 
 HRESULT D3DCore::PresentAgain()
 {
-    if (!OnOwnThread() || m_inScene)
+    if (!OwnContext() || m_inScene)
         return D3D::ERR_INVALIDCALL;
     if (!m_context->PresentAgain())
         return D3D::ERR_NOTAVAILABLE;
@@ -355,7 +379,7 @@ HRESULT D3DCore::PresentAgain()
 
 HRESULT D3DCore::BeginScene()
 {
-    if (!OnOwnThread() || m_inScene)
+    if (!OwnContext() || m_inScene)
         return D3D::ERR_INVALIDCALL;
     m_inScene = true;
     CollectGarbage();
@@ -364,7 +388,7 @@ HRESULT D3DCore::BeginScene()
 
 HRESULT D3DCore::EndScene()
 {
-    if (!OnOwnThread() || !m_inScene)
+    if (!OwnContext() || !m_inScene)
         return D3D::ERR_INVALIDCALL;
     m_inScene = false;
     glFlush();
@@ -373,7 +397,7 @@ HRESULT D3DCore::EndScene()
 
 HRESULT D3DCore::Clear(unsigned flags, D3DCOLOR colour, float z)
 {
-    if (!OnOwnThread())
+    if (!OwnContext())
         return D3D::ERR_INVALIDCALL;
     GLbitfield mask = 0;
     if (flags & D3D::CLEAR_TARGET) {
@@ -404,7 +428,7 @@ HRESULT D3DCore::Clear(unsigned flags, D3DCOLOR colour, float z)
 
 HRESULT D3DCore::SetViewport(const D3DVIEWPORT9& viewport)
 {
-    if (!OnOwnThread())
+    if (!OwnContext())
         return D3D::ERR_INVALIDCALL;
     m_viewport = viewport;
     ApplyViewport();
@@ -470,7 +494,7 @@ void D3DCore::ApplyTransforms()
 
 HRESULT D3DCore::SetRenderState(unsigned state, unsigned value)
 {
-    if (!OnOwnThread())
+    if (!OwnContext())
         return D3D::ERR_INVALIDCALL;
     switch (state) {
     case D3D::RS_FILLMODE:
@@ -587,6 +611,10 @@ std::shared_ptr<CoreTexture> D3DCore::NewTexture(unsigned width, unsigned height
         return nullptr;
     std::shared_ptr<CoreTexture> texture = MakeTexture(width, height, usage, format, pool);
     texture->garbage = m_garbage;
+    // Before the first frame the caller still has work without OpenGL to do (the start-up loading); the target's
+    // storage is made meanwhile, so that the first frame does not wait for the driver to make and clear it.
+    if (texture->IsRenderTarget() && !m_presented && std::this_thread::get_id() == m_thread)
+        MakeTargetAhead(texture);
     return texture;
 }
 
@@ -679,8 +707,11 @@ bool D3DCore::EnsureTexture(CoreTexture& texture)
 {
     if (texture.glName && !texture.dirty)
         return true;
-    if (!OnOwnThread())
-        return false;
+    return OwnContext() && UploadTexture(texture);
+}
+
+bool D3DCore::UploadTexture(CoreTexture& texture)
+{
     if (!texture.glName) {
         glGenTextures(1, &texture.glName);
         texture.appliedMin = texture.appliedMag = texture.appliedU = texture.appliedV = -1;
@@ -789,7 +820,7 @@ void D3DCore::BindCurrentTarget()
 
 HRESULT D3DCore::SetRenderTarget(const std::shared_ptr<CoreSurface>& surface)
 {
-    if (!OnOwnThread() || !surface)
+    if (!OwnContext() || !surface)
         return D3D::ERR_INVALIDCALL;
     if (surface->kind == CoreSurface::TextureLevel) {
         if (!surface->texture || !surface->texture->IsRenderTarget() || !EnsureFramebuffer(*surface->texture))
@@ -811,7 +842,7 @@ HRESULT D3DCore::SetRenderTarget(const std::shared_ptr<CoreSurface>& surface)
 
 HRESULT D3DCore::ReadRenderTarget(CoreSurface& target, CoreSurface& destination)
 {
-    if (!OnOwnThread() || target.kind != CoreSurface::TextureLevel || !target.texture || !target.texture->framebuffer ||
+    if (!OwnContext() || target.kind != CoreSurface::TextureLevel || !target.texture || !target.texture->framebuffer ||
         destination.kind != CoreSurface::Offscreen || destination.width != target.width ||
         destination.height != target.height || destination.locked)
         return D3D::ERR_INVALIDCALL;
@@ -1006,10 +1037,87 @@ D3DCore::DrawHints D3DCore::TakeHints()
     return hints;
 }
 
+bool D3DCore::FillsViewport(const void* vertices, unsigned stride, const DrawHints& hints, D3DCOLOR& colour) const
+{
+    const bool diffuse = (m_fvf & D3D::FVF_DIFFUSE) != 0;
+    const std::size_t need = 12 + (diffuse ? 4 : 0) + ((m_fvf & D3D::FVF_TEX1) ? 8 : 0);
+    if (stride < need || m_fillMode != D3D::FILL_SOLID || m_alphaTest)
+        return false;
+    // Blended, the colour must replace what lies beneath; no texture may change it.
+    if (m_blending && !(m_srcBlend == D3D::BLEND_SRCALPHA && m_destBlend == D3D::BLEND_INVSRCALPHA) &&
+        !(m_srcBlend == D3D::BLEND_ONE && m_destBlend == D3D::BLEND_ZERO))
+        return false;
+    for (int unit = 0; unit < m_glUnits; ++unit)
+        if (m_stages[unit].texture)
+            return false;
+    const auto* base = static_cast<const std::uint8_t*>(vertices);
+    colour = 0xFFFFFFFFu;
+    if (diffuse && hints.oneColour) {
+        colour = *hints.oneColour;
+    } else if (diffuse) {
+        std::memcpy(&colour, base + 12, 4);
+        for (int i = 1; i < 6; ++i)
+            if (std::memcmp(&colour, base + std::size_t(i) * stride + 12, 4) != 0)
+                return false;
+    }
+    if ((colour >> 24) != 0xFF)
+        return false;
+
+    // Each corner where OpenGL puts it: through the world, view and projection matrices and the adjustment of
+    // ApplyTransforms, in pixels from the viewport's corner.
+    const bool offscreen = m_target && m_target->kind == CoreSurface::TextureLevel;
+    const float width = float(std::max(1u, m_viewport.Width)), height = float(std::max(1u, m_viewport.Height));
+    float u[6], v[6];
+    for (int i = 0; i < 6; ++i) {
+        float in[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+        std::memcpy(in, base + std::size_t(i) * stride, hints.flat ? 8 : 12);
+        for (const D3DMATRIX* m : {&m_world, &m_view, &m_projection}) {
+            float out[4];
+            for (int c = 0; c < 4; ++c)
+                out[c] = in[0] * m->m[0][c] + in[1] * m->m[1][c] + in[2] * m->m[2][c] + in[3] * m->m[3][c];
+            std::memcpy(in, out, sizeof in);
+        }
+        const float w = in[3];
+        const float x = in[0] + w / width, y = (offscreen ? -1.0f : 1.0f) * (in[1] - w / height), z = 2 * in[2] - w;
+        // Nothing may be cut away at the near or far plane (the flat drawing lies on the near one).
+        if (!(w > 0.0f) || z < -w || z > w)
+            return false;
+        u[i] = (x / w + 1.0f) * 0.5f * width;
+        v[i] = (y / w + 1.0f) * 0.5f * height;
+    }
+    const float left = *std::min_element(u, u + 6), right = *std::max_element(u, u + 6);
+    const float top = *std::min_element(v, v + 6), bottom = *std::max_element(v, v + 6);
+    // Every corner of both triangles is a corner of one rectangle, numbered by its sides (bit 0 right, bit 1
+    // bottom); each triangle has three different ones, and the one each leaves out is the other's opposite, so
+    // that they meet at a diagonal and cover the rectangle together.
+    int missing[2] = {0, 0};
+    for (int t = 0; t < 2; ++t) {
+        int seen = 0;
+        for (int i = 3 * t; i < 3 * t + 3; ++i) {
+            if ((u[i] != left && u[i] != right) || (v[i] != top && v[i] != bottom))
+                return false;
+            seen |= 1 << ((u[i] == right ? 1 : 0) | (v[i] == bottom ? 2 : 0));
+        }
+        if (__builtin_popcount(unsigned(seen)) != 3)
+            return false;
+        missing[t] = __builtin_ctz(unsigned(~seen & 0xF));
+    }
+    if ((missing[0] ^ missing[1]) != 3)
+        return false;
+    // The rectangle holds the centre of every pixel of the viewport, and none outside it, with room to spare
+    // for the rasteriser's own rounding.
+    const float slack = 0.125f;
+    const auto spans = [slack](float low, float high, float size) {
+        return low <= 0.5f - slack && low >= -0.5f + slack && high >= size - 0.5f + slack &&
+               high <= size + 0.5f - slack;
+    };
+    return spans(left, right, width) && spans(top, bottom, height);
+}
+
 HRESULT D3DCore::DrawPrimitiveUP(unsigned type, unsigned count, const void* vertices, unsigned stride)
 {
     const DrawHints hints = TakeHints();
-    if (!OnOwnThread() || !vertices || !(m_fvf & D3D::FVF_XYZ))
+    if (!OwnContext() || !vertices || !(m_fvf & D3D::FVF_XYZ))
         return D3D::ERR_INVALIDCALL;
     GLenum mode = GL_TRIANGLES;
     const unsigned perPrimitive = ListPrimitive(type, mode);
@@ -1018,6 +1126,9 @@ HRESULT D3DCore::DrawPrimitiveUP(unsigned type, unsigned count, const void* vert
     const std::size_t n = std::size_t(count) * perPrimitive;
     if (n == 0)
         return D3D::OK;
+    D3DCOLOR fill = 0;
+    if (type == D3D::PT_TRIANGLELIST && count == 2 && FillsViewport(vertices, stride, hints, fill))
+        return Clear(D3D::CLEAR_TARGET, fill, 1.0f);
     if (!BindVertices(vertices, stride, 0, n, hints))
         return D3D::ERR_INVALIDCALL;
     glDrawArrays(mode, 0, GLsizei(n));
@@ -1029,7 +1140,7 @@ HRESULT D3DCore::DrawIndexedPrimitiveUP(unsigned type, unsigned minIndex, unsign
                                         unsigned stride)
 {
     const DrawHints hints = TakeHints();
-    if (!OnOwnThread() || !vertices || !indices || !(m_fvf & D3D::FVF_XYZ))
+    if (!OwnContext() || !vertices || !indices || !(m_fvf & D3D::FVF_XYZ))
         return D3D::ERR_INVALIDCALL;
     GLenum mode = GL_TRIANGLES;
     const unsigned perPrimitive = ListPrimitive(type, mode);

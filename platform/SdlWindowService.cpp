@@ -111,6 +111,11 @@ WindowId SdlWindowService::Create(const std::wstring& title, int x, int y, int w
     if (style == WindowStyle::Borderless)
         flags |= SDL_WINDOW_BORDERLESS;
     const std::string utf8 = ToUtf8(title);
+    // The window's pixel format is chosen with the window. Nothing is ever depth- or stencil-tested on it (render
+    // targets that want depth bring their own), so it asks for neither: a depth buffer the size of the screen
+    // would otherwise be made, and cleared, for nothing.
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
     SDL_Window* w = SDL_CreateWindow(utf8.c_str(), x + b.left, y + b.top, cw, ch, flags);
     if (!w) {
         // A window without OpenGL still gives the null renderer a place to run.

@@ -1,0 +1,269 @@
+// The translation core on a real OpenGL context in a window: render targets made before the first present get
+// their storage on a helper thread that borrows the context, and the device takes the context back at its next
+// call that needs it.
+#include "platform/D3DCore.h"
+#include "platform/GlContext.h"
+#include "platform/SdlWindowService.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+using namespace Nimbo::Platform;
+
+namespace {
+
+constexpr unsigned kSide = 64;
+
+class D3DCoreWindow : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!m_windows.VideoAvailable())
+            GTEST_SKIP() << "no display";
+        m_window = m_windows.Create(L"core", 0, 0, int(kSide), int(kSide), WindowStyle::Borderless);
+        ASSERT_NE(m_window, 0u);
+        m_core = std::make_unique<D3DCore>(std::make_unique<SdlGlContext>());
+        D3DPRESENT_PARAMETERS params;
+        params.BackBufferWidth = params.BackBufferHeight = kSide;
+        params.BackBufferFormat = D3D::FMT_X8R8G8B8;
+        params.hDeviceWindow = m_window;
+        params.Windowed = true;
+        params.PresentationInterval = D3D::PRESENT_INTERVAL_IMMEDIATE;
+        ASSERT_EQ(m_core->Create(params), D3D::OK);
+    }
+    void TearDown() override
+    {
+        m_core.reset();
+        if (m_window)
+            m_windows.Destroy(m_window);
+    }
+
+    std::shared_ptr<CoreTexture> NewTarget(unsigned width, unsigned height)
+    {
+        return m_core->NewTexture(width, height, D3D::USAGE_RENDERTARGET, D3D::FMT_A8R8G8B8, D3D::POOL_DEFAULT);
+    }
+    static std::shared_ptr<CoreSurface> LevelOf(const std::shared_ptr<CoreTexture>& texture)
+    {
+        auto surface = std::make_shared<CoreSurface>();
+        surface->kind = CoreSurface::TextureLevel;
+        surface->width = texture->width;
+        surface->height = texture->height;
+        surface->format = texture->format;
+        surface->texture = texture;
+        return surface;
+    }
+    // The target's pixels as 0xAARRGGBB words, rows downwards.
+    std::vector<std::uint32_t> Read(const std::shared_ptr<CoreSurface>& target)
+    {
+        auto copy = D3DCore::NewSurface(CoreSurface::Offscreen, target->width, target->height, D3D::FMT_A8R8G8B8,
+                                        D3D::POOL_DEFAULT);
+        EXPECT_EQ(m_core->ReadRenderTarget(*target, *copy), D3D::OK);
+        std::vector<std::uint32_t> pixels(copy->bytes.size() / 4);
+        std::memcpy(pixels.data(), copy->bytes.data(), copy->bytes.size());
+        return pixels;
+    }
+
+    SdlWindowService m_windows;
+    WindowId m_window = 0;
+    std::unique_ptr<D3DCore> m_core;
+};
+
+// Before the first present a new target is made on the helper while this thread goes on; the next call that
+// needs OpenGL (here a viewport) finds it made, and the target is transparent black outside what is cleared.
+TEST_F(D3DCoreWindow, ATargetMadeBeforeTheFirstPresentIsReadyAtTheNextCall)
+{
+    auto texture = NewTarget(kSide, kSide);
+    ASSERT_TRUE(texture);
+    D3DVIEWPORT9 viewport;
+    viewport.Width = viewport.Height = kSide;
+    ASSERT_EQ(m_core->SetViewport(viewport), D3D::OK);
+    EXPECT_NE(texture->glName, 0u) << "made ahead, before any draw used it";
+    EXPECT_NE(texture->framebuffer, 0u);
+
+    const auto level = LevelOf(texture);
+    ASSERT_EQ(m_core->SetRenderTarget(level), D3D::OK);
+    viewport.Width = 40;
+    viewport.Height = 24;
+    ASSERT_EQ(m_core->SetViewport(viewport), D3D::OK);
+    ASSERT_EQ(m_core->Clear(D3D::CLEAR_TARGET, 0xFF336699u, 1.0f), D3D::OK);
+    const auto pixels = Read(level);
+    EXPECT_EQ(pixels[0], 0xFF336699u);
+    EXPECT_EQ(pixels[23 * kSide + 39], 0xFF336699u);
+    EXPECT_EQ(pixels[23 * kSide + 40], 0u) << "the rest stays transparent black";
+    EXPECT_EQ(pixels[24 * kSide], 0u);
+    EXPECT_EQ(pixels[kSide * kSide - 1], 0u);
+}
+
+// Once a frame was presented, the game draws at once: a new target is made by the draw that first needs it.
+TEST_F(D3DCoreWindow, ATargetMadeAfterAPresentWaitsForItsFirstUse)
+{
+    ASSERT_EQ(m_core->Present(), D3D::OK);
+    auto texture = NewTarget(32, 16);
+    ASSERT_TRUE(texture);
+    D3DVIEWPORT9 viewport;
+    viewport.Width = viewport.Height = kSide;
+    ASSERT_EQ(m_core->SetViewport(viewport), D3D::OK);
+    EXPECT_EQ(texture->glName, 0u);
+    const auto level = LevelOf(texture);
+    ASSERT_EQ(m_core->SetRenderTarget(level), D3D::OK);
+    EXPECT_NE(texture->framebuffer, 0u);
+    for (std::uint32_t pixel : Read(level))
+        ASSERT_EQ(pixel, 0u);
+}
+
+// Targets made one after the other, and a device that goes while its helper may still hold the context.
+TEST_F(D3DCoreWindow, SeveralTargetsAndAnEarlyEndAreSafe)
+{
+    auto first = NewTarget(128, 128);
+    auto second = NewTarget(16, 16);
+    ASSERT_TRUE(first && second);
+    ASSERT_EQ(m_core->SetRenderTarget(LevelOf(second)), D3D::OK);
+    for (std::uint32_t pixel : Read(LevelOf(first)))
+        ASSERT_EQ(pixel, 0u);
+    auto last = NewTarget(256, 256);
+    ASSERT_TRUE(last);
+    m_core.reset(); // joins the helper before the context goes
+}
+
+struct FillVertex
+{
+    float x, y, z;
+    std::uint32_t colour;
+};
+
+// The quad of a fill as the renderer writes it: pixel edges half a pixel off the whole coordinates, the
+// triangles (top left, top right, bottom left) and (top right, bottom right, bottom left).
+std::vector<FillVertex> Quad(float left, float top, float right, float bottom, std::uint32_t colour)
+{
+    const FillVertex tl{left - 0.5f, top - 0.5f, 0, colour}, tr{right - 0.5f, top - 0.5f, 0, colour},
+        bl{left - 0.5f, bottom - 0.5f, 0, colour}, br{right - 0.5f, bottom - 0.5f, 0, colour};
+    return {tl, tr, bl, tr, br, bl};
+}
+
+class D3DCoreFill : public D3DCoreWindow
+{
+protected:
+    // A target the size of the window, cleared to a background, with a viewport on part of it and the
+    // renderer's projection for that viewport.
+    std::shared_ptr<CoreSurface> Target(const D3DVIEWPORT9& viewport)
+    {
+        auto level = LevelOf(NewTarget(kSide, kSide));
+        EXPECT_EQ(m_core->SetRenderTarget(level), D3D::OK);
+        EXPECT_EQ(m_core->Clear(D3D::CLEAR_TARGET, kBackground, 1.0f), D3D::OK);
+        EXPECT_EQ(m_core->SetViewport(viewport), D3D::OK);
+        D3DMATRIX projection;
+        projection.m[0][0] = 2.0f / float(viewport.Width);
+        projection.m[1][1] = -2.0f / float(viewport.Height);
+        projection.m[2][2] = -1.0f;
+        projection.m[3][0] = -1.0f;
+        projection.m[3][1] = 1.0f;
+        projection.m[3][2] = -0.0f;
+        projection.m[3][3] = 1.0f;
+        EXPECT_EQ(m_core->SetTransform(D3D::TS_PROJECTION, projection), D3D::OK);
+        EXPECT_EQ(m_core->SetFVF(D3D::FVF_XYZ | D3D::FVF_DIFFUSE), D3D::OK);
+        return level;
+    }
+    void Draw(const std::vector<FillVertex>& vertices)
+    {
+        ASSERT_EQ(m_core->DrawPrimitiveUP(D3D::PT_TRIANGLELIST, unsigned(vertices.size() / 3), vertices.data(),
+                                          sizeof(FillVertex)),
+                  D3D::OK);
+    }
+    void Blend(bool on, unsigned source, unsigned destination)
+    {
+        m_core->SetRenderState(D3D::RS_ALPHABLENDENABLE, on);
+        m_core->SetRenderState(D3D::RS_SRCBLEND, source);
+        m_core->SetRenderState(D3D::RS_DESTBLEND, destination);
+    }
+
+    static constexpr std::uint32_t kBackground = 0xFF102030u;
+};
+
+// A fill over the whole viewport in one opaque colour leaves exactly the pixels that the same rectangle drawn
+// as four triangles leaves (a draw the device never turns into a clear), inside the viewport and around it.
+TEST_F(D3DCoreFill, AnOpaqueFillOverTheViewportLeavesThePixelsOfItsDrawing)
+{
+    D3DVIEWPORT9 viewport;
+    viewport.X = 5;
+    viewport.Y = 3;
+    viewport.Width = 40;
+    viewport.Height = 24;
+    const struct
+    {
+        bool blend;
+        unsigned source, destination;
+        std::uint32_t colour;
+    } cases[] = {{true, D3D::BLEND_SRCALPHA, D3D::BLEND_INVSRCALPHA, 0xFF336699u},
+                 {true, D3D::BLEND_ONE, D3D::BLEND_ZERO, 0xFFFE0180u},
+                 {false, D3D::BLEND_SRCALPHA, D3D::BLEND_INVSRCALPHA, 0xFF000000u}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.colour);
+        const float w = float(viewport.Width), h = float(viewport.Height);
+        const auto twoTriangles = Target(viewport);
+        Blend(c.blend, c.source, c.destination);
+        Draw(Quad(0, 0, w, h, c.colour));
+        const auto fill = Read(twoTriangles);
+
+        const auto fourTriangles = Target(viewport);
+        Blend(c.blend, c.source, c.destination);
+        std::vector<FillVertex> halves = Quad(0, 0, w / 2, h, c.colour);
+        const std::vector<FillVertex> right = Quad(w / 2, 0, w, h, c.colour);
+        halves.insert(halves.end(), right.begin(), right.end());
+        Draw(halves);
+        const auto drawn = Read(fourTriangles);
+
+        EXPECT_EQ(fill[(3 + 0) * kSide + 5], c.colour);
+        EXPECT_EQ(fill[(3 + 23) * kSide + 5 + 39], c.colour);
+        EXPECT_EQ(fill[2 * kSide + 5], kBackground);
+        EXPECT_EQ(fill[(3 + 24) * kSide + 5], kBackground);
+        int differing = 0;
+        for (std::size_t i = 0; i < fill.size(); ++i)
+            differing += fill[i] != drawn[i];
+        EXPECT_EQ(differing, 0);
+    }
+}
+
+// Fills that do not replace the whole viewport by one opaque colour are drawn as they are.
+TEST_F(D3DCoreFill, OtherFillsAreDrawn)
+{
+    D3DVIEWPORT9 viewport;
+    viewport.Width = viewport.Height = kSide;
+    const float side = float(kSide);
+    const std::uint32_t red = 0xFFFF0000u;
+    const std::vector<FillVertex> otherDiagonal = {
+        {-0.5f, -0.5f, 0, red}, {side - 0.5f, -0.5f, 0, red}, {side - 0.5f, side - 0.5f, 0, red},
+        {-0.5f, -0.5f, 0, red}, {side - 0.5f, -0.5f, 0, red}, {-0.5f, side - 0.5f, 0, red}};
+    const struct
+    {
+        const char* what;
+        std::vector<FillVertex> vertices;
+        unsigned source, destination;
+        int x, y;
+        std::uint32_t expected;
+    } cases[] = {
+        // Red at half strength over the background, the alpha too blended.
+        {"translucent", Quad(0, 0, side, side, 0x80FF0000u), D3D::BLEND_SRCALPHA, D3D::BLEND_INVSRCALPHA, 10, 10,
+         0xBF881018u},
+        {"half the viewport", Quad(0, 0, side / 2, side, red), D3D::BLEND_SRCALPHA, D3D::BLEND_INVSRCALPHA, 50, 10,
+         kBackground},
+        {"a quarter pixel short", Quad(0, 0, side - 0.25f, side, red), D3D::BLEND_SRCALPHA, D3D::BLEND_INVSRCALPHA, 10,
+         10, red},
+        {"triangles on the other diagonal", otherDiagonal, D3D::BLEND_SRCALPHA, D3D::BLEND_INVSRCALPHA, kSide / 2,
+         kSide - 2, kBackground},
+        {"added to what lies beneath", Quad(0, 0, side, side, 0xFF000001u), D3D::BLEND_ONE, D3D::BLEND_ONE, 10, 10,
+         kBackground + 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto level = Target(viewport);
+        Blend(true, c.source, c.destination);
+        Draw(c.vertices);
+        EXPECT_EQ(Read(level)[std::size_t(c.y) * kSide + std::size_t(c.x)], c.expected);
+    }
+}
+
+} // namespace
