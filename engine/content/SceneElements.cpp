@@ -724,9 +724,9 @@ void SceneReader::ReadAnimation(const XMLToken& token, const std::shared_ptr<Cli
     ReadElements(clip);
 }
 
-void SceneReader::ReadTimelines(const XMLToken& token, const std::shared_ptr<Clip>& parent)
+void SceneReader::ReadTimelines(XMLToken& token, const std::shared_ptr<Clip>& parent)
 {
-    Nimbo::ReadTimelines(Parser(), token, *parent);
+    Nimbo::ReadTimelines(Parser(), token, *parent, token);
 }
 
 void SceneReader::ReadSound(const XMLToken& token, const std::shared_ptr<Clip>& parent)

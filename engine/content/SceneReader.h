@@ -77,7 +77,8 @@ private:
     void ReadValue(const XMLToken& token, const std::shared_ptr<Clip>& parent);
     void ReadParticle(const XMLToken& token, const std::shared_ptr<Clip>& parent);
     void ReadAnimation(const XMLToken& token, const std::shared_ptr<Clip>& parent);
-    void ReadTimelines(const XMLToken& token, const std::shared_ptr<Clip>& parent);
+    // Reads the tokens inside into the start token itself.
+    void ReadTimelines(XMLToken& token, const std::shared_ptr<Clip>& parent);
     void ReadSound(const XMLToken& token, const std::shared_ptr<Clip>& parent);
     void ReadInclude(const XMLToken& token);
     void ReadImport(const XMLToken& token, const std::shared_ptr<Clip>& parent);

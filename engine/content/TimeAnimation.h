@@ -276,6 +276,8 @@ private:
 // their key frames and its "NamedFrames". False, reading nothing, for any other token. When the clip holds no
 // animation what is read is dropped. A "Timeline" without "Id" throws Scene::xSceneException.
 bool ReadTimelines(XMLParser& parser, const XMLToken& token, Clip& clip);
+// The same, reading the tokens inside into scratch, which may be the start token itself (it is then overwritten).
+bool ReadTimelines(XMLParser& parser, const XMLToken& token, Clip& clip, XMLToken& scratch);
 // The pieces, for a start token of "Timeline", "KeyFrame" and "NamedFrames".
 TTimeline ReadTimeline(XMLParser& parser, const XMLToken& token);
 TKeyframeAttributes ReadKeyFrame(XMLParser& parser);

@@ -384,7 +384,12 @@ TKeyframeAttributes ReadKeyFrame(XMLParser& parser)
     return std::move(keys.front());
 }
 
-TTimeline ReadTimeline(XMLParser& parser, const XMLToken& start)
+namespace {
+
+// The readers below read the tokens inside an element into a scratch token, which may be the token that held the
+// element's start: a fresh token zeroes its attribute slots, and a scene has thousands of animations.
+
+TTimeline ReadTimelineWith(XMLParser& parser, const XMLToken& start, XMLToken& token)
 {
     TTimeline timeline;
     timeline.id = TextAttribute(start, "Id");
@@ -395,7 +400,6 @@ TTimeline ReadTimeline(XMLParser& parser, const XMLToken& start)
     // reading time.
     static thread_local std::vector<KeyRead> gathered;
     gathered.clear();
-    XMLToken token;
     while (parser.NextToken(token) && !IsEndOf(token, "Timeline")) {
         if (token.GetKind() == XMLToken::kStart && token.NameIs("KeyFrame")) {
             gathered.emplace_back();
@@ -408,9 +412,8 @@ TTimeline ReadTimeline(XMLParser& parser, const XMLToken& start)
     return timeline;
 }
 
-void ReadNamedFrames(XMLParser& parser, TTimeAnimation* animation)
+void ReadNamedFramesWith(XMLParser& parser, TTimeAnimation* animation, XMLToken& token)
 {
-    XMLToken token;
     while (parser.NextToken(token) && !IsEndOf(token, "NamedFrames")) {
         if (token.GetKind() != XMLToken::kStart || !token.NameIs("NamedFrame"))
             continue;
@@ -430,21 +433,41 @@ void ReadNamedFrames(XMLParser& parser, TTimeAnimation* animation)
     }
 }
 
+} // namespace
+
+TTimeline ReadTimeline(XMLParser& parser, const XMLToken& start)
+{
+    XMLToken token;
+    return ReadTimelineWith(parser, start, token);
+}
+
+void ReadNamedFrames(XMLParser& parser, TTimeAnimation* animation)
+{
+    XMLToken token;
+    ReadNamedFramesWith(parser, animation, token);
+}
+
 bool ReadTimelines(XMLParser& parser, const XMLToken& start, Clip& clip)
+{
+    XMLToken token;
+    return ReadTimelines(parser, start, clip, token);
+}
+
+bool ReadTimelines(XMLParser& parser, const XMLToken& start, Clip& clip, XMLToken& token)
 {
     if (start.GetKind() != XMLToken::kStart || !start.NameIs("Timelines"))
         return false;
     auto animation = std::dynamic_pointer_cast<TTimeAnimation>(clip.GetContent());
-    XMLToken token;
+    // From here on the start token may be overwritten: it may be the scratch token itself.
     while (parser.NextToken(token) && !IsEndOf(token, "Timelines")) {
         if (token.GetKind() != XMLToken::kStart)
             continue;
         if (token.NameIs("Timeline")) {
-            TTimeline timeline = ReadTimeline(parser, token);
+            TTimeline timeline = ReadTimelineWith(parser, token, token);
             if (animation)
                 animation->AddTimeline(std::move(timeline));
         } else if (token.NameIs("NamedFrames")) {
-            ReadNamedFrames(parser, animation.get());
+            ReadNamedFramesWith(parser, animation.get(), token);
         }
     }
     return true;
