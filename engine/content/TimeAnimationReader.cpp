@@ -6,7 +6,9 @@
 #include "engine/core/XMLParser.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace Nimbo {
@@ -331,16 +333,19 @@ template <std::size_t N> std::shared_ptr<TKeyframeValues> MakeValueBlockOf()
     return std::shared_ptr<TKeyframeValues>(block, block->values);
 }
 
+// The block of exactly each count up to kExactBlocks, so that no value is made and kept for nothing.
+constexpr std::size_t kExactBlocks = 16;
+
+template <std::size_t... N> constexpr auto ValueBlockMakers(std::index_sequence<N...>)
+{
+    return std::array<std::shared_ptr<TKeyframeValues> (*)(), sizeof...(N)>{&MakeValueBlockOf<N + 1>...};
+}
+
 std::shared_ptr<TKeyframeValues> MakeValueBlock(std::size_t count)
 {
-    if (count <= 2)
-        return MakeValueBlockOf<2>();
-    if (count <= 4)
-        return MakeValueBlockOf<4>();
-    if (count <= 8)
-        return MakeValueBlockOf<8>();
-    if (count <= 16)
-        return MakeValueBlockOf<16>();
+    static constexpr auto kMakers = ValueBlockMakers(std::make_index_sequence<kExactBlocks>());
+    if (count >= 1 && count <= kExactBlocks)
+        return kMakers[count - 1]();
     std::shared_ptr<TKeyframeValues[]> values(new TKeyframeValues[count]);
     return std::shared_ptr<TKeyframeValues>(values, values.get());
 }
