@@ -249,8 +249,9 @@ private:
     // One frame step: apply, named frames, next frame.
     void Step(bool skipBetween);
     void ProcessNamedFrames();
-    void RunNamedFrame(const std::string& name, int index);
-    TNamedFrame* FindNamedFrame(const std::string& name, int index);
+    // The named frame at this place in the list, which is the index-th of its name.
+    void RunNamedFrameAt(std::size_t position, const std::string& name, int index);
+    void GotoNamedFrameAt(std::size_t position, const std::string& name, int index);
     // Where the frames of the name lie in the list: first and one past the last; an empty range when it has none.
     std::pair<std::size_t, std::size_t> NamedFrameRange(const std::string& name) const;
     void ForEachBelow(void (TTimeAnimation::*operation)());

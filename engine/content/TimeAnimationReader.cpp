@@ -462,7 +462,9 @@ bool ReadTimelines(XMLParser& parser, const XMLToken& start, Clip& clip, XMLToke
 {
     if (start.GetKind() != XMLToken::kStart || !start.NameIs("Timelines"))
         return false;
-    auto animation = std::dynamic_pointer_cast<TTimeAnimation>(clip.GetContent());
+    // Held for the read: the clip's content could be replaced while a callback runs.
+    const std::shared_ptr<TClipContent> content = clip.GetContent();
+    auto* const animation = dynamic_cast<TTimeAnimation*>(content.get());
     // From here on the start token may be overwritten: it may be the scratch token itself.
     while (parser.NextToken(token) && !IsEndOf(token, "Timelines")) {
         if (token.GetKind() != XMLToken::kStart)
@@ -472,7 +474,7 @@ bool ReadTimelines(XMLParser& parser, const XMLToken& start, Clip& clip, XMLToke
             if (animation)
                 animation->AddTimeline(std::move(timeline));
         } else if (token.NameIs("NamedFrames")) {
-            ReadNamedFramesWith(parser, animation.get(), token);
+            ReadNamedFramesWith(parser, animation, token);
         }
     }
     return true;
