@@ -63,8 +63,8 @@ public:
     std::size_t Size() const { return m_size; }
     std::size_t Position() const { return m_position; }
     // Zero bytes that always follow the last byte of the memory image, so that scanners may read a block of
-    // sixteen bytes from any position up to its end.
-    static constexpr std::size_t kImagePadding = 16;
+    // sixty-four bytes from any position up to its end.
+    static constexpr std::size_t kImagePadding = 64;
     // The memory image, followed by kImagePadding zero bytes.
     std::uint8_t* Image() { return m_image.get(); }
     const std::uint8_t* Image() const { return m_image.get(); }

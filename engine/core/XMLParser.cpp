@@ -12,6 +12,8 @@
 #if defined(__GNUC__) && defined(__x86_64__) && !defined(__clang_analyzer__)
 #include <immintrin.h>
 #define NIMBO_XML_WIDE_DECODER 1
+#define NIMBO_XML_WIDE_TARGET                                                                                          \
+    __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2,bmi,bmi2,popcnt")))
 #endif
 
 namespace Nimbo {
@@ -132,114 +134,82 @@ inline std::size_t FindByte(const std::uint8_t* data, std::size_t from, std::siz
 }
 
 #if defined(NIMBO_XML_WIDE_DECODER)
-// Whether the processor has the 512-bit instructions the window decoder below uses.
+// Whether the processor has the 512-bit instructions the text loop for them uses.
 const bool kWideDecoder = [] {
     __builtin_cpu_init();
     return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-           __builtin_cpu_supports("avx512vl");
+           __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi") &&
+           __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2");
 }();
 
-// The bytes of the window from low to high, as a bit each.
-__attribute__((target("avx512f,avx512bw,avx512vl"))) inline unsigned InRange(__m128i window, unsigned low,
-                                                                             unsigned high)
-{
-    return static_cast<unsigned>(_mm_cmpge_epu8_mask(window, _mm_set1_epi8(static_cast<char>(low))) &
-                                 _mm_cmple_epu8_mask(window, _mm_set1_epi8(static_cast<char>(high))));
-}
+// The byte positions a run of multi-byte characters may begin characters at.
+constexpr std::size_t kRunLeads = 32;
 
-// Decodes the characters of a text that lie wholly within the sixteen bytes at bytes, and are the forms the byte
-// loop of texts decodes itself: plain ASCII other than "<", "&" and the zero byte, well-formed two-byte forms,
-// and well-formed three-byte forms of U+0800 to U+FFFD other than the surrogates. It stops at the first byte
-// that begins anything else (or a character that runs past the window), so that the byte loop goes on from there
-// exactly as it would have. Writes the characters to out, sixteen places always, and returns the number of bytes
-// read; the number of characters written goes to written, and to more whether nothing but the window's end
-// stopped them.
-// The sixteen bytes may reach into the zero bytes that pad the image.
-__attribute__((target("avx512f,avx512bw,avx512vl,bmi,popcnt"))) inline std::size_t
-DecodeWindow(const std::uint8_t* bytes, wchar_t* out, std::size_t& written, bool& more)
+// For each 16-bit place j, the byte at j + shift (the odd bytes are zeroed by the permute's mask).
+struct PickTables
 {
-    // More may follow in the next window unless something ends the run inside this one.
-    more = true;
-    const __m128i window = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
-    const unsigned stops = static_cast<unsigned>(_mm_cmpeq_epi8_mask(window, _mm_set1_epi8('<')) |
-                                                 _mm_cmpeq_epi8_mask(window, _mm_set1_epi8('&')) |
-                                                 _mm_cmpeq_epi8_mask(window, _mm_setzero_si128()));
-    const unsigned ascii = InRange(window, 0x00, 0x7F);
-    const unsigned continuation = InRange(window, 0x80, 0xBF);
-    const unsigned lead2 = InRange(window, 0xC2, 0xDF);
-    const unsigned lead3 = InRange(window, 0xE0, 0xEF);
-    // Bytes no form read here begins with: C0, C1 and F0 up.
-    const unsigned other = ~(ascii | continuation | lead2 | lead3) & 0xFFFF;
-    // Where continuation bytes must be, by the leads; past the window for a character that runs beyond it.
-    const unsigned expected = (lead2 << 1) | (lead3 << 1) | (lead3 << 2);
-    const unsigned mismatch = (continuation ^ expected) | 0x10000;
-    std::size_t end = static_cast<std::size_t>(__builtin_ctz(mismatch));
-    if (end < 16)
-        more = false;
-    if (end < 16 && (continuation >> end & 1) == 0) {
-        // A continuation byte missing: the character it belongs to begins at the last byte before it that is no
-        // continuation byte.
-        const unsigned before = ~continuation & ((1u << end) - 1);
-        end = before ? static_cast<std::size_t>(31 - __builtin_clz(before)) : 0;
-    } else if (end >= 16 && (expected >> 16) != 0) {
-        // A character that runs past the window: it begins at the last byte of the window that is no
-        // continuation byte, as every expected continuation before the end is there.
-        const unsigned leads = ~continuation & 0xFFFF;
-        end = leads ? static_cast<std::size_t>(31 - __builtin_clz(leads)) : 0;
+    std::uint8_t at[3][64] = {};
+    constexpr PickTables()
+    {
+        for (int shift = 0; shift < 3; ++shift)
+            for (int j = 0; j < 32; ++j)
+                at[shift][2 * j] = static_cast<std::uint8_t>(j + shift);
     }
-    // The values of every byte position as a lead of one, two or three bytes (the zeroing forms of the
-    // widening and the shifts, which leave no lane undefined).
-    const __mmask16 kAll = 0xFFFF;
-    const __m512i b0 = _mm512_maskz_cvtepu8_epi32(kAll, window);
-    const __m512i b1 =
-        _mm512_and_si512(_mm512_maskz_cvtepu8_epi32(kAll, _mm_srli_si128(window, 1)), _mm512_set1_epi32(0x3F));
-    const __m512i b2 =
-        _mm512_and_si512(_mm512_maskz_cvtepu8_epi32(kAll, _mm_srli_si128(window, 2)), _mm512_set1_epi32(0x3F));
-    const __m512i two =
-        _mm512_or_si512(_mm512_maskz_slli_epi32(kAll, _mm512_and_si512(b0, _mm512_set1_epi32(0x1F)), 6), b1);
-    const __m512i three = _mm512_or_si512(
-        _mm512_or_si512(_mm512_maskz_slli_epi32(kAll, _mm512_and_si512(b0, _mm512_set1_epi32(0x0F)), 12),
-                        _mm512_maskz_slli_epi32(kAll, b1, 6)),
-        b2);
+};
+alignas(64) constexpr PickTables kPick;
+
+// Decodes the run of characters at the start of the block (sixty-four bytes of a text, with its bytes from 0x80 up
+// and its stops, "<", "&" and zero bytes, as a bit each) that are the forms the byte loop of texts decodes itself:
+// plain ASCII other than the stops, well-formed two-byte forms, and well-formed three-byte forms of U+0800 to
+// U+FFFD other than the surrogates. The run stops at the first byte that begins anything else, so that the byte
+// loop goes on from there exactly as it would have, or after the characters that begin within kRunLeads bytes.
+// Writes the characters to out, always 32 places, and returns the number of bytes read; the number of characters
+// written goes to written. Fewer than kRunLeads bytes read means the run stopped at the byte after it.
+NIMBO_XML_WIDE_TARGET inline std::size_t DecodeRun(__m512i block, std::uint64_t high, std::uint64_t stops, wchar_t* out,
+                                                   std::size_t& written)
+{
+    // Byte classes, a bit per byte.
+    const std::uint64_t continuation = _mm512_cmpeq_epi8_mask(
+        _mm512_and_si512(block, _mm512_set1_epi8(static_cast<char>(0xC0))), _mm512_set1_epi8(static_cast<char>(0x80)));
+    const std::uint64_t lead2 = _mm512_cmple_epu8_mask(
+        _mm512_sub_epi8(block, _mm512_set1_epi8(static_cast<char>(0xC2))), _mm512_set1_epi8(0xDF - 0xC2));
+    const std::uint64_t lead3 = _mm512_cmpeq_epi8_mask(
+        _mm512_and_si512(block, _mm512_set1_epi8(static_cast<char>(0xF0))), _mm512_set1_epi8(static_cast<char>(0xE0)));
+    // Bytes no form read here begins with (C0, C1, F0 up), continuation bytes no lead claims, and leads whose
+    // continuation bytes are missing.
+    const std::uint64_t other = high & ~(continuation | lead2 | lead3);
+    const std::uint64_t claimed = (lead2 << 1) | (lead3 << 1) | (lead3 << 2);
+    const std::uint64_t broken = (continuation & ~claimed) | (lead2 & ~(continuation >> 1)) |
+                                 (lead3 & ~((continuation >> 1) & (continuation >> 2)));
+    // The values of the first kRunLeads byte positions as a lead of one, two or three bytes, in 16-bit places.
+    const __mmask64 evens = 0x5555555555555555ull;
+    const __m512i b0 = _mm512_maskz_permutexvar_epi8(evens, _mm512_load_si512(kPick.at[0]), block);
+    const __m512i b1 = _mm512_maskz_permutexvar_epi8(evens, _mm512_load_si512(kPick.at[1]), block);
+    const __m512i b2 = _mm512_maskz_permutexvar_epi8(evens, _mm512_load_si512(kPick.at[2]), block);
+    const __m512i low1 = _mm512_and_si512(b1, _mm512_set1_epi16(0x3F));
+    const __m512i two = _mm512_or_si512(_mm512_slli_epi16(_mm512_and_si512(b0, _mm512_set1_epi16(0x1F)), 6), low1);
+    const __m512i three = _mm512_or_si512(_mm512_or_si512(_mm512_slli_epi16(b0, 12), _mm512_slli_epi16(low1, 6)),
+                                          _mm512_and_si512(b2, _mm512_set1_epi16(0x3F)));
+    const __mmask32 leads2 = static_cast<__mmask32>(lead2);
+    const __mmask32 leads3 = static_cast<__mmask32>(lead3);
     // Three-byte forms that are overlong, surrogates, U+FFFE or U+FFFF.
-    const unsigned damaged = lead3 & static_cast<unsigned>(_mm512_cmplt_epu32_mask(three, _mm512_set1_epi32(0x800)) |
-                                                           _mm512_cmpge_epu32_mask(three, _mm512_set1_epi32(0xFFFE)) |
-                                                           (_mm512_cmpge_epu32_mask(three, _mm512_set1_epi32(0xD800)) &
-                                                            _mm512_cmple_epu32_mask(three, _mm512_set1_epi32(0xDFFF))));
-    // A stop, a byte no form begins with and a damaged form end the run at their first byte.
-    const std::size_t stop = static_cast<std::size_t>(__builtin_ctz(stops | other | damaged | 0x10000));
-    if (stop < end) {
-        end = stop;
-        more = false;
-    }
-    if (end == 0) {
-        written = 0;
-        return 0;
-    }
-    __m512i values = _mm512_mask_mov_epi32(b0, static_cast<__mmask16>(lead2), two);
-    values = _mm512_mask_mov_epi32(values, static_cast<__mmask16>(lead3), three);
-    const unsigned keep = (ascii | lead2 | lead3) & ((1u << end) - 1);
-    _mm512_storeu_si512(out, _mm512_maskz_compress_epi32(static_cast<__mmask16>(keep), values));
-    written = static_cast<std::size_t>(__builtin_popcount(keep));
+    const std::uint32_t damaged =
+        leads3 & (_mm512_cmplt_epu16_mask(three, _mm512_set1_epi16(0x800)) |
+                  _mm512_cmpge_epu16_mask(three, _mm512_set1_epi16(static_cast<short>(0xFFFE))) |
+                  _mm512_cmpeq_epi16_mask(_mm512_and_si512(three, _mm512_set1_epi16(static_cast<short>(0xF800))),
+                                          _mm512_set1_epi16(static_cast<short>(0xD800))));
+    // Where the run ends: at the first byte that is none of its forms, or at the first character boundary from
+    // kRunLeads on (the continuation bytes of a character that began before it are read with it).
+    const std::uint64_t ends = stops | other | broken | damaged | (~continuation & (~0ull << kRunLeads));
+    const std::size_t end = static_cast<std::size_t>(_tzcnt_u64(ends));
+    const __mmask32 keep = static_cast<__mmask32>(~continuation & _bzhi_u64(~0ull, static_cast<unsigned>(end)));
+    __m512i values = _mm512_mask_mov_epi16(b0, leads2, two);
+    values = _mm512_mask_mov_epi16(values, leads3, three);
+    const __m512i packed = _mm512_maskz_compress_epi16(keep, values);
+    _mm512_storeu_si512(out, _mm512_maskz_cvtepu16_epi32(0xFFFF, _mm512_maskz_extracti64x4_epi64(15, packed, 0)));
+    _mm512_storeu_si512(out + 16, _mm512_maskz_cvtepu16_epi32(0xFFFF, _mm512_maskz_extracti64x4_epi64(15, packed, 1)));
+    written = static_cast<std::size_t>(_mm_popcnt_u32(keep));
     return end;
-}
-
-// Decodes window after window while each ends only where a character runs past it, and room for sixteen
-// characters more is left of room: returns the bytes read; the number of characters written goes to written.
-__attribute__((target("avx512f,avx512bw,avx512vl,bmi,popcnt"))) std::size_t
-DecodeWindows(const std::uint8_t* bytes, wchar_t* out, std::size_t room, std::size_t& written)
-{
-    std::size_t read = 0;
-    written = 0;
-    for (;;) {
-        std::size_t characters = 0;
-        bool more = false;
-        const std::size_t step = DecodeWindow(bytes + read, out + written, characters, more);
-        read += step;
-        written += characters;
-        if (!more || step == 0 || room - written < 16)
-            return read;
-    }
 }
 #endif
 
@@ -318,14 +288,20 @@ bool XMLParser::NextToken(XMLToken& token)
         return ReadText(token);
     if (m_state == State::CloseSelfClosed)
         return ReadClose(token);
-    // A tag right after blanks: an end tag, or a start tag up to the end of its name, is read here, and a start
-    // tag whose name ends in ">" is read whole, without the set-up of the reading of attributes. The image ends
-    // in zero bytes, which are no blanks, and a "<" lies inside the data, so the byte after it can be read.
     std::uint8_t* const data = m_reader.Image();
-    const std::size_t size = m_reader.m_size;
     std::size_t pos = m_reader.m_position;
     while (IsBlank(data[pos]))
         ++pos;
+    return ReadTagAt(token, pos);
+}
+
+// A tag at pos: an end tag, or a start tag up to the end of its name, is read here, and a start tag whose name
+// ends in ">" is read whole, without the set-up of the reading of attributes; the rest goes to ReadTag from the
+// read position. The image ends in zero bytes, and a "<" lies inside the data, so the byte after it can be read.
+inline bool XMLParser::ReadTagAt(XMLToken& token, std::size_t pos)
+{
+    std::uint8_t* const data = m_reader.Image();
+    const std::size_t size = m_reader.m_size;
     if (data[pos] == '<' && pos + 1 < size) {
         const std::uint8_t kind = data[pos + 1];
         if (kind == '/') {
@@ -571,69 +547,156 @@ bool XMLParser::ReadText(XMLToken& token)
     m_reader.m_position = pos;
     if (data[pos] == '<') {
         m_state = State::ExpectTag;
-        return ReadTag(token);
+        return ReadTagAt(token, pos);
     }
     return ReadTextBytes(token);
 }
 
-bool XMLParser::ReadTextBytes(XMLToken& token)
+// The byte at pos that no block of a text took, and in UTF-8 the multi-byte characters after it: says whether
+// the text goes on, ends there (at a "<") or is dropped (the data ends first). Shared by the text loops, inlined
+// into each of them.
+inline __attribute__((always_inline)) XMLParser::TextStep
+XMLParser::ReadTextByte(std::uint8_t* data, std::size_t size, std::size_t& pos, wchar_t*& out, bool utf8)
 {
-    std::uint8_t* const data = m_reader.Image();
-    const std::size_t size = m_reader.m_size;
-    std::size_t pos = m_reader.m_position;
-    const bool utf8 = m_reader.GetEncoding() != UTFReader::kSingleByte;
+    const std::uint8_t b = data[pos];
+    if (b == '<')
+        return TextStep::kEnd;
+    if (b < 0x80 && b != '&' && b != 0) {
+        *out++ = static_cast<wchar_t>(b);
+        ++pos;
+        return TextStep::kGoOn;
+    }
+    if (b == '&') {
+        // The name runs to ";", which is cut; a "<" first ends the text and drops the entity.
+        std::size_t semicolon = pos + 1;
+        while (data[semicolon] != ';' && data[semicolon] != '<' && semicolon < size)
+            ++semicolon;
+        if (semicolon >= size)
+            return TextStep::kDropped;
+        if (data[semicolon] == '<') {
+            pos = semicolon;
+            return TextStep::kEnd;
+        }
+        data[semicolon] = 0;
+        if (const wchar_t c = EntityCharacter(reinterpret_cast<const char*>(data + pos + 1), semicolon - pos - 1))
+            *out++ = c;
+        pos = semicolon + 1;
+        return TextStep::kGoOn;
+    }
+    if (b == 0) {
+        if (pos >= size)
+            return TextStep::kDropped;
+        *out++ = static_cast<wchar_t>(0xFFFD);
+        ++pos;
+        return TextStep::kGoOn;
+    }
+    if (!utf8) {
+        *out++ = static_cast<wchar_t>(b);
+        ++pos;
+        return TextStep::kGoOn;
+    }
+    // A run of multi-byte characters, at most kTextStep of them. Well-formed two- and three-byte forms are
+    // decoded here; everything else (four-byte forms, damaged or overlong sequences, surrogates, U+FFFE and
+    // U+FFFF) goes through the reader's decoder. The blanks and punctuation between words of such a text are
+    // taken here too, a few at a time; longer plain runs go back to the blocks. A sequence never runs into the
+    // "<" that ends the text, which is no continuation byte, nor past the data, whose padding is zero bytes.
+    const wchar_t* const runLimit = out + kTextStep;
+    int plainRun = 0;
+    do {
+        const std::uint8_t lead = data[pos];
+        if (lead < 0x80) {
+            if (lead == '&' || lead == '<' || lead == 0 || ++plainRun > 4)
+                break;
+            *out++ = static_cast<wchar_t>(lead);
+            ++pos;
+            continue;
+        }
+        plainRun = 0;
+        const std::uint8_t second = data[pos + 1];
+        if (lead >= 0xC2 && lead <= 0xDF && (second & 0xC0) == 0x80) {
+            *out++ = static_cast<wchar_t>(((lead & 0x1Fu) << 6) | (second & 0x3Fu));
+            pos += 2;
+            continue;
+        }
+        if ((lead & 0xF0) == 0xE0 && (second & 0xC0) == 0x80 && (data[pos + 2] & 0xC0) == 0x80) {
+            const std::uint32_t value = ((lead & 0x0Fu) << 12) | ((second & 0x3Fu) << 6) | (data[pos + 2] & 0x3Fu);
+            if (value >= 0x800 && (value < 0xD800 || value > 0xDFFF) && value < 0xFFFE) {
+                *out++ = static_cast<wchar_t>(value);
+                pos += 3;
+                continue;
+            }
+        }
+        // The decoder moves a copy of the position, so that the position itself can stay in a register.
+        std::uint32_t value = 0;
+        std::size_t at = pos;
+        const bool decoded = UTFReader::DecodeUtf8(data, size, at, value);
+        pos = at;
+        if (decoded) {
+            const std::uint32_t unit = value & 0xFFFF;
+            *out++ = static_cast<wchar_t>((unit == 0 || (unit >= 0xD800 && unit <= 0xDFFF)) ? 0xFFFD : unit);
+        } else {
+            *out++ = static_cast<wchar_t>(0xFFFD);
+        }
+    } while (out < runLimit);
+    return TextStep::kGoOn;
+}
 
-    // The text runs to the next "<"; when the data ends first, the text is dropped. It is decoded in one pass
-    // into the parser's buffer, kept from text to text, and the token's string (kept from token to token by
-    // readers) takes a copy. Plain ASCII goes sixteen bytes at a time: a block is always widened whole into the
-    // buffer, which keeps room for sixteen characters more than the step in hand writes, and it may reach past
-    // the data into the zero bytes that pad the image.
-    constexpr std::size_t kBlock = 16;
+wchar_t* XMLParser::TextBuffer()
+{
     if (m_wideRoom < 256) {
         m_wideRoom = 256;
         m_wide.reset(new wchar_t[m_wideRoom]);
     }
-    wchar_t* first = m_wide.get();
-    wchar_t* out = first;
-    wchar_t* limit = first + m_wideRoom - 2 * kBlock;
-    auto dropped = [&]() {
-        m_reader.m_position = size;
-        return false;
-    };
+    return m_wide.get();
+}
+
+wchar_t* XMLParser::GrowTextBuffer(wchar_t* out)
+{
+    const std::size_t used = static_cast<std::size_t>(out - m_wide.get());
+    const std::size_t room = m_wideRoom * 2;
+    std::unique_ptr<wchar_t[]> grown(new wchar_t[room]);
+    std::copy(m_wide.get(), out, grown.get());
+    m_wide = std::move(grown);
+    m_wideRoom = room;
+    return m_wide.get() + used;
+}
+
+bool XMLParser::EndText(XMLToken& token, std::size_t pos, const wchar_t* out)
+{
+    token.m_text.append(m_wide.get(), static_cast<std::size_t>(out - m_wide.get()));
+    m_reader.m_position = pos;
+    token.m_kind = XMLToken::kText;
+    m_state = State::ExpectTag;
+    return true;
+}
+
+bool XMLParser::DropText()
+{
+    m_reader.m_position = m_reader.m_size;
+    return false;
+}
+
+// The text runs to the next "<"; when the data ends first, the text is dropped. It is decoded in one pass into
+// the parser's buffer, kept from text to text, and the token's string (kept from token to token by readers) takes
+// a copy. The buffer keeps room for kTextSlack characters past the step in hand: blocks are widened whole into it,
+// and they may reach past the data into the zero bytes that pad the image.
+bool XMLParser::ReadTextBytes(XMLToken& token)
+{
 #if defined(NIMBO_XML_WIDE_DECODER)
-    // Multi-byte characters go sixteen bytes at a time where the processor allows, without a branch per
-    // character; false when the first character is none the window decoder reads.
-    const bool wide = sizeof(wchar_t) == 4 && utf8 && kWideDecoder;
-    auto decodeWindows = [&]() {
-        std::size_t written = 0;
-        const std::size_t room = static_cast<std::size_t>(first + m_wideRoom - out);
-        const std::size_t read = DecodeWindows(data + pos, out, room, written);
-        pos += read;
-        out += written;
-        return read != 0;
-    };
+    if (sizeof(wchar_t) == 4 && kWideDecoder && m_reader.GetEncoding() != UTFReader::kSingleByte)
+        return ReadTextWide(token);
 #endif
+    std::uint8_t* const data = m_reader.Image();
+    const std::size_t size = m_reader.m_size;
+    std::size_t pos = m_reader.m_position;
+    const bool utf8 = m_reader.GetEncoding() != UTFReader::kSingleByte;
+    wchar_t* out = TextBuffer();
     for (;;) {
-        if (out > limit) {
-            // Every step below writes at most sixteen characters.
-            const std::size_t used = static_cast<std::size_t>(out - first);
-            const std::size_t room = m_wideRoom * 2;
-            std::unique_ptr<wchar_t[]> grown(new wchar_t[room]);
-            std::copy(first, out, grown.get());
-            m_wide = std::move(grown);
-            m_wideRoom = room;
-            first = m_wide.get();
-            out = first + used;
-            limit = first + m_wideRoom - 2 * kBlock;
-        }
-#if defined(NIMBO_XML_WIDE_DECODER)
-        // A text, or the rest of one, that starts with a multi-byte character goes straight to the windows.
-        if (wide && data[pos] >= 0x80 && decodeWindows())
-            continue;
-#endif
+        if (out > m_wide.get() + m_wideRoom - kTextSlack)
+            out = GrowTextBuffer(out);
 #if defined(__SSE2__)
-        // Plain ASCII, widened up to the first "<", entity, zero byte or byte from 0x80 up; only the plain part
-        // of a block is kept.
+        // Plain ASCII, sixteen bytes at a time, widened up to the first "<", entity, zero byte or byte from 0x80
+        // up; only the plain part of a block is kept.
         const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + pos));
         const __m128i special = _mm_or_si128(
             _mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8('&')), _mm_cmpeq_epi8(block, _mm_set1_epi8('<'))),
@@ -652,106 +715,105 @@ bool XMLParser::ReadTextBytes(XMLToken& token)
             _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), high);
         }
         if (!mask) {
-            out += kBlock;
-            pos += kBlock;
+            out += 16;
+            pos += 16;
             continue;
         }
         const std::size_t plain = static_cast<std::size_t>(__builtin_ctz(mask));
         out += plain;
         pos += plain;
 #endif
-        const std::uint8_t b = data[pos];
-        if (b == '<')
+        const TextStep step = ReadTextByte(data, size, pos, out, utf8);
+        if (step == TextStep::kEnd)
             break;
-        if (b < 0x80 && b != '&' && b != 0) {
-            *out++ = static_cast<wchar_t>(b);
-            ++pos;
-            continue;
-        }
-        if (b == '&') {
-            // The name runs to ";", which is cut; a "<" first ends the text and drops the entity.
-            std::size_t semicolon = pos + 1;
-            while (data[semicolon] != ';' && data[semicolon] != '<' && semicolon < size)
-                ++semicolon;
-            if (semicolon >= size)
-                return dropped();
-            if (data[semicolon] == '<') {
-                pos = semicolon;
-                break;
-            }
-            data[semicolon] = 0;
-            if (const wchar_t c = EntityCharacter(reinterpret_cast<const char*>(data + pos + 1), semicolon - pos - 1))
-                *out++ = c;
-            pos = semicolon + 1;
-            continue;
-        }
-        if (b == 0) {
-            if (pos >= size)
-                return dropped();
-            *out++ = static_cast<wchar_t>(0xFFFD);
-            ++pos;
-            continue;
-        }
-        if (!utf8) {
-            *out++ = static_cast<wchar_t>(b);
-            ++pos;
-            continue;
-        }
-        // A run of multi-byte characters, decoded without leaving the loop. Well-formed two- and three-byte
-        // forms are decoded here; everything else (four-byte forms, damaged or overlong sequences, surrogates,
-        // U+FFFE and U+FFFF) goes through the reader's decoder. The blanks and punctuation between words of
-        // such a text are taken here too, a few at a time; longer plain runs go back to the blocks above. A
-        // sequence never runs into the "<" that ends the text, which is no continuation byte, nor past the data,
-        // whose padding is zero bytes.
-#if defined(NIMBO_XML_WIDE_DECODER)
-        if (wide && decodeWindows())
-            continue;
-#endif
-        const wchar_t* const runLimit = out + kBlock;
-        int plainRun = 0;
-        do {
-            const std::uint8_t lead = data[pos];
-            if (lead < 0x80) {
-                if (lead == '&' || lead == '<' || lead == 0 || ++plainRun > 4)
-                    break;
-                *out++ = static_cast<wchar_t>(lead);
-                ++pos;
-                continue;
-            }
-            plainRun = 0;
-            const std::uint8_t second = data[pos + 1];
-            if (lead >= 0xC2 && lead <= 0xDF && (second & 0xC0) == 0x80) {
-                *out++ = static_cast<wchar_t>(((lead & 0x1Fu) << 6) | (second & 0x3Fu));
-                pos += 2;
-                continue;
-            }
-            if ((lead & 0xF0) == 0xE0 && (second & 0xC0) == 0x80 && (data[pos + 2] & 0xC0) == 0x80) {
-                const std::uint32_t value = ((lead & 0x0Fu) << 12) | ((second & 0x3Fu) << 6) | (data[pos + 2] & 0x3Fu);
-                if (value >= 0x800 && (value < 0xD800 || value > 0xDFFF) && value < 0xFFFE) {
-                    *out++ = static_cast<wchar_t>(value);
-                    pos += 3;
-                    continue;
-                }
-            }
-            // The decoder moves a copy of the position, so that the position itself can stay in a register.
-            std::uint32_t value = 0;
-            std::size_t at = pos;
-            const bool decoded = UTFReader::DecodeUtf8(data, size, at, value);
-            pos = at;
-            if (decoded) {
-                const std::uint32_t unit = value & 0xFFFF;
-                *out++ = static_cast<wchar_t>((unit == 0 || (unit >= 0xD800 && unit <= 0xDFFF)) ? 0xFFFD : unit);
-            } else {
-                *out++ = static_cast<wchar_t>(0xFFFD);
-            }
-        } while (out < runLimit);
+        if (step == TextStep::kDropped)
+            return DropText();
     }
-    token.m_text.append(first, static_cast<std::size_t>(out - first));
-    m_reader.m_position = pos;
-    token.m_kind = XMLToken::kText;
-    m_state = State::ExpectTag;
-    return true;
+    return EndText(token, pos, out);
 }
+
+#if defined(NIMBO_XML_WIDE_DECODER)
+// ReadTextBytes for UTF-8 where the processor has the 512-bit instructions: plain and multi-byte characters alike
+// go sixty-four bytes at a time, without a branch per character.
+NIMBO_XML_WIDE_TARGET bool XMLParser::ReadTextWide(XMLToken& token)
+{
+    static_assert(UTFReader::kImagePadding >= 64, "a block of sixty-four bytes may start at the end of the data");
+    static_assert(kTextSlack >= 64, "a block writes up to sixty-four characters");
+    std::uint8_t* const data = m_reader.Image();
+    const std::size_t size = m_reader.m_size;
+    std::size_t pos = m_reader.m_position;
+    wchar_t* out = TextBuffer();
+    for (;;) {
+        if (out > m_wide.get() + m_wideRoom - kTextSlack)
+            out = GrowTextBuffer(out);
+        const __m512i block = _mm512_loadu_si512(data + pos);
+        const std::uint64_t high = _mm512_movepi8_mask(block);
+        const std::uint64_t stops = _mm512_cmpeq_epi8_mask(block, _mm512_set1_epi8('<')) |
+                                    _mm512_cmpeq_epi8_mask(block, _mm512_set1_epi8('&')) |
+                                    _mm512_testn_epi8_mask(block, block);
+        const std::uint64_t special = high | stops;
+        if (!(high & special & (0 - special))) {
+            // Plain ASCII up to a stop, or all sixty-four bytes: widened as they are. (The zeroing forms of the
+            // widening and the extracts, which leave no lane undefined.)
+            const __mmask16 all = 0xFFFF;
+            const std::size_t plain = special ? static_cast<std::size_t>(_tzcnt_u64(special)) : 64;
+            if (out == m_wide.get() && data[pos + plain] == '<') {
+                // The whole text in this block: widened straight into the token's string, without the buffer.
+                std::wstring& text = token.m_text;
+                text.resize(plain);
+                wchar_t* const to = &text[0];
+                const std::uint64_t places = _bzhi_u64(~0ull, static_cast<unsigned>(plain));
+                _mm512_mask_storeu_epi32(
+                    to, static_cast<__mmask16>(places),
+                    _mm512_maskz_cvtepu8_epi32(all, _mm512_maskz_extracti32x4_epi32(15, block, 0)));
+                if (plain > 16) {
+                    _mm512_mask_storeu_epi32(
+                        to + 16, static_cast<__mmask16>(places >> 16),
+                        _mm512_maskz_cvtepu8_epi32(all, _mm512_maskz_extracti32x4_epi32(15, block, 1)));
+                    if (plain > 32) {
+                        _mm512_mask_storeu_epi32(
+                            to + 32, static_cast<__mmask16>(places >> 32),
+                            _mm512_maskz_cvtepu8_epi32(all, _mm512_maskz_extracti32x4_epi32(15, block, 2)));
+                        _mm512_mask_storeu_epi32(
+                            to + 48, static_cast<__mmask16>(places >> 48),
+                            _mm512_maskz_cvtepu8_epi32(all, _mm512_maskz_extracti32x4_epi32(15, block, 3)));
+                    }
+                }
+                m_reader.m_position = pos + plain;
+                token.m_kind = XMLToken::kText;
+                m_state = State::ExpectTag;
+                return true;
+            }
+            _mm512_storeu_si512(out, _mm512_maskz_cvtepu8_epi32(all, _mm512_maskz_extracti32x4_epi32(15, block, 0)));
+            _mm512_storeu_si512(out + 16,
+                                _mm512_maskz_cvtepu8_epi32(all, _mm512_maskz_extracti32x4_epi32(15, block, 1)));
+            if (plain > 32) {
+                _mm512_storeu_si512(out + 32,
+                                    _mm512_maskz_cvtepu8_epi32(all, _mm512_maskz_extracti32x4_epi32(15, block, 2)));
+                _mm512_storeu_si512(out + 48,
+                                    _mm512_maskz_cvtepu8_epi32(all, _mm512_maskz_extracti32x4_epi32(15, block, 3)));
+            }
+            out += plain;
+            pos += plain;
+            if (plain == 64)
+                continue;
+        } else {
+            std::size_t written = 0;
+            const std::size_t read = DecodeRun(block, high, stops, out, written);
+            out += written;
+            pos += read;
+            if (read >= kRunLeads)
+                continue;
+        }
+        const TextStep step = ReadTextByte(data, size, pos, out, true);
+        if (step == TextStep::kEnd)
+            break;
+        if (step == TextStep::kDropped)
+            return DropText();
+    }
+    return EndText(token, pos, out);
+}
+#endif
 
 bool XMLParser::ReadTextUtf16(XMLToken& token)
 {

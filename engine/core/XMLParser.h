@@ -43,12 +43,28 @@ private:
 
     // A tag from the read position on: markup passed over, then a start or end tag.
     bool ReadTag(XMLToken& token);
+    bool ReadTagAt(XMLToken& token, std::size_t pos);
     // The rest of a start tag whose name runs from start to end (a scan's end: the size when none was found).
     bool ReadStartTag(XMLToken& token, std::size_t start, std::size_t end);
     bool ReadClose(XMLToken& token);
     bool ClearSpilledAndRead(XMLToken& token);
     bool ReadText(XMLToken& token);
     bool ReadTextBytes(XMLToken& token);
+    bool ReadTextWide(XMLToken& token);
+    enum class TextStep
+    {
+        kGoOn,
+        kEnd,
+        kDropped
+    };
+    // The most characters one step of a text's byte loop writes, and the room its buffer keeps past them.
+    static constexpr std::size_t kTextStep = 16;
+    static constexpr std::size_t kTextSlack = 64;
+    static TextStep ReadTextByte(std::uint8_t* data, std::size_t size, std::size_t& pos, wchar_t*& out, bool utf8);
+    wchar_t* TextBuffer();
+    wchar_t* GrowTextBuffer(wchar_t* out);
+    bool EndText(XMLToken& token, std::size_t pos, const wchar_t* out);
+    bool DropText();
     bool ReadTextUtf16(XMLToken& token);
     // The character an entity's name stands for; 0 for none (unknown names, unreadable numbers).
     static wchar_t EntityCharacter(const char* name, std::size_t length);

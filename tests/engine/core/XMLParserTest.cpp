@@ -167,7 +167,7 @@ TEST_F(XMLParserTest, TextDecodingByEncoding)
 
 // Texts decode as the reader's own UTF-8 decoder reads them character by character, whatever mix of plain
 // ASCII, multi-byte forms and damaged sequences they hold, wherever a run or a damaged sequence falls against the
-// sixteen-byte blocks, and both with data after the text and with the text at the end of the file.
+// blocks of sixteen and sixty-four bytes, and both with data after the text and with the text at the end of the file.
 TEST_F(XMLParserTest, TextsDecodeAsTheCharacterDecoderReadsThem)
 {
     const std::string pieces[] = {"x",
