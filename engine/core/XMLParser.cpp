@@ -75,6 +75,20 @@ template <std::uint8_t Class> inline std::size_t ScanClass(const std::uint8_t* d
     }
 }
 
+// The first position at or after pos holding no blank, two bytes a step: for the blanks between tags (a line feed
+// and an indent of a few to a dozen spaces), where halving the steps of the loop saves more than the second test
+// costs. The image ends in zero bytes, which are no blanks.
+inline std::size_t SkipBlanksBetweenTags(const std::uint8_t* data, std::size_t pos)
+{
+    for (;;) {
+        if (!IsBlank(data[pos]))
+            return pos;
+        if (!IsBlank(data[pos + 1]))
+            return pos + 1;
+        pos += 2;
+    }
+}
+
 // A text never holds U+0000 or a lone surrogate: those become the replacement character.
 inline void AppendUnit(std::wstring& text, std::uint32_t unit)
 {
@@ -289,10 +303,7 @@ bool XMLParser::NextToken(XMLToken& token)
     if (m_state == State::CloseSelfClosed)
         return ReadClose(token, m_reader.m_position);
     std::uint8_t* const data = m_reader.Image();
-    std::size_t pos = m_reader.m_position;
-    while (IsBlank(data[pos]))
-        ++pos;
-    return ReadTagAt(token, pos);
+    return ReadTagAt(token, SkipBlanksBetweenTags(data, m_reader.m_position));
 }
 
 // A tag at pos: an end tag, or a start tag up to the end of its name, is read here, and a start tag whose name
