@@ -129,6 +129,7 @@ struct ImagePrefetch::State
     bool listed = true; // false while a lister is still finding the paths
     bool ending = false;
     std::vector<std::thread> helpers;
+    std::vector<std::thread> spawned; // started by the lister's thread, which alone adds to them
 };
 
 namespace {
@@ -252,33 +253,44 @@ bool Register(const std::shared_ptr<ImagePrefetch::State>& state)
     return true;
 }
 
-// The first helper runs the lister, if any, and hands its paths to all.
-void StartHelpers(const std::shared_ptr<ImagePrefetch::State>& state, int count, ImagePrefetch::Lister lister)
+// Starts up to count helper threads that decode the listed pictures, none once the prefetch is ending.
+void AddHelpers(const std::shared_ptr<ImagePrefetch::State>& state, std::vector<std::thread>& threads, int count)
 {
     for (int i = 0; i < count; ++i) {
         try {
             std::lock_guard<std::mutex> guard(state->lock);
-            if (i == 0 && lister)
-                state->helpers.emplace_back([state, lister = std::move(lister)] {
-                    std::vector<std::string> paths;
-                    try {
-                        paths = lister();
-                    } catch (const std::exception&) {
-                        paths.clear(); // the loads decode what they need themselves
-                    }
-                    {
-                        std::lock_guard<std::mutex> hold(state->lock);
-                        ListPaths(*state, paths);
-                        state->listed = true;
-                    }
-                    state->done.notify_all();
-                    PrefetchHelper(state);
-                });
-            else
-                state->helpers.emplace_back([state] { PrefetchHelper(state); });
+            if (state->ending)
+                return;
+            threads.emplace_back([state] { PrefetchHelper(state); });
         } catch (const std::system_error&) {
-            break; // the load decodes what no helper takes
+            return; // the load decodes what no helper takes
         }
+    }
+}
+
+// The lister's thread: it starts the other helpers itself (a thread costs its starter the better part of a
+// millisecond here, and the caller is on its way to open the window), runs the lister and hands its paths to all.
+void StartListing(const std::shared_ptr<ImagePrefetch::State>& state, int count, ImagePrefetch::Lister lister)
+{
+    try {
+        std::lock_guard<std::mutex> guard(state->lock);
+        state->helpers.emplace_back([state, count, lister = std::move(lister)] {
+            AddHelpers(state, state->spawned, count - 1);
+            std::vector<std::string> paths;
+            try {
+                paths = lister();
+            } catch (const std::exception&) {
+                paths.clear(); // the loads decode what they need themselves
+            }
+            {
+                std::lock_guard<std::mutex> hold(state->lock);
+                ListPaths(*state, paths);
+                state->listed = true;
+            }
+            state->done.notify_all();
+            PrefetchHelper(state);
+        });
+    } catch (const std::system_error&) {
     }
 }
 
@@ -288,7 +300,7 @@ ImagePrefetch::ImagePrefetch(const std::vector<std::string>& paths, int helpers)
 {
     ListPaths(*m_state, paths);
     if (Register(m_state))
-        StartHelpers(m_state, std::min<int>(helpers, int(m_state->entries.size())), nullptr);
+        AddHelpers(m_state, m_state->helpers, std::min<int>(helpers, int(m_state->entries.size())));
 }
 
 ImagePrefetch::ImagePrefetch(Lister lister, int helpers) : m_state(std::make_shared<State>())
@@ -296,7 +308,7 @@ ImagePrefetch::ImagePrefetch(Lister lister, int helpers) : m_state(std::make_sha
     m_state->listed = false;
     if (!Register(m_state))
         return;
-    StartHelpers(m_state, std::max(1, helpers), std::move(lister));
+    StartListing(m_state, std::max(1, helpers), std::move(lister));
     std::lock_guard<std::mutex> guard(m_state->lock);
     if (m_state->helpers.empty())
         m_state->listed = true; // no thread for the lister: the loads decode everything themselves
@@ -314,7 +326,10 @@ ImagePrefetch::~ImagePrefetch()
         m_state->ending = true;
     }
     m_state->done.notify_all();
+    // The lister's thread first: once it has ended, no helper is added any more.
     for (std::thread& helper : m_state->helpers)
+        helper.join();
+    for (std::thread& helper : m_state->spawned)
         helper.join();
 }
 

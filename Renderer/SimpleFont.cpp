@@ -61,6 +61,8 @@ bool ReadDescription(const std::string& path, std::wstring& text)
     if (!loaded)
         return false;
     text.clear();
+    // At most one character a byte.
+    text.reserve(std::size_t(length));
     wchar_t c = 0;
     bool dataLeft = false;
     for (;;) {

@@ -240,6 +240,8 @@ D3DCore::D3DCore(std::unique_ptr<IGlContext> context)
 
 D3DCore::~D3DCore()
 {
+    if (m_ahead.joinable())
+        m_ahead.join();
     if (!m_created)
         return;
     for (Stage& stage : m_stages)
@@ -250,9 +252,29 @@ D3DCore::~D3DCore()
     m_context->Destroy();
 }
 
-bool D3DCore::OnOwnThread() const
+bool D3DCore::OwnContext()
 {
-    return m_created && std::this_thread::get_id() == m_thread;
+    if (!m_created || std::this_thread::get_id() != m_thread)
+        return false;
+    if (!m_ahead.joinable())
+        return true;
+    m_ahead.join();
+    return m_context->MakeCurrent();
+}
+
+void D3DCore::MakeTargetAhead(std::shared_ptr<CoreTexture> texture)
+{
+    if (!OwnContext())
+        return;
+    m_context->ReleaseCurrent();
+    m_ahead = std::thread([this, texture = std::move(texture)] {
+        if (!m_context->MakeCurrent())
+            return;
+        UploadTexture(*texture);
+        // The clear goes to the driver's own threads now rather than with the first frame.
+        glFlush();
+        m_context->ReleaseCurrent();
+    });
 }
 
 bool D3DCore::IsSupportedTextureFormat(unsigned format)
@@ -307,7 +329,7 @@ HRESULT D3DCore::Create(const D3DPRESENT_PARAMETERS& params)
 
 HRESULT D3DCore::Reset(const D3DPRESENT_PARAMETERS& params)
 {
-    if (!OnOwnThread())
+    if (!OwnContext())
         return D3D::ERR_INVALIDCALL;
     m_params = params;
     m_context->SetSwapInterval(params.PresentationInterval == D3D::PRESENT_INTERVAL_IMMEDIATE ? 0 : 1);
@@ -325,18 +347,20 @@ HRESULT D3DCore::Reset(const D3DPRESENT_PARAMETERS& params)
 
 HRESULT D3DCore::Present()
 {
-    if (!OnOwnThread() || m_inScene)
+    if (!OwnContext() || m_inScene)
         return D3D::ERR_INVALIDCALL;
     m_context->SwapBuffers();
+    m_presented = true;
     CollectGarbage();
     return D3D::OK;
 }
 
 HRESULT D3DCore::PresentKeeping(bool* kept)
 {
-    if (!OnOwnThread() || m_inScene)
+    if (!OwnContext() || m_inScene)
         return D3D::ERR_INVALIDCALL;
     const bool wasKept = m_context->SwapBuffersKeeping();
+    m_presented = true;
     if (kept)
         *kept = wasKept;
     CollectGarbage();
@@ -345,7 +369,7 @@ HRESULT D3DCore::PresentKeeping(bool* kept)
 
 HRESULT D3DCore::PresentAgain()
 {
-    if (!OnOwnThread() || m_inScene)
+    if (!OwnContext() || m_inScene)
         return D3D::ERR_INVALIDCALL;
     if (!m_context->PresentAgain())
         return D3D::ERR_NOTAVAILABLE;
@@ -355,7 +379,7 @@ HRESULT D3DCore::PresentAgain()
 
 HRESULT D3DCore::BeginScene()
 {
-    if (!OnOwnThread() || m_inScene)
+    if (!OwnContext() || m_inScene)
         return D3D::ERR_INVALIDCALL;
     m_inScene = true;
     CollectGarbage();
@@ -364,7 +388,7 @@ HRESULT D3DCore::BeginScene()
 
 HRESULT D3DCore::EndScene()
 {
-    if (!OnOwnThread() || !m_inScene)
+    if (!OwnContext() || !m_inScene)
         return D3D::ERR_INVALIDCALL;
     m_inScene = false;
     glFlush();
@@ -373,7 +397,7 @@ HRESULT D3DCore::EndScene()
 
 HRESULT D3DCore::Clear(unsigned flags, D3DCOLOR colour, float z)
 {
-    if (!OnOwnThread())
+    if (!OwnContext())
         return D3D::ERR_INVALIDCALL;
     GLbitfield mask = 0;
     if (flags & D3D::CLEAR_TARGET) {
@@ -404,7 +428,7 @@ HRESULT D3DCore::Clear(unsigned flags, D3DCOLOR colour, float z)
 
 HRESULT D3DCore::SetViewport(const D3DVIEWPORT9& viewport)
 {
-    if (!OnOwnThread())
+    if (!OwnContext())
         return D3D::ERR_INVALIDCALL;
     m_viewport = viewport;
     ApplyViewport();
@@ -470,7 +494,7 @@ void D3DCore::ApplyTransforms()
 
 HRESULT D3DCore::SetRenderState(unsigned state, unsigned value)
 {
-    if (!OnOwnThread())
+    if (!OwnContext())
         return D3D::ERR_INVALIDCALL;
     switch (state) {
     case D3D::RS_FILLMODE:
@@ -587,6 +611,10 @@ std::shared_ptr<CoreTexture> D3DCore::NewTexture(unsigned width, unsigned height
         return nullptr;
     std::shared_ptr<CoreTexture> texture = MakeTexture(width, height, usage, format, pool);
     texture->garbage = m_garbage;
+    // Before the first frame the caller still has work without OpenGL to do (the start-up loading); the target's
+    // storage is made meanwhile, so that the first frame does not wait for the driver to make and clear it.
+    if (texture->IsRenderTarget() && !m_presented && std::this_thread::get_id() == m_thread)
+        MakeTargetAhead(texture);
     return texture;
 }
 
@@ -679,8 +707,11 @@ bool D3DCore::EnsureTexture(CoreTexture& texture)
 {
     if (texture.glName && !texture.dirty)
         return true;
-    if (!OnOwnThread())
-        return false;
+    return OwnContext() && UploadTexture(texture);
+}
+
+bool D3DCore::UploadTexture(CoreTexture& texture)
+{
     if (!texture.glName) {
         glGenTextures(1, &texture.glName);
         texture.appliedMin = texture.appliedMag = texture.appliedU = texture.appliedV = -1;
@@ -789,7 +820,7 @@ void D3DCore::BindCurrentTarget()
 
 HRESULT D3DCore::SetRenderTarget(const std::shared_ptr<CoreSurface>& surface)
 {
-    if (!OnOwnThread() || !surface)
+    if (!OwnContext() || !surface)
         return D3D::ERR_INVALIDCALL;
     if (surface->kind == CoreSurface::TextureLevel) {
         if (!surface->texture || !surface->texture->IsRenderTarget() || !EnsureFramebuffer(*surface->texture))
@@ -811,7 +842,7 @@ HRESULT D3DCore::SetRenderTarget(const std::shared_ptr<CoreSurface>& surface)
 
 HRESULT D3DCore::ReadRenderTarget(CoreSurface& target, CoreSurface& destination)
 {
-    if (!OnOwnThread() || target.kind != CoreSurface::TextureLevel || !target.texture || !target.texture->framebuffer ||
+    if (!OwnContext() || target.kind != CoreSurface::TextureLevel || !target.texture || !target.texture->framebuffer ||
         destination.kind != CoreSurface::Offscreen || destination.width != target.width ||
         destination.height != target.height || destination.locked)
         return D3D::ERR_INVALIDCALL;
@@ -1009,7 +1040,7 @@ D3DCore::DrawHints D3DCore::TakeHints()
 HRESULT D3DCore::DrawPrimitiveUP(unsigned type, unsigned count, const void* vertices, unsigned stride)
 {
     const DrawHints hints = TakeHints();
-    if (!OnOwnThread() || !vertices || !(m_fvf & D3D::FVF_XYZ))
+    if (!OwnContext() || !vertices || !(m_fvf & D3D::FVF_XYZ))
         return D3D::ERR_INVALIDCALL;
     GLenum mode = GL_TRIANGLES;
     const unsigned perPrimitive = ListPrimitive(type, mode);
@@ -1029,7 +1060,7 @@ HRESULT D3DCore::DrawIndexedPrimitiveUP(unsigned type, unsigned minIndex, unsign
                                         unsigned stride)
 {
     const DrawHints hints = TakeHints();
-    if (!OnOwnThread() || !vertices || !indices || !(m_fvf & D3D::FVF_XYZ))
+    if (!OwnContext() || !vertices || !indices || !(m_fvf & D3D::FVF_XYZ))
         return D3D::ERR_INVALIDCALL;
     GLenum mode = GL_TRIANGLES;
     const unsigned perPrimitive = ListPrimitive(type, mode);

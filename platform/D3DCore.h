@@ -2,7 +2,9 @@
 // The translation core under our Direct3D layers: device state, textures with a memory copy, render-target
 // textures and drawing from user memory, carried out with OpenGL 1.x fixed function. The Direct3D 9 and 8
 // adapters are thin shells over it. Textures may be made and filled on any thread; every OpenGL call happens
-// on the thread that created the device, and a texture's pixels reach OpenGL the first time a draw uses it.
+// on the thread that created the device, and a texture's pixels reach OpenGL the first time a draw uses it. The
+// one exception: a render target made before the first present gets its storage on a helper thread that
+// borrows the context while the device's thread goes on without OpenGL.
 
 #include "platform/Direct3D9.h"
 
@@ -173,8 +175,15 @@ private:
     };
     HRESULT SetStageField(unsigned stage, unsigned state, unsigned value, const StageField* fields, std::size_t count);
 
-    bool OnOwnThread() const;
+    // True on the thread that created the device, with the context current there: a context lent to the helper
+    // that makes a render target ahead is taken back first.
+    bool OwnContext();
+    // Lends the context to a helper thread that makes the render target's storage, while this thread goes on
+    // without OpenGL until its next call that needs it.
+    void MakeTargetAhead(std::shared_ptr<CoreTexture> texture);
     bool EnsureTexture(CoreTexture& texture);
+    // Uploads the memory copy, or makes a render target's cleared storage, on the thread the context is current on.
+    bool UploadTexture(CoreTexture& texture);
     bool EnsureFramebuffer(CoreTexture& texture);
     // Gives the render target texture its frame buffer; false, with none kept, when it is incomplete.
     bool AttachFramebuffer(CoreTexture& texture);
@@ -238,6 +247,9 @@ private:
     bool m_flatHint = false;
     std::vector<std::uint8_t> m_colours;
     std::thread::id m_thread;
+    // Whether a frame was presented yet, and the helper that holds the context while it makes a render target.
+    bool m_presented = false;
+    std::thread m_ahead;
 };
 
 } // namespace Nimbo::Platform

@@ -111,6 +111,11 @@ WindowId SdlWindowService::Create(const std::wstring& title, int x, int y, int w
     if (style == WindowStyle::Borderless)
         flags |= SDL_WINDOW_BORDERLESS;
     const std::string utf8 = ToUtf8(title);
+    // The window's pixel format is chosen with the window. Nothing is ever depth- or stencil-tested on it (render
+    // targets that want depth bring their own), so it asks for neither: a depth buffer the size of the screen
+    // would otherwise be made, and cleared, for nothing.
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
     SDL_Window* w = SDL_CreateWindow(utf8.c_str(), x + b.left, y + b.top, cw, ch, flags);
     if (!w) {
         // A window without OpenGL still gives the null renderer a place to run.
@@ -141,9 +146,15 @@ void SdlWindowService::SetStyle(WindowId window, WindowStyle style)
     if (style == WindowStyle::Borderless) {
         SDL_SetWindowBordered(w, SDL_FALSE);
         // Hidden windows keep their own size through the switch; give them the display's beforehand.
+        // (Each change asks the display server and waits for its answer: one already in place is left.)
         const WinSize display = GetDisplaySize();
-        SDL_SetWindowPosition(w, 0, 0);
-        SDL_SetWindowSize(w, std::max(1, display.width), std::max(1, display.height));
+        int x = -1, y = -1, width = 0, height = 0;
+        SDL_GetWindowPosition(w, &x, &y);
+        SDL_GetWindowSize(w, &width, &height);
+        if (x != 0 || y != 0)
+            SDL_SetWindowPosition(w, 0, 0);
+        if (width != std::max(1, display.width) || height != std::max(1, display.height))
+            SDL_SetWindowSize(w, std::max(1, display.width), std::max(1, display.height));
         // Covers the display at the desktop's own mode: no video mode switch.
         if (SDL_SetWindowFullscreen(w, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
             lastError_ = std::string("full screen refused: ") + SDL_GetError();

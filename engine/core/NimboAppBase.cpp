@@ -471,7 +471,14 @@ bool NimboAppBase::Init()
     LoadResourceManifests();
     if (m_dataCorrupted)
         throw std::runtime_error(kCorruptedDataText);
-    LoadStartupResources();
+    {
+        // The atlas descriptions of the start-up and game groups are asked for in three forms each, and each form
+        // in every entry of the search path, though most are not there; one set of folder listings answers those
+        // at once.
+        Nimbo::PakListingCache listings;
+        const Nimbo::PakListingScope scope(&listings);
+        LoadStartupResources();
+    }
     ShowFirstScreen();
     m_loadsAwaitFirstFrame = !m_firstFrameDrawn && renderer && Nimbo::System::GetMainLoop();
     return true;

@@ -82,15 +82,21 @@ bool ProfileManager::Save()
 void ProfileManager::SaveInBackground(std::function<void(bool saved)> finished)
 {
     FinishBackgroundSave();
-    std::string path, bytes;
-    if (!m_global || !ArchiveProfile(*m_global, kGlobalBaseName, path, bytes)) {
+    if (!m_global) {
         finished(false);
         return;
     }
+    // The settings as they are at the call; archiving them (the serialisation's set-up alone costs about a
+    // millisecond) goes to the thread with the write.
+    const std::string path = MakePath(AddXmlExtension(kGlobalBaseName));
+    auto write = [path, settings = *m_global, finished] {
+        std::string bytes;
+        finished(ArchiveBytes(settings, kGlobalBaseName, bytes) && StoreArchive(path, bytes));
+    };
     try {
-        m_backgroundSave = std::thread([path, bytes, finished] { finished(StoreArchive(path, bytes)); });
+        m_backgroundSave = std::thread(write);
     } catch (const std::system_error&) {
-        finished(StoreArchive(path, bytes));
+        write();
     }
 }
 
@@ -310,6 +316,11 @@ bool ProfileManager::ArchiveProfile(const PlayerProfile& profile, const std::str
     if (!IsPlainFileName(baseName))
         return false;
     path = MakePath(AddXmlExtension(baseName));
+    return ArchiveBytes(profile, baseName, bytes);
+}
+
+bool ProfileManager::ArchiveBytes(const PlayerProfile& profile, const std::string& baseName, std::string& bytes)
+{
     std::wstring text;
     if (!ProfileArchive::Write(profile, text)) {
         NIMBO_LOG(LogError, "Profile %s could not be archived", baseName.c_str());

@@ -90,6 +90,8 @@ private:
     // The profile's archive and the file it goes to; false (reported) when it cannot be archived or is too large.
     bool ArchiveProfile(const PlayerProfile& profile, const std::string& baseName, std::string& path,
                         std::string& bytes) const;
+    // The archive alone, from any thread; false (reported) as above.
+    static bool ArchiveBytes(const PlayerProfile& profile, const std::string& baseName, std::string& bytes);
     static bool StoreArchive(const std::string& path, const std::string& bytes);
     // Waits for a settings write still running in the background.
     void FinishBackgroundSave() const;

@@ -274,7 +274,9 @@ void WinMainLoop::PlaceWindow()
         }
     } else {
         if (!window_) {
-            window_ = windowService_->Create(title, 0, 0, 0, 0, WindowStyle::Borderless);
+            // Made where it will stand, so that the style's switch below has nothing to move.
+            window_ = windowService_->Create(title, 0, 0, services_->GetScreenWidth(), services_->GetScreenHeight(),
+                                             WindowStyle::Borderless);
             services_->SetOwnerWindow(window_);
         }
         placing_ = true;

@@ -231,6 +231,17 @@ TEST_F(ImageLoader, PicturesDecodedAheadAreTakenByTheLoadThatReadsThem)
         }
         EXPECT_EQ(prefetch->Taken(), way.taken);
     }
+    // A prefetch ended while its lister still lists (its thread may still be starting the other helpers) ends
+    // whole, and the next one runs.
+    for (int helpers : {1, 3, 8}) {
+        SCOPED_TRACE(helpers);
+        std::make_unique<ImagePrefetch>(slowLister, helpers).reset();
+        const ImagePrefetch next(paths, 2);
+        std::unique_ptr<uint32_t[]> pixels;
+        int width = 0, height = 0;
+        EXPECT_TRUE(LoadImageBits("pics/two.png", pixels, width, height, true));
+        EXPECT_EQ(next.Taken(), 1);
+    }
     // Without a prefetch nothing is taken from one.
     std::unique_ptr<uint32_t[]> pixels;
     int width = 0, height = 0;

@@ -1,6 +1,7 @@
 #include "platform/GlContext.h"
 #include "platform/SdlWindowService.h"
 
+#include <GL/gl.h>
 #include <gtest/gtest.h>
 
 using namespace Nimbo::Platform;
@@ -19,6 +20,12 @@ TEST(SdlGlContext, CreatesACurrentContextAndServesEntryPoints)
         EXPECT_FALSE(context.Create(window + 1000)) << "no such window";
         ASSERT_TRUE(context.Create(window)) << context.LastError();
         EXPECT_TRUE(context.HasCurrentContext());
+        // Nothing is depth- or stencil-tested on the window, so its pixel format has neither buffer.
+        GLint depthBits = -1, stencilBits = -1;
+        glGetIntegerv(GL_DEPTH_BITS, &depthBits);
+        glGetIntegerv(GL_STENCIL_BITS, &stencilBits);
+        EXPECT_EQ(depthBits, 0);
+        EXPECT_EQ(stencilBits, 0);
         for (const char* name : {"glActiveTextureARB", "glBlendColorEXT", "glGenFramebuffersEXT", "wglSwapIntervalEXT",
                                  "wglGetSwapIntervalEXT"})
             EXPECT_NE(context.GetProcAddress(name), nullptr) << name;
