@@ -1037,6 +1037,83 @@ D3DCore::DrawHints D3DCore::TakeHints()
     return hints;
 }
 
+bool D3DCore::FillsViewport(const void* vertices, unsigned stride, const DrawHints& hints, D3DCOLOR& colour) const
+{
+    const bool diffuse = (m_fvf & D3D::FVF_DIFFUSE) != 0;
+    const std::size_t need = 12 + (diffuse ? 4 : 0) + ((m_fvf & D3D::FVF_TEX1) ? 8 : 0);
+    if (stride < need || m_fillMode != D3D::FILL_SOLID || m_alphaTest)
+        return false;
+    // Blended, the colour must replace what lies beneath; no texture may change it.
+    if (m_blending && !(m_srcBlend == D3D::BLEND_SRCALPHA && m_destBlend == D3D::BLEND_INVSRCALPHA) &&
+        !(m_srcBlend == D3D::BLEND_ONE && m_destBlend == D3D::BLEND_ZERO))
+        return false;
+    for (int unit = 0; unit < m_glUnits; ++unit)
+        if (m_stages[unit].texture)
+            return false;
+    const auto* base = static_cast<const std::uint8_t*>(vertices);
+    colour = 0xFFFFFFFFu;
+    if (diffuse && hints.oneColour) {
+        colour = *hints.oneColour;
+    } else if (diffuse) {
+        std::memcpy(&colour, base + 12, 4);
+        for (int i = 1; i < 6; ++i)
+            if (std::memcmp(&colour, base + std::size_t(i) * stride + 12, 4) != 0)
+                return false;
+    }
+    if ((colour >> 24) != 0xFF)
+        return false;
+
+    // Each corner where OpenGL puts it: through the world, view and projection matrices and the adjustment of
+    // ApplyTransforms, in pixels from the viewport's corner.
+    const bool offscreen = m_target && m_target->kind == CoreSurface::TextureLevel;
+    const float width = float(std::max(1u, m_viewport.Width)), height = float(std::max(1u, m_viewport.Height));
+    float u[6], v[6];
+    for (int i = 0; i < 6; ++i) {
+        float in[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+        std::memcpy(in, base + std::size_t(i) * stride, hints.flat ? 8 : 12);
+        for (const D3DMATRIX* m : {&m_world, &m_view, &m_projection}) {
+            float out[4];
+            for (int c = 0; c < 4; ++c)
+                out[c] = in[0] * m->m[0][c] + in[1] * m->m[1][c] + in[2] * m->m[2][c] + in[3] * m->m[3][c];
+            std::memcpy(in, out, sizeof in);
+        }
+        const float w = in[3];
+        const float x = in[0] + w / width, y = (offscreen ? -1.0f : 1.0f) * (in[1] - w / height), z = 2 * in[2] - w;
+        // Nothing may be cut away at the near or far plane (the flat drawing lies on the near one).
+        if (!(w > 0.0f) || z < -w || z > w)
+            return false;
+        u[i] = (x / w + 1.0f) * 0.5f * width;
+        v[i] = (y / w + 1.0f) * 0.5f * height;
+    }
+    const float left = *std::min_element(u, u + 6), right = *std::max_element(u, u + 6);
+    const float top = *std::min_element(v, v + 6), bottom = *std::max_element(v, v + 6);
+    // Every corner of both triangles is a corner of one rectangle, numbered by its sides (bit 0 right, bit 1
+    // bottom); each triangle has three different ones, and the one each leaves out is the other's opposite, so
+    // that they meet at a diagonal and cover the rectangle together.
+    int missing[2] = {0, 0};
+    for (int t = 0; t < 2; ++t) {
+        int seen = 0;
+        for (int i = 3 * t; i < 3 * t + 3; ++i) {
+            if ((u[i] != left && u[i] != right) || (v[i] != top && v[i] != bottom))
+                return false;
+            seen |= 1 << ((u[i] == right ? 1 : 0) | (v[i] == bottom ? 2 : 0));
+        }
+        if (__builtin_popcount(unsigned(seen)) != 3)
+            return false;
+        missing[t] = __builtin_ctz(unsigned(~seen & 0xF));
+    }
+    if ((missing[0] ^ missing[1]) != 3)
+        return false;
+    // The rectangle holds the centre of every pixel of the viewport, and none outside it, with room to spare
+    // for the rasteriser's own rounding.
+    const float slack = 0.125f;
+    const auto spans = [slack](float low, float high, float size) {
+        return low <= 0.5f - slack && low >= -0.5f + slack && high >= size - 0.5f + slack &&
+               high <= size + 0.5f - slack;
+    };
+    return spans(left, right, width) && spans(top, bottom, height);
+}
+
 HRESULT D3DCore::DrawPrimitiveUP(unsigned type, unsigned count, const void* vertices, unsigned stride)
 {
     const DrawHints hints = TakeHints();
@@ -1049,6 +1126,9 @@ HRESULT D3DCore::DrawPrimitiveUP(unsigned type, unsigned count, const void* vert
     const std::size_t n = std::size_t(count) * perPrimitive;
     if (n == 0)
         return D3D::OK;
+    D3DCOLOR fill = 0;
+    if (type == D3D::PT_TRIANGLELIST && count == 2 && FillsViewport(vertices, stride, hints, fill))
+        return Clear(D3D::CLEAR_TARGET, fill, 1.0f);
     if (!BindVertices(vertices, stride, 0, n, hints))
         return D3D::ERR_INVALIDCALL;
     glDrawArrays(mode, 0, GLsizei(n));

@@ -210,6 +210,10 @@ private:
     bool BindVertices(const void* vertices, unsigned stride, std::size_t first, std::size_t count,
                       const DrawHints& hints);
     DrawHints TakeHints();
+    // Whether the six vertices of two triangles make one rectangle over the whole viewport in one opaque colour
+    // that replaces what lies beneath (no texture, no alpha test, no blending or blending by the colour's alpha):
+    // such a fill leaves the pixels of a clear of the viewport, which is what it is turned into.
+    bool FillsViewport(const void* vertices, unsigned stride, const DrawHints& hints, D3DCOLOR& colour) const;
     void ApplyBlend();
     void CollectGarbage();
     void ActiveTexture(int unit);

@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <memory>
+#include <vector>
 
 using namespace Nimbo::Platform;
 
@@ -126,6 +127,143 @@ TEST_F(D3DCoreWindow, SeveralTargetsAndAnEarlyEndAreSafe)
     auto last = NewTarget(256, 256);
     ASSERT_TRUE(last);
     m_core.reset(); // joins the helper before the context goes
+}
+
+struct FillVertex
+{
+    float x, y, z;
+    std::uint32_t colour;
+};
+
+// The quad of a fill as the renderer writes it: pixel edges half a pixel off the whole coordinates, the
+// triangles (top left, top right, bottom left) and (top right, bottom right, bottom left).
+std::vector<FillVertex> Quad(float left, float top, float right, float bottom, std::uint32_t colour)
+{
+    const FillVertex tl{left - 0.5f, top - 0.5f, 0, colour}, tr{right - 0.5f, top - 0.5f, 0, colour},
+        bl{left - 0.5f, bottom - 0.5f, 0, colour}, br{right - 0.5f, bottom - 0.5f, 0, colour};
+    return {tl, tr, bl, tr, br, bl};
+}
+
+class D3DCoreFill : public D3DCoreWindow
+{
+protected:
+    // A target the size of the window, cleared to a background, with a viewport on part of it and the
+    // renderer's projection for that viewport.
+    std::shared_ptr<CoreSurface> Target(const D3DVIEWPORT9& viewport)
+    {
+        auto level = LevelOf(NewTarget(kSide, kSide));
+        EXPECT_EQ(m_core->SetRenderTarget(level), D3D::OK);
+        EXPECT_EQ(m_core->Clear(D3D::CLEAR_TARGET, kBackground, 1.0f), D3D::OK);
+        EXPECT_EQ(m_core->SetViewport(viewport), D3D::OK);
+        D3DMATRIX projection;
+        projection.m[0][0] = 2.0f / float(viewport.Width);
+        projection.m[1][1] = -2.0f / float(viewport.Height);
+        projection.m[2][2] = -1.0f;
+        projection.m[3][0] = -1.0f;
+        projection.m[3][1] = 1.0f;
+        projection.m[3][2] = -0.0f;
+        projection.m[3][3] = 1.0f;
+        EXPECT_EQ(m_core->SetTransform(D3D::TS_PROJECTION, projection), D3D::OK);
+        EXPECT_EQ(m_core->SetFVF(D3D::FVF_XYZ | D3D::FVF_DIFFUSE), D3D::OK);
+        return level;
+    }
+    void Draw(const std::vector<FillVertex>& vertices)
+    {
+        ASSERT_EQ(m_core->DrawPrimitiveUP(D3D::PT_TRIANGLELIST, unsigned(vertices.size() / 3), vertices.data(),
+                                          sizeof(FillVertex)),
+                  D3D::OK);
+    }
+    void Blend(bool on, unsigned source, unsigned destination)
+    {
+        m_core->SetRenderState(D3D::RS_ALPHABLENDENABLE, on);
+        m_core->SetRenderState(D3D::RS_SRCBLEND, source);
+        m_core->SetRenderState(D3D::RS_DESTBLEND, destination);
+    }
+
+    static constexpr std::uint32_t kBackground = 0xFF102030u;
+};
+
+// A fill over the whole viewport in one opaque colour leaves exactly the pixels that the same rectangle drawn
+// as four triangles leaves (a draw the device never turns into a clear), inside the viewport and around it.
+TEST_F(D3DCoreFill, AnOpaqueFillOverTheViewportLeavesThePixelsOfItsDrawing)
+{
+    D3DVIEWPORT9 viewport;
+    viewport.X = 5;
+    viewport.Y = 3;
+    viewport.Width = 40;
+    viewport.Height = 24;
+    const struct
+    {
+        bool blend;
+        unsigned source, destination;
+        std::uint32_t colour;
+    } cases[] = {{true, D3D::BLEND_SRCALPHA, D3D::BLEND_INVSRCALPHA, 0xFF336699u},
+                 {true, D3D::BLEND_ONE, D3D::BLEND_ZERO, 0xFFFE0180u},
+                 {false, D3D::BLEND_SRCALPHA, D3D::BLEND_INVSRCALPHA, 0xFF000000u}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.colour);
+        const float w = float(viewport.Width), h = float(viewport.Height);
+        const auto twoTriangles = Target(viewport);
+        Blend(c.blend, c.source, c.destination);
+        Draw(Quad(0, 0, w, h, c.colour));
+        const auto fill = Read(twoTriangles);
+
+        const auto fourTriangles = Target(viewport);
+        Blend(c.blend, c.source, c.destination);
+        std::vector<FillVertex> halves = Quad(0, 0, w / 2, h, c.colour);
+        const std::vector<FillVertex> right = Quad(w / 2, 0, w, h, c.colour);
+        halves.insert(halves.end(), right.begin(), right.end());
+        Draw(halves);
+        const auto drawn = Read(fourTriangles);
+
+        EXPECT_EQ(fill[(3 + 0) * kSide + 5], c.colour);
+        EXPECT_EQ(fill[(3 + 23) * kSide + 5 + 39], c.colour);
+        EXPECT_EQ(fill[2 * kSide + 5], kBackground);
+        EXPECT_EQ(fill[(3 + 24) * kSide + 5], kBackground);
+        int differing = 0;
+        for (std::size_t i = 0; i < fill.size(); ++i)
+            differing += fill[i] != drawn[i];
+        EXPECT_EQ(differing, 0);
+    }
+}
+
+// Fills that do not replace the whole viewport by one opaque colour are drawn as they are.
+TEST_F(D3DCoreFill, OtherFillsAreDrawn)
+{
+    D3DVIEWPORT9 viewport;
+    viewport.Width = viewport.Height = kSide;
+    const float side = float(kSide);
+    const std::uint32_t red = 0xFFFF0000u;
+    const std::vector<FillVertex> otherDiagonal = {
+        {-0.5f, -0.5f, 0, red}, {side - 0.5f, -0.5f, 0, red}, {side - 0.5f, side - 0.5f, 0, red},
+        {-0.5f, -0.5f, 0, red}, {side - 0.5f, -0.5f, 0, red}, {-0.5f, side - 0.5f, 0, red}};
+    const struct
+    {
+        const char* what;
+        std::vector<FillVertex> vertices;
+        unsigned source, destination;
+        int x, y;
+        std::uint32_t expected;
+    } cases[] = {
+        // Red at half strength over the background, the alpha too blended.
+        {"translucent", Quad(0, 0, side, side, 0x80FF0000u), D3D::BLEND_SRCALPHA, D3D::BLEND_INVSRCALPHA, 10, 10,
+         0xBF881018u},
+        {"half the viewport", Quad(0, 0, side / 2, side, red), D3D::BLEND_SRCALPHA, D3D::BLEND_INVSRCALPHA, 50, 10,
+         kBackground},
+        {"a quarter pixel short", Quad(0, 0, side - 0.25f, side, red), D3D::BLEND_SRCALPHA, D3D::BLEND_INVSRCALPHA, 10,
+         10, red},
+        {"triangles on the other diagonal", otherDiagonal, D3D::BLEND_SRCALPHA, D3D::BLEND_INVSRCALPHA, kSide / 2,
+         kSide - 2, kBackground},
+        {"added to what lies beneath", Quad(0, 0, side, side, 0xFF000001u), D3D::BLEND_ONE, D3D::BLEND_ONE, 10, 10,
+         kBackground + 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto level = Target(viewport);
+        Blend(true, c.source, c.destination);
+        Draw(c.vertices);
+        EXPECT_EQ(Read(level)[std::size_t(c.y) * kSide + std::size_t(c.x)], c.expected);
+    }
 }
 
 } // namespace
