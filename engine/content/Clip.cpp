@@ -321,6 +321,13 @@ void Clip::SetContent(std::shared_ptr<TClipContent> content)
     AdoptContent();
 }
 
+void Clip::SetContentThatIgnoresTransform(std::shared_ptr<TClipContent> content)
+{
+    m_content = std::move(content);
+    if (m_content)
+        m_content->SetOwner(m_self);
+}
+
 void Clip::AdoptContent()
 {
     if (m_content) {

@@ -96,6 +96,9 @@ public:
     virtual std::shared_ptr<Clip> FindClipAt(float x, float y);
 
     virtual void SetContent(std::shared_ptr<TClipContent> content);
+    // SetContent for a content whose kind leaves SetTransform as the content base has it, doing nothing: the world
+    // matrix it would be handed is not worked out (a loader setting the contents of thousands of clips).
+    void SetContentThatIgnoresTransform(std::shared_ptr<TClipContent> content);
     // Makes this clip the content's owner and hands it the world matrix.
     virtual void SetContentRef(const std::shared_ptr<TClipContent>& content);
     virtual void SetDrawCenter(bool drawCenter, uint32_t centerColor);

@@ -241,15 +241,39 @@ float AlignFactor(SceneAlign align)
 
 } // namespace
 
+namespace {
+
+// What the attributes of recent start tags were, by the first letter of the tag and the attribute's place in it,
+// as an index into kAttributeNames plus one (0: none yet, or no known name). Files write the attributes of one kind
+// of element in one order, element after element, so the name at a place is nearly always the one found there the
+// time before: an exact comparison with that name settles it without counting, hashing and probing. A guess is
+// only taken when the names are equal, so it finds what the table would.
+constexpr std::size_t kGuessedKinds = 64;
+constexpr std::size_t kGuessedPlaces = 16;
+thread_local std::uint8_t t_guesses[kGuessedKinds][kGuessedPlaces];
+
+} // namespace
+
 SceneAttributeValues::SceneAttributeValues(const XMLToken& token)
 {
     const XMLAttributes& attributes = token.GetAttributes();
     const bool ignoreCase = attributes.IgnoresCase();
     const AttributeNameTable& table = NameTable();
+    std::uint8_t* const guesses = t_guesses[static_cast<unsigned char>(*token.GetName()) % kGuessedKinds];
+    std::size_t place = 0;
     // The map holds each name once, so no slot is filled twice (apart from the two spellings of a sound's path
     // in a reader that minds case; the map order then decides, as a look-up of either would).
     for (const auto& attribute : attributes.Unordered()) {
-        const int entry = table.Find(attribute.first, ignoreCase);
+        int entry = AttributeNameTable::kEmpty;
+        const int guess = place < kGuessedPlaces ? guesses[place] - 1 : -1;
+        if (guess >= 0 && SameName(kAttributeNames[guess].name, attribute.first)) {
+            entry = guess;
+        } else {
+            entry = table.Find(attribute.first, ignoreCase);
+            if (place < kGuessedPlaces)
+                guesses[place] = static_cast<std::uint8_t>(entry + 1);
+        }
+        ++place;
         if (entry != AttributeNameTable::kEmpty) {
             const int slot = static_cast<int>(kAttributeNames[entry].slot);
             m_values[slot] = attribute.second;

@@ -20,6 +20,7 @@
 #include "engine/core/XMLParser.h"
 
 #include <cstring>
+#include <type_traits>
 
 namespace Nimbo {
 
@@ -46,7 +47,7 @@ std::shared_ptr<ResourceManager> Resources()
     return System::GetResourceManager();
 }
 
-std::shared_ptr<TClipContent> MakeTextContent(SceneReader& reader, const TextFields& fields)
+std::shared_ptr<TRenderableString2> MakeTextContent(SceneReader& reader, const TextFields& fields)
 {
     Font* font = reader.FindFont(fields.font);
     if (!font)
@@ -62,7 +63,7 @@ std::shared_ptr<TClipContent> MakeTextContent(SceneReader& reader, const TextFie
     return text;
 }
 
-std::shared_ptr<TClipContent> MakeImageContent(SceneReader& reader, const ContentAttributes& content,
+std::shared_ptr<TImageExRenderable> MakeImageContent(SceneReader& reader, const ContentAttributes& content,
                                                const CommonAttributes& common, float& celWidth, float& celHeight)
 {
     celWidth = celHeight = 0.0f;
@@ -130,13 +131,13 @@ std::shared_ptr<TClipContent> MakeParticleContent(SceneReader&, Scene&, const Co
     return controller;
 }
 
-template <class T> std::shared_ptr<TClipContent> MakeValueContent(SceneReader&, const T& value)
+template <class T> std::shared_ptr<TClipVar> MakeValueContent(SceneReader&, const T& value)
 {
     return std::make_shared<TClipVar>(value);
 }
 
 // The animation drives the clip it is made for.
-std::shared_ptr<TClipContent> MakeAnimationContent(SceneReader&, const std::shared_ptr<Clip>& clip,
+std::shared_ptr<TTimeAnimation> MakeAnimationContent(SceneReader&, const std::shared_ptr<Clip>& clip,
                                                    const char* jumpTo)
 {
     auto animation = std::make_shared<TTimeAnimation>();
@@ -146,11 +147,22 @@ std::shared_ptr<TClipContent> MakeAnimationContent(SceneReader&, const std::shar
     return animation;
 }
 
-std::shared_ptr<TClipContent> MakeSoundContent(SceneReader&, const std::string& path, float volume)
+std::shared_ptr<TSoundXAudio> MakeSoundContent(SceneReader&, const std::string& path, float volume)
 {
     auto sound = std::make_shared<TSoundXAudio>(path);
     sound->SetVolume(volume);
     return sound;
+}
+
+// Hands a content just made to its clip. A kind that leaves SetTransform as the content base has it (doing
+// nothing) is not handed the clip's world matrix, which would cost a matrix product for nothing; the check is on
+// the kind made here, so a kind that comes to take its transform is handed it again.
+template <class T> void SetBuiltContent(Clip& clip, std::shared_ptr<T> content)
+{
+    if constexpr (std::is_same_v<decltype(&T::SetTransform), void (TClipContent::*)(const Matrix3&)>)
+        clip.SetContentThatIgnoresTransform(std::move(content));
+    else
+        clip.SetContent(std::move(content));
 }
 
 // The elements of a clip body. Names are matched exactly.
@@ -558,7 +570,7 @@ void SceneReader::ReadText(const XMLToken& token, const std::shared_ptr<Clip>& p
             fields.vertical = 0;
     }
     if (common.OnThisPlatform()) {
-        if (std::shared_ptr<TClipContent> text = MakeTextContent(*this, fields)) {
+        if (std::shared_ptr<TRenderableString2> text = MakeTextContent(*this, fields)) {
             std::shared_ptr<Clip> clip = NewClip(common.name);
             clip->SetVariantMask(common.group);
             ApplyCommonTransform(*clip, common);
@@ -567,7 +579,7 @@ void SceneReader::ReadText(const XMLToken& token, const std::shared_ptr<Clip>& p
             // Attached first: the text ignores its transform, so it takes the clip's world matrix once, not twice.
             Clip& built = *clip;
             if (AddToBody(parent, std::move(clip)))
-                built.SetContent(std::move(text));
+                SetBuiltContent(built, std::move(text));
         }
     }
     ExpectEnd();
@@ -588,7 +600,7 @@ void SceneReader::ReadImage(const XMLToken& token, const std::shared_ptr<Clip>& 
     clip->SetVariantMask(common.group);
     float celWidth = 0.0f;
     float celHeight = 0.0f;
-    std::shared_ptr<TClipContent> image;
+    std::shared_ptr<TImageExRenderable> image;
     if (*content.path)
         image = MakeImageContent(*this, content, common, celWidth, celHeight);
     if (image) {
@@ -598,7 +610,7 @@ void SceneReader::ReadImage(const XMLToken& token, const std::shared_ptr<Clip>& 
         clip->SetDrawCenter(common.drawCenter, common.centerColor);
         // Attached first: the picture ignores its transform, so it takes the clip's world matrix once, not twice.
         AddToBody(parent, clip);
-        clip->SetContent(std::move(image));
+        SetBuiltContent(*clip, std::move(image));
     }
     // Read in every case; without an image the clip and what its body built are dropped.
     const Color white(255, 255, 255, 255);
@@ -635,7 +647,7 @@ void SceneReader::ReadValue(const XMLToken& token, const std::shared_ptr<Clip>& 
     CommonAttributes common;
     ReadCommonAttributes(values, common);
     if (common.OnThisPlatform()) {
-        std::shared_ptr<TClipContent> value;
+        std::shared_ptr<TClipVar> value;
         if (token.NameIs("int")) {
             int32_t number = 0;
             values.Int(SceneAttr::kValue, number, 0);
@@ -660,7 +672,7 @@ void SceneReader::ReadValue(const XMLToken& token, const std::shared_ptr<Clip>& 
             // Attached first: the value ignores its transform, so it takes the clip's world matrix once, not twice.
             Clip& built = *clip;
             if (AddToBody(parent, std::move(clip)))
-                built.SetContent(std::move(value));
+                SetBuiltContent(built, std::move(value));
         }
     }
     ExpectEnd();
@@ -707,14 +719,14 @@ void SceneReader::ReadAnimation(const XMLToken& token, const std::shared_ptr<Cli
     clip->SetOwnColorArgb(common.color);
     clip->SetVariantMask(common.group);
     AddToBody(parent, clip);
-    if (std::shared_ptr<TClipContent> animation = MakeAnimationContent(*this, clip, jumpTo))
-        clip->SetContent(std::move(animation));
+    if (std::shared_ptr<TTimeAnimation> animation = MakeAnimationContent(*this, clip, jumpTo))
+        SetBuiltContent(*clip, std::move(animation));
     ReadElements(clip);
 }
 
-void SceneReader::ReadTimelines(const XMLToken& token, const std::shared_ptr<Clip>& parent)
+void SceneReader::ReadTimelines(XMLToken& token, const std::shared_ptr<Clip>& parent)
 {
-    Nimbo::ReadTimelines(Parser(), token, *parent);
+    Nimbo::ReadTimelines(Parser(), token, *parent, token);
 }
 
 void SceneReader::ReadSound(const XMLToken& token, const std::shared_ptr<Clip>& parent)
@@ -727,7 +739,7 @@ void SceneReader::ReadSound(const XMLToken& token, const std::shared_ptr<Clip>& 
     if (path != "null") {
         float volume = 1.0f;
         values.Float(SceneAttr::kVolume, volume, 1.0f);
-        if (std::shared_ptr<TClipContent> sound = MakeSoundContent(*this, path, volume)) {
+        if (std::shared_ptr<TSoundXAudio> sound = MakeSoundContent(*this, path, volume)) {
             std::shared_ptr<Clip> clip = NewClip(common.name);
             ApplyCommonTransform(*clip, common);
             clip->SetDrawCenter(common.drawCenter, common.centerColor);
@@ -737,7 +749,7 @@ void SceneReader::ReadSound(const XMLToken& token, const std::shared_ptr<Clip>& 
             clip->SetVariantMask(common.group);
             Clip& built = *clip;
             if (AddToBody(parent, std::move(clip)))
-                built.SetContent(std::move(sound));
+                SetBuiltContent(built, std::move(sound));
         }
     }
     ExpectEnd();

@@ -21,10 +21,13 @@ namespace Nimbo {
 
 namespace {
 
-// Counts the clips of a tree and its depth without recursing; false once either passes the limit.
-bool MeasureTree(const Clip& top, std::size_t& count, int& depth, std::size_t limit)
+// Counts the clips of a tree and its depth without recursing, in a list of pending clips the caller keeps; false
+// once either passes the limit.
+bool MeasureTree(const Clip& top, std::size_t& count, int& depth, std::size_t limit,
+                 std::vector<std::pair<const Clip*, int>>& pending)
 {
-    std::vector<std::pair<const Clip*, int>> pending{{&top, 1}};
+    pending.clear();
+    pending.emplace_back(&top, 1);
     count = 0;
     depth = 0;
     while (!pending.empty()) {
@@ -346,7 +349,7 @@ void SceneReader::ReadImport(const XMLToken& token, const std::shared_ptr<Clip>&
         }
         std::size_t count = 0;
         int depth = 0;
-        if (source && !MeasureTree(*source, count, depth, kMaxClips)) {
+        if (source && !MeasureTree(*source, count, depth, kMaxClips, m_pending)) {
             Report("import of a template deeper or larger than a scene may be is left out");
             source = nullptr;
         } else if (source && m_nesting + depth > kMaxNesting) {

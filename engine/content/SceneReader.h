@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace Nimbo {
@@ -76,7 +77,8 @@ private:
     void ReadValue(const XMLToken& token, const std::shared_ptr<Clip>& parent);
     void ReadParticle(const XMLToken& token, const std::shared_ptr<Clip>& parent);
     void ReadAnimation(const XMLToken& token, const std::shared_ptr<Clip>& parent);
-    void ReadTimelines(const XMLToken& token, const std::shared_ptr<Clip>& parent);
+    // Reads the tokens inside into the start token itself.
+    void ReadTimelines(XMLToken& token, const std::shared_ptr<Clip>& parent);
     void ReadSound(const XMLToken& token, const std::shared_ptr<Clip>& parent);
     void ReadInclude(const XMLToken& token);
     void ReadImport(const XMLToken& token, const std::shared_ptr<Clip>& parent);
@@ -124,6 +126,8 @@ private:
     std::size_t m_clips = 0;
     int m_nesting = 0;
     std::set<std::string> m_noted;
+    // The clips of a template still to be counted, kept between imports.
+    std::vector<std::pair<const Clip*, int>> m_pending;
     // The token ExpectEnd reads into, and those of the bodies being read, one per level of nesting.
     XMLToken m_endToken;
     std::vector<std::unique_ptr<XMLToken>> m_tokens;

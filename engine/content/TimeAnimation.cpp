@@ -461,14 +461,6 @@ std::pair<std::size_t, std::size_t> TTimeAnimation::NamedFrameRange(const std::s
     return {static_cast<std::size_t>(first - m_namedFrames.begin()), static_cast<std::size_t>(last - m_namedFrames.begin())};
 }
 
-TNamedFrame* TTimeAnimation::FindNamedFrame(const std::string& name, int index)
-{
-    const auto [first, last] = NamedFrameRange(name);
-    if (index < 0 || static_cast<std::size_t>(index) >= last - first)
-        return nullptr;
-    return &m_namedFrames[first + static_cast<std::size_t>(index)];
-}
-
 int TTimeAnimation::GotoNamedFrame(const std::string& name)
 {
     const auto [first, last] = NamedFrameRange(name);
@@ -481,17 +473,22 @@ int TTimeAnimation::GotoNamedFrame(const std::string& name)
             break;
         }
     }
-    GotoNamedFrameIndex(name, index);
+    GotoNamedFrameAt(first + static_cast<std::size_t>(index), name, index);
     return index;
 }
 
 void TTimeAnimation::GotoNamedFrameIndex(const std::string& name, int index)
 {
-    const TNamedFrame* frame = FindNamedFrame(name, index);
-    if (!frame)
+    const auto [first, last] = NamedFrameRange(name);
+    if (index < 0 || static_cast<std::size_t>(index) >= last - first)
         return;
-    m_frame = frame->time;
-    RunNamedFrame(name, index);
+    GotoNamedFrameAt(first + static_cast<std::size_t>(index), name, index);
+}
+
+void TTimeAnimation::GotoNamedFrameAt(std::size_t position, const std::string& name, int index)
+{
+    m_frame = m_namedFrames[position].time;
+    RunNamedFrameAt(position, name, index);
     ApplyFrame(false);
 }
 
@@ -590,6 +587,7 @@ void TTimeAnimation::ProcessNamedFrames()
 {
     std::string runName;
     int runIndex = -1;
+    std::size_t runPosition = 0;
     // By name, then as added; an index counts within its name.
     std::size_t nameStart = 0;
     for (std::size_t k = 0; k < m_namedFrames.size(); ++k) {
@@ -607,20 +605,19 @@ void TTimeAnimation::ProcessNamedFrames()
         }
         if (run) {
             runIndex = static_cast<int>(k - nameStart);
+            runPosition = k;
             runName = frame.name;
             break;
         }
     }
     // Run outside the walk: a command or callback may add named frames.
     if (runIndex >= 0)
-        RunNamedFrame(runName, runIndex);
+        RunNamedFrameAt(runPosition, runName, runIndex);
 }
 
-void TTimeAnimation::RunNamedFrame(const std::string& name, int index)
+void TTimeAnimation::RunNamedFrameAt(std::size_t position, const std::string& name, int index)
 {
-    TNamedFrame* frame = FindNamedFrame(name, index);
-    if (!frame)
-        return;
+    TNamedFrame* frame = &m_namedFrames[position];
     if (m_runDepth >= kMaxChainedRuns) {
         if (!m_chainLogged)
             NIMBO_LOG(LogWarning, "Named frames go to each other more than %d times at %s; stopped there",

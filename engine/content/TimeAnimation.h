@@ -249,8 +249,9 @@ private:
     // One frame step: apply, named frames, next frame.
     void Step(bool skipBetween);
     void ProcessNamedFrames();
-    void RunNamedFrame(const std::string& name, int index);
-    TNamedFrame* FindNamedFrame(const std::string& name, int index);
+    // The named frame at this place in the list, which is the index-th of its name.
+    void RunNamedFrameAt(std::size_t position, const std::string& name, int index);
+    void GotoNamedFrameAt(std::size_t position, const std::string& name, int index);
     // Where the frames of the name lie in the list: first and one past the last; an empty range when it has none.
     std::pair<std::size_t, std::size_t> NamedFrameRange(const std::string& name) const;
     void ForEachBelow(void (TTimeAnimation::*operation)());
@@ -276,6 +277,8 @@ private:
 // their key frames and its "NamedFrames". False, reading nothing, for any other token. When the clip holds no
 // animation what is read is dropped. A "Timeline" without "Id" throws Scene::xSceneException.
 bool ReadTimelines(XMLParser& parser, const XMLToken& token, Clip& clip);
+// The same, reading the tokens inside into scratch, which may be the start token itself (it is then overwritten).
+bool ReadTimelines(XMLParser& parser, const XMLToken& token, Clip& clip, XMLToken& scratch);
 // The pieces, for a start token of "Timeline", "KeyFrame" and "NamedFrames".
 TTimeline ReadTimeline(XMLParser& parser, const XMLToken& token);
 TKeyframeAttributes ReadKeyFrame(XMLParser& parser);

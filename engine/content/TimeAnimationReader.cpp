@@ -6,7 +6,9 @@
 #include "engine/core/XMLParser.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace Nimbo {
@@ -20,12 +22,31 @@ const char* NonEmptyAttribute(const XMLToken& token, const char* name)
     return token.GetAttribute(name, value) && value && *value ? value : nullptr;
 }
 
-int IntAttribute(const XMLToken& token, const char* name, int defaultValue)
+// A value as found (none when missing): none, or empty, or unparsable gives the default.
+int IntValue(const char* text, int defaultValue)
 {
     std::int32_t value = defaultValue;
-    if (const char* text = NonEmptyAttribute(token, name))
+    if (text && *text)
         ParseInt(text, std::strlen(text), value);
     return value;
+}
+
+bool BoolValue(const char* text, bool defaultValue)
+{
+    bool value = defaultValue;
+    if (text && *text)
+        ParseBool(text, std::strlen(text), value);
+    return value;
+}
+
+int IntAttribute(const XMLToken& token, const char* name, int defaultValue)
+{
+    return IntValue(NonEmptyAttribute(token, name), defaultValue);
+}
+
+bool BoolAttribute(const XMLToken& token, const char* name, bool defaultValue)
+{
+    return BoolValue(NonEmptyAttribute(token, name), defaultValue);
 }
 
 float FloatAttribute(const XMLToken& token, const char* name, float defaultValue)
@@ -36,13 +57,84 @@ float FloatAttribute(const XMLToken& token, const char* name, float defaultValue
     return value;
 }
 
-bool BoolAttribute(const XMLToken& token, const char* name, bool defaultValue)
+
+// Whether an attribute's name is the one asked for, as the token's map matches names: without regard to case, or
+// exactly in a reader that minds case.
+bool NameMatches(const char* name, const char* wanted, bool ignoreCase)
 {
-    bool value = defaultValue;
-    if (const char* text = NonEmptyAttribute(token, name))
-        ParseBool(text, std::strlen(text), value);
-    return value;
+    if (!ignoreCase)
+        return SameName(name, wanted);
+    for (;; ++name, ++wanted) {
+        char a = *name;
+        char b = *wanted;
+        if (a != b) {
+            a = (a >= 'A' && a <= 'Z') ? static_cast<char>(a - 'A' + 'a') : a;
+            b = (b >= 'A' && b <= 'Z') ? static_cast<char>(b - 'A' + 'a') : b;
+            if (a != b)
+                return false;
+        }
+        if (!a)
+            return true;
+    }
 }
+
+// The attributes of a "NamedFrame", found in one walk over the tag rather than asked for one by one (a scene has a
+// named frame in thousands of its animations); each is what GetAttribute would answer, or none.
+struct NamedFrameAttributes
+{
+    const char* name = nullptr;
+    const char* time = nullptr;
+    const char* command = nullptr;
+    const char* parameters = nullptr;
+    const char* delay = nullptr;
+    const char* randomDelay = nullptr;
+
+    explicit NamedFrameAttributes(const XMLToken& token)
+    {
+        const XMLAttributes& attributes = token.GetAttributes();
+        const bool ignoreCase = attributes.IgnoresCase();
+        // A map holds a name once, so no value is found twice.
+        for (const auto& [key, value] : attributes.Unordered()) {
+            const char** slot = nullptr;
+            const char* wanted = nullptr;
+            switch (key[0]) {
+            case 'N':
+            case 'n':
+                wanted = "Name";
+                slot = &name;
+                break;
+            case 'T':
+            case 't':
+                wanted = "Time";
+                slot = &time;
+                break;
+            case 'C':
+            case 'c':
+                if (NameMatches(key, "Command", ignoreCase)) {
+                    command = value;
+                    continue;
+                }
+                wanted = "CommandParams";
+                slot = &parameters;
+                break;
+            case 'D':
+            case 'd':
+                wanted = "delay";
+                slot = &delay;
+                break;
+            case 'R':
+            case 'r':
+                wanted = "random_delay";
+                slot = &randomDelay;
+                break;
+            default:
+                continue;
+            }
+            if (NameMatches(key, wanted, ignoreCase))
+                *slot = value;
+        }
+    }
+};
 
 std::string TextAttribute(const XMLToken& token, const char* name)
 {
@@ -241,16 +333,19 @@ template <std::size_t N> std::shared_ptr<TKeyframeValues> MakeValueBlockOf()
     return std::shared_ptr<TKeyframeValues>(block, block->values);
 }
 
+// The block of exactly each count up to kExactBlocks, so that no value is made and kept for nothing.
+constexpr std::size_t kExactBlocks = 16;
+
+template <std::size_t... N> constexpr auto ValueBlockMakers(std::index_sequence<N...>)
+{
+    return std::array<std::shared_ptr<TKeyframeValues> (*)(), sizeof...(N)>{&MakeValueBlockOf<N + 1>...};
+}
+
 std::shared_ptr<TKeyframeValues> MakeValueBlock(std::size_t count)
 {
-    if (count <= 2)
-        return MakeValueBlockOf<2>();
-    if (count <= 4)
-        return MakeValueBlockOf<4>();
-    if (count <= 8)
-        return MakeValueBlockOf<8>();
-    if (count <= 16)
-        return MakeValueBlockOf<16>();
+    static constexpr auto kMakers = ValueBlockMakers(std::make_index_sequence<kExactBlocks>());
+    if (count >= 1 && count <= kExactBlocks)
+        return kMakers[count - 1]();
     std::shared_ptr<TKeyframeValues[]> values(new TKeyframeValues[count]);
     return std::shared_ptr<TKeyframeValues>(values, values.get());
 }
@@ -294,7 +389,12 @@ TKeyframeAttributes ReadKeyFrame(XMLParser& parser)
     return std::move(keys.front());
 }
 
-TTimeline ReadTimeline(XMLParser& parser, const XMLToken& start)
+namespace {
+
+// The readers below read the tokens inside an element into a scratch token, which may be the token that held the
+// element's start: a fresh token zeroes its attribute slots, and a scene has thousands of animations.
+
+TTimeline ReadTimelineWith(XMLParser& parser, const XMLToken& start, XMLToken& token)
 {
     TTimeline timeline;
     timeline.id = TextAttribute(start, "Id");
@@ -305,7 +405,6 @@ TTimeline ReadTimeline(XMLParser& parser, const XMLToken& start)
     // reading time.
     static thread_local std::vector<KeyRead> gathered;
     gathered.clear();
-    XMLToken token;
     while (parser.NextToken(token) && !IsEndOf(token, "Timeline")) {
         if (token.GetKind() == XMLToken::kStart && token.NameIs("KeyFrame")) {
             gathered.emplace_back();
@@ -318,41 +417,64 @@ TTimeline ReadTimeline(XMLParser& parser, const XMLToken& start)
     return timeline;
 }
 
-void ReadNamedFrames(XMLParser& parser, TTimeAnimation* animation)
+void ReadNamedFramesWith(XMLParser& parser, TTimeAnimation* animation, XMLToken& token)
 {
-    XMLToken token;
     while (parser.NextToken(token) && !IsEndOf(token, "NamedFrames")) {
         if (token.GetKind() != XMLToken::kStart || !token.NameIs("NamedFrame"))
             continue;
+        const NamedFrameAttributes found(token);
         TNamedFrame frame;
-        frame.name = TextAttribute(token, "Name");
-        frame.time = IntAttribute(token, "Time", -1);
-        const char* command = nullptr;
-        frame.command = token.GetAttribute("Command", command) && command ? CommandOf(command) : TNamedFrame::kNone;
-        frame.parameters = TextAttribute(token, "CommandParams");
-        frame.delay = IntAttribute(token, "delay", 0);
+        if (found.name)
+            frame.name = found.name;
+        frame.time = IntValue(found.time, -1);
+        frame.command = found.command ? CommandOf(found.command) : TNamedFrame::kNone;
+        if (found.parameters)
+            frame.parameters = found.parameters;
+        frame.delay = IntValue(found.delay, 0);
         frame.hasDelay = frame.delay > 0;
-        frame.randomDelay = BoolAttribute(token, "random_delay", false);
+        frame.randomDelay = BoolValue(found.randomDelay, false);
         if (animation)
             animation->AddNamedFrame(std::move(frame));
     }
 }
 
+} // namespace
+
+TTimeline ReadTimeline(XMLParser& parser, const XMLToken& start)
+{
+    XMLToken token;
+    return ReadTimelineWith(parser, start, token);
+}
+
+void ReadNamedFrames(XMLParser& parser, TTimeAnimation* animation)
+{
+    XMLToken token;
+    ReadNamedFramesWith(parser, animation, token);
+}
+
 bool ReadTimelines(XMLParser& parser, const XMLToken& start, Clip& clip)
+{
+    XMLToken token;
+    return ReadTimelines(parser, start, clip, token);
+}
+
+bool ReadTimelines(XMLParser& parser, const XMLToken& start, Clip& clip, XMLToken& token)
 {
     if (start.GetKind() != XMLToken::kStart || !start.NameIs("Timelines"))
         return false;
-    auto animation = std::dynamic_pointer_cast<TTimeAnimation>(clip.GetContent());
-    XMLToken token;
+    // Held for the read: the clip's content could be replaced while a callback runs.
+    const std::shared_ptr<TClipContent> content = clip.GetContent();
+    auto* const animation = dynamic_cast<TTimeAnimation*>(content.get());
+    // From here on the start token may be overwritten: it may be the scratch token itself.
     while (parser.NextToken(token) && !IsEndOf(token, "Timelines")) {
         if (token.GetKind() != XMLToken::kStart)
             continue;
         if (token.NameIs("Timeline")) {
-            TTimeline timeline = ReadTimeline(parser, token);
+            TTimeline timeline = ReadTimelineWith(parser, token, token);
             if (animation)
                 animation->AddTimeline(std::move(timeline));
         } else if (token.NameIs("NamedFrames")) {
-            ReadNamedFrames(parser, animation.get());
+            ReadNamedFramesWith(parser, animation, token);
         }
     }
     return true;

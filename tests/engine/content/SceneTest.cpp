@@ -120,6 +120,40 @@ TEST(SceneAttributesTest, ValuesParseAsTheFileFormatSays)
     EXPECT_EQ(ParsePlatformMask(nullptr), 0x3Bu);
 }
 
+// Names are found as the token's map finds them, whatever the tags before them held at the same places: without
+// regard to case, or exactly (apart from a sound's "path") in a reader that minds case.
+TEST(SceneAttributesTest, NamesAreFoundTagAfterTag)
+{
+    auto tag = [](bool ignoreCase, std::vector<std::pair<const char*, const char*>> attributes) {
+        XMLToken token(ignoreCase);
+        for (const auto& attribute : attributes)
+            token.SetAttribute(attribute.first, attribute.second);
+        return token;
+    };
+    auto text = [](const char* value) { return std::string(value ? value : "(none)"); };
+    const struct
+    {
+        XMLToken token;
+        const char* name;
+        const char* transx;
+        const char* path;
+    } tags[] = {
+        {tag(true, {{"name", "a"}, {"transx", "1"}}), "a", "1", nullptr},
+        {tag(true, {{"TRANSX", "2"}, {"NAME", "b"}}), "b", "2", nullptr},
+        {tag(false, {{"TRANSX", "3"}, {"name", "c"}}), "c", nullptr, nullptr},
+        {tag(false, {{"transx", "4"}, {"Name", "d"}, {"path", "p"}}), nullptr, "4", "p"},
+        {tag(false, {{"transx", "5"}, {"Path", "P"}}), nullptr, "5", "P"},
+        {tag(true, {{"Path", "q"}, {"unknown", "u"}, {"nAmE", "e"}}), "e", nullptr, "q"},
+        {tag(true, {{"name", "f"}, {"transx", "6"}}), "f", "6", nullptr},
+    };
+    for (const auto& t : tags) {
+        const SceneAttributeValues values(t.token);
+        EXPECT_EQ(text(values.Get(SceneAttr::kName)), text(t.name)) << text(t.name);
+        EXPECT_EQ(text(values.Get(SceneAttr::kTransX)), text(t.transx)) << text(t.name);
+        EXPECT_EQ(text(values.Get(SceneAttr::kPath)), text(t.path)) << text(t.name);
+    }
+}
+
 TEST(SceneAttributesTest, CommonTransformComposesFlipsScaleRotationAndScreenOffsets)
 {
     struct Case

@@ -108,6 +108,28 @@ TEST_F(TimeAnimationReaderTest, NamedFrameCommandsAreMatchedExactly)
     EXPECT_TRUE(animation->IsPlaying());
 }
 
+// A named frame's attribute names are matched as every attribute name is: without regard to case.
+TEST_F(TimeAnimationReaderTest, NamedFrameAttributeNamesIgnoreCase)
+{
+    ASSERT_TRUE(OpenAtTimelines(R"(<Timelines><NamedFrames>
+        <NamedFrame NAME="go" time="8" commandparams="end" COMMAND="gotoandstop"/>
+        <NamedFrame nAmE="end" TIME="20"/>
+        <NamedFrame Name="tick" Time="0" DELAY="3" Random_Delay="0"/></NamedFrames></Timelines>)"));
+    auto clip = Clip::CreateDetached("anim");
+    auto animation = std::make_shared<TTimeAnimation>();
+    clip->SetContentRef(animation);
+    ReadTimelines(parser(), token, *clip);
+    EXPECT_EQ(8, animation->GetNamedFrameTime("go", 0));
+    EXPECT_EQ(20, animation->GetNamedFrameTime("end", 0));
+    int ticks = 0;
+    animation->SetFrameCallback("tick", [&ticks] { ++ticks; });
+    animation->AdvanceFrames(8); // runs at frame 0, then 3 steps later: a frame of its own delay
+    EXPECT_EQ(3, ticks);
+    animation->GotoNamedFrame("go");
+    EXPECT_EQ(20, animation->GetFrame());
+    EXPECT_FALSE(animation->IsPlaying());
+}
+
 TEST_F(TimeAnimationReaderTest, TimelineWithoutIdFailsAndOtherClipsDropWhatIsRead)
 {
     for (const char* timeline : {"<Timeline/>", "<Timeline Id=''/>"}) {
