@@ -139,8 +139,18 @@ template <class Work> Times Measure(Work&& work)
     return times;
 }
 
+// What the round before released (a whole scene, or the token pass's reader) the allocator tidies at its next
+// large request, which is the reading of the file: done here instead, outside the measured time and before each
+// way alike, so that neither way pays for what the other released.
+void SettleAllocator()
+{
+    void* volatile block = std::malloc(std::size_t(1) << 20);
+    std::free(block);
+}
+
 Times TokenPass(std::size_t& tokens)
 {
+    SettleAllocator();
     return Measure([&tokens]() {
         Nimbo::XMLParser parser;
         parser.OpenFile(kSceneName, Nimbo::UTFReader::kSingleByte, true);
@@ -154,6 +164,7 @@ Times TokenPass(std::size_t& tokens)
 // The scene is released outside the measured time, as the token pass's reader is not.
 Times SceneLoad(std::shared_ptr<Nimbo::Scene>& scene, bool& loaded)
 {
+    SettleAllocator();
     return Measure([&scene, &loaded]() {
         scene = Nimbo::Scene::Create();
         loaded = scene->Load(kSceneName);

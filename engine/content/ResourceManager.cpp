@@ -26,6 +26,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 
 namespace Nimbo {
 namespace {
@@ -748,7 +749,12 @@ void ResourceManager::StartLoadGroup(const std::string& name)
     LoadCursor& cursor = m_cursors[std::this_thread::get_id()];
     cursor.list = found == m_loadLists.end() ? &empty : &found->second;
     cursor.position = 0;
-    cursor.listings = std::make_shared<PakListingCache>();
+    // A caller that holds listings for a longer run (the start-up's loads one after another) lends them to the
+    // load; otherwise the load lists the folders afresh.
+    if (PakListingCache* current = PakListingScope::Current())
+        cursor.listings = std::shared_ptr<PakListingCache>(std::shared_ptr<void>(), current);
+    else
+        cursor.listings = std::make_shared<PakListingCache>();
     m_loadedGroups.insert(name);
 }
 
@@ -836,6 +842,7 @@ std::vector<std::string> ResourceManager::ListPicturesToLoad(const std::string& 
     const auto list = m_loadLists.find(name);
     if (list == m_loadLists.end())
         return pictures;
+    std::set<const AtlasDesc*> atlases;
     for (const BaseRes* record : list->second) {
         if (record->kind == kFont && !static_cast<const FontRes*>(record)->font) {
             const size_t separator = record->path.find_last_of("/\\");
@@ -846,7 +853,15 @@ std::vector<std::string> ResourceManager::ListPicturesToLoad(const std::string& 
                                record->path.substr(nameStart, nameEnd - nameStart));
         } else if (record->kind == kImage) {
             const auto* image = static_cast<const ImageRes*>(record);
-            if (image->image && (image->image->IsLoaded() || image->atlasInfo))
+            if (image->image && image->atlasInfo) {
+                // The atlas's texture, where the first of its images still has to read it.
+                const AtlasDesc* atlas = image->atlasInfo->atlas.get();
+                if (atlas && atlas->texture.expired() && (!atlas->tried || atlas->loadedOk) &&
+                    atlases.insert(atlas).second)
+                    pictures.push_back(atlas->name);
+                continue;
+            }
+            if (image->image && image->image->IsLoaded())
                 continue;
             pictures.push_back(image->path);
             pictures.push_back(AlphaPathFor(image->path));

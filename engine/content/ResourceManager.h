@@ -201,7 +201,8 @@ public:
     int CountGroupResources(const std::string& name) const;
     // The picture files a load of the group would read, in its load order, for the fonts and images it still has
     // to load: each font's glyph picture ("_" + the description's name, beside it, as the demo's fonts name it)
-    // and each image's own file with its alpha companion; images that come out of an atlas are left out.
+    // and each image's own file with its alpha companion; for images that come out of an atlas, the atlas's texture
+    // once, where it still has to be read.
     std::vector<std::string> ListPicturesToLoad(const std::string& name) const;
     bool IsGroupLoaded(const std::string& name) const;
     // The names of the group records in the order they were first asked for, and how many of a group's
@@ -302,8 +303,8 @@ private:
     {
         LoadList* list = nullptr;
         std::size_t position = 0;
-        // The folder listings of this load: most look-ups of a picture (other extensions, its alpha companion,
-        // its hit mask) ask for files that are not there.
+        // The folder listings of this load (or lent by its caller): most look-ups of a picture (other extensions,
+        // its alpha companion, its hit mask) ask for files that are not there.
         std::shared_ptr<PakListingCache> listings;
     };
     LoadCursor& CursorOfThisThread();

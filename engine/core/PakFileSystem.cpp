@@ -339,6 +339,11 @@ PakListingScope::~PakListingScope()
     t_listingCache = m_previous;
 }
 
+PakListingCache* PakListingScope::Current()
+{
+    return t_listingCache;
+}
+
 bool PakFileSystemInit(const char* programPath)
 {
     if (PHYSFS_isInit())

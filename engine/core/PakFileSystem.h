@@ -55,7 +55,7 @@ bool PakFileExists(const char* name);
 // vouch for, is looked up as without the cache, so what is found stays the same. Each folder is listed on first
 // use, once for the cache's life (all entries of the search path together, loose files beside a pak among them);
 // a mount drops the listings. A group load keeps one for its run, so a file put in place between two loads is
-// seen by the next.
+// seen by the next, unless the loads run within a scope of a cache of their caller's.
 class PakListingCache
 {
 public:
@@ -78,6 +78,8 @@ class PakListingScope
 public:
     explicit PakListingScope(PakListingCache* cache);
     ~PakListingScope();
+    // The cache in use on this thread, or null.
+    static PakListingCache* Current();
     PakListingScope(const PakListingScope&) = delete;
     PakListingScope& operator=(const PakListingScope&) = delete;
 

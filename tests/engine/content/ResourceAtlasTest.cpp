@@ -186,3 +186,16 @@ TEST_F(ResourceAtlasTest, ImagesLoadFromTheirSharedTextureOrFallBackToTheirOwnFi
     ASSERT_TRUE(manager_->LoadAtlases("small"));
     EXPECT_FALSE(manager_->GetImage("B")->inAtlas);
 }
+
+// What a group's load will decode names the texture its atlas images come out of, once, and no longer once it has
+// been read.
+TEST_F(ResourceAtlasTest, APicturesListNamesEachAtlasTextureOnceUntilItIsRead)
+{
+    Manifest(R"(<Image id="A" path="a"/><Image id="C" path="c"/><Image id="B" path="b"/>)");
+    Write("atlases/ui.xml", Atlas("width=\"64\" height=\"64\"",
+                                  R"(<Image path="a" X="0" Y="0" W="8" H="8"/><Image path="b" X="8" Y="0" W="8" H="8"/>)"));
+    ASSERT_TRUE(manager_->LoadAtlases("ui"));
+    EXPECT_EQ(manager_->ListPicturesToLoad("G"), (std::vector<std::string>{"textures/ui1", "c", "c_"}));
+    ASSERT_TRUE(manager_->LoadGroup("G"));
+    EXPECT_TRUE(manager_->ListPicturesToLoad("G").empty());
+}

@@ -331,6 +331,22 @@ TEST_F(ResourceManagerTest, AGroupLoadFindsThePicturesAndCompanionsPutInPlaceSin
     ASSERT_TRUE(manager_->LoadGroup("G"));
     EXPECT_EQ(found("A"), "++");
     EXPECT_EQ(found("B"), "+-");
+
+    // Loads run within their caller's listings share them: what is put in place between two of them shows once
+    // the caller's run is over.
+    {
+        Nimbo::PakListingCache listings;
+        const Nimbo::PakListingScope scope(&listings);
+        manager_->UnloadGroup("G");
+        ASSERT_TRUE(manager_->LoadGroup("G"));
+        Write("pics/b_.png", "alpha");
+        manager_->UnloadGroup("G");
+        ASSERT_TRUE(manager_->LoadGroup("G"));
+        EXPECT_EQ(found("B"), "+-");
+    }
+    manager_->UnloadGroup("G");
+    ASSERT_TRUE(manager_->LoadGroup("G"));
+    EXPECT_EQ(found("B"), "++");
 }
 
 // What a load of the group will decode, in its order: the fonts' glyph pictures first, then each image with its
