@@ -75,6 +75,20 @@ template <std::uint8_t Class> inline std::size_t ScanClass(const std::uint8_t* d
     }
 }
 
+// The first position at or after pos holding no blank, two bytes a step: for the blanks between tags (a line feed
+// and an indent of a few to a dozen spaces), where halving the steps of the loop saves more than the second test
+// costs. The image ends in zero bytes, which are no blanks.
+inline std::size_t SkipBlanksBetweenTags(const std::uint8_t* data, std::size_t pos)
+{
+    for (;;) {
+        if (!IsBlank(data[pos]))
+            return pos;
+        if (!IsBlank(data[pos + 1]))
+            return pos + 1;
+        pos += 2;
+    }
+}
+
 // A text never holds U+0000 or a lone surrogate: those become the replacement character.
 inline void AppendUnit(std::wstring& text, std::uint32_t unit)
 {
@@ -287,12 +301,9 @@ bool XMLParser::NextToken(XMLToken& token)
     if (m_state == State::ExpectText)
         return ReadText(token);
     if (m_state == State::CloseSelfClosed)
-        return ReadClose(token);
+        return ReadClose(token, m_reader.m_position);
     std::uint8_t* const data = m_reader.Image();
-    std::size_t pos = m_reader.m_position;
-    while (IsBlank(data[pos]))
-        ++pos;
-    return ReadTagAt(token, pos);
+    return ReadTagAt(token, SkipBlanksBetweenTags(data, m_reader.m_position));
 }
 
 // A tag at pos: an end tag, or a start tag up to the end of its name, is read here, and a start tag whose name
@@ -304,10 +315,8 @@ inline bool XMLParser::ReadTagAt(XMLToken& token, std::size_t pos)
     const std::size_t size = m_reader.m_size;
     if (data[pos] == '<' && pos + 1 < size) {
         const std::uint8_t kind = data[pos + 1];
-        if (kind == '/') {
-            m_reader.m_position = pos + 2;
-            return ReadClose(token);
-        }
+        if (kind == '/')
+            return ReadClose(token, pos + 2);
         if (kind != '?' && kind != '!') {
             const std::size_t start = pos + 1;
             const std::size_t end = ScanClass<kNameEnd>(data, start, size);
@@ -343,11 +352,10 @@ bool XMLParser::SkipElement(const char* name)
     return false;
 }
 
-bool XMLParser::ReadClose(XMLToken& token)
+bool XMLParser::ReadClose(XMLToken& token, std::size_t start)
 {
     std::uint8_t* const data = m_reader.Image();
     const std::size_t size = m_reader.m_size;
-    const std::size_t start = m_reader.m_position;
     // Found without a library call, so that reading an end tag needs no frame of its own.
     const std::size_t close = ScanTo<false, '>'>(data, start, size);
     if (close >= size) {
@@ -391,10 +399,8 @@ bool XMLParser::ReadTag(XMLToken& token)
             return Fail();
         }
         const std::uint8_t kind = data[pos++];
-        if (kind == '/') {
-            m_reader.m_position = pos;
-            return ReadClose(token);
-        }
+        if (kind == '/')
+            return ReadClose(token, pos);
         if (kind == '?') {
             const std::size_t close = FindByte(data, pos, size, '>');
             if (close >= size) {
@@ -549,7 +555,7 @@ bool XMLParser::ReadText(XMLToken& token)
         m_state = State::ExpectTag;
         return ReadTagAt(token, pos);
     }
-    return ReadTextBytes(token);
+    return ReadTextBytes(token, pos);
 }
 
 // The byte at pos that no block of a text took, and in UTF-8 the multi-byte characters after it: says whether
@@ -680,15 +686,14 @@ bool XMLParser::DropText()
 // the parser's buffer, kept from text to text, and the token's string (kept from token to token by readers) takes
 // a copy. The buffer keeps room for kTextSlack characters past the step in hand: blocks are widened whole into it,
 // and they may reach past the data into the zero bytes that pad the image.
-bool XMLParser::ReadTextBytes(XMLToken& token)
+bool XMLParser::ReadTextBytes(XMLToken& token, std::size_t pos)
 {
 #if defined(NIMBO_XML_WIDE_DECODER)
     if (sizeof(wchar_t) == 4 && kWideDecoder && m_reader.GetEncoding() != UTFReader::kSingleByte)
-        return ReadTextWide(token);
+        return ReadTextWide(token, pos);
 #endif
     std::uint8_t* const data = m_reader.Image();
     const std::size_t size = m_reader.m_size;
-    std::size_t pos = m_reader.m_position;
     const bool utf8 = m_reader.GetEncoding() != UTFReader::kSingleByte;
     wchar_t* out = TextBuffer();
     for (;;) {
@@ -735,13 +740,12 @@ bool XMLParser::ReadTextBytes(XMLToken& token)
 #if defined(NIMBO_XML_WIDE_DECODER)
 // ReadTextBytes for UTF-8 where the processor has the 512-bit instructions: plain and multi-byte characters alike
 // go sixty-four bytes at a time, without a branch per character.
-NIMBO_XML_WIDE_TARGET bool XMLParser::ReadTextWide(XMLToken& token)
+NIMBO_XML_WIDE_TARGET bool XMLParser::ReadTextWide(XMLToken& token, std::size_t pos)
 {
     static_assert(UTFReader::kImagePadding >= 64, "a block of sixty-four bytes may start at the end of the data");
     static_assert(kTextSlack >= 64, "a block writes up to sixty-four characters");
     std::uint8_t* const data = m_reader.Image();
     const std::size_t size = m_reader.m_size;
-    std::size_t pos = m_reader.m_position;
     wchar_t* out = TextBuffer();
     for (;;) {
         if (out > m_wide.get() + m_wideRoom - kTextSlack)

@@ -46,11 +46,13 @@ private:
     bool ReadTagAt(XMLToken& token, std::size_t pos);
     // The rest of a start tag whose name runs from start to end (a scan's end: the size when none was found).
     bool ReadStartTag(XMLToken& token, std::size_t start, std::size_t end);
-    bool ReadClose(XMLToken& token);
+    // An end tag whose name starts at start (or the end of a self-closed element).
+    bool ReadClose(XMLToken& token, std::size_t start);
     bool ClearSpilledAndRead(XMLToken& token);
     bool ReadText(XMLToken& token);
-    bool ReadTextBytes(XMLToken& token);
-    bool ReadTextWide(XMLToken& token);
+    // A text whose first byte, at pos, is neither a blank nor "<".
+    bool ReadTextBytes(XMLToken& token, std::size_t pos);
+    bool ReadTextWide(XMLToken& token, std::size_t pos);
     enum class TextStep
     {
         kGoOn,
