@@ -268,48 +268,34 @@ void D3DCore::TakeContextBack()
         OwnContext();
 }
 
-HRESULT D3DCore::PrepareFirstFrame(const D3DDrawKind* kinds, unsigned count, unsigned targetWidth,
-                                   unsigned targetHeight)
+HRESULT D3DCore::PrepareDraws(const D3DDrawKind* kinds, unsigned count)
 {
     if (!OwnContext() || (count && !kinds))
         return D3D::ERR_INVALIDCALL;
-    const bool target =
-        targetWidth && targetHeight && int(targetWidth) <= m_maxTextureSize && int(targetHeight) <= m_maxTextureSize;
-    if (m_presented || (count == 0 && !target))
+    if (m_presented || count == 0)
         return D3D::OK;
     std::vector<D3DDrawKind> copy(kinds, kinds + count);
-    std::shared_ptr<CoreTexture> spare;
-    if (target) {
-        spare = MakeTexture(targetWidth, targetHeight, D3D::USAGE_RENDERTARGET, D3D::FMT_A8R8G8B8, D3D::POOL_DEFAULT);
-        spare->garbage = m_garbage;
-    }
     m_context->ReleaseCurrent();
-    m_ahead = std::thread([this, copy = std::move(copy), spare] {
+    m_ahead = std::thread([this, copy = std::move(copy)] {
         if (!m_context->MakeCurrent())
             return;
-        // Kept only when made: the first NewTexture of its size takes it as it would have made it.
-        if (spare && UploadTexture(*spare) && spare->framebuffer)
-            m_spareTarget = spare;
-        DrawKindsWithoutArea(copy, m_spareTarget);
+        DrawKindsWithoutArea(copy);
         glFlush();
         m_context->ReleaseCurrent();
     });
     return D3D::OK;
 }
 
-void D3DCore::DrawKindsWithoutArea(const std::vector<D3DDrawKind>& kinds, const std::shared_ptr<CoreTexture>& target)
+void D3DCore::DrawKindsWithoutArea(const std::vector<D3DDrawKind>& kinds)
 {
     for (const D3DDrawKind& kind : kinds) {
         const bool diffuse = (kind.fvf & D3D::FVF_DIFFUSE) != 0;
         if (!(kind.fvf & D3D::FVF_XYZ) ||
             kind.stride < 12 + (diffuse ? 4u : 0u) + ((kind.fvf & D3D::FVF_TEX1) ? 8u : 0u))
             continue;
-        // The prepared target, or a small texture of the format, stands in for the real texture: the driver
-        // prepares by formats and states.
+        // A small texture of the format stands in for the real one: the driver prepares by formats and states.
         std::shared_ptr<CoreTexture> texture;
-        if (kind.textureFormat && target && target->format == kind.textureFormat) {
-            texture = target;
-        } else if (kind.textureFormat) {
+        if (kind.textureFormat) {
             if (!IsSupportedTextureFormat(kind.textureFormat) || kind.textureFormat == D3D::FMT_DXT5)
                 continue;
             texture = MakeTexture(4, 4, 0, kind.textureFormat, D3D::POOL_MANAGED);
@@ -449,7 +435,6 @@ HRESULT D3DCore::Present()
         return D3D::ERR_INVALIDCALL;
     m_context->SwapBuffers();
     m_presented = true;
-    m_spareTarget.reset();
     CollectGarbage();
     return D3D::OK;
 }
@@ -460,7 +445,6 @@ HRESULT D3DCore::PresentKeeping(bool* kept)
         return D3D::ERR_INVALIDCALL;
     const bool wasKept = m_context->SwapBuffersKeeping();
     m_presented = true;
-    m_spareTarget.reset();
     if (kept)
         *kept = wasKept;
     CollectGarbage();
@@ -713,12 +697,6 @@ std::shared_ptr<CoreTexture> D3DCore::NewTexture(unsigned width, unsigned height
         return nullptr;
     if ((usage & D3D::USAGE_RENDERTARGET) && (pool != D3D::POOL_DEFAULT || format == D3D::FMT_DXT5))
         return nullptr;
-    if ((usage & D3D::USAGE_RENDERTARGET) && std::this_thread::get_id() == m_thread) {
-        TakeContextBack();
-        if (m_spareTarget && m_spareTarget->width == width && m_spareTarget->height == height &&
-            m_spareTarget->format == format && m_spareTarget->usage == usage)
-            return std::exchange(m_spareTarget, nullptr);
-    }
     std::shared_ptr<CoreTexture> texture = MakeTexture(width, height, usage, format, pool);
     texture->garbage = m_garbage;
     // Before the first frame the caller still has work without OpenGL to do (the start-up loading); the target's

@@ -147,11 +147,10 @@ public:
     std::shared_ptr<CoreSurface> GetDepthStencil() const { return m_depth; }
     void SetDepthStencil(std::shared_ptr<CoreSurface> surface) { m_depth = std::move(surface); }
     HRESULT ReadRenderTarget(CoreSurface& target, CoreSurface& destination);
-    // Before the first present: lends the context to a helper thread that makes a render target texture of the
-    // size (kept for the first NewTexture that asks for one like it) and one draw of each kind, with no area,
-    // into the current render target, so that the driver has made what those draws need (on a software
+    // Before the first present: lends the context to a helper thread that makes one draw of each kind, with no
+    // area, into the current render target, so that the driver has made what those draws need (on a software
     // rasteriser, its programs for them) by the time the caller draws. Later, or without a context, nothing.
-    HRESULT PrepareFirstFrame(const D3DDrawKind* kinds, unsigned count, unsigned targetWidth, unsigned targetHeight);
+    HRESULT PrepareDraws(const D3DDrawKind* kinds, unsigned count);
 
     static bool IsSupportedTextureFormat(unsigned format);
 
@@ -193,9 +192,8 @@ private:
     bool EnsureTexture(CoreTexture& texture);
     // Uploads the memory copy, or makes a render target's cleared storage, on the thread the context is current on.
     bool UploadTexture(CoreTexture& texture);
-    // The helper's part of PrepareFirstFrame: the draws, with the target as the texture of those that take one
-    // of its format.
-    void DrawKindsWithoutArea(const std::vector<D3DDrawKind>& kinds, const std::shared_ptr<CoreTexture>& target);
+    // The helper's part of PrepareDraws.
+    void DrawKindsWithoutArea(const std::vector<D3DDrawKind>& kinds);
     bool EnsureFramebuffer(CoreTexture& texture);
     // Gives the render target texture its frame buffer; false, with none kept, when it is incomplete.
     bool AttachFramebuffer(CoreTexture& texture);
@@ -266,9 +264,6 @@ private:
     // Whether a frame was presented yet, and the helper that holds the context while it makes a render target.
     bool m_presented = false;
     std::thread m_ahead;
-    // A render target made ahead for the first NewTexture that asks for one of its size; let go at the first
-    // present when none did.
-    std::shared_ptr<CoreTexture> m_spareTarget;
 };
 
 } // namespace Nimbo::Platform

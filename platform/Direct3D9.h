@@ -342,16 +342,12 @@ public:
     // on success they are gone from the caller.
     virtual HRESULT CreateTextureFromPixels(unsigned width, unsigned height, std::unique_ptr<std::uint32_t[]>& pixels,
                                             std::shared_ptr<IDirect3DTexture9>* texture);
-    // Not of Direct3D: draws of these kinds are coming into the current render target, and a render target
-    // texture of this size (A8R8G8B8; none for a size of 0) is coming too; a device may get its driver ready for
-    // them ahead, while the caller goes on. Nothing is drawn.
-    virtual HRESULT PrepareFirstFrame(const D3DDrawKind* kinds, unsigned count, unsigned targetWidth,
-                                      unsigned targetHeight)
+    // Not of Direct3D: draws of these kinds are coming into the current render target; a device may get its
+    // driver ready for them ahead, while the caller goes on. Nothing is drawn.
+    virtual HRESULT PrepareDraws(const D3DDrawKind* kinds, unsigned count)
     {
         (void)kinds;
         (void)count;
-        (void)targetWidth;
-        (void)targetHeight;
         return D3D::OK;
     }
 };

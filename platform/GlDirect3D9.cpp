@@ -106,10 +106,9 @@ public:
         *texture = std::make_shared<CoreTexture9>(std::move(core));
         return D3D::OK;
     }
-    HRESULT PrepareFirstFrame(const D3DDrawKind* kinds, unsigned count, unsigned targetWidth,
-                              unsigned targetHeight) override
+    HRESULT PrepareDraws(const D3DDrawKind* kinds, unsigned count) override
     {
-        return m_core.PrepareFirstFrame(kinds, count, targetWidth, targetHeight);
+        return m_core.PrepareDraws(kinds, count);
     }
     HRESULT CreateDepthStencilSurface(unsigned width, unsigned height, unsigned format, unsigned, unsigned, bool,
                                       std::shared_ptr<IDirect3DSurface9>* surface) override

@@ -115,30 +115,6 @@ TEST_F(D3DCoreWindow, ATargetMadeAfterAPresentWaitsForItsFirstUse)
         ASSERT_EQ(pixel, 0u);
 }
 
-// The render target prepared with the first frame is the one the first request of its size gets, made and
-// cleared already; other sizes get targets of their own, and after the first present none is kept.
-TEST_F(D3DCoreWindow, TheTargetPreparedWithTheFirstFrameGoesToTheFirstRequestOfItsSize)
-{
-    ASSERT_EQ(m_core->PrepareFirstFrame(nullptr, 0, 32, 16), D3D::OK);
-    auto other = NewTarget(16, 32);
-    auto prepared = NewTarget(32, 16);
-    auto again = NewTarget(32, 16);
-    ASSERT_TRUE(other && prepared && again);
-    EXPECT_NE(prepared->glName, 0u) << "made and cleared on the helper";
-    EXPECT_NE(prepared->framebuffer, 0u);
-    EXPECT_NE(again.get(), prepared.get()) << "given once";
-    EXPECT_NE(other.get(), prepared.get());
-    for (const auto& texture : {other, prepared, again})
-        for (std::uint32_t pixel : Read(LevelOf(texture)))
-            ASSERT_EQ(pixel, 0u);
-
-    ASSERT_EQ(m_core->PrepareFirstFrame(nullptr, 0, 8, 8), D3D::OK);
-    ASSERT_EQ(m_core->Present(), D3D::OK);
-    EXPECT_EQ(NewTarget(8, 8)->glName, 0u) << "let go at the first present";
-    ASSERT_EQ(m_core->PrepareFirstFrame(nullptr, 0, 8, 8), D3D::OK);
-    EXPECT_EQ(NewTarget(8, 8)->glName, 0u) << "nothing is prepared after it";
-}
-
 // Targets made one after the other, and a device that goes while its helper may still hold the context.
 TEST_F(D3DCoreWindow, SeveralTargetsAndAnEarlyEndAreSafe)
 {
@@ -315,7 +291,7 @@ TEST_F(D3DCoreFill, DrawsPreparedAheadLeaveNothingBehind)
     fill.destBlend = D3D::BLEND_ONE;
     fill.textureFormat = 0;
     const D3DDrawKind kinds[] = {stretch, fill};
-    ASSERT_EQ(m_core->PrepareFirstFrame(kinds, 2, 0, 0), D3D::OK);
+    ASSERT_EQ(m_core->PrepareDraws(kinds, 2), D3D::OK);
     for (std::uint32_t pixel : Read(level))
         ASSERT_EQ(pixel, kBackground);
     Draw(Quad(0, 0, float(kSide), float(kSide), 0x80FF0000u));

@@ -148,11 +148,6 @@ bool D3D9Image::LoadFile(const std::string& path, const std::string& alphaPath)
     return result;
 }
 
-int D3D9Image::TargetTextureSide(int side, int maxSize)
-{
-    return side > maxSize ? maxSize : NextPowerOfTwo(side);
-}
-
 bool D3D9Image::CreateRenderTarget(int targetWidth, int targetHeight, int)
 {
     const TextureContentChange changing;
@@ -164,8 +159,8 @@ bool D3D9Image::CreateRenderTarget(int targetWidth, int targetHeight, int)
     m_texture = kept;
     kept.reset();
     const int maxSize = renderer->GetMaxTextureSize();
-    const int tw = TargetTextureSide(targetWidth, maxSize);
-    const int th = TargetTextureSide(targetHeight, maxSize);
+    const int tw = targetWidth > maxSize ? maxSize : NextPowerOfTwo(targetWidth);
+    const int th = targetHeight > maxSize ? maxSize : NextPowerOfTwo(targetHeight);
     if (!m_texture || m_texture.use_count() > 1)
         NewTexture();
     if (!m_texture || !m_texture->CreateRenderTarget(tw, th))

@@ -24,8 +24,6 @@ public:
     bool IsUploaded() const override { return uploaded; }
     bool LoadFile(const std::string& path, const std::string& alphaPath) override;
     bool CreateRenderTarget(int targetWidth, int targetHeight, int flags) override;
-    // The side of a render target's texture for a target side: the next power of two, at most the largest size.
-    static int TargetTextureSide(int side, int maxSize);
     bool CreateFromPixels(int pixelWidth, int pixelHeight, const uint32_t* pixels) override;
     std::intptr_t Identity(std::intptr_t value) override { return value; }
     bool GetPixels(int x, int y, int pixelWidth, int pixelHeight, uint32_t* destination) override;

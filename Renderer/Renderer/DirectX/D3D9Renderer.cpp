@@ -121,16 +121,15 @@ bool D3D9Renderer::Init(OsData* data, int width, int height)
     m_caps = D3DCAPS9();
     m_direct3D->GetDeviceCaps(0, D3D::DEVTYPE_HAL, &m_caps);
     ResetStateCache();
-    PrepareFirstDraws(width, height);
+    PrepareFirstDraws();
     return true;
 }
 
-void D3D9Renderer::PrepareFirstDraws(int width, int height)
+void D3D9Renderer::PrepareFirstDraws()
 {
-    // A frame drawn through a back render target (the screen's size, made as CreateRenderTarget makes it) ends
-    // with that target stretched onto the window: an image draw without blending, filtered linearly and clamped,
-    // modulated by the vertex colour. The device may get ready for both while the caller goes on (the window is
-    // shown after this).
+    // A frame drawn through a back render target ends with that target stretched onto the window: an image
+    // draw without blending, filtered linearly and clamped, modulated by the vertex colour. The device may get
+    // ready for it while the caller goes on (the window is shown after this).
     D3DDrawKind stretch;
     stretch.fvf = kTriangleFormat;
     stretch.stride = sizeof(RenderVertex);
@@ -143,10 +142,7 @@ void D3D9Renderer::PrepareFirstDraws(int width, int height)
     stretch.minFilter = stretch.magFilter = m_translation[kFilters + 2];
     stretch.addressU = stretch.addressV = m_translation[kAddresses + 1];
     stretch.textureFormat = D3D::FMT_A8R8G8B8;
-    const int maxSize = GetMaxTextureSize();
-    const bool target = width > 0 && height > 0;
-    m_device->PrepareFirstFrame(&stretch, 1, target ? unsigned(D3D9Image::TargetTextureSide(width, maxSize)) : 0u,
-                                target ? unsigned(D3D9Image::TargetTextureSide(height, maxSize)) : 0u);
+    m_device->PrepareDraws(&stretch, 1);
 }
 
 bool D3D9Renderer::OpenDevice(D3DLibrary* library, std::uint32_t window)
