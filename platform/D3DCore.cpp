@@ -262,90 +262,6 @@ bool D3DCore::OwnContext()
     return m_context->MakeCurrent();
 }
 
-void D3DCore::TakeContextBack()
-{
-    if (m_ahead.joinable() && m_created && std::this_thread::get_id() == m_thread)
-        OwnContext();
-}
-
-HRESULT D3DCore::PrepareDraws(const D3DDrawKind* kinds, unsigned count)
-{
-    if (!OwnContext() || (count && !kinds))
-        return D3D::ERR_INVALIDCALL;
-    if (m_presented || count == 0)
-        return D3D::OK;
-    std::vector<D3DDrawKind> copy(kinds, kinds + count);
-    m_context->ReleaseCurrent();
-    m_ahead = std::thread([this, copy = std::move(copy)] {
-        if (!m_context->MakeCurrent())
-            return;
-        DrawKindsWithoutArea(copy);
-        glFlush();
-        m_context->ReleaseCurrent();
-    });
-    return D3D::OK;
-}
-
-void D3DCore::DrawKindsWithoutArea(const std::vector<D3DDrawKind>& kinds)
-{
-    for (const D3DDrawKind& kind : kinds) {
-        const bool diffuse = (kind.fvf & D3D::FVF_DIFFUSE) != 0;
-        if (!(kind.fvf & D3D::FVF_XYZ) ||
-            kind.stride < 12 + (diffuse ? 4u : 0u) + ((kind.fvf & D3D::FVF_TEX1) ? 8u : 0u))
-            continue;
-        // A small texture of the format stands in for the real one: the driver prepares by formats and states.
-        std::shared_ptr<CoreTexture> texture;
-        if (kind.textureFormat) {
-            if (!IsSupportedTextureFormat(kind.textureFormat) || kind.textureFormat == D3D::FMT_DXT5)
-                continue;
-            texture = MakeTexture(4, 4, 0, kind.textureFormat, D3D::POOL_MANAGED);
-            texture->garbage = m_garbage;
-            if (!UploadTexture(*texture))
-                continue;
-        }
-        const Stage savedStage = m_stages[0];
-        const unsigned savedFvf = m_fvf, savedSource = m_srcBlend, savedDestination = m_destBlend;
-        const bool savedBlending = m_blending;
-        Stage& stage = m_stages[0];
-        stage.colourOp = kind.colourOp;
-        stage.colourArg1 = kind.colourArg1;
-        stage.colourArg2 = kind.colourArg2;
-        stage.alphaOp = kind.alphaOp;
-        stage.alphaArg1 = kind.alphaArg1;
-        stage.alphaArg2 = kind.alphaArg2;
-        stage.minFilter = kind.minFilter;
-        stage.magFilter = kind.magFilter;
-        stage.addressU = kind.addressU;
-        stage.addressV = kind.addressV;
-        stage.texture = texture;
-        m_fvf = kind.fvf;
-        m_blending = kind.blend;
-        m_srcBlend = kind.srcBlend;
-        m_destBlend = kind.destBlend;
-        m_blending ? glEnable(GL_BLEND) : glDisable(GL_BLEND);
-        ApplyBlend();
-        // Three vertices at one point, in white where they carry a colour.
-        std::vector<std::uint8_t> vertices(std::size_t(kind.stride) * 3, 0);
-        if (diffuse)
-            for (std::size_t i = 0; i < 3; ++i)
-                std::memset(&vertices[i * kind.stride + 12], 0xFF, 4);
-        if (BindVertices(vertices.data(), kind.stride, 0, 3, DrawHints()))
-            glDrawArrays(GL_TRIANGLES, 0, 3);
-        m_stages[0] = savedStage;
-        m_fvf = savedFvf;
-        m_blending = savedBlending;
-        m_srcBlend = savedSource;
-        m_destBlend = savedDestination;
-        m_blending ? glEnable(GL_BLEND) : glDisable(GL_BLEND);
-        ApplyBlend();
-    }
-    // The arrays point at vertices that are gone: the next draw points them again.
-    for (ClientArray* array : {&m_vertexPointer, &m_colourPointer})
-        array->stride = -1;
-    for (ClientArray& array : m_texCoordPointers)
-        array.stride = -1;
-}
-
 void D3DCore::MakeTargetAhead(std::shared_ptr<CoreTexture> texture)
 {
     if (!OwnContext())
@@ -540,7 +456,6 @@ void D3DCore::ApplyViewport()
 
 HRESULT D3DCore::SetTransform(unsigned state, const D3DMATRIX& matrix)
 {
-    TakeContextBack();
     switch (state) {
     case D3D::TS_VIEW:
         m_view = matrix;
@@ -665,7 +580,6 @@ HRESULT D3DCore::SetStageField(unsigned stage, unsigned state, unsigned value, c
 {
     if (stage >= unsigned(kStages))
         return D3D::ERR_INVALIDCALL;
-    TakeContextBack();
     // States without a field have no effect on the drawing this layer serves.
     for (std::size_t i = 0; i < count; ++i)
         if (fields[i].state == state)
@@ -677,14 +591,12 @@ HRESULT D3DCore::SetTexture(unsigned stage, std::shared_ptr<CoreTexture> texture
 {
     if (stage >= unsigned(kStages))
         return D3D::ERR_INVALIDCALL;
-    TakeContextBack();
     m_stages[stage].texture = std::move(texture);
     return D3D::OK;
 }
 
 HRESULT D3DCore::SetFVF(unsigned fvf)
 {
-    TakeContextBack();
     m_fvf = fvf;
     return D3D::OK;
 }

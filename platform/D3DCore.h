@@ -3,9 +3,8 @@
 // textures and drawing from user memory, carried out with OpenGL 1.x fixed function. The Direct3D 9 and 8
 // adapters are thin shells over it. Textures may be made and filled on any thread; every OpenGL call happens
 // on the thread that created the device, and a texture's pixels reach OpenGL the first time a draw uses it. The
-// exceptions: before the first present, a render target's storage and the driver's preparation for the draws
-// the caller announces are made on a helper thread that borrows the context while the device's thread goes on
-// without OpenGL.
+// one exception: a render target made before the first present gets its storage on a helper thread that
+// borrows the context while the device's thread goes on without OpenGL.
 
 #include "platform/Direct3D9.h"
 
@@ -147,10 +146,6 @@ public:
     std::shared_ptr<CoreSurface> GetDepthStencil() const { return m_depth; }
     void SetDepthStencil(std::shared_ptr<CoreSurface> surface) { m_depth = std::move(surface); }
     HRESULT ReadRenderTarget(CoreSurface& target, CoreSurface& destination);
-    // Before the first present: lends the context to a helper thread that makes one draw of each kind, with no
-    // area, into the current render target, so that the driver has made what those draws need (on a software
-    // rasteriser, its programs for them) by the time the caller draws. Later, or without a context, nothing.
-    HRESULT PrepareDraws(const D3DDrawKind* kinds, unsigned count);
 
     static bool IsSupportedTextureFormat(unsigned format);
 
@@ -183,17 +178,12 @@ private:
     // True on the thread that created the device, with the context current there: a context lent to the helper
     // that makes a render target ahead is taken back first.
     bool OwnContext();
-    // Waits for a helper that holds the context, on the device's own thread, and makes the context current again;
-    // for the calls that keep state without OpenGL, which the helper may be drawing with.
-    void TakeContextBack();
     // Lends the context to a helper thread that makes the render target's storage, while this thread goes on
     // without OpenGL until its next call that needs it.
     void MakeTargetAhead(std::shared_ptr<CoreTexture> texture);
     bool EnsureTexture(CoreTexture& texture);
     // Uploads the memory copy, or makes a render target's cleared storage, on the thread the context is current on.
     bool UploadTexture(CoreTexture& texture);
-    // The helper's part of PrepareDraws.
-    void DrawKindsWithoutArea(const std::vector<D3DDrawKind>& kinds);
     bool EnsureFramebuffer(CoreTexture& texture);
     // Gives the render target texture its frame buffer; false, with none kept, when it is incomplete.
     bool AttachFramebuffer(CoreTexture& texture);

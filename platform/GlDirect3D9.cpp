@@ -106,10 +106,6 @@ public:
         *texture = std::make_shared<CoreTexture9>(std::move(core));
         return D3D::OK;
     }
-    HRESULT PrepareDraws(const D3DDrawKind* kinds, unsigned count) override
-    {
-        return m_core.PrepareDraws(kinds, count);
-    }
     HRESULT CreateDepthStencilSurface(unsigned width, unsigned height, unsigned format, unsigned, unsigned, bool,
                                       std::shared_ptr<IDirect3DSurface9>* surface) override
     {

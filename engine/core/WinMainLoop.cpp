@@ -151,8 +151,7 @@ MainLoopStart WinMainLoop::Init()
         services_->ShowMessage("The game window could not be opened.");
         return MainLoopStart::Failed;
     }
-    if (!rendererStarted_)
-        InitRenderer();
+    InitRenderer();
     if (services_->HasRenderer())
         services_->RendererSetVSync(true);
 
@@ -265,7 +264,6 @@ void WinMainLoop::PlaceWindow()
             window_ = windowService_->Create(title, static_cast<int>(x), static_cast<int>(y), frame.width, frame.height,
                                              WindowStyle::Framed);
             services_->SetOwnerWindow(window_);
-            StartRendererOnNewWindow();
         } else {
             placing_ = true;
             windowService_->Show(window_, SW_HIDE);
@@ -280,7 +278,6 @@ void WinMainLoop::PlaceWindow()
             window_ = windowService_->Create(title, 0, 0, services_->GetScreenWidth(), services_->GetScreenHeight(),
                                              WindowStyle::Borderless);
             services_->SetOwnerWindow(window_);
-            StartRendererOnNewWindow();
         }
         placing_ = true;
         windowService_->Show(window_, SW_HIDE);
@@ -324,16 +321,6 @@ void WinMainLoop::SetWindowed(bool requested)
     services_->ZoomRecompute();
     ShowMainWindow();
     services_->InputResetState();
-}
-
-// Showing a window waits for the display server; a renderer started before that gets its first frame's drawing
-// ready meanwhile.
-void WinMainLoop::StartRendererOnNewWindow()
-{
-    if (window_ && !rendererStarted_) {
-        rendererStarted_ = true;
-        InitRenderer();
-    }
 }
 
 bool WinMainLoop::InitRenderer()

@@ -266,38 +266,4 @@ TEST_F(D3DCoreFill, OtherFillsAreDrawn)
     }
 }
 
-// Draws prepared ahead (on the helper, before the first present) leave no pixel behind and no state of theirs:
-// a translucent fill drawn next blends as it would without them.
-TEST_F(D3DCoreFill, DrawsPreparedAheadLeaveNothingBehind)
-{
-    D3DVIEWPORT9 viewport;
-    viewport.Width = viewport.Height = kSide;
-    const auto level = Target(viewport);
-    Blend(true, D3D::BLEND_SRCALPHA, D3D::BLEND_INVSRCALPHA);
-    D3DDrawKind stretch;
-    stretch.fvf = D3D::FVF_XYZ | D3D::FVF_DIFFUSE | D3D::FVF_TEX1;
-    stretch.stride = 28;
-    stretch.colourOp = stretch.alphaOp = D3D::TOP_MODULATE;
-    stretch.colourArg1 = stretch.alphaArg1 = D3D::TA_CURRENT;
-    stretch.colourArg2 = stretch.alphaArg2 = D3D::TA_TEXTURE;
-    stretch.minFilter = stretch.magFilter = D3D::TEXF_LINEAR;
-    stretch.addressU = stretch.addressV = D3D::TADDRESS_CLAMP;
-    stretch.textureFormat = D3D::FMT_A8R8G8B8;
-    D3DDrawKind fill = stretch;
-    fill.fvf = D3D::FVF_XYZ | D3D::FVF_DIFFUSE;
-    fill.stride = 16;
-    fill.blend = true;
-    fill.srcBlend = D3D::BLEND_ONE;
-    fill.destBlend = D3D::BLEND_ONE;
-    fill.textureFormat = 0;
-    const D3DDrawKind kinds[] = {stretch, fill};
-    ASSERT_EQ(m_core->PrepareDraws(kinds, 2), D3D::OK);
-    for (std::uint32_t pixel : Read(level))
-        ASSERT_EQ(pixel, kBackground);
-    Draw(Quad(0, 0, float(kSide), float(kSide), 0x80FF0000u));
-    const auto pixels = Read(level);
-    EXPECT_EQ(pixels[0], 0xBF881018u);
-    EXPECT_EQ(pixels[kSide * kSide - 1], 0xBF881018u);
-}
-
 } // namespace

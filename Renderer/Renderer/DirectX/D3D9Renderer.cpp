@@ -121,28 +121,7 @@ bool D3D9Renderer::Init(OsData* data, int width, int height)
     m_caps = D3DCAPS9();
     m_direct3D->GetDeviceCaps(0, D3D::DEVTYPE_HAL, &m_caps);
     ResetStateCache();
-    PrepareFirstDraws();
     return true;
-}
-
-void D3D9Renderer::PrepareFirstDraws()
-{
-    // A frame drawn through a back render target ends with that target stretched onto the window: an image
-    // draw without blending, filtered linearly and clamped, modulated by the vertex colour. The device may get
-    // ready for it while the caller goes on (the window is shown after this).
-    D3DDrawKind stretch;
-    stretch.fvf = kTriangleFormat;
-    stretch.stride = sizeof(RenderVertex);
-    stretch.blend = false;
-    stretch.srcBlend = m_translation[kBlends + m_srcBlend];
-    stretch.destBlend = m_translation[kBlends + m_destBlend];
-    stretch.colourOp = stretch.alphaOp = m_translation[kColourOps];
-    stretch.colourArg1 = stretch.alphaArg1 = D3D::TA_CURRENT;
-    stretch.colourArg2 = stretch.alphaArg2 = D3D::TA_TEXTURE;
-    stretch.minFilter = stretch.magFilter = m_translation[kFilters + 2];
-    stretch.addressU = stretch.addressV = m_translation[kAddresses + 1];
-    stretch.textureFormat = D3D::FMT_A8R8G8B8;
-    m_device->PrepareDraws(&stretch, 1);
 }
 
 bool D3D9Renderer::OpenDevice(D3DLibrary* library, std::uint32_t window)

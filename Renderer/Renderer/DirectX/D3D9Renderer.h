@@ -122,8 +122,6 @@ public:
     unsigned TranslateOp(int op) const { return m_translation[op]; }
 
 protected:
-    // Asks the device to get ready for the draws of the first frame.
-    void PrepareFirstDraws();
     // Makes the Direct3D object and the device from the loaded library with the present parameters as set.
     virtual bool OpenDevice(Platform::D3DLibrary* library, std::uint32_t window);
     // What a full-screen reset that failed tries next.

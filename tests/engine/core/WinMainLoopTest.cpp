@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <map>
@@ -117,8 +116,6 @@ public:
     bool zoomFit = false;
     bool rendererInitialised = false;
     std::uint32_t rendererWindow = 0;
-    int rendererStarts = 0;
-    int showsBeforeRenderer = -1; // the window's Show calls when the renderer started
     std::vector<UINT> inputMessages;
     std::vector<std::uintptr_t> inputExtra;
 
@@ -147,11 +144,6 @@ public:
     {
         rendererInitialised = true;
         rendererWindow = dynamic_cast<const OsWinData&>(data).window;
-        ++rendererStarts;
-        if (window)
-            showsBeforeRenderer =
-                int(std::count_if(window->calls.begin(), window->calls.end(),
-                                  [](const std::string& call) { return call.rfind("Show", 0) == 0; }));
         return true;
     }
     void RendererSetVSync(bool) override {}
@@ -259,8 +251,6 @@ TEST_F(WinMainLoopTest, StartsInTheStoredModeUnlessTheDisplayCannotHoldTheWindow
         EXPECT_EQ(services->app->userHooks.back(), !c.windowed);
         EXPECT_EQ(services->app->calls, (std::vector<std::string>{"PrepareData", "Init"}));
         EXPECT_EQ(services->rendererWindow, loop->GetWindow());
-        EXPECT_EQ(services->rendererStarts, 1);
-        EXPECT_EQ(services->showsBeforeRenderer, 0) << "the renderer starts before the window is first shown";
         EXPECT_EQ(instance->claimedName, "NotifyMurkwell");
         EXPECT_EQ(window->timers.at({loop->GetWindow(), WinMainLoop::kTimerId}), 1000u);
         loop.reset();
