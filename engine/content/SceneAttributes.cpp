@@ -166,7 +166,7 @@ public:
             // Names of another length never match, in any case: most probes end here.
             if (m_lengths[entry] == length) {
                 const char* known = kAttributeNames[entry].name;
-                if (SameBytes(known, name, length) || (ignoreCase && EqualFolded(known, name)))
+                if (SameBytes(known, name, length) || (ignoreCase && SameNameNoCase(known, name)))
                     return entry;
             }
             // Sounds ask for "path" where pictures ask for "Path"; a reader that minds case tells them apart.
@@ -176,18 +176,6 @@ public:
     }
 
 private:
-    static bool EqualFolded(const char* a, const char* b)
-    {
-        for (;; ++a, ++b) {
-            const unsigned char ca = static_cast<unsigned char>(*a);
-            const unsigned char cb = static_cast<unsigned char>(*b);
-            if (ca != cb && Fold(ca) != Fold(cb))
-                return false;
-            if (!ca)
-                return true;
-        }
-    }
-
     std::size_t m_lengths[static_cast<int>(SceneAttr::kCount)];
     int m_entries[kSize];
 };

@@ -62,20 +62,7 @@ float FloatAttribute(const XMLToken& token, const char* name, float defaultValue
 // exactly in a reader that minds case.
 bool NameMatches(const char* name, const char* wanted, bool ignoreCase)
 {
-    if (!ignoreCase)
-        return SameName(name, wanted);
-    for (;; ++name, ++wanted) {
-        char a = *name;
-        char b = *wanted;
-        if (a != b) {
-            a = (a >= 'A' && a <= 'Z') ? static_cast<char>(a - 'A' + 'a') : a;
-            b = (b >= 'A' && b <= 'Z') ? static_cast<char>(b - 'A' + 'a') : b;
-            if (a != b)
-                return false;
-        }
-        if (!a)
-            return true;
-    }
+    return ignoreCase ? SameNameNoCase(name, wanted) : SameName(name, wanted);
 }
 
 // The attributes of a "NamedFrame", found in one walk over the tag rather than asked for one by one (a scene has a

@@ -6,11 +6,6 @@
 namespace Nimbo {
 namespace {
 
-inline char FoldAscii(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 int CompareNoCase(const char* a, const char* b)
 {
     for (;; ++a, ++b) {
@@ -21,19 +16,6 @@ int CompareNoCase(const char* a, const char* b)
             cb = static_cast<unsigned char>(cb - 'A' + 'a');
         if (ca != cb || ca == 0)
             return ca < cb ? -1 : (ca > cb ? 1 : 0);
-    }
-}
-
-// The same test as CompareNoCase(a, b) == 0, with bytes that are already equal not folded.
-inline bool EqualNoCase(const char* a, const char* b)
-{
-    for (;; ++a, ++b) {
-        const char ca = *a;
-        const char cb = *b;
-        if (ca != cb && FoldAscii(ca) != FoldAscii(cb))
-            return false;
-        if (!ca)
-            return true;
     }
 }
 
@@ -76,7 +58,7 @@ XMLAttributes::value_type* XMLAttributes::Lookup(const char* name) const
     const char first = FoldAscii(*name);
     for (std::size_t i = 0; i < m_size; ++i) {
         value_type& item = items[i];
-        if (FoldAscii(*item.first) == first && EqualNoCase(item.first, name))
+        if (FoldAscii(*item.first) == first && SameNameNoCase(item.first, name))
             return &item;
     }
     return nullptr;

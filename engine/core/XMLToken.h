@@ -22,6 +22,26 @@ inline bool SameName(const char* a, const char* b)
     }
 }
 
+// An ASCII capital as its small letter; every other byte as it is.
+inline char FoldAscii(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// Whether two zero-terminated names are equal without regard to ASCII case (bytes that are already equal are not
+// folded), as a reader that ignores case matches attribute names.
+inline bool SameNameNoCase(const char* a, const char* b)
+{
+    for (;; ++a, ++b) {
+        const char ca = *a;
+        const char cb = *b;
+        if (ca != cb && FoldAscii(ca) != FoldAscii(cb))
+            return false;
+        if (!ca)
+            return true;
+    }
+}
+
 // Attribute name to value, both zero-terminated texts that live in the parser's memory image. Iterated in name
 // order; each name occurs once. The first few pairs live inside the object and the rest on the heap, sorted only
 // when iterated: elements carry a handful of attributes, most are only looked up by name, and readers make a fresh
