@@ -629,8 +629,12 @@ void TTimeAnimation::RunNamedFrameAt(std::size_t position, const std::string& na
         m_chainLogged = true;
         return;
     }
-    if (frame->hasDelay)
-        frame->counter = frame->randomDelay ? std::rand() % frame->delay + frame->delay / 2 : frame->delay;
+    if (frame->hasDelay) {
+        // A random delay is up to half again as long as the delay: kept within an int for the longest ones.
+        const long long drawn =
+            frame->randomDelay ? std::rand() % frame->delay + static_cast<long long>(frame->delay / 2) : frame->delay;
+        frame->counter = static_cast<int>(std::min<long long>(drawn, std::numeric_limits<int>::max()));
+    }
     // Copies: the command and callback may change the named frames and callbacks.
     const TNamedFrame::ECommand command = frame->command;
     const std::string target = frame->parameters;

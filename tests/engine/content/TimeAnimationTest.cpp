@@ -388,6 +388,16 @@ TEST(TimeAnimationTest, GotoLoopsAndDelayedFramesRepeat)
         EXPECT_GE(steps[k] - steps[k - 1], 5);
         EXPECT_LE(steps[k] - steps[k - 1], 14);
     }
+
+    // A random delay as long as an int holds: each run draws one, up to half again as long, and none wraps round.
+    Rig longest;
+    TNamedFrame rare = Named("rare", 0, TNamedFrame::kNone, "", std::numeric_limits<int>::max());
+    rare.randomDelay = true;
+    longest.animation->AddNamedFrame(rare);
+    for (int run = 0; run < 64; ++run)
+        longest.animation->GotoNamedFrameIndex("rare", 0);
+    longest.animation->AdvanceFrames(3);
+    EXPECT_EQ(3, longest.animation->GetFrame());
 }
 
 TEST(TimeAnimationTest, NamedFrameLookupsAndGotos)
