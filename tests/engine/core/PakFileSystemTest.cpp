@@ -213,7 +213,8 @@ TEST_F(PakFileSystemTest, AZip64PakWhoseLocatorPointsPastItsEndRecordIsRefused)
 TEST_F(PakFileSystemTest, APakThatHoldsNoFilesIsNamedInTheLog)
 {
     SetDataFolder(Root().wstring());
-    const std::string emptyDirectory("PK\x05\x06\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0", 22);
+    // The end record alone: its signature and eighteen bytes of zero counts, offsets and comment length.
+    const std::string emptyDirectory = std::string("PK\x05\x06") + std::string(18, '\0');
     WriteFile(Prog() / "Game.pak", std::string(300, 'j') + emptyDirectory);
     Pack("Game_en", Prog() / "Game_en.pak");
     Mount({"en"}, "");
