@@ -749,21 +749,28 @@ void ResourceManager::StartLoadGroup(const std::string& name)
     LoadCursor& cursor = m_cursors[std::this_thread::get_id()];
     cursor.list = found == m_loadLists.end() ? &empty : &found->second;
     cursor.position = 0;
-    // A caller that holds listings for a longer run (the start-up's loads one after another) lends them to the
-    // load; otherwise the load lists the folders afresh.
-    if (PakListingCache* current = PakListingScope::Current())
-        cursor.listings = std::shared_ptr<PakListingCache>(std::shared_ptr<void>(), current);
-    else
-        cursor.listings = std::make_shared<PakListingCache>();
+    // The load lists the folders afresh, unless its steps run within listings of a caller that holds them for a
+    // longer run (the start-up's loads one after another).
+    cursor.listings.reset();
     m_loadedGroups.insert(name);
 }
 
 bool ResourceManager::LoadNextResource()
 {
     LoadCursor& cursor = CursorOfThisThread();
-    if (!cursor.list || m_stopLoading)
+    if (!cursor.list || m_stopLoading) {
+        cursor.listings.reset();
         return false;
-    const PakListingScope listings(cursor.listings.get());
+    }
+    // The caller's listings while they are in use on this thread: a load stepped on after its caller's run is
+    // over lists the folders itself.
+    PakListingCache* cache = PakListingScope::Current();
+    if (!cache) {
+        if (!cursor.listings)
+            cursor.listings = std::make_shared<PakListingCache>();
+        cache = cursor.listings.get();
+    }
+    const PakListingScope listings(cache);
     while (cursor.position < cursor.list->size()) {
         BaseRes* record = (*cursor.list)[cursor.position++];
         switch (record->kind) {

@@ -303,8 +303,9 @@ private:
     {
         LoadList* list = nullptr;
         std::size_t position = 0;
-        // The folder listings of this load (or lent by its caller): most look-ups of a picture (other extensions,
-        // its alpha companion, its hit mask) ask for files that are not there.
+        // The folder listings of this load, made at its first step outside listings its caller holds: most
+        // look-ups of a picture (other extensions, its alpha companion, its hit mask) ask for files that are not
+        // there. A step within the caller's listings uses those, and the cursor keeps no link to them.
         std::shared_ptr<PakListingCache> listings;
     };
     LoadCursor& CursorOfThisThread();

@@ -60,7 +60,11 @@ void Gather(const KeyframeSegment& s, const Value* (TKeyframeAttributes::*get)()
 {
     const TKeyframeAttributes* keys[4] = {&s.prev, &s.cur, &s.next, &s.next2};
     for (int k = 0; k < 4; ++k) {
-        const Value* value = (keys[k]->*get)();
+        // The key is named before the call: GCC's array-bounds check (-fsanitize=bounds, part of the sanitizer
+        // build) of a call through a member pointer on an array element tests the wrong value as the index and,
+        // when optimising, calls on the wrong key, so that build read fallbacks for every key.
+        const TKeyframeAttributes& key = *keys[k];
+        const Value* value = (key.*get)();
         out[k] = value ? static_cast<T>(*value) : fallback;
     }
 }

@@ -347,6 +347,35 @@ TEST_F(ResourceManagerTest, AGroupLoadFindsThePicturesAndCompanionsPutInPlaceSin
     manager_->UnloadGroup("G");
     ASSERT_TRUE(manager_->LoadGroup("G"));
     EXPECT_EQ(found("B"), "++");
+
+    // A load begun within its caller's listings and stepped on after the caller's run is over lists the folders
+    // itself: it neither answers from the caller's listings, kept or gone, nor keeps a link to them.
+    for (const bool callerKeepsListings : {true, false}) {
+        SCOPED_TRACE(callerKeepsListings ? "the caller keeps its listings" : "the caller's listings are gone");
+        const std::string folder = callerKeepsListings ? "late1" : "late2";
+        Write(folder + "/c.png", "c");
+        Write(folder + "/d.png", "d");
+        const std::string c = folder + "c", d = folder + "d";
+        Manifest("<Image id=\"" + c + "\" path=\"" + folder + "/c\"/><Image id=\"" + d + "\" path=\"" + folder +
+                     "/d\"/>",
+                 folder + ".xml");
+        manager_->UnloadGroup("G");
+        auto caller = std::make_unique<Nimbo::PakListingCache>();
+        {
+            const Nimbo::PakListingScope scope(caller.get());
+            manager_->StartLoadGroup("G");
+            while (ImageRecord(c)->image == nullptr)
+                ASSERT_TRUE(manager_->LoadNextResource());
+        }
+        ASSERT_EQ(ImageRecord(d)->image, nullptr);
+        if (!callerKeepsListings)
+            caller.reset();
+        Write(folder + "/d_.png", "alpha");
+        while (manager_->LoadNextResource()) {
+        }
+        EXPECT_EQ(found(c.c_str()), "+-");
+        EXPECT_EQ(found(d.c_str()), "++");
+    }
 }
 
 // What a load of the group will decode, in its order: the fonts' glyph pictures first, then each image with its
