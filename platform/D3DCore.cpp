@@ -267,14 +267,100 @@ void D3DCore::MakeTargetAhead(std::shared_ptr<CoreTexture> texture)
     if (!OwnContext())
         return;
     m_context->ReleaseCurrent();
-    m_ahead = std::thread([this, texture = std::move(texture)] {
+    m_ahead = std::thread([this, texture = std::move(texture), kinds = std::exchange(m_windowDraws, {})] {
         if (!m_context->MakeCurrent())
             return;
         UploadTexture(*texture);
         // The clear goes to the driver's own threads now rather than with the first frame.
         glFlush();
+        if (!kinds.empty() && texture->framebuffer) {
+            DrawWithoutArea(kinds, *texture);
+            glFlush();
+        }
         m_context->ReleaseCurrent();
     });
+}
+
+HRESULT D3DCore::PrepareWindowDraws(const D3DDrawKind* kinds, unsigned count)
+{
+    if (!m_created || std::this_thread::get_id() != m_thread || (count && !kinds))
+        return D3D::ERR_INVALIDCALL;
+    if (!m_presented)
+        m_windowDraws.assign(kinds, kinds + count);
+    return D3D::OK;
+}
+
+void D3DCore::DrawWithoutArea(const std::vector<D3DDrawKind>& kinds, const CoreTexture& target) const
+{
+    const Entry& entry = *m_entry;
+    if (!entry.bindFramebuffer)
+        return;
+    // Each state is set as the device's own draws set it (ApplyStages, BindVertices), so that the driver sees the
+    // same kinds of draw; the device's records of what OpenGL holds stay true because all of it is put back.
+    GLint framebuffer = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING_EXT, &framebuffer);
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
+    entry.bindFramebuffer(GL_FRAMEBUFFER_EXT, 0);
+    if (entry.activeTexture && entry.clientActiveTexture) {
+        entry.activeTexture(GL_TEXTURE0);
+        entry.clientActiveTexture(GL_TEXTURE0);
+    }
+    std::vector<std::uint8_t> vertices, colours(3 * 4, 0xFF);
+    for (const D3DDrawKind& kind : kinds) {
+        const bool diffuse = (kind.fvf & D3D::FVF_DIFFUSE) != 0;
+        const bool texCoords = (kind.fvf & D3D::FVF_TEX1) != 0;
+        if (!(kind.fvf & D3D::FVF_XYZ) || kind.stride < 12 + (diffuse ? 4u : 0u) + (texCoords ? 8u : 0u))
+            continue;
+        if (kind.textureFormat && kind.textureFormat != target.format)
+            continue;
+        const bool sampling = kind.textureFormat && kind.colourOp != D3D::TOP_DISABLE;
+        kind.blend ? glEnable(GL_BLEND) : glDisable(GL_BLEND);
+        glBlendFunc(GlBlend(kind.srcBlend), GlBlend(kind.destBlend));
+        if (sampling) {
+            glEnable(GL_TEXTURE_2D);
+            glBindTexture(GL_TEXTURE_2D, target.glName);
+            const GLint minFilter = kind.minFilter == D3D::TEXF_LINEAR ? GL_LINEAR : GL_NEAREST;
+            const GLint magFilter = kind.magFilter == D3D::TEXF_LINEAR ? GL_LINEAR : GL_NEAREST;
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, magFilter);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S,
+                            kind.addressU == D3D::TADDRESS_WRAP ? GL_REPEAT : GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T,
+                            kind.addressV == D3D::TADDRESS_WRAP ? GL_REPEAT : GL_CLAMP_TO_EDGE);
+            CombineChannel(false, kind.colourOp, kind.colourArg1, kind.colourArg2);
+            CombineChannel(true, kind.alphaOp == D3D::TOP_DISABLE ? D3D::TOP_SELECTARG1 : kind.alphaOp, kind.alphaArg1,
+                           kind.alphaArg2);
+        } else {
+            glDisable(GL_TEXTURE_2D);
+        }
+        // Three vertices at one point: a triangle that covers no pixel.
+        vertices.assign(std::size_t(kind.stride) * 3, 0);
+        const std::uint8_t* base = vertices.data();
+        glEnableClientState(GL_VERTEX_ARRAY);
+        glVertexPointer(kind.flat ? 2 : 3, GL_FLOAT, GLsizei(kind.stride), base);
+        if (diffuse && !kind.oneColour) {
+            glEnableClientState(GL_COLOR_ARRAY);
+            if (m_bgraArrays)
+                glColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, GLsizei(kind.stride), base + 12);
+            else
+                glColorPointer(4, GL_UNSIGNED_BYTE, 0, colours.data());
+        } else {
+            glDisableClientState(GL_COLOR_ARRAY);
+            glColor4ub(0xFF, 0xFF, 0xFF, 0xFF);
+        }
+        if (sampling && texCoords) {
+            glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+            glTexCoordPointer(2, GL_FLOAT, GLsizei(kind.stride), base + 12 + (diffuse ? 4 : 0));
+        } else {
+            glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+        }
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+    }
+    // The frame buffer first: the draw buffers put back below belong to it.
+    entry.bindFramebuffer(GL_FRAMEBUFFER_EXT, GLuint(framebuffer));
+    glPopClientAttrib();
+    glPopAttrib();
 }
 
 bool D3DCore::IsSupportedTextureFormat(unsigned format)

@@ -203,6 +203,20 @@ struct D3DADAPTER_IDENTIFIER9
     char Description[512] = {};
 };
 
+// Not of Direct3D: one kind of draw by its states. The vertex format and stride, whether the vertices share one
+// colour and lie at depth 0, the blending, the first stage's operations and sampler, and the format of the texture
+// it samples (0 for none).
+struct D3DDrawKind
+{
+    unsigned fvf = 0, stride = 0;
+    bool oneColour = false, flat = false;
+    bool blend = false;
+    unsigned srcBlend = 0, destBlend = 0;
+    unsigned colourOp = 0, colourArg1 = 0, colourArg2 = 0, alphaOp = 0, alphaArg1 = 0, alphaArg2 = 0;
+    unsigned minFilter = 0, magFilter = 0, addressU = 0, addressV = 0;
+    unsigned textureFormat = 0;
+};
+
 struct D3DVIEWPORT9
 {
     unsigned X = 0, Y = 0, Width = 0, Height = 0;
@@ -330,6 +344,14 @@ public:
     // on success they are gone from the caller.
     virtual HRESULT CreateTextureFromPixels(unsigned width, unsigned height, std::unique_ptr<std::uint32_t[]>& pixels,
                                             std::shared_ptr<IDirect3DTexture9>* texture);
+    // Not of Direct3D: the first frame ends with draws of these kinds onto the window, sampling a render target
+    // made before it. A device may get its driver ready for them ahead, while the caller goes on. Nothing is drawn.
+    virtual HRESULT PrepareWindowDraws(const D3DDrawKind* kinds, unsigned count)
+    {
+        (void)kinds;
+        (void)count;
+        return D3D::OK;
+    }
 };
 
 // The calls of the Direct3D object that both versions make alike.

@@ -106,6 +106,10 @@ public:
         *texture = std::make_shared<CoreTexture9>(std::move(core));
         return D3D::OK;
     }
+    HRESULT PrepareWindowDraws(const D3DDrawKind* kinds, unsigned count) override
+    {
+        return m_core.PrepareWindowDraws(kinds, count);
+    }
     HRESULT CreateDepthStencilSurface(unsigned width, unsigned height, unsigned format, unsigned, unsigned, bool,
                                       std::shared_ptr<IDirect3DSurface9>* surface) override
     {

@@ -266,4 +266,76 @@ TEST_F(D3DCoreFill, OtherFillsAreDrawn)
     }
 }
 
+// Draws announced for the first frame's end are drawn ahead by the helper of the first target, with no area and
+// with every state put back: the device's own drawing afterwards (blended, from a colour array, sampling that
+// target) is as without them, into the target it chose.
+TEST_F(D3DCoreFill, DrawsPreparedAheadLeaveNoTrace)
+{
+    D3DDrawKind stretch;
+    stretch.fvf = D3D::FVF_XYZ | D3D::FVF_DIFFUSE | D3D::FVF_TEX1;
+    stretch.stride = 28;
+    stretch.oneColour = true;
+    stretch.colourOp = stretch.alphaOp = D3D::TOP_MODULATE;
+    stretch.colourArg1 = stretch.alphaArg1 = D3D::TA_CURRENT;
+    stretch.colourArg2 = stretch.alphaArg2 = D3D::TA_TEXTURE;
+    stretch.minFilter = stretch.magFilter = D3D::TEXF_LINEAR;
+    stretch.addressU = stretch.addressV = D3D::TADDRESS_CLAMP;
+    stretch.textureFormat = D3D::FMT_A8R8G8B8;
+    D3DDrawKind shaded;
+    shaded.fvf = D3D::FVF_XYZ | D3D::FVF_DIFFUSE;
+    shaded.stride = sizeof(FillVertex);
+    shaded.flat = true;
+    shaded.blend = true;
+    shaded.srcBlend = D3D::BLEND_ONE;
+    shaded.destBlend = D3D::BLEND_ONE;
+    const D3DDrawKind kinds[] = {shaded, stretch};
+    ASSERT_EQ(m_core->PrepareWindowDraws(kinds, 2), D3D::OK);
+
+    // The first target takes the helper with the draws; the device then clears it through its own calls.
+    D3DVIEWPORT9 viewport;
+    viewport.Width = viewport.Height = kSide;
+    const auto picture = Target(viewport);
+    ASSERT_EQ(m_core->Clear(D3D::CLEAR_TARGET, 0xFF4080C0u, 1.0f), D3D::OK);
+
+    // Translucent red over the background, the alpha too blended; then one draw of two colours.
+    const auto level = Target(viewport);
+    Blend(true, D3D::BLEND_SRCALPHA, D3D::BLEND_INVSRCALPHA);
+    Draw(Quad(0, 0, 16, 16, 0x80FF0000u));
+    std::vector<FillVertex> twoColours = Quad(16, 0, 32, 16, 0xFF00FF00u);
+    const std::vector<FillVertex> blue = Quad(32, 0, 48, 16, 0xFF0000FFu);
+    twoColours.insert(twoColours.end(), blue.begin(), blue.end());
+    Draw(twoColours);
+
+    // The picture target drawn into the lower half, modulated by half-bright grey.
+    struct TexturedVertex
+    {
+        float x, y, z;
+        std::uint32_t colour;
+        float u, v;
+    };
+    const float side = float(kSide), half = side / 2;
+    const std::uint32_t grey = 0xFF808080u;
+    const TexturedVertex quad[] = {{-0.5f, half - 0.5f, 0, grey, 0, 0},       {side - 0.5f, half - 0.5f, 0, grey, 1, 0},
+                                   {-0.5f, side - 0.5f, 0, grey, 0, 1},       {side - 0.5f, half - 0.5f, 0, grey, 1, 0},
+                                   {side - 0.5f, side - 0.5f, 0, grey, 1, 1}, {-0.5f, side - 0.5f, 0, grey, 0, 1}};
+    Blend(false, D3D::BLEND_ONE, D3D::BLEND_ZERO);
+    m_core->SetFVF(D3D::FVF_XYZ | D3D::FVF_DIFFUSE | D3D::FVF_TEX1);
+    m_core->SetTexture(0, picture->texture);
+    m_core->SetStageState(0, D3D::TSS_COLOROP, D3D::TOP_MODULATE);
+    m_core->SetStageState(0, D3D::TSS_COLORARG1, D3D::TA_TEXTURE);
+    m_core->SetStageState(0, D3D::TSS_COLORARG2, D3D::TA_CURRENT);
+    m_core->SetStageState(0, D3D::TSS_ALPHAOP, D3D::TOP_SELECTARG1);
+    m_core->SetStageState(0, D3D::TSS_ALPHAARG1, D3D::TA_TEXTURE);
+    ASSERT_EQ(m_core->DrawPrimitiveUP(D3D::PT_TRIANGLELIST, 2, quad, sizeof(TexturedVertex)), D3D::OK);
+    m_core->SetTexture(0, nullptr);
+
+    const auto pixels = Read(level);
+    const auto at = [&](int x, int y) { return pixels[std::size_t(y) * kSide + std::size_t(x)]; };
+    EXPECT_EQ(at(8, 8), 0xBF881018u);
+    EXPECT_EQ(at(24, 8), 0xFF00FF00u);
+    EXPECT_EQ(at(40, 8), 0xFF0000FFu);
+    EXPECT_EQ(at(56, 8), kBackground);
+    EXPECT_EQ(at(20, 48), 0xFF204060u);
+}
+
 } // namespace

@@ -121,7 +121,28 @@ bool D3D9Renderer::Init(OsData* data, int width, int height)
     m_caps = D3DCAPS9();
     m_direct3D->GetDeviceCaps(0, D3D::DEVTYPE_HAL, &m_caps);
     ResetStateCache();
+    AnnounceFirstFrameEnd();
     return true;
+}
+
+void D3D9Renderer::AnnounceFirstFrameEnd()
+{
+    // A frame drawn through a back render target ends with that target stretched onto the window: an image
+    // draw of one colour without blending, filtered linearly and clamped, modulated by the vertex colour.
+    D3DDrawKind stretch;
+    stretch.fvf = kTriangleFormat;
+    stretch.stride = sizeof(RenderVertex);
+    stretch.oneColour = true;
+    stretch.blend = false;
+    stretch.srcBlend = m_translation[kBlends + 4];
+    stretch.destBlend = m_translation[kBlends + 5];
+    stretch.colourOp = stretch.alphaOp = m_translation[kColourOps];
+    stretch.colourArg1 = stretch.alphaArg1 = D3D::TA_CURRENT;
+    stretch.colourArg2 = stretch.alphaArg2 = D3D::TA_TEXTURE;
+    stretch.minFilter = stretch.magFilter = m_translation[kFilters + 2];
+    stretch.addressU = stretch.addressV = m_translation[kAddresses + 1];
+    stretch.textureFormat = D3D::FMT_A8R8G8B8;
+    m_device->PrepareWindowDraws(&stretch, 1);
 }
 
 bool D3D9Renderer::OpenDevice(D3DLibrary* library, std::uint32_t window)
