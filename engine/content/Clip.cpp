@@ -574,6 +574,14 @@ bool Clip::AddNewChild(std::shared_ptr<Clip> clip, const Matrix3& world)
     return true;
 }
 
+bool Clip::AddNewChildOfNewName(std::shared_ptr<Clip> clip, const Matrix3& world)
+{
+    if (!clip || clip.get() == this || !clip->m_children.empty() || !clip->m_parent.expired())
+        return AddChild(clip);
+    Attach(std::move(clip), m_children.size(), world);
+    return true;
+}
+
 bool Clip::InsertAt(const std::shared_ptr<Clip>& reference, const std::shared_ptr<Clip>& clip, bool after)
 {
     if (!clip || !reference || IsSelfOrDescendantOf(clip.get()))

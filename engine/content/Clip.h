@@ -142,6 +142,9 @@ public:
     // The same for a caller that holds this clip's world matrix already (a loader adding a body's children); a
     // clip handed over rather than copied is not counted up and down again.
     bool AddNewChild(std::shared_ptr<Clip> clip, const Matrix3& world);
+    // The same for a caller that knows besides that no child has the clip's name (it keeps the names of the
+    // children): the children are not searched for it.
+    bool AddNewChildOfNewName(std::shared_ptr<Clip> clip, const Matrix3& world);
     // These also refuse a second empty name.
     virtual bool InsertBefore(const std::shared_ptr<Clip>& reference, const std::shared_ptr<Clip>& clip);
     virtual bool InsertAfter(const std::shared_ptr<Clip>& reference, const std::shared_ptr<Clip>& clip);

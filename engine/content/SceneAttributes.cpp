@@ -151,6 +151,18 @@ public:
         return static_cast<std::uint32_t>(length) * 0x9E3779B1u ^ first * 0x85EBCA6Bu ^ last * 0xC2B2AE35u;
     }
 
+    // Whether the name is the entry's name as written: the entry's bytes are compared first, so the name is not read
+    // past its end.
+    bool IsWrittenAs(int entry, const char* name) const
+    {
+        const char* const known = kAttributeNames[entry].name;
+        const std::size_t length = m_lengths[entry];
+        for (std::size_t k = 0; k < length; ++k)
+            if (known[k] != name[k])
+                return false;
+        return name[length] == '\0';
+    }
+
     // The index into kAttributeNames of the name, or kEmpty.
     int Find(const char* name, bool ignoreCase) const
     {
@@ -254,7 +266,7 @@ SceneAttributeValues::SceneAttributeValues(const XMLToken& token)
     for (const auto& attribute : attributes.Unordered()) {
         int entry = AttributeNameTable::kEmpty;
         const int guess = place < kGuessedPlaces ? guesses[place] - 1 : -1;
-        if (guess >= 0 && SameName(kAttributeNames[guess].name, attribute.first)) {
+        if (guess >= 0 && table.IsWrittenAs(guess, attribute.first)) {
             entry = guess;
         } else {
             entry = table.Find(attribute.first, ignoreCase);

@@ -19,7 +19,9 @@
 #include "engine/core/TextUtils.h"
 #include "engine/core/XMLParser.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <type_traits>
 
 namespace Nimbo {
@@ -234,36 +236,31 @@ Element ElementOf(const char* name)
 
 std::shared_ptr<Image> SceneReader::FindImage(const char* name, const std::string*& stored)
 {
-    auto found = m_images.find(std::string_view(name));
-    if (found != m_images.end()) {
-        stored = found->second.name.get();
-        return found->second.image;
+    const std::size_t length = std::strlen(name);
+    if (const auto* found = m_images.Find(name, length)) {
+        stored = &found->name;
+        return found->value;
     }
-    auto text = std::make_unique<std::string>(name);
+    const std::string text(name, length);
     auto resources = Resources();
-    std::shared_ptr<Image> image = resources ? resources->GetImage(*text) : nullptr;
+    std::shared_ptr<Image> image = resources ? resources->GetImage(text) : nullptr;
     if (!image)
         return nullptr;
-    const std::string_view key(*text);
-    FoundImage& entry = m_images[key];
-    entry.name = std::move(text);
-    entry.image = image;
-    stored = entry.name.get();
+    const auto& entry = m_images.Add(name, length, image);
+    stored = &entry.name;
     return image;
 }
 
 Font* SceneReader::FindFont(const char* name)
 {
-    auto found = m_fonts.find(std::string_view(name));
-    if (found != m_fonts.end())
-        return found->second.second;
-    auto text = std::make_unique<std::string>(name);
+    const std::size_t length = std::strlen(name);
+    if (const auto* found = m_fonts.Find(name, length))
+        return found->value;
     auto resources = Resources();
-    Font* font = resources ? resources->FindFont(*text) : nullptr;
+    Font* font = resources ? resources->FindFont(std::string(name, length)) : nullptr;
     if (!font)
         return nullptr;
-    const std::string_view key(*text);
-    m_fonts.emplace(key, std::make_pair(std::move(text), font));
+    m_fonts.Add(name, length, font);
     return font;
 }
 
@@ -419,16 +416,52 @@ void SceneReader::FinishColours()
         library->SetColor(library->GetOwnColor());
 }
 
+unsigned SceneReader::NameBit(const std::string& name)
+{
+    const std::size_t length = name.size();
+    std::uint32_t last = 0;
+    if (length >= 4) {
+        std::memcpy(&last, name.data() + length - 4, 4);
+    } else {
+        for (std::size_t k = 0; k < length; ++k)
+            last = last << 8 | static_cast<unsigned char>(name[k]);
+    }
+    return ((last ^ static_cast<std::uint32_t>(length)) * 0x9E3779B1u) >> 23;
+}
+
 bool SceneReader::AddToBody(const std::shared_ptr<Clip>& parent, std::shared_ptr<Clip> clip)
 {
-    if (parent.get() == m_bodyClip) {
-        if (!m_body->worldKnown) {
-            m_body->world = parent->GetWorldMatrix();
-            m_body->worldKnown = true;
-        }
-        return parent->AddNewChild(std::move(clip), m_body->world);
+    if (parent.get() != m_bodyClip)
+        return parent->AddNewChild(clip);
+    Body& body = *m_body;
+    if (!body.worldKnown) {
+        body.world = parent->GetWorldMatrix();
+        body.worldKnown = true;
     }
-    return parent->AddNewChild(clip);
+    const Clip::Children& children = parent->GetChildren();
+    if (body.named > children.size() || (body.named > 0 && children[body.named - 1].get() != body.lastNamed)) {
+        std::fill(std::begin(body.names), std::end(body.names), 0);
+        body.named = 0;
+    }
+    for (; body.named < children.size(); ++body.named) {
+        const unsigned bit = NameBit(children[body.named]->GetName());
+        body.names[bit >> 6] |= std::uint64_t(1) << (bit & 63);
+    }
+    body.lastNamed = children.empty() ? nullptr : children.back().get();
+    const std::string& name = clip->GetName();
+    const unsigned bit = NameBit(name);
+    const std::uint64_t mask = std::uint64_t(1) << (bit & 63);
+    if (name.empty() || (body.names[bit >> 6] & mask))
+        return parent->AddNewChild(std::move(clip), body.world);
+    // Taken in at once when it joins the end of the list.
+    const Clip* const added = clip.get();
+    const bool attached = parent->AddNewChildOfNewName(std::move(clip), body.world);
+    if (attached && children.size() == body.named + 1 && children.back().get() == added) {
+        body.names[bit >> 6] |= mask;
+        body.named = children.size();
+        body.lastNamed = added;
+    }
+    return attached;
 }
 
 std::shared_ptr<Clip> SceneReader::NewClip(const char* name)

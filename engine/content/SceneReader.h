@@ -7,11 +7,12 @@
 #include "engine/content/Scene.h"
 #include "engine/core/XMLToken.h"
 
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <set>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -118,7 +119,16 @@ private:
         Color colour;
         // How many of the children have their colours.
         std::size_t coloured = 0;
+        // The names of the children as bits of a filter: a clip whose name's bit is clear has no sibling of that
+        // name, and is added without a search through the children. The children are taken in as they are found
+        // (the last one taken in tells that the list has only grown since: while a body is read, children are
+        // only ever appended to it, and no child is renamed).
+        std::uint64_t names[8] = {};
+        std::size_t named = 0;
+        const Clip* lastNamed = nullptr;
     };
+    // The bit of a name in a body's filter, from its length and its last bytes (where numbered siblings differ).
+    static unsigned NameBit(const std::string& name);
     const Clip* m_bodyClip = nullptr;
     Body* m_body = nullptr;
     // The clip whose body has just been read with its colours handed down.
@@ -131,14 +141,75 @@ private:
     // The token ExpectEnd reads into, and those of the bodies being read, one per level of nesting.
     XMLToken m_endToken;
     std::vector<std::unique_ptr<XMLToken>> m_tokens;
-    // The pictures and fonts found so far, by their names as elements give them (the views look into the strings).
-    struct FoundImage
+    // What the names that elements give were found to be, for the rest of the load. A scene names few pictures
+    // and fonts, over and over: the table is open addressing on a hash of a name's length and its first and last
+    // bytes, and a name's string stays where it is for the whole load.
+    template <class T> class FoundNames
     {
-        std::unique_ptr<std::string> name;
-        std::shared_ptr<Image> image;
+    public:
+        struct Entry
+        {
+            std::string name;
+            T value;
+        };
+        const Entry* Find(const char* name, std::size_t length) const
+        {
+            if (m_slots.empty())
+                return nullptr;
+            const std::size_t mask = m_slots.size() - 1;
+            for (std::size_t at = Hash(name, length) >> m_shift;; at = (at + 1) & mask) {
+                const Entry* entry = m_slots[at];
+                if (!entry)
+                    return nullptr;
+                if (entry->name.size() == length && std::memcmp(entry->name.data(), name, length) == 0)
+                    return entry;
+            }
+        }
+        // For a name that Find did not find.
+        const Entry& Add(const char* name, std::size_t length, T value)
+        {
+            m_entries.push_back(std::make_unique<Entry>(Entry{std::string(name, length), std::move(value)}));
+            if (m_entries.size() * 2 > m_slots.size()) {
+                m_slots.assign(m_slots.empty() ? 64 : m_slots.size() * 2, nullptr);
+                m_shift = m_slots.size() == 64 ? 58 : m_shift - 1;
+                for (const auto& entry : m_entries)
+                    Place(entry.get());
+            } else {
+                Place(m_entries.back().get());
+            }
+            return *m_entries.back();
+        }
+
+    private:
+        // Multiplicative: the slot is taken from the top bits, which every byte of the name reaches.
+        static std::uint64_t Hash(const char* name, std::size_t length)
+        {
+            std::uint64_t first = 0;
+            std::uint64_t last = 0;
+            if (length >= 8) {
+                std::memcpy(&first, name, 8);
+                std::memcpy(&last, name + length - 8, 8);
+            } else {
+                for (std::size_t k = 0; k < length; ++k)
+                    first = first << 8 | static_cast<unsigned char>(name[k]);
+            }
+            return ((first * 0xC2B2AE3D27D4EB4Full) ^ last ^ length) * 0x9E3779B97F4A7C15ull;
+        }
+        void Place(const Entry* entry)
+        {
+            const std::size_t mask = m_slots.size() - 1;
+            std::size_t at = Hash(entry->name.data(), entry->name.size()) >> m_shift;
+            while (m_slots[at])
+                at = (at + 1) & mask;
+            m_slots[at] = entry;
+        }
+
+        std::vector<std::unique_ptr<Entry>> m_entries;
+        std::vector<const Entry*> m_slots; // a power of two, at most half full
+        unsigned m_shift = 58;              // 64 less the bits of a slot's index
     };
-    std::unordered_map<std::string_view, FoundImage> m_images;
-    std::unordered_map<std::string_view, std::pair<std::unique_ptr<std::string>, Font*>> m_fonts;
+    FoundNames<std::shared_ptr<Image>> m_images;
+    FoundNames<Font*> m_fonts;
     // The root as its body ended: the colour its children got, and how many got it.
     const Clip* m_root = nullptr;
     Color m_rootColour;

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 
 namespace Nimbo {
@@ -20,21 +21,24 @@ namespace {
 
 const char kPivotPrefix[] = "PIVOT_";
 
+constexpr std::size_t kPivotPrefixLength = sizeof kPivotPrefix - 1;
+
 bool HasPivotPrefix(const std::string& name)
 {
-    return name.compare(0, sizeof kPivotPrefix - 1, kPivotPrefix) == 0;
+    return name.size() >= kPivotPrefixLength && std::memcmp(name.data(), kPivotPrefix, kPivotPrefixLength) == 0;
 }
 
 // The clip FindChild(kPivotPrefix + id) finds, without making that name for every timeline at every frame: a
-// plain id is compared in place against the children's names; a dotted one is a path and goes through FindChild.
-std::shared_ptr<Clip> FindPivot(const Clip& clip, const std::string& id)
+// plain id (plain tells) is compared in place against the children's names; a dotted one is a path and goes
+// through FindChild.
+std::shared_ptr<Clip> FindPivot(const Clip& clip, const std::string& id, bool plain)
 {
-    if (id.find('.') != std::string::npos)
+    if (!plain)
         return clip.FindChild(kPivotPrefix + id);
-    const std::size_t prefix = sizeof kPivotPrefix - 1;
     for (const std::shared_ptr<Clip>& child : clip.GetChildren()) {
         const std::string& name = child->GetName();
-        if (name.size() == prefix + id.size() && name.compare(prefix, id.size(), id) == 0 && HasPivotPrefix(name))
+        if (name.size() == kPivotPrefixLength + id.size() &&
+            std::memcmp(name.data() + kPivotPrefixLength, id.data(), id.size()) == 0 && HasPivotPrefix(name))
             return child;
     }
     return nullptr;
@@ -570,8 +574,13 @@ void TTimeAnimation::ApplyFrame(bool skipBetween)
             continue; // before the first key
         if (skipBetween && keys[i].time != m_frame)
             continue;
-        std::shared_ptr<Clip> pivot = FindPivot(*clip, timeline.id);
-        std::shared_ptr<Clip> target = pivot ? pivot->FindChild(timeline.id) : nullptr;
+        // An id without a dot is one name, which FindChild would look up as a path of one name.
+        const bool plain = timeline.id.find('.') == std::string::npos;
+        std::shared_ptr<Clip> pivot = FindPivot(*clip, timeline.id, plain);
+        std::shared_ptr<Clip> target;
+        if (pivot)
+            target = plain && !timeline.id.empty() ? pivot->FindChildByNames(&timeline.id, 1)
+                                                   : pivot->FindChild(timeline.id);
         if (!target) {
             if (!timeline.reportedMissingClips)
                 NIMBO_LOG(LogWarning, "Timeline %s finds no clip %s%s.%s; it is skipped", timeline.id.c_str(),

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -26,8 +27,17 @@ const char* NonEmptyAttribute(const XMLToken& token, const char* name)
 int IntValue(const char* text, int defaultValue)
 {
     std::int32_t value = defaultValue;
-    if (text && *text)
-        ParseInt(text, std::strlen(text), value);
+    if (!text || !*text)
+        return value;
+    // Up to nine plain digits, as every frame number of a scene is written, read in place: ParseInt reads them
+    // alike. Everything else goes to it.
+    std::int32_t digits = 0;
+    const char* end = text;
+    for (; *end >= '0' && *end <= '9' && end - text < 9; ++end)
+        digits = digits * 10 + (*end - '0');
+    if (*end == 0)
+        return digits;
+    ParseInt(text, std::strlen(text), value);
     return value;
 }
 
@@ -226,9 +236,26 @@ struct KeyRead
     }
 };
 
+// The "x" and "y" of a tag, found in one walk over its attributes (every position, scale and pivot of every key
+// comes through here); each missing, empty or unparsable one is 0.
 NimboVector2 PointOf(const XMLToken& token)
 {
-    return NimboVector2(FloatAttribute(token, "x", 0.0f), FloatAttribute(token, "y", 0.0f));
+    const XMLAttributes& attributes = token.GetAttributes();
+    const bool ignoreCase = attributes.IgnoresCase();
+    const char* texts[2] = {nullptr, nullptr};
+    // A map holds a name once, so no value is found twice.
+    for (const auto& [name, value] : attributes.Unordered()) {
+        if (name[0] == 0 || name[1] != 0)
+            continue;
+        const char first = ignoreCase ? FoldAscii(name[0]) : name[0];
+        if (first == 'x' || first == 'y')
+            texts[first - 'x'] = value;
+    }
+    float point[2] = {0.0f, 0.0f};
+    for (int i = 0; i < 2; ++i)
+        if (texts[i] && *texts[i])
+            ParseFloat(texts[i], point[i]);
+    return NimboVector2(point[0], point[1]);
 }
 
 // Reads the children of a key frame up to its end, each value with its bit in present. A value written twice
@@ -307,16 +334,41 @@ void ReadKeyFrameInto(XMLParser& parser, XMLToken& token, KeyRead& key)
     }
 }
 
-// Room for count values with its count in one allocation where the count is small (a timeline's few keys), else in
-// an array of its own.
+// The values of the keys that hold any, made from what was read in one allocation with its count where they are few
+// (a timeline's few keys), else in an array of their own. Each value is made once, as a copy of the one read,
+// rather than made empty and then assigned.
 template <std::size_t N> struct ValueBlock
 {
-    TKeyframeValues values[N];
+    union {
+        TKeyframeValues values[N];
+    };
+
+    // Exactly N of the count keys read hold values.
+    ValueBlock(KeyRead* read, std::size_t count)
+    {
+        std::size_t at = 0;
+        for (std::size_t i = 0; i < count; ++i)
+            if (read[i].present)
+                MakeValueOf(read[i], values + at++);
+    }
+    ~ValueBlock()
+    {
+        for (TKeyframeValues& value : values)
+            value.~TKeyframeValues();
+    }
+    ValueBlock(const ValueBlock&) = delete;
+    ValueBlock& operator=(const ValueBlock&) = delete;
+
+    static void MakeValueOf(KeyRead& from, TKeyframeValues* at)
+    {
+        TKeyframeValues* made = new (at) TKeyframeValues(from.values);
+        made->texts = std::move(from.texts);
+    }
 };
 
-template <std::size_t N> std::shared_ptr<TKeyframeValues> MakeValueBlockOf()
+template <std::size_t N> std::shared_ptr<TKeyframeValues> MakeValueBlockOf(KeyRead* read, std::size_t count)
 {
-    auto block = std::make_shared<ValueBlock<N>>();
+    auto block = std::make_shared<ValueBlock<N>>(read, count);
     return std::shared_ptr<TKeyframeValues>(block, block->values);
 }
 
@@ -325,15 +377,25 @@ constexpr std::size_t kExactBlocks = 16;
 
 template <std::size_t... N> constexpr auto ValueBlockMakers(std::index_sequence<N...>)
 {
-    return std::array<std::shared_ptr<TKeyframeValues> (*)(), sizeof...(N)>{&MakeValueBlockOf<N + 1>...};
+    return std::array<std::shared_ptr<TKeyframeValues> (*)(KeyRead*, std::size_t), sizeof...(N)>{
+        &MakeValueBlockOf<N + 1>...};
 }
 
-std::shared_ptr<TKeyframeValues> MakeValueBlock(std::size_t count)
+// The values of the holding keys among the count read, in their order.
+std::shared_ptr<TKeyframeValues> MakeValueBlock(std::size_t holding, KeyRead* read, std::size_t count)
 {
     static constexpr auto kMakers = ValueBlockMakers(std::make_index_sequence<kExactBlocks>());
-    if (count >= 1 && count <= kExactBlocks)
-        return kMakers[count - 1]();
-    std::shared_ptr<TKeyframeValues[]> values(new TKeyframeValues[count]);
+    if (holding >= 1 && holding <= kExactBlocks)
+        return kMakers[holding - 1](read, count);
+    std::shared_ptr<TKeyframeValues[]> values(new TKeyframeValues[holding]);
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!read[i].present)
+            continue;
+        TKeyframeValues& held = values[at++];
+        held = read[i].values;
+        held.texts = std::move(read[i].texts);
+    }
     return std::shared_ptr<TKeyframeValues>(values, values.get());
 }
 
@@ -347,21 +409,26 @@ void MakeKeys(std::vector<TKeyframeAttributes>& keys, KeyRead* read, std::size_t
         holding += read[i].present != 0;
     std::shared_ptr<TKeyframeValues> block;
     if (holding > 0)
-        block = MakeValueBlock(holding);
+        block = MakeValueBlock(holding, read, count);
+    // The first key that holds values takes the block's own reference, which points at the first value: one
+    // count less to raise and to drop again.
+    TKeyframeAttributes* first = nullptr;
     std::size_t at = 0;
     for (std::size_t i = 0; i < count; ++i) {
-        KeyRead& from = read[i];
+        const KeyRead& from = read[i];
         TKeyframeAttributes& key = keys[i];
         key.time = from.time;
         key.interpolation = from.interpolation;
         key.present = from.present;
         if (!from.present)
             continue;
-        TKeyframeValues& held = block.get()[at++];
-        held = from.values;
-        held.texts = std::move(from.texts);
-        key.values = std::shared_ptr<const TKeyframeValues>(block, &held);
+        if (at++ == 0)
+            first = &key;
+        else
+            key.values = std::shared_ptr<const TKeyframeValues>(block, block.get() + at - 1);
     }
+    if (first)
+        first->values = std::move(block);
 }
 
 } // namespace

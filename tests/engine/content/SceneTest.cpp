@@ -533,6 +533,41 @@ TEST_F(SceneTest, ImportsCopyTemplatesIndependently)
     EXPECT_EQ(huge->GetLoadMessage(), "Scene holds more than 250000 clips");
 }
 
+// Of siblings that share a name only the first is kept, whatever element made either and however many siblings
+// there are (numbered ones differ only at their ends).
+TEST_F(SceneTest, ASiblingOfANameTakenIsLeftOut)
+{
+    std::string numbered;
+    for (int i = 0; i < 600; ++i)
+        numbered += "<clip name=\"room_" + std::to_string(i) + "\"/>";
+    struct Case
+    {
+        std::string root;
+        std::size_t children;
+        const char* name; // the sibling of a repeated name, or none where empty names repeat
+        float x;          // where the one kept stands
+    } cases[] = {
+        {numbered + R"(<clip name="room_417" transx="5"/>)", 600, "room_417", 0},
+        {numbered + R"(<int name="room_0" value="2"/><FilledRect name="room_599" transx="5"/>)", 600, "room_599", 0},
+        {R"(<import id="T" name="x"/><clip name="x" transx="5"/><text name="x" sText="a"/>)", 1, "x", 7},
+        {R"(<clip name="x" transx="1"/><import id="T" name="x"/><waver name="x"/>)", 1, "x", 1},
+        {R"(<int name="x" value="1"/><Animation name="x"/><SoundXAudio name="x" path="a.wav"/>)", 1, "x", 0},
+        {R"(<clip name="a"/><clip name="b"/><clip name="ab"/><clip name="ba"/><clip name="b" transx="3"/>)", 4,
+         "b", 0},
+        {R"(<clip name=""/><clip name=""/><clip name="" transx="2"/>)", 3, nullptr, 0},
+    };
+    for (const auto& c : cases) {
+        auto scene = LoadText(SceneText(R"(<clip name="T" transx="7"/>)", c.root));
+        auto root = scene->GetRoot();
+        EXPECT_EQ(root->GetChildCount(), static_cast<int>(c.children)) << c.root.substr(c.root.size() - 80);
+        if (!c.name)
+            continue;
+        auto kept = root->FindChild(c.name);
+        ASSERT_TRUE(kept) << c.name;
+        EXPECT_FLOAT_EQ(kept->GetPosition().x, c.x) << c.name;
+    }
+}
+
 TEST_F(SceneTest, MergesBringInClipsThatKeepThisScene)
 {
     Put("other.xml", SceneText(R"(<clip name="LibOnly"/>)",

@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <memory>
+#include <string>
+#include <vector>
 
 using namespace Nimbo;
 
@@ -34,6 +37,18 @@ protected:
         MountedFolderTest::TearDown();
     }
     XMLParser& parser() { return *reader; }
+
+    // The keys of the one timeline of the "Timelines" the parser stands at, read into an animation (the copies
+    // share their values with the keys read); none when it held other than one timeline.
+    std::vector<TKeyframeAttributes> ReadOneTimeline()
+    {
+        auto clip = Clip::CreateDetached("anim");
+        auto animation = std::make_shared<TTimeAnimation>();
+        clip->SetContentRef(animation);
+        ReadTimelines(parser(), token, *clip);
+        const std::vector<TTimeline>& timelines = animation->GetTimelines();
+        return timelines.size() == 1 ? timelines[0].keys : std::vector<TKeyframeAttributes>();
+    }
 
     std::unique_ptr<XMLParser> reader;
     XMLToken token;
@@ -128,6 +143,96 @@ TEST_F(TimeAnimationReaderTest, NamedFrameAttributeNamesIgnoreCase)
     animation->GotoNamedFrame("go");
     EXPECT_EQ(20, animation->GetFrame());
     EXPECT_FALSE(animation->IsPlaying());
+}
+
+// A key frame's attribute names are matched without regard to case too; a point takes each of "x" and "y" on its
+// own, and names that only start with them are other attributes.
+TEST_F(TimeAnimationReaderTest, KeyFramePointsFindTheirCoordinatesInAnyCase)
+{
+    ASSERT_TRUE(OpenAtTimelines(R"(<Timelines><Timeline Id="box">
+        <KeyFrame><Position Y="7" X="-2.5"/><Scale x="" y="3"/><Pivot xx="9" yy="9" X="4"/><OPACITY VALUE="0.25"/>
+          </KeyFrame></Timeline></Timelines>)"));
+    const std::vector<TKeyframeAttributes> keys = ReadOneTimeline();
+    ASSERT_EQ(1u, keys.size());
+    const TKeyframeAttributes& key = keys[0];
+    EXPECT_EQ(-2.5f, key.Position()->x);
+    EXPECT_EQ(7.0f, key.Position()->y);
+    EXPECT_EQ(0.0f, key.Scale()->x); // empty
+    EXPECT_EQ(3.0f, key.Scale()->y);
+    EXPECT_EQ(4.0f, key.Pivot()->x);
+    EXPECT_EQ(0.0f, key.Pivot()->y);
+    EXPECT_FALSE(key.Opacity()); // child names are matched exactly
+}
+
+// Frame numbers as they are written: plain digits, and the rest as the integer reader takes it (a hex form, blanks
+// and a sign in front, a number cut short by other text; too large or a broken hex form keeps the default).
+TEST_F(TimeAnimationReaderTest, KeyFrameTimesReadEveryFormOfNumber)
+{
+    const struct
+    {
+        const char* text;
+        int time;
+    } cases[] = {{"7", 7},
+                 {"007", 7},
+                 {"123456789", 123456789},
+                 {"1234567890", 1234567890},
+                 {"2147483647", 2147483647},
+                 {"2147483648", -1},
+                 {"99999999999", -1},
+                 {"-5", -5},
+                 {" 12", 12},
+                 {"12abc", 12},
+                 {"0x10", 16},
+                 {"0xZZ", -1},
+                 {"abc", 0},
+                 {"", -1}};
+    std::string body = "<Timelines><Timeline Id=\"box\">";
+    for (const auto& c : cases)
+        body += std::string("<KeyFrame><Time value=\"") + c.text + "\"/></KeyFrame>";
+    ASSERT_TRUE(OpenAtTimelines(body + "</Timeline></Timelines>"));
+    const std::vector<TKeyframeAttributes> keys = ReadOneTimeline();
+    ASSERT_EQ(std::size(cases), keys.size());
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        EXPECT_EQ(cases[i].time, keys[i].time) << '"' << cases[i].text << '"';
+}
+
+// Keys with values and keys without them, more than fit the blocks of exact sizes: each key holds what was read
+// for it, and copies of a key share its values.
+TEST_F(TimeAnimationReaderTest, ManyKeysEachHoldTheirOwnValues)
+{
+    std::vector<std::string> keys;
+    for (int i = 0; i < 40; ++i) {
+        const std::string n = std::to_string(i);
+        keys.push_back("<KeyFrame><Time value=\"" + n + "\"/>" +
+                       (i % 3 == 2 ? "" : "<Position x=\"" + n + "\" y=\"1\"/><Text value=\"t" + n + "\"/>") +
+                       "</KeyFrame>");
+    }
+    for (int count : {1, 5, 16, 17, 40}) {
+        SCOPED_TRACE(count);
+        // 1, 4, 11, 12 and 27 of them hold values.
+        std::string body;
+        for (int i = 0; i < count; ++i)
+            body += keys[static_cast<std::size_t>(i)];
+        ASSERT_TRUE(OpenAtTimelines("<Timelines><Timeline Id=\"box\">" + body + "</Timeline></Timelines>"));
+        const std::vector<TKeyframeAttributes> read = ReadOneTimeline();
+        ASSERT_EQ(static_cast<std::size_t>(count), read.size());
+        for (int i = 0; i < count; ++i) {
+            const TKeyframeAttributes& key = read[static_cast<std::size_t>(i)];
+            EXPECT_EQ(i, key.time);
+            if (i % 3 == 2) {
+                EXPECT_FALSE(key.Position());
+                EXPECT_FALSE(key.Text());
+                continue;
+            }
+            ASSERT_TRUE(key.Position() && key.Text());
+            EXPECT_EQ(static_cast<float>(i), key.Position()->x);
+            EXPECT_EQ("t" + std::to_string(i), *key.Text());
+        }
+        TKeyframeAttributes copy = read[0];
+        EXPECT_EQ(read[0].Position(), copy.Position());
+        copy.SetPosition(NimboVector2(-1.0f, -1.0f));
+        EXPECT_EQ(0.0f, read[0].Position()->x);
+    }
 }
 
 TEST_F(TimeAnimationReaderTest, TimelineWithoutIdFailsAndOtherClipsDropWhatIsRead)
