@@ -410,6 +410,9 @@ void MakeKeys(std::vector<TKeyframeAttributes>& keys, KeyRead* read, std::size_t
     std::shared_ptr<TKeyframeValues> block;
     if (holding > 0)
         block = MakeValueBlock(holding, read, count);
+    // The first key that holds values takes the block's own reference, which points at the first value: one
+    // count less to raise and to drop again.
+    TKeyframeAttributes* first = nullptr;
     std::size_t at = 0;
     for (std::size_t i = 0; i < count; ++i) {
         const KeyRead& from = read[i];
@@ -417,9 +420,15 @@ void MakeKeys(std::vector<TKeyframeAttributes>& keys, KeyRead* read, std::size_t
         key.time = from.time;
         key.interpolation = from.interpolation;
         key.present = from.present;
-        if (from.present)
-            key.values = std::shared_ptr<const TKeyframeValues>(block, block.get() + at++);
+        if (!from.present)
+            continue;
+        if (at++ == 0)
+            first = &key;
+        else
+            key.values = std::shared_ptr<const TKeyframeValues>(block, block.get() + at - 1);
     }
+    if (first)
+        first->values = std::move(block);
 }
 
 } // namespace

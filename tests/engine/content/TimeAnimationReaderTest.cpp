@@ -38,6 +38,18 @@ protected:
     }
     XMLParser& parser() { return *reader; }
 
+    // The keys of the one timeline of the "Timelines" the parser stands at, read into an animation (the copies
+    // share their values with the keys read); none when it held other than one timeline.
+    std::vector<TKeyframeAttributes> ReadOneTimeline()
+    {
+        auto clip = Clip::CreateDetached("anim");
+        auto animation = std::make_shared<TTimeAnimation>();
+        clip->SetContentRef(animation);
+        ReadTimelines(parser(), token, *clip);
+        const std::vector<TTimeline>& timelines = animation->GetTimelines();
+        return timelines.size() == 1 ? timelines[0].keys : std::vector<TKeyframeAttributes>();
+    }
+
     std::unique_ptr<XMLParser> reader;
     XMLToken token;
 };
@@ -140,13 +152,9 @@ TEST_F(TimeAnimationReaderTest, KeyFramePointsFindTheirCoordinatesInAnyCase)
     ASSERT_TRUE(OpenAtTimelines(R"(<Timelines><Timeline Id="box">
         <KeyFrame><Position Y="7" X="-2.5"/><Scale x="" y="3"/><Pivot xx="9" yy="9" X="4"/><OPACITY VALUE="0.25"/>
           </KeyFrame></Timeline></Timelines>)"));
-    auto clip = Clip::CreateDetached("anim");
-    auto animation = std::make_shared<TTimeAnimation>();
-    clip->SetContentRef(animation);
-    ReadTimelines(parser(), token, *clip);
-    ASSERT_EQ(1u, animation->GetTimelines().size());
-    ASSERT_EQ(1u, animation->GetTimelines()[0].keys.size());
-    const TKeyframeAttributes& key = animation->GetTimelines()[0].keys[0];
+    const std::vector<TKeyframeAttributes> keys = ReadOneTimeline();
+    ASSERT_EQ(1u, keys.size());
+    const TKeyframeAttributes& key = keys[0];
     EXPECT_EQ(-2.5f, key.Position()->x);
     EXPECT_EQ(7.0f, key.Position()->y);
     EXPECT_EQ(0.0f, key.Scale()->x); // empty
@@ -182,12 +190,7 @@ TEST_F(TimeAnimationReaderTest, KeyFrameTimesReadEveryFormOfNumber)
     for (const auto& c : cases)
         body += std::string("<KeyFrame><Time value=\"") + c.text + "\"/></KeyFrame>";
     ASSERT_TRUE(OpenAtTimelines(body + "</Timeline></Timelines>"));
-    auto clip = Clip::CreateDetached("anim");
-    auto animation = std::make_shared<TTimeAnimation>();
-    clip->SetContentRef(animation);
-    ReadTimelines(parser(), token, *clip);
-    ASSERT_EQ(1u, animation->GetTimelines().size());
-    const std::vector<TKeyframeAttributes>& keys = animation->GetTimelines()[0].keys;
+    const std::vector<TKeyframeAttributes> keys = ReadOneTimeline();
     ASSERT_EQ(std::size(cases), keys.size());
     for (std::size_t i = 0; i < keys.size(); ++i)
         EXPECT_EQ(cases[i].time, keys[i].time) << '"' << cases[i].text << '"';
@@ -211,12 +214,7 @@ TEST_F(TimeAnimationReaderTest, ManyKeysEachHoldTheirOwnValues)
         for (int i = 0; i < count; ++i)
             body += keys[static_cast<std::size_t>(i)];
         ASSERT_TRUE(OpenAtTimelines("<Timelines><Timeline Id=\"box\">" + body + "</Timeline></Timelines>"));
-        auto clip = Clip::CreateDetached("anim");
-        auto animation = std::make_shared<TTimeAnimation>();
-        clip->SetContentRef(animation);
-        ReadTimelines(parser(), token, *clip);
-        ASSERT_EQ(1u, animation->GetTimelines().size());
-        const std::vector<TKeyframeAttributes>& read = animation->GetTimelines()[0].keys;
+        const std::vector<TKeyframeAttributes> read = ReadOneTimeline();
         ASSERT_EQ(static_cast<std::size_t>(count), read.size());
         for (int i = 0; i < count; ++i) {
             const TKeyframeAttributes& key = read[static_cast<std::size_t>(i)];
