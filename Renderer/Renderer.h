@@ -202,6 +202,11 @@ public:
     // then draws the frame as usual.
     virtual void KeepNextFrame() {}
     virtual bool PresentKeptFrame() { return false; }
+
+    // Called once after Init, before the window is first shown: the renderer may get its first frame's drawing
+    // ready while the caller waits for the display. Until the renderer's next call, its context may be in use on
+    // another thread and none current on the caller's.
+    virtual void PrepareFirstFrame() {}
 };
 
 // Counts every change of texture contents in the process: uploads, frames drawn into render targets, textures

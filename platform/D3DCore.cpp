@@ -262,12 +262,12 @@ bool D3DCore::OwnContext()
     return m_context->MakeCurrent();
 }
 
-void D3DCore::MakeTargetAhead(std::shared_ptr<CoreTexture> texture)
+void D3DCore::MakeTargetAhead(std::shared_ptr<CoreTexture> texture, std::vector<D3DDrawKind> kinds)
 {
     if (!OwnContext())
         return;
     m_context->ReleaseCurrent();
-    m_ahead = std::thread([this, texture = std::move(texture), kinds = std::exchange(m_windowDraws, {})] {
+    m_ahead = std::thread([this, texture = std::move(texture), kinds = std::move(kinds)] {
         if (!m_context->MakeCurrent())
             return;
         UploadTexture(*texture);
@@ -285,8 +285,15 @@ HRESULT D3DCore::PrepareWindowDraws(const D3DDrawKind* kinds, unsigned count)
 {
     if (!m_created || std::this_thread::get_id() != m_thread || (count && !kinds))
         return D3D::ERR_INVALIDCALL;
-    if (!m_presented)
-        m_windowDraws.assign(kinds, kinds + count);
+    if (m_presented || count == 0)
+        return D3D::OK;
+    // A small target stands in for the one the draws will sample: the driver prepares by formats and states, and
+    // render targets are made with sides that are powers of two, like this one. It goes with the helper.
+    constexpr unsigned kStandInSide = 64;
+    std::shared_ptr<CoreTexture> standIn =
+        MakeTexture(kStandInSide, kStandInSide, D3D::USAGE_RENDERTARGET, D3D::FMT_A8R8G8B8, D3D::POOL_DEFAULT);
+    standIn->garbage = m_garbage;
+    MakeTargetAhead(std::move(standIn), std::vector<D3DDrawKind>(kinds, kinds + count));
     return D3D::OK;
 }
 

@@ -4,9 +4,9 @@
 // adapters are thin shells over it. Textures may be made and filled on any thread; every OpenGL call happens
 // on the thread that created the device, and a texture's pixels reach OpenGL the first time a draw uses it. The
 // one exception: a render target made before the first present gets its storage on a helper thread that
-// borrows the context while the device's thread goes on without OpenGL; that helper also gets the driver ready
-// for the draws the caller announced for the first frame's end (by drawing them with no area), and leaves every
-// OpenGL state as it found it.
+// borrows the context while the device's thread goes on without OpenGL, and so does the driver's preparation for
+// the draws the caller announces for the first frame's end (drawn once with no area), which leaves every OpenGL
+// state as it found it.
 
 #include "platform/Direct3D9.h"
 
@@ -148,10 +148,11 @@ public:
     std::shared_ptr<CoreSurface> GetDepthStencil() const { return m_depth; }
     void SetDepthStencil(std::shared_ptr<CoreSurface> surface) { m_depth = std::move(surface); }
     HRESULT ReadRenderTarget(CoreSurface& target, CoreSurface& destination);
-    // Before the first present: keeps the kinds for the helper of the next render target made ahead, which
-    // draws each once with no area onto the window (sampling that target where the kind's texture format is the
-    // target's), so that the driver has made what those draws need (on a software rasteriser, its programs for
-    // them) by the time the caller draws. Later, nothing.
+    // Before the first present: lends the context to a helper thread that makes a small A8R8G8B8 render target
+    // standing in for the one the draws will sample and draws each kind once with no area onto the window
+    // (sampling the stand-in where the kind takes a texture of its format), so that the driver has made what
+    // those draws need (on a software rasteriser, its programs for them) by the time the caller draws. This
+    // thread goes on without OpenGL until its next call that needs it. Later, nothing.
     HRESULT PrepareWindowDraws(const D3DDrawKind* kinds, unsigned count);
 
     static bool IsSupportedTextureFormat(unsigned format);
@@ -185,9 +186,9 @@ private:
     // True on the thread that created the device, with the context current there: a context lent to the helper
     // that makes a render target ahead is taken back first.
     bool OwnContext();
-    // Lends the context to a helper thread that makes the render target's storage, while this thread goes on
-    // without OpenGL until its next call that needs it.
-    void MakeTargetAhead(std::shared_ptr<CoreTexture> texture);
+    // Lends the context to a helper thread that makes the render target's storage, and draws the kinds with it
+    // (DrawWithoutArea), while this thread goes on without OpenGL until its next call that needs it.
+    void MakeTargetAhead(std::shared_ptr<CoreTexture> texture, std::vector<D3DDrawKind> kinds = {});
     // The helper's draws of the announced kinds: OpenGL calls alone, with every state it changes put back, and
     // no member of the device touched but what stays fixed after Create.
     void DrawWithoutArea(const std::vector<D3DDrawKind>& kinds, const CoreTexture& target) const;
@@ -264,8 +265,6 @@ private:
     // Whether a frame was presented yet, and the helper that holds the context while it makes a render target.
     bool m_presented = false;
     std::thread m_ahead;
-    // The kinds announced for the first frame's draws onto the window, until a helper takes them.
-    std::vector<D3DDrawKind> m_windowDraws;
 };
 
 } // namespace Nimbo::Platform

@@ -437,6 +437,9 @@ bool SceneReader::AddToBody(const std::shared_ptr<Clip>& parent, std::shared_ptr
     if (!body.worldKnown) {
         body.world = parent->GetWorldMatrix();
         body.worldKnown = true;
+        std::fill(std::begin(body.names), std::end(body.names), 0);
+        body.named = 0;
+        body.lastNamed = nullptr;
     }
     const Clip::Children& children = parent->GetChildren();
     if (body.named > children.size() || (body.named > 0 && children[body.named - 1].get() != body.lastNamed)) {

@@ -122,10 +122,11 @@ private:
         // The names of the children as bits of a filter: a clip whose name's bit is clear has no sibling of that
         // name, and is added without a search through the children. The children are taken in as they are found
         // (the last one taken in tells that the list has only grown since: while a body is read, children are
-        // only ever appended to it, and no child is renamed).
-        std::uint64_t names[8] = {};
-        std::size_t named = 0;
-        const Clip* lastNamed = nullptr;
+        // only ever appended to it, and no child is renamed). Cleared with the world matrix, when the first child
+        // arrives: most bodies get none.
+        std::uint64_t names[8];
+        std::size_t named;
+        const Clip* lastNamed;
     };
     // The bit of a name in a body's filter, from its length and its last bytes (where numbered siblings differ).
     static unsigned NameBit(const std::string& name);
@@ -136,6 +137,8 @@ private:
     std::size_t m_clips = 0;
     int m_nesting = 0;
     std::set<std::string> m_noted;
+    // A template and the clips above it, kept between imports.
+    std::vector<const Clip*> m_ancestors;
     // The clips of a template still to be counted, kept between imports.
     std::vector<std::pair<const Clip*, int>> m_pending;
     // The token ExpectEnd reads into, and those of the bodies being read, one per level of nesting.

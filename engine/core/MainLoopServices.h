@@ -39,6 +39,8 @@ public:
     // Renderer; all of it does nothing without a renderer.
     virtual bool HasRenderer() = 0;
     virtual bool RendererInit(OsData& data, int width, int height) = 0;
+    // Before the window is first shown, after a successful RendererInit.
+    virtual void RendererPrepareFirstFrame() {}
     virtual void RendererSetVSync(bool on) = 0;
     virtual void RendererSetViewport(int x, int y, int width, int height) = 0;
     virtual void RendererSetFullScreen(bool fullScreen, int width, int height) = 0;

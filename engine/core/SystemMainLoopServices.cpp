@@ -151,6 +151,12 @@ bool SystemMainLoopServices::RendererInit(OsData& data, int width, int height)
     return renderer && renderer->Init(&data, width, height);
 }
 
+void SystemMainLoopServices::RendererPrepareFirstFrame()
+{
+    if (auto renderer = System::GetRenderer())
+        renderer->PrepareFirstFrame();
+}
+
 void SystemMainLoopServices::RendererSetVSync(bool on)
 {
     if (auto renderer = System::GetRenderer())

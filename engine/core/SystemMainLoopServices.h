@@ -36,6 +36,7 @@ public:
     void RendererSetFullScreen(bool fullScreen, int width, int height) override;
     bool RendererIsFullScreen() override;
     void RendererResetDevice() override;
+    void RendererPrepareFirstFrame() override;
     int RendererBackendKind() override;
 
     void ZoomSetVirtualSize(int width, int height) override;

@@ -151,7 +151,8 @@ MainLoopStart WinMainLoop::Init()
         services_->ShowMessage("The game window could not be opened.");
         return MainLoopStart::Failed;
     }
-    InitRenderer();
+    if (!rendererStarted_)
+        InitRenderer();
     if (services_->HasRenderer())
         services_->RendererSetVSync(true);
 
@@ -264,6 +265,7 @@ void WinMainLoop::PlaceWindow()
             window_ = windowService_->Create(title, static_cast<int>(x), static_cast<int>(y), frame.width, frame.height,
                                              WindowStyle::Framed);
             services_->SetOwnerWindow(window_);
+            StartRendererOnNewWindow();
         } else {
             placing_ = true;
             windowService_->Show(window_, SW_HIDE);
@@ -278,6 +280,7 @@ void WinMainLoop::PlaceWindow()
             window_ = windowService_->Create(title, 0, 0, services_->GetScreenWidth(), services_->GetScreenHeight(),
                                              WindowStyle::Borderless);
             services_->SetOwnerWindow(window_);
+            StartRendererOnNewWindow();
         }
         placing_ = true;
         windowService_->Show(window_, SW_HIDE);
@@ -321,6 +324,17 @@ void WinMainLoop::SetWindowed(bool requested)
     services_->ZoomRecompute();
     ShowMainWindow();
     services_->InputResetState();
+}
+
+// Showing a window waits for the display server (without a window manager, up to a tenth of a second for one to
+// answer); a renderer started on the window before that gets its first frame's drawing ready meanwhile.
+void WinMainLoop::StartRendererOnNewWindow()
+{
+    if (window_ && !rendererStarted_) {
+        rendererStarted_ = true;
+        if (InitRenderer())
+            services_->RendererPrepareFirstFrame();
+    }
 }
 
 bool WinMainLoop::InitRenderer()

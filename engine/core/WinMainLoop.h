@@ -36,6 +36,8 @@ public:
     bool CannotRunWindowed();
     void RegisterWindowClass();
     bool InitRenderer();
+    // Starts the renderer on the window just made, before it is first shown; once only.
+    void StartRendererOnNewWindow();
     void ShowMainWindow();
     void NotifyRunningInstance();
     void RestoreOnNotify(Win::WPARAM wParam);
@@ -95,6 +97,8 @@ private:
     int desktopWidth_ = 0, desktopHeight_ = 0;
     int desktopDepth_ = 0;
     bool placing_ = false;
+    // The renderer was started on the new window, before the window was first shown.
+    bool rendererStarted_ = false;
     bool active_ = true;
     bool windowed_ = false;
     bool minimisedReported_ = false;

@@ -266,9 +266,9 @@ TEST_F(D3DCoreFill, OtherFillsAreDrawn)
     }
 }
 
-// Draws announced for the first frame's end are drawn ahead by the helper of the first target, with no area and
-// with every state put back: the device's own drawing afterwards (blended, from a colour array, sampling that
-// target) is as without them, into the target it chose.
+// Draws announced for the first frame's end are drawn ahead on a helper, with no area and with every state put
+// back: the device's own drawing afterwards (blended, from a colour array, sampling a target) is as without them,
+// into the target it chose.
 TEST_F(D3DCoreFill, DrawsPreparedAheadLeaveNoTrace)
 {
     D3DDrawKind stretch;
@@ -291,7 +291,7 @@ TEST_F(D3DCoreFill, DrawsPreparedAheadLeaveNoTrace)
     const D3DDrawKind kinds[] = {shaded, stretch};
     ASSERT_EQ(m_core->PrepareWindowDraws(kinds, 2), D3D::OK);
 
-    // The first target takes the helper with the draws; the device then clears it through its own calls.
+    // The device's next call takes the context back from the helper.
     D3DVIEWPORT9 viewport;
     viewport.Width = viewport.Height = kSide;
     const auto picture = Target(viewport);

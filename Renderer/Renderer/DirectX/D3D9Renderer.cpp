@@ -121,12 +121,13 @@ bool D3D9Renderer::Init(OsData* data, int width, int height)
     m_caps = D3DCAPS9();
     m_direct3D->GetDeviceCaps(0, D3D::DEVTYPE_HAL, &m_caps);
     ResetStateCache();
-    AnnounceFirstFrameEnd();
     return true;
 }
 
-void D3D9Renderer::AnnounceFirstFrameEnd()
+void D3D9Renderer::PrepareFirstFrame()
 {
+    if (!m_device)
+        return;
     // A frame drawn through a back render target ends with that target stretched onto the window: an image
     // draw of one colour without blending, filtered linearly and clamped, modulated by the vertex colour.
     D3DDrawKind stretch;

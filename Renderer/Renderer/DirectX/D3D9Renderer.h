@@ -41,6 +41,8 @@ public:
     bool BeginFrame() override;
     bool EndFrame() override;
     void KeepNextFrame() override { m_keepNext = true; }
+    // Tells the device how the first frame's last draw will look, so that it gets ready for it.
+    void PrepareFirstFrame() override;
     bool PresentKeptFrame() override;
     bool Init(OsData* data, int width, int height) override;
     bool Shutdown() override;
@@ -122,8 +124,6 @@ public:
     unsigned TranslateOp(int op) const { return m_translation[op]; }
 
 protected:
-    // Tells the device how the first frame's last draw will look, so that it may get ready for it.
-    void AnnounceFirstFrameEnd();
     // Makes the Direct3D object and the device from the loaded library with the present parameters as set.
     virtual bool OpenDevice(Platform::D3DLibrary* library, std::uint32_t window);
     // What a full-screen reset that failed tries next.

@@ -177,6 +177,18 @@ TEST(Clip, ColoursMultiplyDownTheTree)
     graphics.calls.clear();
     root->Draw(graphics);
     EXPECT_EQ(graphics.calls[1].colour, 0x400040FFu);
+
+    // A white clip hands on a colour of channels in range as it is; one out of range goes through the product
+    // (which turns 30000000 into 30000003).
+    child->SetColor(Color(255, 255, 255, 255));
+    for (const Color& above : {Color(7, 128, 255, 64), Color(30000000, 255, -3, 255)}) {
+        parent->SetColor(Color(255, 255, 255, 255));
+        root->SetColor(above);
+        const Color white(255, 255, 255, 255);
+        const Color atParent = Nimbo::ColorMultiply(above, white);
+        EXPECT_EQ(parent->GetInheritedColor(), atParent);
+        EXPECT_EQ(child->GetInheritedColor(), Nimbo::ColorMultiply(white, atParent));
+    }
 }
 
 TEST(Clip, HiddenClipsUpdateButDoNotDrawAndStayHittable)

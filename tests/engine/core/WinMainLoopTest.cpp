@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <map>
@@ -116,6 +117,9 @@ public:
     bool zoomFit = false;
     bool rendererInitialised = false;
     std::uint32_t rendererWindow = 0;
+    int rendererStarts = 0;
+    int showsBeforeRenderer = -1;    // the window's Show calls when the renderer started
+    int showsBeforePreparation = -1; // and when it was asked to prepare its first frame
     std::vector<UINT> inputMessages;
     std::vector<std::uintptr_t> inputExtra;
 
@@ -144,7 +148,19 @@ public:
     {
         rendererInitialised = true;
         rendererWindow = dynamic_cast<const OsWinData&>(data).window;
+        ++rendererStarts;
+        if (window)
+            showsBeforeRenderer =
+                int(std::count_if(window->calls.begin(), window->calls.end(),
+                                  [](const std::string& call) { return call.rfind("Show", 0) == 0; }));
         return true;
+    }
+    void RendererPrepareFirstFrame() override
+    {
+        if (window && rendererInitialised)
+            showsBeforePreparation =
+                int(std::count_if(window->calls.begin(), window->calls.end(),
+                                  [](const std::string& call) { return call.rfind("Show", 0) == 0; }));
     }
     void RendererSetVSync(bool) override {}
     void RendererSetViewport(int, int, int, int) override {}
@@ -251,6 +267,9 @@ TEST_F(WinMainLoopTest, StartsInTheStoredModeUnlessTheDisplayCannotHoldTheWindow
         EXPECT_EQ(services->app->userHooks.back(), !c.windowed);
         EXPECT_EQ(services->app->calls, (std::vector<std::string>{"PrepareData", "Init"}));
         EXPECT_EQ(services->rendererWindow, loop->GetWindow());
+        EXPECT_EQ(services->rendererStarts, 1);
+        EXPECT_EQ(services->showsBeforeRenderer, 0) << "the renderer starts before the window is first shown";
+        EXPECT_EQ(services->showsBeforePreparation, 0);
         EXPECT_EQ(instance->claimedName, "NotifyMurkwell");
         EXPECT_EQ(window->timers.at({loop->GetWindow(), WinMainLoop::kTimerId}), 1000u);
         loop.reset();
