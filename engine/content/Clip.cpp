@@ -674,38 +674,12 @@ bool IsOpaqueWhite(const Color& c)
 
 } // namespace
 
-namespace {
-
-bool InChannelRange(const Color& c)
-{
-    return ((c.r | c.g | c.b | c.a) & ~0xFF) == 0;
-}
-
-// Whether white times a colour of channels in 0..255 is that colour, either way round: asked of the product once,
-// for every channel value.
-bool WhiteKeepsColours()
-{
-    static const bool keeps = [] {
-        const Color white(255, 255, 255, 255);
-        for (int x = 0; x < 256; ++x) {
-            const Color grey(x, x, x, x);
-            if (ColorMultiply(white, grey) != grey || ColorMultiply(grey, white) != grey)
-                return false;
-        }
-        return true;
-    }();
-    return keeps;
-}
-
-} // namespace
-
 Color Clip::EffectiveColour() const
 {
-    // Most clips of a scene are white, under white or under the colour of a clip above them, which they hand on.
-    if (IsOpaqueWhite(m_ownColor) &&
-        (IsOpaqueWhite(m_inheritedColor) || (InChannelRange(m_inheritedColor) && WhiteKeepsColours())))
-        return m_inheritedColor;
-    return ColorMultiply(m_ownColor, m_inheritedColor);
+    // White times white is white; most clips of a scene are white under white. A white clip under a colour gets
+    // that colour from the product's own short cut.
+    return IsOpaqueWhite(m_ownColor) && IsOpaqueWhite(m_inheritedColor) ? m_ownColor
+                                                                        : ColorMultiply(m_ownColor, m_inheritedColor);
 }
 
 void Clip::TakeInheritedColor(const Color& color)

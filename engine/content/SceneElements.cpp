@@ -416,19 +416,6 @@ void SceneReader::FinishColours()
         library->SetColor(library->GetOwnColor());
 }
 
-unsigned SceneReader::NameBit(const std::string& name)
-{
-    const std::size_t length = name.size();
-    std::uint32_t last = 0;
-    if (length >= 4) {
-        std::memcpy(&last, name.data() + length - 4, 4);
-    } else {
-        for (std::size_t k = 0; k < length; ++k)
-            last = last << 8 | static_cast<unsigned char>(name[k]);
-    }
-    return ((last ^ static_cast<std::uint32_t>(length)) * 0x9E3779B1u) >> 23;
-}
-
 bool SceneReader::AddToBody(const std::shared_ptr<Clip>& parent, std::shared_ptr<Clip> clip)
 {
     if (parent.get() != m_bodyClip)

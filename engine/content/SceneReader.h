@@ -128,8 +128,23 @@ private:
         std::size_t named;
         const Clip* lastNamed;
     };
-    // The bit of a name in a body's filter, from its length and its last bytes (where numbered siblings differ).
-    static unsigned NameBit(const std::string& name);
+    // A hash of a name's length and its first and last bytes (where numbered siblings differ). Multiplicative: its
+    // top bits are those every byte of the name reaches.
+    static std::uint64_t NameHash(const char* name, std::size_t length)
+    {
+        std::uint64_t first = 0;
+        std::uint64_t last = 0;
+        if (length >= 8) {
+            std::memcpy(&first, name, 8);
+            std::memcpy(&last, name + length - 8, 8);
+        } else {
+            for (std::size_t k = 0; k < length; ++k)
+                first = first << 8 | static_cast<unsigned char>(name[k]);
+        }
+        return ((first * 0xC2B2AE3D27D4EB4Full) ^ last ^ length) * 0x9E3779B97F4A7C15ull;
+    }
+    // The bit of a name in a body's filter of 512: the top nine bits of its hash.
+    static unsigned NameBit(const std::string& name) { return unsigned(NameHash(name.data(), name.size()) >> 55); }
     const Clip* m_bodyClip = nullptr;
     Body* m_body = nullptr;
     // The clip whose body has just been read with its colours handed down.
@@ -160,7 +175,7 @@ private:
             if (m_slots.empty())
                 return nullptr;
             const std::size_t mask = m_slots.size() - 1;
-            for (std::size_t at = Hash(name, length) >> m_shift;; at = (at + 1) & mask) {
+            for (std::size_t at = NameHash(name, length) >> m_shift;; at = (at + 1) & mask) {
                 const Entry* entry = m_slots[at];
                 if (!entry)
                     return nullptr;
@@ -184,24 +199,10 @@ private:
         }
 
     private:
-        // Multiplicative: the slot is taken from the top bits, which every byte of the name reaches.
-        static std::uint64_t Hash(const char* name, std::size_t length)
-        {
-            std::uint64_t first = 0;
-            std::uint64_t last = 0;
-            if (length >= 8) {
-                std::memcpy(&first, name, 8);
-                std::memcpy(&last, name + length - 8, 8);
-            } else {
-                for (std::size_t k = 0; k < length; ++k)
-                    first = first << 8 | static_cast<unsigned char>(name[k]);
-            }
-            return ((first * 0xC2B2AE3D27D4EB4Full) ^ last ^ length) * 0x9E3779B97F4A7C15ull;
-        }
         void Place(const Entry* entry)
         {
             const std::size_t mask = m_slots.size() - 1;
-            std::size_t at = Hash(entry->name.data(), entry->name.size()) >> m_shift;
+            std::size_t at = NameHash(entry->name.data(), entry->name.size()) >> m_shift;
             while (m_slots[at])
                 at = (at + 1) & mask;
             m_slots[at] = entry;

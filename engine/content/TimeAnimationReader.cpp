@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <new>
 #include <utility>
 #include <vector>
 
@@ -334,41 +333,16 @@ void ReadKeyFrameInto(XMLParser& parser, XMLToken& token, KeyRead& key)
     }
 }
 
-// The values of the keys that hold any, made from what was read in one allocation with its count where they are few
-// (a timeline's few keys), else in an array of their own. Each value is made once, as a copy of the one read,
-// rather than made empty and then assigned.
+// Room for count values with its count in one allocation where the count is small (a timeline's few keys), else in
+// an array of its own.
 template <std::size_t N> struct ValueBlock
 {
-    union {
-        TKeyframeValues values[N];
-    };
-
-    // Exactly N of the count keys read hold values.
-    ValueBlock(KeyRead* read, std::size_t count)
-    {
-        std::size_t at = 0;
-        for (std::size_t i = 0; i < count; ++i)
-            if (read[i].present)
-                MakeValueOf(read[i], values + at++);
-    }
-    ~ValueBlock()
-    {
-        for (TKeyframeValues& value : values)
-            value.~TKeyframeValues();
-    }
-    ValueBlock(const ValueBlock&) = delete;
-    ValueBlock& operator=(const ValueBlock&) = delete;
-
-    static void MakeValueOf(KeyRead& from, TKeyframeValues* at)
-    {
-        TKeyframeValues* made = new (at) TKeyframeValues(from.values);
-        made->texts = std::move(from.texts);
-    }
+    TKeyframeValues values[N];
 };
 
-template <std::size_t N> std::shared_ptr<TKeyframeValues> MakeValueBlockOf(KeyRead* read, std::size_t count)
+template <std::size_t N> std::shared_ptr<TKeyframeValues> MakeValueBlockOf()
 {
-    auto block = std::make_shared<ValueBlock<N>>(read, count);
+    auto block = std::make_shared<ValueBlock<N>>();
     return std::shared_ptr<TKeyframeValues>(block, block->values);
 }
 
@@ -377,25 +351,15 @@ constexpr std::size_t kExactBlocks = 16;
 
 template <std::size_t... N> constexpr auto ValueBlockMakers(std::index_sequence<N...>)
 {
-    return std::array<std::shared_ptr<TKeyframeValues> (*)(KeyRead*, std::size_t), sizeof...(N)>{
-        &MakeValueBlockOf<N + 1>...};
+    return std::array<std::shared_ptr<TKeyframeValues> (*)(), sizeof...(N)>{&MakeValueBlockOf<N + 1>...};
 }
 
-// The values of the holding keys among the count read, in their order.
-std::shared_ptr<TKeyframeValues> MakeValueBlock(std::size_t holding, KeyRead* read, std::size_t count)
+std::shared_ptr<TKeyframeValues> MakeValueBlock(std::size_t count)
 {
     static constexpr auto kMakers = ValueBlockMakers(std::make_index_sequence<kExactBlocks>());
-    if (holding >= 1 && holding <= kExactBlocks)
-        return kMakers[holding - 1](read, count);
-    std::shared_ptr<TKeyframeValues[]> values(new TKeyframeValues[holding]);
-    std::size_t at = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        if (!read[i].present)
-            continue;
-        TKeyframeValues& held = values[at++];
-        held = read[i].values;
-        held.texts = std::move(read[i].texts);
-    }
+    if (count >= 1 && count <= kExactBlocks)
+        return kMakers[count - 1]();
+    std::shared_ptr<TKeyframeValues[]> values(new TKeyframeValues[count]);
     return std::shared_ptr<TKeyframeValues>(values, values.get());
 }
 
@@ -409,23 +373,26 @@ void MakeKeys(std::vector<TKeyframeAttributes>& keys, KeyRead* read, std::size_t
         holding += read[i].present != 0;
     std::shared_ptr<TKeyframeValues> block;
     if (holding > 0)
-        block = MakeValueBlock(holding, read, count);
+        block = MakeValueBlock(holding);
     // The first key that holds values takes the block's own reference, which points at the first value: one
     // count less to raise and to drop again.
     TKeyframeAttributes* first = nullptr;
     std::size_t at = 0;
     for (std::size_t i = 0; i < count; ++i) {
-        const KeyRead& from = read[i];
+        KeyRead& from = read[i];
         TKeyframeAttributes& key = keys[i];
         key.time = from.time;
         key.interpolation = from.interpolation;
         key.present = from.present;
         if (!from.present)
             continue;
+        TKeyframeValues& held = block.get()[at];
+        held = from.values;
+        held.texts = std::move(from.texts);
         if (at++ == 0)
             first = &key;
         else
-            key.values = std::shared_ptr<const TKeyframeValues>(block, block.get() + at - 1);
+            key.values = std::shared_ptr<const TKeyframeValues>(block, &held);
     }
     if (first)
         first->values = std::move(block);
