@@ -23,6 +23,8 @@
 #include "tests/support/SdlInputTestSupport.h"
 
 #include <SDL.h>
+#include <chrono>
+#include <thread>
 #include <gtest/gtest.h>
 
 using MenuTest::MenuFixture;
@@ -119,8 +121,16 @@ TEST_F(MainMenuClickTest, ClicksAndKeysThroughTheDemoMainMenu)
     menus->SwitchTo(ID_MAIN);
     Step();
     Step();
+    // The game groups load on the loader thread behind the loading screen, and the menu asks for a profile once
+    // that has closed: a busy machine takes more frames for it.
+    const auto patience = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (Numbers() != std::vector<int>{ID_MAIN, ID_CREATE_PROFILE} && std::chrono::steady_clock::now() < patience) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        Step();
+    }
     menu = std::dynamic_pointer_cast<TMenuMain>(menus->GetStack().front().screen);
     ASSERT_TRUE(menu);
+    ASSERT_TRUE(menu->GetScene() && menu->GetScene()->GetRoot());
     auto welcome = Nimbo::ClipContentAsText(menu->GetScene()->GetRoot()->FindChild("WelcomeText"));
     ASSERT_TRUE(welcome);
     // The name is a single blank, which the text clip closes up with the blank before it.
