@@ -1,6 +1,7 @@
 #include "platform/D3DCore.h"
 
 #include "platform/GlContext.h"
+#include "platform/Thread.h"
 
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -268,16 +269,17 @@ void D3DCore::MakeTargetAhead(std::shared_ptr<CoreTexture> texture, std::vector<
         return;
     m_context->ReleaseCurrent();
     m_ahead = std::thread([this, texture = std::move(texture), kinds = std::move(kinds)] {
-        if (!m_context->MakeCurrent())
-            return;
-        UploadTexture(*texture);
-        // The clear goes to the driver's own threads now rather than with the first frame.
-        glFlush();
-        if (!kinds.empty() && texture->framebuffer) {
-            DrawWithoutArea(kinds, *texture);
+        if (m_context->MakeCurrent()) {
+            UploadTexture(*texture);
+            // The clear goes to the driver's own threads now rather than with the first frame.
             glFlush();
+            if (!kinds.empty() && texture->framebuffer) {
+                DrawWithoutArea(kinds, *texture);
+                glFlush();
+            }
+            m_context->ReleaseCurrent();
         }
-        m_context->ReleaseCurrent();
+        ReleaseThreadLocalState();
     });
 }
 

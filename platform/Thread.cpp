@@ -1,5 +1,7 @@
 #include "platform/Thread.h"
 
+#include <SDL.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -131,6 +133,7 @@ void RunHeld(const std::shared_ptr<Gate>& gate, const std::function<void()>& bod
     } catch (...) {
         std::fprintf(stderr, "thread ended by an unknown exception\n");
     }
+    ReleaseThreadLocalState();
 }
 
 PosixThreadFactory& RealFactory()
@@ -142,6 +145,11 @@ PosixThreadFactory& RealFactory()
 std::atomic<ThreadFactory*> g_installed{nullptr};
 
 } // namespace
+
+void ReleaseThreadLocalState()
+{
+    SDL_TLSCleanup();
+}
 
 std::unique_ptr<Thread> PosixThreadFactory::CreateSuspended(std::function<void()> body)
 {

@@ -72,6 +72,10 @@ private:
     std::vector<Record> m_records;
 };
 
+// Frees what SDL keeps for the calling thread (the current GL context and window, the last error text). SDL frees it
+// by itself only for threads it started, so each thread of ours that may have called SDL calls this last.
+void ReleaseThreadLocalState();
+
 // The factory the engine starts its threads with: POSIX threads unless a test installed another one.
 // SetSystemThreads(nullptr) restores the real factory. The installed factory must outlive its use.
 ThreadFactory& SystemThreads();

@@ -1,5 +1,6 @@
 #include "platform/Thread.h"
 
+#include <SDL.h>
 #include <atomic>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -72,6 +73,19 @@ TEST(Thread, ExceptionInBodyDoesNotEndTheProcess)
     thread->Resume();
     thread->Join();
     SUCCEED();
+}
+
+// SDL keeps storage for each thread that calls it and frees it by itself only for threads it started: a thread of
+// ours that set an SDL error (or made a GL context current) ends without leaving that storage behind.
+TEST(Thread, AThreadThatCalledSdlLeavesNoneOfItsStorage)
+{
+    PosixThreadFactory factory;
+    const int before = SDL_GetNumAllocations();
+    auto thread = factory.CreateSuspended([] { SDL_SetError("%s", "set on a thread of ours"); });
+    ASSERT_TRUE(thread);
+    thread->Resume();
+    thread->Join();
+    EXPECT_EQ(SDL_GetNumAllocations(), before);
 }
 
 TEST(Thread, FakeFactoryRecordsAndRunsOnResume)
