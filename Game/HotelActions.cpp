@@ -183,9 +183,13 @@ void THotelImpl::QueueAction(const std::string& name, const std::shared_ptr<Nimb
     if (!node)
         return;
 
-    const auto queue = mActions;
-    auto completion = [self, queue, handler] {
-        if (const auto level = self())
+    // The queue holds the action and the action its start: both hold the queue weakly, or the queue, its actions,
+    // their icons and what their handlers hold would outlive the level.
+    const std::weak_ptr<ActionQueue> weakQueue = mActions;
+    auto completion = [self, weakQueue, handler] {
+        const auto level = self();
+        const auto queue = weakQueue.lock();
+        if (level && queue)
             level->OnActionCompleted(queue, handler);
     };
 
@@ -196,9 +200,10 @@ void THotelImpl::QueueAction(const std::string& name, const std::shared_ptr<Nimb
         action->position = *position;
     std::weak_ptr<THotelPlayer> player = mPlayer;
     std::weak_ptr<TAction> weakAction = action;
-    action->start = [self, player, node, completion, queue, weakAction] {
+    action->start = [self, player, node, completion, weakQueue, weakAction] {
         const auto walker = player.lock();
-        if (!walker)
+        const auto queue = weakQueue.lock();
+        if (!walker || !queue)
             return;
         const auto arrived = std::make_shared<bool>(false);
         walker->WalkTo(node, [completion, arrived] {

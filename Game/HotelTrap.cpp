@@ -138,10 +138,12 @@ bool THotelTrap::IsRunning() const
 
 void THotelTrap::RestartWith(const std::shared_ptr<Nimbo::Clip>& clip, void (THotelTrap::*then)())
 {
-    // The picture holds the trap until its end: a trap the level has dropped still finishes its phase.
-    const auto self = mSelf.lock();
-    Nimbo::RestartClipImageWithCallback(PhasePicture(clip), [self, then] {
-        if (self)
+    // The picture is the trap's own (the trap holds the clip), so it holds the trap weakly: a strong hold would
+    // keep the trap and its clips alive for good once the level goes mid-phase. The level keeps each trap until
+    // its "Stop" has ended, so a trap it still plays finishes its phases.
+    std::weak_ptr<THotelTrap> weak = mSelf;
+    Nimbo::RestartClipImageWithCallback(PhasePicture(clip), [weak, then] {
+        if (const auto self = weak.lock())
             ((*self).*then)();
     });
 }

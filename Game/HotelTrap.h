@@ -74,7 +74,7 @@ private:
     void UpdateVisual();
     // Each callback once, in the order added; callbacks added meanwhile wait for the next run.
     static void RunList(std::vector<Callback>& list);
-    // Restarts the picture of a phase clip with an end callback holding the trap.
+    // Restarts the picture of a phase clip with an end callback that holds the trap weakly.
     void RestartWith(const std::shared_ptr<Nimbo::Clip>& clip, void (THotelTrap::*then)());
 
     std::weak_ptr<THotelTrap> mSelf;

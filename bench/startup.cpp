@@ -7,9 +7,14 @@
 //   its switches open by then, e.g. -show_test_screen<N>), above the bare program's when that also opens the
 //   audio output and draws one textured quad; against the decoded textures the game then holds (its start-up and
 //   game groups: each atlas texture or picture once, 4 bytes a pixel). Goal: at most 1.1 x textures + 16 MB.
+// - Level mode ("--level" or "--level=N" after the rounds): the same memory measure once a hotel level is up
+//   instead, the way the game's own switches open one ("-show_test_screen65537 -level=N"): the peak half a second
+//   after the game logged the level as built, against the decoded textures of the start-up and game groups and the
+//   level's own group. The start-up timing is left out in this mode.
 // Needs a display: run it under xvfb-run.
-//   xvfb-run -a -s "-screen 0 1280x1024x24" build/test/bench/bench_startup [rounds] [game switches...]
+//   xvfb-run -a -s "-screen 0 1280x1024x24" build/test/bench/bench_startup [rounds] [--level[=N]] [game switches...]
 #include "Renderer/ImageDecoders.h"
+#include "app/Application.h"
 #include "bench/BenchSupport.h"
 #include "engine/content/ResourceManager.h"
 #include "engine/core/PakFileSystem.h"
@@ -165,7 +170,7 @@ std::string AtlasTexturePath(const Nimbo::ResourceManager& manager, const std::s
     return ExistingPicture(manager.GetAtlasFolder() + "/" + name);
 }
 
-StartupFiles ListHeldFiles()
+StartupFiles ListHeldFiles(const std::vector<std::string>& heldGroups)
 {
     Nimbo::ResourceManager manager;
     manager.SetAtlasFolder("properties/atlases");
@@ -175,9 +180,9 @@ StartupFiles ListHeldFiles()
         manager.LoadManifest(manifest);
         files.texts.push_back(manifest);
     }
-    for (const char* group : kHeldGroups)
+    for (const std::string& group : heldGroups)
         manager.LoadAtlases(group);
-    const std::set<std::string> groups(std::begin(kHeldGroups), std::end(kHeldGroups));
+    const std::set<std::string> groups(heldGroups.begin(), heldGroups.end());
     std::set<std::string> pictures;
     for (const auto& [id, record] : manager.GetImageTable()) {
         if (!groups.count(record->group))
@@ -214,12 +219,57 @@ std::size_t DecodedBytes(const StartupFiles& files, std::size_t& decoded)
     return bytes;
 }
 
+// The game's peak memory and the bare program's, each the median of its runs, against the held textures.
+void PrintMemory(const char* title, const std::vector<double>& gamePeaks, const std::vector<double>& barePeaks,
+                 std::size_t textureBytes, std::size_t decoded, std::size_t pictures)
+{
+    const double aboveMb = (bench::Median(gamePeaks) - bench::Median(barePeaks)) / 1024.0;
+    const double texturesMb = double(textureBytes) / (1024.0 * 1024.0);
+    const double limitMb = 1.1 * texturesMb + 16.0;
+    std::printf("%s, medians of %zu rounds: game peak %.1f MB, bare program (audio, one textured quad) %.1f MB\n",
+                title, gamePeaks.size(), bench::Median(gamePeaks) / 1024.0, bench::Median(barePeaks) / 1024.0);
+    std::printf("decoded textures held: %.1f MB (%zu pictures of %zu)\n", texturesMb, decoded, pictures);
+    std::printf("game above bare: %.1f MB; limit 1.1 x textures + 16 MB = %.1f MB: %s\n", aboveMb, limitMb,
+                aboveMb <= limitMb ? "met" : "NOT met");
+}
+
+// The memory runs: the game until every awaited line is in its log, the bare program with its audio output and
+// textured quad, taking turns. False when no run got as far.
+bool MeasurePeaks(int rounds, const std::vector<std::string>& gameArgs, const std::vector<std::string>& bareArgs,
+                  const fs::path& home, const fs::path& log, const fs::path& bareReport,
+                  const std::vector<std::string>& awaited, std::vector<double>& gamePeaks,
+                  std::vector<double>& barePeaks)
+{
+    for (int round = 0; round < std::min(rounds, 3); ++round) {
+        const Start gameRun = TimeStart(gameArgs, home, log, awaited);
+        const Start bareRun = TimeStart(bareArgs, home, bareReport, {"VmHWM"});
+        if (gameRun.peakKb > 0 && bareRun.peakKb > 0) {
+            gamePeaks.push_back(double(gameRun.peakKb));
+            barePeaks.push_back(double(bareRun.peakKb));
+        }
+    }
+    return !gamePeaks.empty();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
-    const std::vector<std::string> switches(argv + std::min(argc, 2), argv + argc);
+    std::vector<std::string> switches(argv + std::min(argc, 2), argv + argc);
+    // "--level" or "--level=N": the memory once hotel level N (0 by default) has been built.
+    int level = -1;
+    if (!switches.empty() && switches.front().compare(0, 7, "--level") == 0) {
+        const std::string& mode = switches.front();
+        level = mode.size() > 8 && mode[7] == '=' ? std::atoi(mode.c_str() + 8) : 0;
+        if ((mode.size() > 7 && mode[7] != '=') || level < 0 || level > TApplication::kLastLevel) {
+            std::fprintf(stderr, "bench_startup: %s: the level mode is --level or --level=N with N 0..%d\n",
+                         mode.c_str(), TApplication::kLastLevel);
+            return 1;
+        }
+        switches.erase(switches.begin());
+    }
+    const std::string levelName = level >= 0 ? TApplication::FormatLevelName(level) : std::string();
     const fs::path gameFolder = NIMBO_GAME_FOLDER;
     const fs::path game = gameFolder / "murkwell";
     const fs::path bare = NIMBO_BARE_WINDOW;
@@ -232,9 +282,14 @@ int main(int argc, char** argv)
         return 1;
     }
 
+    // What the game holds at the measured moment: its start-up and game groups, and in the level mode the level's
+    // own group (the hotel screen's, named as the level).
+    std::vector<std::string> heldGroups(std::begin(kHeldGroups), std::end(kHeldGroups));
+    if (level >= 0)
+        heldGroups.push_back(levelName);
     Nimbo::PakFileSystemInit(argv[0]);
     Nimbo::PakMount(gameFolder.string(), nullptr, false);
-    const StartupFiles files = ListHeldFiles();
+    const StartupFiles files = ListHeldFiles(heldGroups);
     std::size_t decoded = 0;
     const std::size_t textureBytes = DecodedBytes(files, decoded);
     Nimbo::PakFileSystemShutdown();
@@ -249,6 +304,25 @@ int main(int argc, char** argv)
     gameArgs.insert(gameArgs.end(), switches.begin(), switches.end());
     const std::vector<std::string> bareArgs = {bare.string(), bareReport.string()};
     const std::vector<std::string> bareMemoryArgs = {bare.string(), bareReport.string(), "memory"};
+
+    if (level >= 0) {
+        // The hotel screen opens once the first load has ended; its level is built once the level's group is in.
+        std::vector<std::string> levelArgs = {game.string(), "-show_test_screen65537",
+                                              "-level=" + std::to_string(level)};
+        levelArgs.insert(levelArgs.end(), switches.begin(), switches.end());
+        TimeStart(levelArgs, home, log, {}); // warm files
+        std::vector<double> gamePeaks, barePeaks;
+        const bool measured = MeasurePeaks(rounds, levelArgs, bareMemoryArgs, home, log, bareReport,
+                                           {"hotel level " + levelName + " stage "}, gamePeaks, barePeaks);
+        fs::remove_all(home);
+        if (!measured) {
+            std::printf("level %s memory: not measured (no run got as far)\n", levelName.c_str());
+            return 1;
+        }
+        const std::string title = "level " + levelName + " built, memory";
+        PrintMemory(title.c_str(), gamePeaks, barePeaks, textureBytes, decoded, files.pictures.size());
+        return 0;
+    }
 
     // One of each first, so both start with warm files.
     TimeStart(gameArgs, home, log, {});
@@ -269,14 +343,7 @@ int main(int argc, char** argv)
     // Memory: the game once its first load has ended (with the screens its switches open by then).
     const std::vector<std::string> awaited = {"Loading screen closed"};
     std::vector<double> gamePeaks, barePeaks;
-    for (int round = 0; round < std::min(rounds, 3); ++round) {
-        const Start gameRun = TimeStart(gameArgs, home, log, awaited);
-        const Start bareRun = TimeStart(bareMemoryArgs, home, bareReport, {"VmHWM"});
-        if (gameRun.peakKb > 0 && bareRun.peakKb > 0) {
-            gamePeaks.push_back(double(gameRun.peakKb));
-            barePeaks.push_back(double(bareRun.peakKb));
-        }
-    }
+    MeasurePeaks(rounds, gameArgs, bareMemoryArgs, home, log, bareReport, awaited, gamePeaks, barePeaks);
     fs::remove_all(home);
 
     const double gameMedian = bench::Median(gameTimes), bareMedian = bench::Median(bareTimes);
@@ -288,13 +355,6 @@ int main(int argc, char** argv)
         std::printf("memory: not measured (no run got as far)\n");
         return 1;
     }
-    const double aboveMb = (bench::Median(gamePeaks) - bench::Median(barePeaks)) / 1024.0;
-    const double texturesMb = double(textureBytes) / (1024.0 * 1024.0);
-    const double limitMb = 1.1 * texturesMb + 16.0;
-    std::printf("memory, medians of %zu rounds: game peak %.1f MB, bare program (audio, one textured quad) %.1f MB\n",
-                gamePeaks.size(), bench::Median(gamePeaks) / 1024.0, bench::Median(barePeaks) / 1024.0);
-    std::printf("decoded textures held: %.1f MB (%zu pictures of %zu)\n", texturesMb, decoded, files.pictures.size());
-    std::printf("game above bare: %.1f MB; limit 1.1 x textures + 16 MB = %.1f MB: %s\n", aboveMb, limitMb,
-                aboveMb <= limitMb ? "met" : "NOT met");
+    PrintMemory("memory", gamePeaks, barePeaks, textureBytes, decoded, files.pictures.size());
     return 0;
 }

@@ -191,6 +191,11 @@ std::shared_ptr<const Platform::PcmBuffer> DecodeOggFile(const std::string& file
     }
     if (filled != bytes.size())
         return Refuse(fileName, "the stream ends before its announced length");
+    // The announced length comes from the last page alone: links that share a serial number read as one stream
+    // whose length is the last link's, and decoding only that much would keep a piece of the sound as if whole.
+    char beyond[256];
+    if (ov_read(&decoder.file, beyond, sizeof beyond, 0, 2, 1, &link) > 0)
+        return Refuse(fileName, "the stream holds more than its announced length");
     return MakeBuffer(format, std::move(bytes));
 }
 

@@ -551,7 +551,7 @@ void TTimeAnimation::AddNamedFrame(TNamedFrame frame)
         const auto at = std::upper_bound(
             m_namedFrames.begin(), m_namedFrames.end(), frame.name,
             [](const std::string& key, const TNamedFrame& other) { return key < other.name; });
-        m_namedFrames.insert(at, std::move(frame));
+        m_namedFrames.insert(static_cast<std::size_t>(at - m_namedFrames.begin()), std::move(frame));
     }
     if (jump)
         GotoNamedFrame(m_jumpTo);

@@ -16,6 +16,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
@@ -185,6 +186,65 @@ struct TNamedFrame
     bool randomDelay = false;
 };
 
+// A list that keeps a single element inside itself and moves to the heap from the second on: an animation has one
+// timeline and one named frame as a rule, and a scene has thousands of animations, each of which would otherwise
+// make two small allocations for them. The elements are contiguous either way.
+template <class T> class TInlineFirstList
+{
+public:
+    TInlineFirstList() noexcept {}
+    TInlineFirstList(const TInlineFirstList& other) : m_many(other.m_many)
+    {
+        if (other.m_inline) {
+            new (&m_one) T(other.m_one);
+            m_inline = true;
+        }
+    }
+    TInlineFirstList& operator=(const TInlineFirstList&) = delete;
+    ~TInlineFirstList()
+    {
+        if (m_inline)
+            m_one.~T();
+    }
+
+    T* begin() { return m_inline ? &m_one : m_many.data(); }
+    T* end() { return begin() + size(); }
+    const T* begin() const { return m_inline ? &m_one : m_many.data(); }
+    const T* end() const { return begin() + size(); }
+    std::size_t size() const { return m_inline ? 1 : m_many.size(); }
+    bool empty() const { return size() == 0; }
+    T& operator[](std::size_t index) { return begin()[index]; }
+    const T& operator[](std::size_t index) const { return begin()[index]; }
+    T& back() { return end()[-1]; }
+    const T& back() const { return end()[-1]; }
+
+    void push_back(T&& value) { insert(size(), std::move(value)); }
+    // Puts the value before the element at the index (at the end for the size).
+    void insert(std::size_t index, T&& value)
+    {
+        if (!m_inline && m_many.empty()) {
+            new (&m_one) T(std::move(value));
+            m_inline = true;
+            return;
+        }
+        if (m_inline) {
+            m_many.reserve(2);
+            m_many.push_back(std::move(m_one));
+            m_one.~T();
+            m_inline = false;
+        }
+        m_many.insert(m_many.begin() + static_cast<std::ptrdiff_t>(index), std::move(value));
+    }
+
+private:
+    union
+    {
+        T m_one;
+    };
+    bool m_inline = false;
+    std::vector<T> m_many;
+};
+
 // t runs from 0 at cur's time to 1 one frame before next's time; 0 when the keys are one frame apart and at the
 // last key.
 float KeyframeFraction(int frame, int curTime, int nextTime);
@@ -243,7 +303,7 @@ public:
     // frame apply.
     void ApplyFrame(bool skipBetween);
 
-    const std::vector<TTimeline>& GetTimelines() const { return m_timelines; }
+    const TInlineFirstList<TTimeline>& GetTimelines() const { return m_timelines; }
 
 private:
     // One frame step: apply, named frames, next frame.
@@ -261,9 +321,9 @@ private:
     // The named frames in one list, ordered by name and, within a name, as they were added: the order a map of names
     // to lists would give, without a node and a list for every name (a scene has thousands of animations, most with
     // one named frame).
-    std::vector<TNamedFrame> m_namedFrames;
+    TInlineFirstList<TNamedFrame> m_namedFrames;
     std::map<std::string, std::function<void()>> m_callbacks;
-    std::vector<TTimeline> m_timelines;
+    TInlineFirstList<TTimeline> m_timelines;
     bool m_playing = true;
     int m_frame = 0;
     float m_time = 0.0f;

@@ -16,6 +16,8 @@
 #include "app/Profile.h"
 #include "app/ProfileManager.h"
 #include "engine/ui/Button.h"
+#include "menus/MenuIds.h"
+#include "menus/MenuManager.h"
 
 #include "tests/Common/HeadlessLevelSupport.h"
 
@@ -409,6 +411,34 @@ TEST_F(HotelActionsTest, MovingEffectsFlyToTheirTargetAndLeaveTheirLayer)
     const auto effect = Hotel()->CreatePointEffectAt(Nimbo::NimboVector2(50.0f, 60.0f));
     ASSERT_TRUE(effect);
     EXPECT_EQ(Scene()->FindClip("_root.PointEffects")->GetChildCount(), 1);
+}
+
+TEST_F(HotelActionsTest, ALevelLeftWithQueuedActionsLeavesNothingBehind)
+{
+    ASSERT_TRUE(Start(true));
+    Queue("BookDef");
+    Queue("FoodDef");
+    Queue("Room01Def");
+    ASSERT_TRUE(run->RunUntil([&] { return Player()->IsWalking(); }, 1.0f));
+    ASSERT_EQ(Queue().size(), 3u);
+    ASSERT_TRUE(Queue().back()->icon);
+    const std::weak_ptr<THotelImpl> level = Hotel();
+    const std::weak_ptr<THotelImpl::ActionQueue> queue = Hotel()->GetActions();
+    const std::weak_ptr<THotelImpl::TAction> walking = Queue().front();
+    const std::weak_ptr<THotelImpl::TAction> waiting = Queue().back();
+    const std::weak_ptr<Nimbo::Clip> icon = Queue().back()->icon;
+    const std::weak_ptr<THotelPlayer> player = Player();
+
+    // Left mid-walk: the level, its queue, the actions with their icons and the walking player all go.
+    run->GetApplication()->GetMenuManager()->SwitchTo(ID_MAIN);
+    ASSERT_TRUE(run->RunUntil([&] { return !run->GetGame(); }, 1.0f));
+    run->Step();
+    EXPECT_TRUE(level.expired());
+    EXPECT_TRUE(queue.expired());
+    EXPECT_TRUE(walking.expired());
+    EXPECT_TRUE(waiting.expired());
+    EXPECT_TRUE(icon.expired());
+    EXPECT_TRUE(player.expired());
 }
 
 } // namespace

@@ -19,11 +19,14 @@
 #include "Game/HotelRoom.h"
 #include "Game/HotelTrap.h"
 #include "Renderer/Renderer/OpenGl/GlWinRenderer.h"
+#include "app/Application.h"
 #include "engine/content/Clip.h"
 #include "engine/content/Graph.h"
 #include "engine/content/Scene.h"
 #include "engine/content/Variable.h"
 #include "engine/core/OsData.h"
+#include "menus/MenuIds.h"
+#include "menus/MenuManager.h"
 #include "platform/SdlWindowService.h"
 
 #include "tests/Common/HeadlessLevelSupport.h"
@@ -317,6 +320,29 @@ TEST_F(HotelIntruderEndsTest, TheCatRoamsUntilCaughtAndThrownAwayAndCaughtAgainA
     EXPECT_NE(ActiveKind(guest), kRequestCat);
     EXPECT_GT(hotel->GetTotalPoints(), points);
     EXPECT_TRUE(cat->IsCarried()) << "a delivered cat stays out of sight";
+}
+
+TEST_F(HotelIntruderEndsTest, ALevelLeftWhileItsTrapRunsLeavesNothingBehind)
+{
+    ASSERT_TRUE(run->RunUntil([&] { return !hotel->GetTraps().empty() && hotel->GetTraps()[0]->IsRunning(); }, 90.0f));
+    const std::weak_ptr<THotelTrap> trap = hotel->GetTraps()[0];
+    const std::weak_ptr<Nimbo::Clip> trapClip = hotel->GetTraps()[0]->GetTrapClip();
+    const std::weak_ptr<THotelImpl> level = hotel;
+    const std::weak_ptr<THotelHucksterIntruder> setter = huckster;
+    const std::weak_ptr<Nimbo::Scene> scene = run->GetScreen()->GetScene();
+    hotel.reset();
+    huckster.reset();
+    granny.reset();
+
+    // The trap's "Run" picture still waits for the end of its cycle when the player leaves.
+    run->GetApplication()->GetMenuManager()->SwitchTo(ID_MAIN);
+    ASSERT_TRUE(run->RunUntil([&] { return !run->GetGame(); }, 1.0f));
+    run->Step();
+    EXPECT_TRUE(level.expired());
+    EXPECT_TRUE(trap.expired());
+    EXPECT_TRUE(trapClip.expired());
+    EXPECT_TRUE(setter.expired());
+    EXPECT_TRUE(scene.expired());
 }
 
 } // namespace

@@ -157,4 +157,35 @@ TEST_F(THotelTrapTest, TheOriginIsTheBottomCentreOfTheRunPictureTestedAsARectang
         EXPECT_EQ(trap->HitTest(c.x, c.y), c.hit) << c.x << "," << c.y;
 }
 
+TEST_F(THotelTrapTest, ATrapLetGoInAnyPhaseIsFreedWithItsClip)
+{
+    // Each phase's picture waits for its end with a callback; none of them may keep the trap.
+    const struct
+    {
+        const char* phase;
+        float played;
+        bool remove;
+    } cases[] = {{"Start", 0.1f, false}, {"Run", 0.6f, false}, {"Stop", 0.6f, true}};
+    for (const auto& c : cases) {
+        auto trap = Make();
+        ASSERT_TRUE(trap) << c.phase;
+        trap->Deploy({});
+        Frames(c.played);
+        if (c.remove) {
+            trap->Remove({}, {});
+            Frames(0.45f);
+            ASSERT_TRUE(Shown(trap->GetStopClip())) << c.phase;
+        }
+        ASSERT_TRUE(trap->IsAnimating()) << c.phase;
+        const std::weak_ptr<THotelTrap> weak = trap;
+        const std::weak_ptr<Nimbo::Clip> clip = trap->GetTrapClip();
+        const std::weak_ptr<Nimbo::Clip> run = trap->GetRunClip();
+        trap.reset();
+        EXPECT_TRUE(weak.expired()) << c.phase;
+        EXPECT_TRUE(clip.expired()) << c.phase;
+        EXPECT_TRUE(run.expired()) << c.phase;
+        EXPECT_EQ(Find("Floor01Trap")->GetChildCount(), 0) << c.phase;
+    }
+}
+
 } // namespace

@@ -296,8 +296,9 @@ TEST_F(SoundFilesTest, OggVorbisDecodedWhole)
     ASSERT_TRUE(Sox({"-n", "-r", "22050", "-b", "16", "-c", "2", "a.wav", "synth", "0.5", "sine", "440"}));
     ASSERT_TRUE(Sox({"-n", "-r", "22050", "-b", "16", "-c", "2", "b.wav", "synth", "0.25", "sine", "660"}));
     ASSERT_TRUE(Sox({"-n", "-r", "44100", "-b", "16", "-c", "2", "c.wav", "synth", "0.25", "sine", "660"}));
-    for (const char* name : {"a", "b", "c"})
-        ASSERT_TRUE(Tool({"oggenc", "-Q", "-o", std::string(name) + ".ogg", std::string(name) + ".wav"}));
+    // Each stream gets its own serial number: left to oggenc, two runs a second apart can draw the same one.
+    for (const auto& [name, serial] : {std::pair{"a", "11"}, {"b", "12"}, {"c", "13"}})
+        ASSERT_TRUE(Tool({"oggenc", "-Q", "-s", serial, "-o", std::string(name) + ".ogg", std::string(name) + ".wav"}));
     auto buffer = Load("a");
     ASSERT_TRUE(buffer);
     EXPECT_EQ(buffer->Format().channels, 2);
@@ -313,6 +314,12 @@ TEST_F(SoundFilesTest, OggVorbisDecodedWhole)
     EXPECT_EQ(buffer->Frames(), 11025u + 5512u);
     Put("ac.ogg", a + c);
     EXPECT_FALSE(Load("ac"));
+    // Links that share a serial number read as one stream whose length is the last link's alone; decoding that
+    // length would keep only the start of the first link.
+    ASSERT_TRUE(Tool({"oggenc", "-Q", "-s", "11", "-o", "b11.ogg", "b.wav"}));
+    Put("same.ogg", a + Bytes("b11.ogg"));
+    buffer = Load("same");
+    EXPECT_FALSE(buffer) << buffer->Frames() << " frames";
     // A stream cut short decodes less than it announced... or cannot find its length: either way refused.
     Put("cut.ogg", a.substr(0, a.size() * 2 / 3));
     EXPECT_FALSE(Load("cut"));

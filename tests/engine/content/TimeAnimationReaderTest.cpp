@@ -46,7 +46,7 @@ protected:
         auto animation = std::make_shared<TTimeAnimation>();
         clip->SetContentRef(animation);
         ReadTimelines(parser(), token, *clip);
-        const std::vector<TTimeline>& timelines = animation->GetTimelines();
+        const auto& timelines = animation->GetTimelines();
         return timelines.size() == 1 ? timelines[0].keys : std::vector<TKeyframeAttributes>();
     }
 

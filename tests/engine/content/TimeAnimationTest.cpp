@@ -7,12 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 
 #include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace Nimbo;
@@ -501,6 +503,44 @@ TEST(TimeAnimationTest, PlayAndStopReachAnimationsInsidePivotClipsOnly)
     TTimeAnimation loose; // no clip: nothing happens
     loose.Stop();
     EXPECT_TRUE(loose.IsPlaying());
+}
+
+// The first timeline and named frame live inside the animation and move out when a second one comes: every count
+// keeps the frames in name order and reading order within a name, also in a copy.
+TEST(TimeAnimationTest, NamedFramesAndTimelinesKeepTheirOrderAtEveryCountAndInCopies)
+{
+    const std::vector<std::pair<std::string, int>> added = {{"m", 1}, {"b", 2}, {"m", 3}, {"a", 4}, {"b", 5}};
+    for (std::size_t count = 0; count <= added.size(); ++count) {
+        SCOPED_TRACE(count);
+        Rig rig({"box", "bar"});
+        for (std::size_t i = 0; i < count && i < 2; ++i)
+            rig.Add(i == 0 ? "box" : "bar", {Key(0, 0, Rotation(0)), Key(10, 0, Rotation(10.0f * (i + 1)))});
+        rig.animation->Stop();
+        for (std::size_t i = 0; i < count; ++i)
+            rig.animation->AddNamedFrame(Named(added[i].first, added[i].second));
+        const auto copy = std::dynamic_pointer_cast<TTimeAnimation>(rig.animation->Clone());
+        for (const TTimeAnimation* animation : {rig.animation.get(), copy.get()}) {
+            ASSERT_EQ(std::min<std::size_t>(count, 2), animation->GetTimelines().size());
+            for (std::size_t i = 0; i < animation->GetTimelines().size(); ++i)
+                EXPECT_EQ(i == 0 ? "box" : "bar", animation->GetTimelines()[i].id);
+            for (const char* name : {"a", "b", "m"}) {
+                std::vector<int> expected;
+                for (std::size_t i = 0; i < count; ++i)
+                    if (added[i].first == name)
+                        expected.push_back(added[i].second);
+                std::vector<int> found;
+                for (int k = 0; k < animation->GetNamedFrameCount(name); ++k)
+                    found.push_back(animation->GetNamedFrameTime(name, k));
+                EXPECT_EQ(expected, found) << name;
+            }
+        }
+        if (count >= 2) {
+            // The copy's own frames: a goto there moves the copy only.
+            copy->GotoNamedFrameIndex("b", 0);
+            EXPECT_EQ(2, copy->GetFrame());
+            EXPECT_EQ(0, rig.animation->GetFrame());
+        }
+    }
 }
 
 TEST(TimeAnimationTest, ClonedClipsAnimateOnTheirOwn)
