@@ -292,11 +292,9 @@ bool SceneAttributeValues::ParseIntValue(const char* value, int32_t& out)
     return ParseInt(value, std::strlen(value), out);
 }
 
-bool SceneAttributeValues::Float(SceneAttr name, float& out, float fallback) const
+bool SceneAttributeValues::ParseFloatValue(const char* value, float& out)
 {
-    out = fallback;
-    const char* value = NonEmpty(name);
-    return value && ParseFloat(value, out);
+    return ParseFloat(value, out);
 }
 
 bool SceneAttributeValues::String(SceneAttr name, std::string& out, const std::string& fallback) const

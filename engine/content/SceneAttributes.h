@@ -143,7 +143,12 @@ public:
         const char* value = NonEmpty(name);
         return value && ParseIntValue(value, out);
     }
-    bool Float(SceneAttr name, float& out, float fallback) const;
+    bool Float(SceneAttr name, float& out, float fallback) const
+    {
+        out = fallback;
+        const char* value = NonEmpty(name);
+        return value && ParseFloatValue(value, out);
+    }
     // True when present and not empty.
     bool String(SceneAttr name, std::string& out, const std::string& fallback) const;
 
@@ -151,6 +156,7 @@ private:
     // The parses of a value that is present and not empty.
     static bool ParseBoolValue(const char* value, bool& out);
     static bool ParseIntValue(const char* value, int32_t& out);
+    static bool ParseFloatValue(const char* value, float& out);
 
     static_assert(static_cast<int>(SceneAttr::kCount) <= 64, "one bit a slot");
     // A slot is read only when its bit is set: the slots are not cleared for every tag.

@@ -70,13 +70,13 @@ std::shared_ptr<TImageExRenderable> MakeImageContent(SceneReader& reader, const 
 {
     celWidth = celHeight = 0.0f;
     const std::string* path = nullptr;
-    std::shared_ptr<Image> image = reader.FindImage(content.path, path);
+    const std::shared_ptr<Image>* image = reader.FindImage(content.path, path);
     if (!image)
         return nullptr;
-    celWidth = image->GetCelWidth();
-    celHeight = image->GetCelHeight();
+    celWidth = (*image)->GetCelWidth();
+    celHeight = (*image)->GetCelHeight();
     // The picture takes the image just fetched rather than asking the manager for it a second time.
-    auto picture = std::make_shared<TImageExRenderable>(*path, image);
+    auto picture = std::make_shared<TImageExRenderable>(*path, *image);
     picture->SetShown(common.visible);
     picture->SetColorGiven(common.colorGiven);
     picture->SetReversed(content.reversedAnim);
@@ -234,21 +234,21 @@ Element ElementOf(const char* name)
 
 } // namespace
 
-std::shared_ptr<Image> SceneReader::FindImage(const char* name, const std::string*& stored)
+const std::shared_ptr<Image>* SceneReader::FindImage(const char* name, const std::string*& stored)
 {
     const std::size_t length = std::strlen(name);
     if (const auto* found = m_images.Find(name, length)) {
         stored = &found->name;
-        return found->value;
+        return &found->value;
     }
     const std::string text(name, length);
     auto resources = Resources();
     std::shared_ptr<Image> image = resources ? resources->GetImage(text) : nullptr;
     if (!image)
         return nullptr;
-    const auto& entry = m_images.Add(name, length, image);
+    const auto& entry = m_images.Add(name, length, std::move(image));
     stored = &entry.name;
-    return image;
+    return &entry.value;
 }
 
 Font* SceneReader::FindFont(const char* name)

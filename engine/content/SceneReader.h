@@ -62,8 +62,9 @@ public:
     void FinishColours();
 
     // The resource manager's picture of this id or path, or none; stored then points to the name as a string. A
-    // name is asked of the manager until it first answers, and then taken from that answer for the rest of the load.
-    std::shared_ptr<Image> FindImage(const char* name, const std::string*& stored);
+    // name is asked of the manager until it first answers, and then taken from that answer for the rest of the load;
+    // the picture and the name stay where they are for the rest of the load.
+    const std::shared_ptr<Image>* FindImage(const char* name, const std::string*& stored);
     // The resource manager's font of this id, or none; asked once per id found.
     Font* FindFont(const char* name);
 
