@@ -50,15 +50,25 @@ protected:
         return run != nullptr;
     }
     static std::string DemoData() { return std::string(NIMBO_SOURCE_DIR) + "/data"; }
-    // Steps the run until its level is built (a level that loads its pictures is built once its screen's resource
-    // group has loaded on the loader thread); false when it was not within about five seconds.
-    bool StepUntilBuilt()
+    // Steps the run until the state comes about, with a short sleep between frames so that the loader thread gets
+    // on. How many frames that takes depends on the machine's load (and the sanitizer build), so the bound is wall
+    // time, generous enough to end only a test that would never pass; false when it ran out.
+    template <class Predicate> bool StepUntil(Predicate done, double seconds = 30.0)
     {
-        for (int frame = 0; frame < 5000 && !run->GetGame(); ++frame) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() >= end)
+                return false;
             run->Step();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
-        return run->GetGame() != nullptr;
+        return true;
+    }
+    // Steps the run until its level is built (a level that loads its pictures is built once its screen's resource
+    // group has loaded on the loader thread).
+    bool StepUntilBuilt()
+    {
+        return StepUntil([&] { return run->GetGame() != nullptr; });
     }
 
     // What the engine log of the run wrote so far.

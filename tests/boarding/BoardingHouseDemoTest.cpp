@@ -126,10 +126,15 @@ TEST_F(BoardingHouseDemo, TheDemoHouseIsPagedAndBoughtToItsEndHeadless)
     EXPECT_LE(inside, 5);
     EXPECT_EQ(house->GetCommandList()->GetCount(), 0u);
 
-    // Play leads on (no play session: the main menu).
+    // Play leads on (no play session: the main menu), behind the loading screen while the loader thread loads the
+    // menu's groups, which takes a busy machine more frames.
+    const auto onTop = [&] {
+        const auto stack = run->GetMenuStack();
+        return stack.empty() ? int(ID_NONE) : stack.back();
+    };
     Press("PlayButton");
-    run->Step();
-    EXPECT_EQ(run->GetMenuStack().back(), ID_MAIN);
+    StepUntil([&] { return onTop() == ID_MAIN; });
+    EXPECT_EQ(onTop(), ID_MAIN);
 }
 
 } // namespace
