@@ -314,13 +314,17 @@ TEST_F(MurkwellRun, TheGameCursorSitsUnderThePointerAtEveryWindowSize)
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
         const fs::path shot = m_root / "cursor.rgb";
         fs::remove(shot);
+        // The screen shows only the cursor once the profile question (its layout removed) is up. The intro, the
+        // main menu and its loading screen come before it, a busy machine takes a while for them, and the loading
+        // screen's white title has edge pixels of the cursor's near-white.
         const std::string script = "log=\"$HOME/.local/share/Tessmark/Murkwell/log.txt\"\n"
                                    "rm -f \"$log\"\n"
                                    "\"$@\" & pid=$!\n"
                                    "i=0\n"
-                                   // The game cursor is set once the first background load has ended.
-                                   "while [ $i -lt 600 ] && kill -0 $pid 2>/dev/null; do\n"
-                                   "  if [ -f \"$log\" ] && grep -q 'Menu music set selected' \"$log\"; then break; fi\n"
+                                   "until grep -q 'ID_CREATE_PROFILE;action=enter' \"$log\" 2>/dev/null; do\n"
+                                   "  if [ $i -ge 2400 ] || ! kill -0 $pid 2>/dev/null; then\n"
+                                   "    kill -TERM $pid; wait $pid; exit 3\n"
+                                   "  fi\n"
                                    "  sleep 0.05; i=$((i+1))\n"
                                    "done\n"
                                    "sleep 0.5\n"
@@ -342,6 +346,7 @@ TEST_F(MurkwellRun, TheGameCursorSitsUnderThePointerAtEveryWindowSize)
                                    "wait $pid\n";
         const std::string screen = "-screen 0 " + std::to_string(c.width) + "x" + std::to_string(c.height) + "x24";
         ASSERT_EQ(Finish(Start({}, {"/usr/bin/xvfb-run", "-a", "-s", screen, "/bin/sh", "-c", script, "cursor"})), 0)
+            << "(3: the profile question never showed)\n"
             << m_errors;
 
         std::ifstream in(shot, std::ios::binary);
