@@ -343,21 +343,12 @@ void SceneReader::ReadImport(const XMLToken& token, const std::shared_ptr<Clip>&
             const std::string names[] = {"_library", common.id};
             source = m_scene.FindClipByNames(names, 2);
         }
-        // A template is not finished while it or a clip above it is open: the template and its ancestors are
-        // listed once and the open clips looked for among them.
-        if (source && !m_open.empty()) {
-            std::vector<const Clip*>& line = m_ancestors;
-            line.clear();
-            for (std::shared_ptr<Clip> clip = source; clip; clip = clip->GetParent())
-                line.push_back(clip.get());
-            for (const Clip* open : m_open) {
-                // As IsSelfOrDescendantOf tells it: a clip without children is above none.
-                const bool above = open == source.get() || (!open->GetChildren().empty() &&
-                                                            std::find(line.begin(), line.end(), open) != line.end());
-                if (above) {
-                    source = nullptr;
-                    break;
-                }
+        // A template is not finished while it or a clip above it is open: one walk up from the template, each
+        // clip on the way looked for among the open ones.
+        for (std::shared_ptr<Clip> clip = source; clip; clip = clip->GetParent()) {
+            if (std::find(m_open.begin(), m_open.end(), clip.get()) != m_open.end()) {
+                source = nullptr;
+                break;
             }
         }
         std::size_t count = 0;

@@ -153,8 +153,6 @@ private:
     std::size_t m_clips = 0;
     int m_nesting = 0;
     std::set<std::string> m_noted;
-    // A template and the clips above it, kept between imports.
-    std::vector<const Clip*> m_ancestors;
     // The clips of a template still to be counted, kept between imports.
     std::vector<std::pair<const Clip*, int>> m_pending;
     // The token ExpectEnd reads into, and those of the bodies being read, one per level of nesting.

@@ -5,6 +5,9 @@
 // time step and a seeded random source; the test then steps frames and plays pointer input at virtual coordinates.
 
 #include "Game/HeadlessLevel.h"
+#include "app/Application.h"
+#include "menus/MenuIds.h"
+#include "menus/MenuManager.h"
 
 #include "tests/engine/core/PakTestSupport.h"
 
@@ -69,6 +72,17 @@ protected:
     bool StepUntilBuilt()
     {
         return StepUntil([&] { return run->GetGame() != nullptr; });
+    }
+
+    // Leaves the level for the main menu as the player does, and steps once more after the level has gone so that
+    // what it let go is released; false when the level did not go within a second of play.
+    bool LeaveToMainMenu()
+    {
+        run->GetApplication()->GetMenuManager()->SwitchTo(ID_MAIN);
+        if (!run->RunUntil([&] { return !run->GetGame(); }, 1.0f))
+            return false;
+        run->Step();
+        return true;
     }
 
     // What the engine log of the run wrote so far.

@@ -16,8 +16,6 @@
 #include "app/Profile.h"
 #include "app/ProfileManager.h"
 #include "engine/ui/Button.h"
-#include "menus/MenuIds.h"
-#include "menus/MenuManager.h"
 
 #include "tests/Common/HeadlessLevelSupport.h"
 
@@ -430,9 +428,7 @@ TEST_F(HotelActionsTest, ALevelLeftWithQueuedActionsLeavesNothingBehind)
     const std::weak_ptr<THotelPlayer> player = Player();
 
     // Left mid-walk: the level, its queue, the actions with their icons and the walking player all go.
-    run->GetApplication()->GetMenuManager()->SwitchTo(ID_MAIN);
-    ASSERT_TRUE(run->RunUntil([&] { return !run->GetGame(); }, 1.0f));
-    run->Step();
+    ASSERT_TRUE(LeaveToMainMenu());
     EXPECT_TRUE(level.expired());
     EXPECT_TRUE(queue.expired());
     EXPECT_TRUE(walking.expired());

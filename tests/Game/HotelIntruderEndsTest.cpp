@@ -19,14 +19,11 @@
 #include "Game/HotelRoom.h"
 #include "Game/HotelTrap.h"
 #include "Renderer/Renderer/OpenGl/GlWinRenderer.h"
-#include "app/Application.h"
 #include "engine/content/Clip.h"
 #include "engine/content/Graph.h"
 #include "engine/content/Scene.h"
 #include "engine/content/Variable.h"
 #include "engine/core/OsData.h"
-#include "menus/MenuIds.h"
-#include "menus/MenuManager.h"
 #include "platform/SdlWindowService.h"
 
 #include "tests/Common/HeadlessLevelSupport.h"
@@ -335,9 +332,7 @@ TEST_F(HotelIntruderEndsTest, ALevelLeftWhileItsTrapRunsLeavesNothingBehind)
     granny.reset();
 
     // The trap's "Run" picture still waits for the end of its cycle when the player leaves.
-    run->GetApplication()->GetMenuManager()->SwitchTo(ID_MAIN);
-    ASSERT_TRUE(run->RunUntil([&] { return !run->GetGame(); }, 1.0f));
-    run->Step();
+    ASSERT_TRUE(LeaveToMainMenu());
     EXPECT_TRUE(level.expired());
     EXPECT_TRUE(trap.expired());
     EXPECT_TRUE(trapClip.expired());
