@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
 #include <iterator>
 #include <limits>
@@ -28,6 +29,7 @@ struct D3DCore::Entry
     GLenum(APIENTRY* checkFramebufferStatus)(GLenum) = nullptr;
     void(APIENTRY* compressedTexImage2D)(GLenum, GLint, GLenum, GLsizei, GLsizei, GLint, GLsizei,
                                          const void*) = nullptr;
+    void(APIENTRY* getCompressedTexImage)(GLenum, GLint, void*) = nullptr;
     void(APIENTRY* clearTexSubImage)(GLuint, GLint, GLint, GLint, GLint, GLsizei, GLsizei, GLsizei, GLenum, GLenum,
                                      const void*) = nullptr;
 };
@@ -182,9 +184,31 @@ int CoreTexture::Pitch() const
     return int(width) * BytesPerPixel(format);
 }
 
+std::size_t CoreTexture::CopySize() const
+{
+    return std::size_t(Pitch()) * (format == D3D::FMT_DXT5 ? (height + 3) / 4 : height);
+}
+
+bool CoreTexture::ReadBack()
+{
+    D3DCore* device = link && link->thread == std::this_thread::get_id() ? link->device.load() : nullptr;
+    if (device && device->ReadTextureBack(*this))
+        return true;
+    const char* why = !link || !link->device.load()                ? "its device is gone"
+                      : link->thread != std::this_thread::get_id() ? "this is not its device's thread"
+                                                                   : "OpenGL refused";
+    std::fprintf(stderr, "texture %u x %u (format %u): its pixels cannot be read back (%s); the lock fails\n", width,
+                 height, format, why);
+    return false;
+}
+
 bool CoreTexture::Lock(const RECT* rect, D3DLOCKED_RECT& out)
 {
-    if (IsRenderTarget() || locked || bytes.empty())
+    if (IsRenderTarget() || locked)
+        return false;
+    // A copy let go after its upload is read back whatever the lock's flags: a discarding lock of a part still
+    // keeps the rest of the texture.
+    if (bytes.empty() && (!glName || !ReadBack()))
         return false;
     RECT r;
     if (!LockArea(rect, width, height, r))
@@ -234,6 +258,7 @@ bool CoreSurface::Unlock()
 D3DCore::D3DCore(std::unique_ptr<IGlContext> context)
     : m_context(context ? std::move(context) : std::make_unique<SdlGlContext>()), m_entry(std::make_unique<Entry>())
 {
+    m_link->device = this;
     for (D3DMATRIX* m : {&m_view, &m_projection, &m_world})
         for (int i = 0; i < 4; ++i)
             m->m[i][i] = 1.0f;
@@ -241,6 +266,7 @@ D3DCore::D3DCore(std::unique_ptr<IGlContext> context)
 
 D3DCore::~D3DCore()
 {
+    m_link->device = nullptr;
     if (m_ahead.joinable())
         m_ahead.join();
     if (!m_created)
@@ -385,6 +411,7 @@ HRESULT D3DCore::Create(const D3DPRESENT_PARAMETERS& params)
         return D3D::ERR_NOTAVAILABLE;
     m_created = true;
     m_thread = std::this_thread::get_id();
+    m_link->thread = m_thread;
     IGlContext& c = *m_context;
     Entry& e = *m_entry;
     Fetch(c, "glActiveTexture", e.activeTexture);
@@ -396,6 +423,7 @@ HRESULT D3DCore::Create(const D3DPRESENT_PARAMETERS& params)
     Fetch(c, "glFramebufferTexture2DEXT", e.framebufferTexture2D);
     Fetch(c, "glCheckFramebufferStatusEXT", e.checkFramebufferStatus);
     Fetch(c, "glCompressedTexImage2D", e.compressedTexImage2D);
+    Fetch(c, "glGetCompressedTexImage", e.getCompressedTexImage);
     // A clear straight in a texture target spares the driver a drawn clear of the viewport's part.
     if (HasGlExtension("GL_ARB_clear_texture"))
         Fetch(c, "glClearTexSubImage", e.clearTexSubImage);
@@ -706,6 +734,7 @@ std::shared_ptr<CoreTexture> D3DCore::NewTexture(unsigned width, unsigned height
         return nullptr;
     std::shared_ptr<CoreTexture> texture = MakeTexture(width, height, usage, format, pool);
     texture->garbage = m_garbage;
+    texture->link = m_link;
     // Before the first frame the caller still has work without OpenGL to do (the start-up loading); the target's
     // storage is made meanwhile, so that the first frame does not wait for the driver to make and clear it.
     if (texture->IsRenderTarget() && !m_presented && std::this_thread::get_id() == m_thread)
@@ -718,6 +747,12 @@ void TextureBytes::assign(std::size_t count, std::uint8_t value)
     m_words.reset(new std::uint32_t[(count + 3) / 4]);
     m_size = count;
     std::memset(m_words.get(), value, (count + 3) / 4 * 4);
+}
+
+void TextureBytes::clear()
+{
+    m_words.reset();
+    m_size = 0;
 }
 
 void TextureBytes::Adopt(std::unique_ptr<std::uint32_t[]> words, std::size_t count)
@@ -738,6 +773,7 @@ std::shared_ptr<CoreTexture> D3DCore::NewTextureFromPixels(unsigned width, unsig
     texture->pool = D3D::POOL_MANAGED;
     texture->bytes.Adopt(std::move(pixels), std::size_t(width) * height * 4);
     texture->garbage = m_garbage;
+    texture->link = m_link;
     return texture;
 }
 
@@ -751,7 +787,7 @@ std::shared_ptr<CoreTexture> D3DCore::MakeTexture(unsigned width, unsigned heigh
     texture->format = format;
     texture->pool = pool;
     if (!texture->IsRenderTarget())
-        texture->bytes.assign(size_t(texture->Pitch()) * ((format == D3D::FMT_DXT5) ? (height + 3) / 4 : height), 0);
+        texture->bytes.assign(texture->CopySize(), 0);
     return texture;
 }
 
@@ -838,7 +874,43 @@ bool D3DCore::UploadTexture(CoreTexture& texture)
     texture.dirty = glGetError() != GL_NO_ERROR;
     for (int unit = 0; unit < kStages; ++unit)
         m_applied[unit].glName = ~0u; // the binding above changed the active unit's texture
+    // OpenGL holds the pixels now; a managed texture reads them back if it is locked again. A copy handed out
+    // by a lock stays.
+    if (!texture.dirty && texture.pool == D3D::POOL_MANAGED && !texture.IsRenderTarget() && !texture.locked)
+        texture.bytes.clear();
     return !texture.dirty;
+}
+
+bool D3DCore::ReadTextureBack(CoreTexture& texture)
+{
+    if (!texture.glName || texture.IsRenderTarget() || !OwnContext())
+        return false;
+    const std::size_t size = texture.CopySize();
+    const bool compressed = texture.format == D3D::FMT_DXT5;
+    if (compressed && !m_entry->getCompressedTexImage)
+        return false;
+    // Errors left by earlier calls are not this read's.
+    for (int i = 0; i < 8 && glGetError() != GL_NO_ERROR; ++i) {
+    }
+    glBindTexture(GL_TEXTURE_2D, texture.glName);
+    for (Applied& applied : m_applied)
+        applied.glName = ~0u;
+    // The driver's compressed level must be the size the copy takes, or the read would run past it.
+    GLint held = 0;
+    if (compressed)
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_COMPRESSED_IMAGE_SIZE, &held);
+    if (compressed && std::size_t(held) != size)
+        return false;
+    TextureBytes copy;
+    copy.assign(size, 0);
+    if (compressed)
+        m_entry->getCompressedTexImage(GL_TEXTURE_2D, 0, copy.data());
+    else
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_BGRA, GL_UNSIGNED_BYTE, copy.data());
+    if (glGetError() != GL_NO_ERROR)
+        return false;
+    texture.bytes = std::move(copy);
+    return true;
 }
 
 bool D3DCore::EnsureFramebuffer(CoreTexture& texture)

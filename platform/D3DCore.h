@@ -10,6 +10,7 @@
 
 #include "platform/Direct3D9.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -20,6 +21,7 @@
 namespace Nimbo::Platform {
 
 class IGlContext;
+class D3DCore;
 
 // OpenGL names whose owner went away; deleted by the device on its own thread.
 class GlGarbage
@@ -45,22 +47,35 @@ public:
     std::size_t size() const { return m_size; }
     bool empty() const { return m_size == 0; }
     std::uint8_t& operator[](std::size_t i) { return data()[i]; }
+    void clear();
 
 private:
     std::unique_ptr<std::uint32_t[]> m_words;
     std::size_t m_size = 0;
 };
 
+// The device that made a texture, for as long as the device lives. A texture whose memory copy was let go once
+// OpenGL held its pixels gets them back through it, on the device's own thread only.
+struct CoreDeviceLink
+{
+    std::atomic<D3DCore*> device{nullptr};
+    std::thread::id thread; // set when the device is created, before any texture can reach OpenGL
+};
+
 // One single-level texture. Managed and system-memory ones keep their bytes here; render targets live in
-// OpenGL only.
+// OpenGL only. A managed texture lets its bytes go once they are uploaded and reads them back from OpenGL when
+// it is locked again.
 struct CoreTexture
 {
     ~CoreTexture();
     bool IsRenderTarget() const { return (usage & D3D::USAGE_RENDERTARGET) != 0; }
     // Row bytes of the memory copy (block rows for DXT5).
     int Pitch() const;
-    // Locks a rectangle of the memory copy; false for render targets and for DXT rectangles off the 4 x 4 grid.
+    // Locks a rectangle of the memory copy, read back first where it was let go; false for render targets, for
+    // DXT rectangles off the 4 x 4 grid, and when the copy cannot be read back.
     bool Lock(const RECT* rect, D3DLOCKED_RECT& locked);
+    // Bytes of the memory copy in full (block rows for DXT5).
+    std::size_t CopySize() const;
 
     unsigned width = 0, height = 0, format = 0, pool = 0, usage = 0;
     TextureBytes bytes;
@@ -69,6 +84,11 @@ struct CoreTexture
     unsigned glName = 0, framebuffer = 0;
     int appliedMin = -1, appliedMag = -1, appliedU = -1, appliedV = -1;
     std::shared_ptr<GlGarbage> garbage;
+    std::shared_ptr<CoreDeviceLink> link; // none for a texture that never reaches OpenGL
+
+private:
+    // Gets the memory copy back from OpenGL; false, with a line on standard error, where it cannot.
+    bool ReadBack();
 };
 
 struct CoreSurface
@@ -157,6 +177,10 @@ public:
 
     static bool IsSupportedTextureFormat(unsigned format);
 
+    // Reads the pixels of an uploaded texture back from OpenGL into a new memory copy; false on another thread
+    // than the device's, or when OpenGL cannot give them.
+    bool ReadTextureBack(CoreTexture& texture);
+
 private:
     struct Entry;
     struct Applied
@@ -233,6 +257,7 @@ private:
     std::unique_ptr<IGlContext> m_context;
     std::unique_ptr<Entry> m_entry;
     std::shared_ptr<GlGarbage> m_garbage = std::make_shared<GlGarbage>();
+    std::shared_ptr<CoreDeviceLink> m_link = std::make_shared<CoreDeviceLink>();
     D3DPRESENT_PARAMETERS m_params;
     bool m_created = false;
     bool m_inScene = false;

@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <memory>
+#include <thread>
 #include <vector>
 
 using namespace Nimbo::Platform;
@@ -336,6 +337,207 @@ TEST_F(D3DCoreFill, DrawsPreparedAheadLeaveNoTrace)
     EXPECT_EQ(at(40, 8), 0xFF0000FFu);
     EXPECT_EQ(at(56, 8), kBackground);
     EXPECT_EQ(at(20, 48), 0xFF204060u);
+}
+
+// Managed textures drawn through the core: once OpenGL holds a texture's pixels its memory copy goes, and a lock
+// reads it back first.
+class D3DCoreTextures : public D3DCoreFill
+{
+protected:
+    static constexpr unsigned kTextureSide = 8;
+
+    void SetUp() override
+    {
+        D3DCoreFill::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        D3DVIEWPORT9 viewport;
+        viewport.Width = viewport.Height = kSide;
+        m_level = Target(viewport);
+    }
+    std::shared_ptr<CoreTexture> NewManaged(unsigned format)
+    {
+        return m_core->NewTexture(kTextureSide, kTextureSide, 0, format, D3D::POOL_MANAGED);
+    }
+    // The whole memory copy as a lock hands it out; empty when the lock fails.
+    static std::vector<std::uint8_t> Locked(const std::shared_ptr<CoreTexture>& texture)
+    {
+        D3DLOCKED_RECT locked;
+        if (!texture->Lock(nullptr, locked))
+            return {};
+        const auto* bytes = static_cast<const std::uint8_t*>(locked.pBits);
+        std::vector<std::uint8_t> copy(bytes, bytes + texture->CopySize());
+        LevelOf(texture)->Unlock();
+        return copy;
+    }
+    static void Fill(const std::shared_ptr<CoreTexture>& texture, const std::vector<std::uint8_t>& bytes)
+    {
+        D3DLOCKED_RECT locked;
+        ASSERT_TRUE(texture->Lock(nullptr, locked));
+        ASSERT_EQ(bytes.size(), texture->CopySize());
+        std::memcpy(locked.pBits, bytes.data(), bytes.size());
+        ASSERT_TRUE(LevelOf(texture)->Unlock());
+    }
+    // Draws the texture texel for texel at the target's top left corner, replacing what lies there; the draw
+    // uploads it.
+    void DrawTexture(const std::shared_ptr<CoreTexture>& texture)
+    {
+        struct TexturedVertex
+        {
+            float x, y, z;
+            std::uint32_t colour;
+            float u, v;
+        };
+        const float side = float(kTextureSide) - 0.5f;
+        const std::uint32_t white = 0xFFFFFFFFu;
+        const TexturedVertex quad[] = {{-0.5f, -0.5f, 0, white, 0, 0}, {side, -0.5f, 0, white, 1, 0},
+                                       {-0.5f, side, 0, white, 0, 1},  {side, -0.5f, 0, white, 1, 0},
+                                       {side, side, 0, white, 1, 1},   {-0.5f, side, 0, white, 0, 1}};
+        Blend(false, D3D::BLEND_ONE, D3D::BLEND_ZERO);
+        m_core->SetFVF(D3D::FVF_XYZ | D3D::FVF_DIFFUSE | D3D::FVF_TEX1);
+        m_core->SetTexture(0, texture);
+        m_core->SetStageState(0, D3D::TSS_COLOROP, D3D::TOP_SELECTARG1);
+        m_core->SetStageState(0, D3D::TSS_COLORARG1, D3D::TA_TEXTURE);
+        m_core->SetStageState(0, D3D::TSS_ALPHAOP, D3D::TOP_SELECTARG1);
+        m_core->SetStageState(0, D3D::TSS_ALPHAARG1, D3D::TA_TEXTURE);
+        ASSERT_EQ(m_core->DrawPrimitiveUP(D3D::PT_TRIANGLELIST, 2, quad, sizeof(TexturedVertex)), D3D::OK);
+        m_core->SetTexture(0, nullptr);
+    }
+    // The texels the last draws left at the target's top left corner, rows downwards.
+    std::vector<std::uint32_t> Drawn()
+    {
+        const auto pixels = Read(m_level);
+        std::vector<std::uint32_t> texels;
+        for (unsigned y = 0; y < kTextureSide; ++y)
+            for (unsigned x = 0; x < kTextureSide; ++x)
+                texels.push_back(pixels[y * kSide + x]);
+        return texels;
+    }
+    // Texel (x, y) as 0xAARRGGBB with the given alpha; every texel differs from the others.
+    static std::uint32_t Texel(unsigned x, unsigned y, std::uint32_t alpha)
+    {
+        return alpha << 24 | (x * 31 + 5) << 16 | (y * 29 + 7) << 8 | (x * 8 + y);
+    }
+    static std::vector<std::uint8_t> Bytes(const std::vector<std::uint32_t>& words)
+    {
+        std::vector<std::uint8_t> bytes(words.size() * 4);
+        std::memcpy(bytes.data(), words.data(), bytes.size());
+        return bytes;
+    }
+    static std::vector<std::uint32_t> Texels(std::uint32_t alpha)
+    {
+        std::vector<std::uint32_t> words;
+        for (unsigned y = 0; y < kTextureSide; ++y)
+            for (unsigned x = 0; x < kTextureSide; ++x)
+                words.push_back(Texel(x, y, alpha));
+        return words;
+    }
+
+    std::shared_ptr<CoreSurface> m_level;
+};
+
+// What a lock reads after the upload is what it read before the copy was let go: the pixels as written, alpha made
+// opaque for a texture without alpha, DXT5 blocks as they were. The copy is read back, drawn again after the
+// unlock, and let go again.
+TEST_F(D3DCoreTextures, AnUploadedTextureLetsItsCopyGoAndALockReadsItBack)
+{
+    std::vector<std::uint8_t> blocks(kTextureSide / 4 * kTextureSide / 4 * 16);
+    for (std::size_t i = 0; i < blocks.size(); ++i)
+        blocks[i] = std::uint8_t(i * 37 + 11);
+    const struct
+    {
+        const char* what;
+        unsigned format;
+        std::vector<std::uint8_t> written, read;
+    } cases[] = {{"A8R8G8B8", D3D::FMT_A8R8G8B8, Bytes(Texels(0x80)), Bytes(Texels(0x80))},
+                 {"X8R8G8B8", D3D::FMT_X8R8G8B8, Bytes(Texels(0x80)), Bytes(Texels(0xFF))},
+                 {"DXT5", D3D::FMT_DXT5, blocks, blocks}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto texture = NewManaged(c.format);
+        ASSERT_TRUE(texture);
+        Fill(texture, c.written);
+        EXPECT_EQ(texture->bytes.size(), c.written.size()) << "kept until it is uploaded";
+        DrawTexture(texture);
+        EXPECT_NE(texture->glName, 0u);
+        EXPECT_TRUE(texture->bytes.empty()) << "OpenGL holds the pixels";
+        EXPECT_EQ(Locked(texture), c.read);
+        EXPECT_TRUE(texture->dirty) << "unlocked, it uploads again";
+        DrawTexture(texture);
+        EXPECT_FALSE(texture->dirty);
+        EXPECT_TRUE(texture->bytes.empty()) << "let go again after that upload";
+        if (c.format != D3D::FMT_DXT5) {
+            std::vector<std::uint32_t> words(c.read.size() / 4);
+            std::memcpy(words.data(), c.read.data(), c.read.size());
+            EXPECT_EQ(Drawn(), words);
+        }
+    }
+}
+
+// The engine writes a block into an uploaded texture through a lock of the whole that discards: the rest of the
+// texture comes back with the copy and is drawn as before.
+TEST_F(D3DCoreTextures, APartWrittenAfterTheUploadKeepsTheRest)
+{
+    auto texture = NewManaged(D3D::FMT_A8R8G8B8);
+    ASSERT_TRUE(texture);
+    Fill(texture, Bytes(Texels(0xFF)));
+    DrawTexture(texture);
+    ASSERT_TRUE(texture->bytes.empty());
+
+    const RECT block{2, 3, 5, 5};
+    const std::uint32_t green = 0xFF00FF00u;
+    D3DLOCKED_RECT locked;
+    ASSERT_TRUE(texture->Lock(&block, locked));
+    for (int y = 0; y < block.bottom - block.top; ++y)
+        for (int x = 0; x < block.right - block.left; ++x)
+            std::memcpy(static_cast<std::uint8_t*>(locked.pBits) + y * locked.Pitch + x * 4, &green, 4);
+    ASSERT_TRUE(LevelOf(texture)->Unlock());
+    DrawTexture(texture);
+
+    const auto drawn = Drawn();
+    for (unsigned y = 0; y < kTextureSide; ++y)
+        for (unsigned x = 0; x < kTextureSide; ++x) {
+            const bool inBlock =
+                int(x) >= block.left && int(x) < block.right && int(y) >= block.top && int(y) < block.bottom;
+            ASSERT_EQ(drawn[y * kTextureSide + x], inBlock ? green : Texel(x, y, 0xFF)) << x << ", " << y;
+        }
+}
+
+// Where the copy cannot come back (another thread than the device's, a device that is gone) the lock fails and the
+// texture stays unlocked; a texture uploaded while it is locked keeps the copy the lock handed out.
+TEST_F(D3DCoreTextures, ALockWithoutItsCopyFailsCleanly)
+{
+    auto texture = NewManaged(D3D::FMT_A8R8G8B8);
+    ASSERT_TRUE(texture);
+    Fill(texture, Bytes(Texels(0xFF)));
+    DrawTexture(texture);
+    ASSERT_TRUE(texture->bytes.empty());
+
+    bool lockedElsewhere = true;
+    std::thread([&] {
+        D3DLOCKED_RECT locked;
+        lockedElsewhere = texture->Lock(nullptr, locked);
+    }).join();
+    EXPECT_FALSE(lockedElsewhere) << "no context on that thread";
+    EXPECT_FALSE(texture->locked);
+    EXPECT_TRUE(texture->bytes.empty());
+    EXPECT_EQ(Locked(texture), Bytes(Texels(0xFF))) << "this thread reads it back";
+
+    D3DLOCKED_RECT held;
+    ASSERT_TRUE(texture->Lock(nullptr, held));
+    DrawTexture(texture);
+    ASSERT_FALSE(texture->bytes.empty()) << "the lock's copy stays";
+    EXPECT_EQ(held.pBits, static_cast<void*>(texture->bytes.data()));
+    std::memset(held.pBits, 0x42, texture->CopySize());
+    ASSERT_TRUE(LevelOf(texture)->Unlock());
+    DrawTexture(texture);
+    ASSERT_TRUE(texture->bytes.empty());
+
+    m_level.reset();
+    m_core.reset();
+    D3DLOCKED_RECT locked;
+    EXPECT_FALSE(texture->Lock(nullptr, locked)) << "no device";
+    EXPECT_FALSE(texture->locked);
 }
 
 } // namespace
