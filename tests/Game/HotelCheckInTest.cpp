@@ -180,6 +180,20 @@ protected:
         run->Run(3.5f);
     }
 
+    // The guest checked into room 1, served and checked out; it cheers as the check-out ends.
+    void CheckOutCheering()
+    {
+        AwaitGuest();
+        Drag(350, 240);
+        AwaitRequest(kRequestFood);
+        hotel->GetHotelPlayer()->TryPickUpKind(kRequestFood);
+        ServeRoom(1);
+        AwaitRequest(kRequestCash);
+        ServeRoom(1);
+        ASSERT_EQ(guest->GetState(), CHECKED_OUT);
+        ASSERT_EQ(guest->GetAction(), TCharacter::kJoy);
+    }
+
     std::shared_ptr<THotelImpl> hotel;
     std::shared_ptr<THotelCustomer> guest;
 };
@@ -225,15 +239,7 @@ TEST_F(HotelCheckInTest, AShiftOfOneGuestScoresItsCheckInServicesAndCheckOut)
 
 TEST_F(HotelCheckInTest, WashingTakenWhileTheGuestStillCheersFreesTheRoomWhenTheCheeringEnds)
 {
-    AwaitGuest();
-    Drag(350, 240);
-    AwaitRequest(kRequestFood);
-    hotel->GetHotelPlayer()->TryPickUpKind(kRequestFood);
-    ServeRoom(1);
-    AwaitRequest(kRequestCash);
-    ServeRoom(1);
-    ASSERT_EQ(guest->GetState(), CHECKED_OUT);
-    ASSERT_EQ(guest->GetAction(), TCharacter::kJoy);
+    ASSERT_NO_FATAL_FAILURE(CheckOutCheering());
 
     // The player still stands at the door and takes the washing at once, while the guest cheers.
     ServeRoom(1);
@@ -253,14 +259,7 @@ TEST_F(HotelCheckInTest, WashingTakenWhileTheGuestStillCheersFreesTheRoomWhenThe
 
 TEST_F(HotelCheckInTest, ALevelLeftWhileAGuestCheersLeavesNoGuestBehind)
 {
-    AwaitGuest();
-    Drag(350, 240);
-    AwaitRequest(kRequestFood);
-    hotel->GetHotelPlayer()->TryPickUpKind(kRequestFood);
-    ServeRoom(1);
-    AwaitRequest(kRequestCash);
-    ServeRoom(1);
-    ASSERT_EQ(guest->GetAction(), TCharacter::kJoy);
+    ASSERT_NO_FATAL_FAILURE(CheckOutCheering());
     ASSERT_TRUE(WaitsForAPictureEnd(*guest->GetClip()));
     const std::weak_ptr<THotelImpl> level = hotel;
     const std::weak_ptr<THotelCustomer> cheering = guest;
