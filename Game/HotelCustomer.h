@@ -163,10 +163,10 @@ public:
     virtual void HideAnimationClip(const std::shared_ptr<Nimbo::Clip>& clip);
     void RewindAndPauseAnimation(const std::shared_ptr<Nimbo::Clip>& clip);
     // Plays the clip's animation once, then the continuation; without an animating picture the continuation runs
-    // 1.5 s later from the level's timed commands.
+    // 1.5 s later from the level's timed commands. The picture's end callback does not hold the guest: the guest
+    // holds the picture, and a level left before the end would keep both for good.
     void PlayAnimationThen(const std::shared_ptr<Nimbo::Clip>& clip, const Callback& continuation);
-    static void OnAnimationEnded(const std::shared_ptr<THotelCustomer>& guest,
-                                 const std::weak_ptr<Nimbo::TImageExRenderable>& image, const Callback& continuation);
+    static void OnAnimationEnded(const std::weak_ptr<Nimbo::TImageExRenderable>& image, const Callback& continuation);
 
     // The character's hooks, mapped onto the guest's animation choice.
     std::shared_ptr<Nimbo::Clip> MapAnimationClip(const std::shared_ptr<Nimbo::Clip>& clip) override

@@ -179,10 +179,9 @@ void THotelCustomer::PlayAnimationThen(const std::shared_ptr<Nimbo::Clip>& clip,
 {
     const auto image = AnimatingImage(clip);
     if (image) {
-        const auto self = GetSelf();
         const std::weak_ptr<Nimbo::TImageExRenderable> weakImage = image;
         Nimbo::RestartClipImages(clip, false);
-        image->SetEndCallback([self, weakImage, continuation] { OnAnimationEnded(self, weakImage, continuation); });
+        image->SetEndCallback([weakImage, continuation] { OnAnimationEnded(weakImage, continuation); });
         return;
     }
     // Without a picture that ends, the continuation comes 1.5 s later. It runs from the level's own timed commands
@@ -191,8 +190,7 @@ void THotelCustomer::PlayAnimationThen(const std::shared_ptr<Nimbo::Clip>& clip,
     RunLater(1.5f, continuation);
 }
 
-void THotelCustomer::OnAnimationEnded(const std::shared_ptr<THotelCustomer>& /*guest*/,
-                                      const std::weak_ptr<Nimbo::TImageExRenderable>& image,
+void THotelCustomer::OnAnimationEnded(const std::weak_ptr<Nimbo::TImageExRenderable>& image,
                                       const Callback& continuation)
 {
     // The arguments live in the callback being cleared: keep a copy of what runs.

@@ -16,6 +16,7 @@
 #include "Game/HotelRoom.h"
 #include "engine/content/Clip.h"
 #include "engine/content/Graph.h"
+#include "engine/content/ImageExRenderable.h"
 #include "engine/content/Scene.h"
 
 #include "tests/Common/HeadlessLevelSupport.h"
@@ -81,6 +82,7 @@ std::string Root()
 const char* const kLibrary = R"x(
     <clip name="Bat">
       <clip name="AnimIdle"><FilledRect name="Body" width="20" height="40"/></clip>
+      <clip name="AnimJoy"><Image name="Body" Path="IMAGE_DOOR_SWING"/></clip>
       <clip name="Health">
         <clip name="Heart0"><clip name="Icon"/><clip name="HalfIcon"/></clip>
         <clip name="Heart1"><clip name="Icon"/><clip name="HalfIcon"/></clip>
@@ -100,6 +102,18 @@ const char* const kLibrary = R"x(
       <clip name="Line02"><text name="Text" sFont="FONT_MEDIUM"/></clip>
       <clip name="Line03"><text name="Text" sFont="FONT_MEDIUM"/></clip>
     </clip>)x";
+
+// Whether a picture in the tree still waits to tell of its end.
+bool WaitsForAPictureEnd(const Nimbo::Clip& clip)
+{
+    const auto image = std::dynamic_pointer_cast<Nimbo::TImageExRenderable>(clip.GetContent());
+    if (image && image->HasEndCallback())
+        return true;
+    for (const auto& child : clip.GetChildren())
+        if (WaitsForAPictureEnd(*child))
+            return true;
+    return false;
+}
 
 class HotelCheckInTest : public NimboTest::HeadlessLevelTest
 {
@@ -166,6 +180,20 @@ protected:
         run->Run(3.5f);
     }
 
+    // The guest checked into room 1, served and checked out; it cheers as the check-out ends.
+    void CheckOutCheering()
+    {
+        AwaitGuest();
+        Drag(350, 240);
+        AwaitRequest(kRequestFood);
+        hotel->GetHotelPlayer()->TryPickUpKind(kRequestFood);
+        ServeRoom(1);
+        AwaitRequest(kRequestCash);
+        ServeRoom(1);
+        ASSERT_EQ(guest->GetState(), CHECKED_OUT);
+        ASSERT_EQ(guest->GetAction(), TCharacter::kJoy);
+    }
+
     std::shared_ptr<THotelImpl> hotel;
     std::shared_ptr<THotelCustomer> guest;
 };
@@ -211,15 +239,7 @@ TEST_F(HotelCheckInTest, AShiftOfOneGuestScoresItsCheckInServicesAndCheckOut)
 
 TEST_F(HotelCheckInTest, WashingTakenWhileTheGuestStillCheersFreesTheRoomWhenTheCheeringEnds)
 {
-    AwaitGuest();
-    Drag(350, 240);
-    AwaitRequest(kRequestFood);
-    hotel->GetHotelPlayer()->TryPickUpKind(kRequestFood);
-    ServeRoom(1);
-    AwaitRequest(kRequestCash);
-    ServeRoom(1);
-    ASSERT_EQ(guest->GetState(), CHECKED_OUT);
-    ASSERT_EQ(guest->GetAction(), TCharacter::kJoy);
+    ASSERT_NO_FATAL_FAILURE(CheckOutCheering());
 
     // The player still stands at the door and takes the washing at once, while the guest cheers.
     ServeRoom(1);
@@ -229,10 +249,29 @@ TEST_F(HotelCheckInTest, WashingTakenWhileTheGuestStillCheersFreesTheRoomWhenThe
 
     // Then the guest goes, once, and the room is free for the next one.
     ASSERT_TRUE(run->RunUntil([this] { return guest->IsRemoved(); }, 10.0f));
+    // The level lets a removed guest go on its next update.
+    run->Step();
     EXPECT_FALSE(Room(1)->GetOccupant());
     EXPECT_FALSE(guest->GetRoom());
     EXPECT_TRUE(hotel->GetCustomers().empty());
     EXPECT_EQ(hotel->GetCheckedOutCount(), 1);
+}
+
+TEST_F(HotelCheckInTest, ALevelLeftWhileAGuestCheersLeavesNoGuestBehind)
+{
+    ASSERT_NO_FATAL_FAILURE(CheckOutCheering());
+    ASSERT_TRUE(WaitsForAPictureEnd(*guest->GetClip()));
+    const std::weak_ptr<THotelImpl> level = hotel;
+    const std::weak_ptr<THotelCustomer> cheering = guest;
+    const std::weak_ptr<Nimbo::Clip> clip = guest->GetClip();
+    hotel.reset();
+    guest.reset();
+
+    // Left while the cheering picture has yet to end: its end would have sent the guest on.
+    ASSERT_TRUE(LeaveToMainMenu());
+    EXPECT_TRUE(level.expired());
+    EXPECT_TRUE(cheering.expired());
+    EXPECT_TRUE(clip.expired());
 }
 
 TEST_F(HotelCheckInTest, DropsThatAssignNoRoomPutTheGuestBack)
