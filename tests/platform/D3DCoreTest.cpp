@@ -432,6 +432,16 @@ protected:
                 words.push_back(Texel(x, y, alpha));
         return words;
     }
+    // An opaque A8R8G8B8 texture of the texels, drawn once.
+    std::shared_ptr<CoreTexture> Uploaded()
+    {
+        auto texture = NewManaged(D3D::FMT_A8R8G8B8);
+        if (texture) {
+            Fill(texture, Bytes(Texels(0xFF)));
+            DrawTexture(texture);
+        }
+        return texture;
+    }
 
     std::shared_ptr<CoreSurface> m_level;
 };
@@ -474,22 +484,19 @@ TEST_F(D3DCoreTextures, AnUploadedTextureLetsItsCopyGoAndALockReadsItBack)
     }
 }
 
-// The engine writes a block into an uploaded texture through a lock of the whole that discards: the rest of the
+// The engine writes a block into an uploaded texture through a discarding lock of the whole: the rest of the
 // texture comes back with the copy and is drawn as before.
 TEST_F(D3DCoreTextures, APartWrittenAfterTheUploadKeepsTheRest)
 {
-    auto texture = NewManaged(D3D::FMT_A8R8G8B8);
-    ASSERT_TRUE(texture);
-    Fill(texture, Bytes(Texels(0xFF)));
-    DrawTexture(texture);
-    ASSERT_TRUE(texture->bytes.empty());
+    const auto texture = Uploaded();
+    ASSERT_TRUE(texture && texture->bytes.empty());
 
     const RECT block{2, 3, 5, 5};
     const std::uint32_t green = 0xFF00FF00u;
     D3DLOCKED_RECT locked;
-    ASSERT_TRUE(texture->Lock(&block, locked));
-    for (int y = 0; y < block.bottom - block.top; ++y)
-        for (int x = 0; x < block.right - block.left; ++x)
+    ASSERT_TRUE(texture->Lock(nullptr, locked));
+    for (int y = block.top; y < block.bottom; ++y)
+        for (int x = block.left; x < block.right; ++x)
             std::memcpy(static_cast<std::uint8_t*>(locked.pBits) + y * locked.Pitch + x * 4, &green, 4);
     ASSERT_TRUE(LevelOf(texture)->Unlock());
     DrawTexture(texture);
@@ -507,11 +514,8 @@ TEST_F(D3DCoreTextures, APartWrittenAfterTheUploadKeepsTheRest)
 // texture stays unlocked; a texture uploaded while it is locked keeps the copy the lock handed out.
 TEST_F(D3DCoreTextures, ALockWithoutItsCopyFailsCleanly)
 {
-    auto texture = NewManaged(D3D::FMT_A8R8G8B8);
-    ASSERT_TRUE(texture);
-    Fill(texture, Bytes(Texels(0xFF)));
-    DrawTexture(texture);
-    ASSERT_TRUE(texture->bytes.empty());
+    const auto texture = Uploaded();
+    ASSERT_TRUE(texture && texture->bytes.empty());
 
     bool lockedElsewhere = true;
     std::thread([&] {
