@@ -173,8 +173,8 @@ void GlGarbage::Take(std::vector<unsigned>& textures, std::vector<unsigned>& fra
 
 CoreTexture::~CoreTexture()
 {
-    if (garbage)
-        garbage->Add(glName, framebuffer);
+    if (link)
+        link->garbage.Add(glName, framebuffer);
 }
 
 int CoreTexture::Pitch() const
@@ -320,7 +320,7 @@ HRESULT D3DCore::PrepareWindowDraws(const D3DDrawKind* kinds, unsigned count)
     constexpr unsigned kStandInSide = 64;
     std::shared_ptr<CoreTexture> standIn =
         MakeTexture(kStandInSide, kStandInSide, D3D::USAGE_RENDERTARGET, D3D::FMT_A8R8G8B8, D3D::POOL_DEFAULT);
-    standIn->garbage = m_garbage;
+    standIn->link = m_link;
     MakeTargetAhead(std::move(standIn), std::vector<D3DDrawKind>(kinds, kinds + count));
     return D3D::OK;
 }
@@ -733,7 +733,6 @@ std::shared_ptr<CoreTexture> D3DCore::NewTexture(unsigned width, unsigned height
     if ((usage & D3D::USAGE_RENDERTARGET) && (pool != D3D::POOL_DEFAULT || format == D3D::FMT_DXT5))
         return nullptr;
     std::shared_ptr<CoreTexture> texture = MakeTexture(width, height, usage, format, pool);
-    texture->garbage = m_garbage;
     texture->link = m_link;
     // Before the first frame the caller still has work without OpenGL to do (the start-up loading); the target's
     // storage is made meanwhile, so that the first frame does not wait for the driver to make and clear it.
@@ -772,7 +771,6 @@ std::shared_ptr<CoreTexture> D3DCore::NewTextureFromPixels(unsigned width, unsig
     texture->format = D3D::FMT_A8R8G8B8;
     texture->pool = D3D::POOL_MANAGED;
     texture->bytes.Adopt(std::move(pixels), std::size_t(width) * height * 4);
-    texture->garbage = m_garbage;
     texture->link = m_link;
     return texture;
 }
@@ -1337,7 +1335,7 @@ void D3DCore::GetCaps(D3DCAPS9& caps) const
 void D3DCore::CollectGarbage()
 {
     std::vector<unsigned> textures, framebuffers;
-    m_garbage->Take(textures, framebuffers);
+    m_link->garbage.Take(textures, framebuffers);
     if (!framebuffers.empty() && m_entry->deleteFramebuffers)
         m_entry->deleteFramebuffers(GLsizei(framebuffers.size()), framebuffers.data());
     if (!textures.empty()) {

@@ -54,10 +54,12 @@ private:
     std::size_t m_size = 0;
 };
 
-// The device that made a texture, for as long as the device lives. A texture whose memory copy was let go once
-// OpenGL held its pixels gets them back through it, on the device's own thread only.
+// What a device shares with the textures it made, for as long as any of them lives: the OpenGL names they leave
+// behind, and the device itself while it lives. A texture whose memory copy was let go once OpenGL held its pixels
+// gets them back through the device, on the device's own thread only.
 struct CoreDeviceLink
 {
+    GlGarbage garbage;
     std::atomic<D3DCore*> device{nullptr};
     std::thread::id thread; // set when the device is created, before any texture can reach OpenGL
 };
@@ -83,7 +85,6 @@ struct CoreTexture
     bool dirty = true; // the memory copy changed since the last upload
     unsigned glName = 0, framebuffer = 0;
     int appliedMin = -1, appliedMag = -1, appliedU = -1, appliedV = -1;
-    std::shared_ptr<GlGarbage> garbage;
     std::shared_ptr<CoreDeviceLink> link; // none for a texture that never reaches OpenGL
 
 private:
@@ -256,7 +257,6 @@ private:
 
     std::unique_ptr<IGlContext> m_context;
     std::unique_ptr<Entry> m_entry;
-    std::shared_ptr<GlGarbage> m_garbage = std::make_shared<GlGarbage>();
     std::shared_ptr<CoreDeviceLink> m_link = std::make_shared<CoreDeviceLink>();
     D3DPRESENT_PARAMETERS m_params;
     bool m_created = false;
