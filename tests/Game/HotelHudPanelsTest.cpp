@@ -447,6 +447,9 @@ TEST_F(HotelHudPanelsTest, ContinueLeadsToTheNextStageTheBoardingHouseOrTheLevel
             ASSERT_TRUE(AwaitLevel(first)) << "the next stage is a new level";
         }
         run->Run(0.1f);
+        // A screen with pictures of its own shows the loading dialog until its group has loaded on the loader
+        // thread, which takes longer on a busy machine.
+        ASSERT_TRUE(StepUntil([&] { return run->GetMenuStack().back() != ID_LOADING; }));
         EXPECT_EQ(run->GetMenuStack().back(), c.screen);
         EXPECT_EQ(app->GetLevel(), c.nextLevel);
         EXPECT_EQ(app->GetStage(), c.nextStage);
