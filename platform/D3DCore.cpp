@@ -870,8 +870,7 @@ bool D3DCore::UploadTexture(CoreTexture& texture)
     }
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     texture.dirty = glGetError() != GL_NO_ERROR;
-    for (int unit = 0; unit < kStages; ++unit)
-        m_applied[unit].glName = ~0u; // the binding above changed the active unit's texture
+    ForgetBoundTextures(); // the binding above changed the active unit's texture
     // OpenGL holds the pixels now; a managed texture reads them back if it is locked again. A copy handed out
     // by a lock stays.
     if (!texture.dirty && texture.pool == D3D::POOL_MANAGED && !texture.IsRenderTarget() && !texture.locked)
@@ -891,8 +890,7 @@ bool D3DCore::ReadTextureBack(CoreTexture& texture)
     for (int i = 0; i < 8 && glGetError() != GL_NO_ERROR; ++i) {
     }
     glBindTexture(GL_TEXTURE_2D, texture.glName);
-    for (Applied& applied : m_applied)
-        applied.glName = ~0u;
+    ForgetBoundTextures();
     // The driver's compressed level must be the size the copy takes, or the read would run past it.
     GLint held = 0;
     if (compressed)
@@ -1340,9 +1338,14 @@ void D3DCore::CollectGarbage()
         m_entry->deleteFramebuffers(GLsizei(framebuffers.size()), framebuffers.data());
     if (!textures.empty()) {
         glDeleteTextures(GLsizei(textures.size()), textures.data());
-        for (Applied& applied : m_applied)
-            applied.glName = ~0u;
+        ForgetBoundTextures();
     }
+}
+
+void D3DCore::ForgetBoundTextures()
+{
+    for (Applied& applied : m_applied)
+        applied.glName = ~0u;
 }
 
 } // namespace Nimbo::Platform

@@ -252,6 +252,8 @@ private:
     bool FillsViewport(const void* vertices, unsigned stride, const DrawHints& hints, D3DCOLOR& colour) const;
     void ApplyBlend();
     void CollectGarbage();
+    // The next draw binds each stage's texture again: a texture was bound or deleted outside the stages.
+    void ForgetBoundTextures();
     void ActiveTexture(int unit);
     void ClientActiveTexture(int unit);
 

@@ -15,6 +15,7 @@
 #include "Game/HotelRequest.h"
 #include "Game/HotelRoom.h"
 #include "engine/content/Clip.h"
+#include "engine/content/ClipHelpers.h"
 #include "engine/content/Graph.h"
 #include "engine/content/ImageExRenderable.h"
 #include "engine/content/Scene.h"
@@ -104,15 +105,13 @@ const char* const kLibrary = R"x(
     </clip>)x";
 
 // Whether a picture in the tree still waits to tell of its end.
-bool WaitsForAPictureEnd(const Nimbo::Clip& clip)
+bool WaitsForAPictureEnd(const std::shared_ptr<Nimbo::Clip>& clip)
 {
-    const auto image = std::dynamic_pointer_cast<Nimbo::TImageExRenderable>(clip.GetContent());
-    if (image && image->HasEndCallback())
-        return true;
-    for (const auto& child : clip.GetChildren())
-        if (WaitsForAPictureEnd(*child))
-            return true;
-    return false;
+    bool waiting = false;
+    Nimbo::ForEachImageClip(clip, [&waiting](const std::shared_ptr<Nimbo::Clip>& each) {
+        waiting = waiting || Nimbo::ClipContentAsImage(each)->HasEndCallback();
+    });
+    return waiting;
 }
 
 class HotelCheckInTest : public NimboTest::HeadlessLevelTest
@@ -260,7 +259,7 @@ TEST_F(HotelCheckInTest, WashingTakenWhileTheGuestStillCheersFreesTheRoomWhenThe
 TEST_F(HotelCheckInTest, ALevelLeftWhileAGuestCheersLeavesNoGuestBehind)
 {
     ASSERT_NO_FATAL_FAILURE(CheckOutCheering());
-    ASSERT_TRUE(WaitsForAPictureEnd(*guest->GetClip()));
+    ASSERT_TRUE(WaitsForAPictureEnd(guest->GetClip()));
     const std::weak_ptr<THotelImpl> level = hotel;
     const std::weak_ptr<THotelCustomer> cheering = guest;
     const std::weak_ptr<Nimbo::Clip> clip = guest->GetClip();
