@@ -3,8 +3,10 @@
 // reader's token pass alone over the same file with the same encoding. The scene is built as the game builds its
 // levels: a resource manager holds the pictures (declared by id in a manifest and loaded as a group beforehand)
 // and the game's fonts, so every image and text element makes its content; the benchmark counts what was built.
-// Prints the medians of wall and CPU time and their ratios (goal: at most 3); with NIMBO_BENCH_ROUNDS set, also each
-// round's CPU times.
+// The game loads its scenes in a process that runs other threads (sound, the resource loader), where the shared
+// pointers' counts and the allocator take their thread-safe paths; so the benchmark keeps a thread waiting beside
+// the loads. Prints the medians of wall and CPU time and their ratios (goal: at most 3); with NIMBO_BENCH_ROUNDS
+// set, also each round's CPU times.
 #include "Renderer/NullRenderer.h"
 #include "bench/BenchSupport.h"
 #include "engine/content/Clip.h"
@@ -25,7 +27,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -171,6 +175,22 @@ Times SceneLoad(std::shared_ptr<Nimbo::Scene>& scene, bool& loaded)
     });
 }
 
+// A thread that waits until the benchmark ends, as the game's sound and loader threads wait beside its main loop.
+class IdleThread
+{
+public:
+    IdleThread() : m_thread([done = m_done.get_future()]() { done.wait(); }) {}
+    ~IdleThread()
+    {
+        m_done.set_value();
+        m_thread.join();
+    }
+
+private:
+    std::promise<void> m_done;
+    std::thread m_thread;
+};
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -178,6 +198,7 @@ int main(int argc, char** argv)
     // Keep freed memory in the process, so each pass does not pay first-touch page faults of fresh memory.
     mallopt(M_MMAP_THRESHOLD, 1 << 30);
     mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    const IdleThread idle;
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
     const int clips = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5000;
     std::string pattern = (fs::temp_directory_path() / "nimbo-bench-XXXXXX").string();
