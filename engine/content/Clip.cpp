@@ -267,7 +267,7 @@ std::shared_ptr<Clip> Clip::Clone()
     for (const std::shared_ptr<Clip>& child : m_children) {
         std::shared_ptr<Clip> childCopy = child->Clone();
         childCopy->m_parent = copy;
-        copy->m_children.push_back(childCopy);
+        copy->m_children.push_back(std::move(childCopy));
     }
     return copy;
 }

@@ -534,7 +534,7 @@ void SceneReader::ReadModifier(const XMLToken& token, const std::shared_ptr<Clip
         values.Float(SceneAttr::kRotDamping, damping, 0.0f);
         waver->SetRotationDamping(damping);
         waver->enabled = enabled;
-        modifier = waver;
+        modifier = std::move(waver);
     } else if (token.NameIs("rotator")) {
         auto rotator = std::make_shared<TRotator>();
         values.Float(SceneAttr::kRotationSpeed, rotator->speed, 0.0f);
@@ -542,7 +542,7 @@ void SceneReader::ReadModifier(const XMLToken& token, const std::shared_ptr<Clip
         values.Float(SceneAttr::kRotationDamping, damping, 0.0f);
         rotator->SetDamping(damping);
         rotator->enabled = enabled;
-        modifier = rotator;
+        modifier = std::move(rotator);
     } else {
         auto scaler = std::make_shared<TScaler>();
         values.Float(SceneAttr::kScaleSpeedX, scaler->speedX, 0.0f);
@@ -554,7 +554,7 @@ void SceneReader::ReadModifier(const XMLToken& token, const std::shared_ptr<Clip
         values.Float(SceneAttr::kYDamping, damping, 0.0f);
         scaler->SetDampingY(damping);
         scaler->enabled = enabled;
-        modifier = scaler;
+        modifier = std::move(scaler);
     }
     std::shared_ptr<Clip> clip = NewClip(common.name);
     clip->SetVariantMask(common.group);
@@ -562,7 +562,7 @@ void SceneReader::ReadModifier(const XMLToken& token, const std::shared_ptr<Clip
     AddToBody(parent, clip);
     ReadOpenBody(clip, Color::ColorFromArgb(common.color));
     clip->SetOwnColorArgb(common.color);
-    clip->SetTransModifier(modifier);
+    clip->SetTransModifier(std::move(modifier));
     clip->SetDrawCenter(common.drawCenter, common.centerColor);
     clip->SetVisible(common.visible);
 }
