@@ -1,6 +1,7 @@
 #include "engine/content/Clip.h"
 
 #include "Renderer/GuiGraphics.h"
+#include "engine/content/LoadArena.h"
 #include "engine/content/RenderModifer.h"
 #include "engine/content/Scene.h"
 #include "engine/content/TransModifer.h"
@@ -14,12 +15,13 @@ namespace Nimbo {
 
 std::shared_ptr<Clip> Clip::Create(std::string_view name, const std::weak_ptr<Scene>& scene)
 {
-    // One allocation for the clip and its count: scenes make thousands of clips at a time.
+    // One allocation for the clip and its count, from the load arena during a load: scenes make thousands of
+    // clips at a time.
     struct Made : Clip
     {
         Made(std::string_view name, const std::weak_ptr<Scene>& scene) : Clip(name, scene) {}
     };
-    std::shared_ptr<Clip> clip = std::make_shared<Made>(name, scene);
+    std::shared_ptr<Clip> clip = MakeShared<Made>(name, scene);
     clip->m_self = clip;
     return clip;
 }
@@ -253,7 +255,7 @@ std::shared_ptr<Clip> Clip::Clone()
     {
         explicit Copied(const Clip& source) : Clip(source, 0) {}
     };
-    std::shared_ptr<Clip> copy = std::make_shared<Copied>(*this);
+    std::shared_ptr<Clip> copy = MakeShared<Copied>(*this);
     copy->m_self = copy;
     if (m_modifiers) {
         if (m_modifiers->trans)

@@ -2,6 +2,7 @@
 #include "engine/content/Clip.h"
 #include "engine/content/ClipVar.h"
 #include "engine/content/ImageExRenderable.h"
+#include "engine/content/LoadArena.h"
 #include "engine/content/ParticleControler.h"
 #include "engine/content/PfxParticleSystem.h"
 #include "engine/content/RectRenderable.h"
@@ -43,6 +44,7 @@ struct TextFields
 
 // One factory per content kind. Each answers the content the element builds, or none when nothing is built
 // (an unknown font or image, no particle manager); kinds this build cannot make yet are noted once per load.
+// Contents are made with MakeShared, from the load's arena.
 
 std::shared_ptr<ResourceManager> Resources()
 {
@@ -54,7 +56,7 @@ std::shared_ptr<TRenderableString2> MakeTextContent(SceneReader& reader, const T
     Font* font = reader.FindFont(fields.font);
     if (!font)
         return nullptr;
-    auto text = std::make_shared<TRenderableString2>(fields.key, font);
+    auto text = MakeShared<TRenderableString2>(fields.key, font);
     text->SetColor(Color::ColorFromArgb(fields.color));
     if (fields.wordWrap > 0)
         text->SetWrapWidth(static_cast<float>(fields.wordWrap));
@@ -76,7 +78,7 @@ std::shared_ptr<TImageExRenderable> MakeImageContent(SceneReader& reader, const 
     celWidth = (*image)->GetCelWidth();
     celHeight = (*image)->GetCelHeight();
     // The picture takes the image just fetched rather than asking the manager for it a second time.
-    auto picture = std::make_shared<TImageExRenderable>(*path, *image);
+    auto picture = MakeShared<TImageExRenderable>(*path, *image);
     picture->SetShown(common.visible);
     picture->SetColorGiven(common.colorGiven);
     picture->SetReversed(content.reversedAnim);
@@ -94,7 +96,7 @@ std::shared_ptr<TImageExRenderable> MakeImageContent(SceneReader& reader, const 
 std::shared_ptr<TClipContent> MakeRectContent(SceneReader&, const ContentAttributes& content,
                                               const CommonAttributes& common)
 {
-    auto rect = std::make_shared<TRectRenderable>(content.width, content.height);
+    auto rect = MakeShared<TRectRenderable>(content.width, content.height);
     rect->SetShown(common.visible);
     rect->SetColor(Color::ColorFromArgb(common.color));
     return rect;
@@ -104,7 +106,7 @@ std::shared_ptr<TClipContent> MakeFrameContent(SceneReader&, const ContentAttrib
                                                const CommonAttributes& common)
 {
     auto frame =
-        std::make_shared<TFrameRenderable>(content.width, content.height, content.borderImage, content.cornerImage);
+        MakeShared<TFrameRenderable>(content.width, content.height, content.borderImage, content.cornerImage);
     frame->SetShown(common.visible);
     frame->SetColor(Color::ColorFromArgb(common.color));
     return frame;
@@ -122,7 +124,7 @@ std::shared_ptr<TClipContent> MakeParticleContent(SceneReader&, Scene&, const Co
     if (!system)
         return nullptr;
     system->FireAt(common.transX, common.transY, content.delay);
-    auto controller = std::make_shared<TParticleControler>(system, content.moveParticles);
+    auto controller = MakeShared<TParticleControler>(system, content.moveParticles);
     system->SetPaused(content.paused);
     system->SetInfinite(content.infinite);
     const Color colour = Color::ColorFromArgb(common.color);
@@ -135,14 +137,14 @@ std::shared_ptr<TClipContent> MakeParticleContent(SceneReader&, Scene&, const Co
 
 template <class T> std::shared_ptr<TClipVar> MakeValueContent(SceneReader&, const T& value)
 {
-    return std::make_shared<TClipVar>(value);
+    return MakeShared<TClipVar>(value);
 }
 
 // The animation drives the clip it is made for.
 std::shared_ptr<TTimeAnimation> MakeAnimationContent(SceneReader&, const std::shared_ptr<Clip>& clip,
                                                    const char* jumpTo)
 {
-    auto animation = std::make_shared<TTimeAnimation>();
+    auto animation = MakeShared<TTimeAnimation>();
     animation->SetClip(clip);
     if (*jumpTo)
         animation->SetJumpTo(jumpTo);
@@ -151,7 +153,7 @@ std::shared_ptr<TTimeAnimation> MakeAnimationContent(SceneReader&, const std::sh
 
 std::shared_ptr<TSoundXAudio> MakeSoundContent(SceneReader&, const std::string& path, float volume)
 {
-    auto sound = std::make_shared<TSoundXAudio>(path);
+    auto sound = MakeShared<TSoundXAudio>(path);
     sound->SetVolume(volume);
     return sound;
 }

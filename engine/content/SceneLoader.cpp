@@ -1,6 +1,7 @@
 #include "engine/content/Clip.h"
 #include "engine/content/ClipContent.h"
 #include "engine/content/Graph.h"
+#include "engine/content/LoadArena.h"
 #include "engine/content/Scene.h"
 #include "engine/content/SceneAttributes.h"
 #include "engine/content/SceneReader.h"
@@ -68,6 +69,8 @@ void Scene::GetVirtualScreenSize(int& width, int& height)
 
 bool Scene::Load(const std::string& path)
 {
+    // The clips and contents made until the load ends come from one arena rather than from malloc one by one.
+    const LoadArena::Scope arena;
     m_root = Clip::Create("_root", m_self);
     m_library = Clip::Create("_library", m_self);
     m_loaded = false;
