@@ -585,7 +585,7 @@ void TTimeAnimation::ApplyFrame(bool skipBetween)
         if (skipBetween && keys[i].time != m_frame)
             continue;
         // An id without a dot is one name, which FindChild would look up as a path of one name.
-        const bool plain = timeline.id.find('.') == std::string::npos;
+        const bool plain = std::find(timeline.id.begin(), timeline.id.end(), '.') == timeline.id.end();
         std::shared_ptr<Clip> pivot = FindPivot(*clip, timeline.id, plain);
         std::shared_ptr<Clip> target;
         if (pivot)

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -60,7 +61,8 @@ template <std::size_t N>
 
 // The value of the named attribute as GetAttribute finds it, or none: a walk over the tag's few attributes with
 // the name compared in place. A map holds a name once, so the first match is the one.
-template <std::size_t N> const char* AttributeOf(const XMLToken& token, const char (&name)[N])
+template <std::size_t N>
+[[gnu::always_inline]] inline const char* AttributeOf(const XMLToken& token, const char (&name)[N])
 {
     const XMLAttributes& attributes = token.GetAttributes();
     const bool ignoreCase = attributes.IgnoresCase();
@@ -180,12 +182,12 @@ struct NamedFrameAttributes
     }
 };
 
-template <std::size_t N> bool IsStartOf(const XMLToken& token, const char (&name)[N])
+template <std::size_t N> [[gnu::always_inline]] inline bool IsStartOf(const XMLToken& token, const char (&name)[N])
 {
     return token.GetKind() == XMLToken::kStart && SameLiteral(token.GetName(), name);
 }
 
-template <std::size_t N> bool IsEndOf(const XMLToken& token, const char (&name)[N])
+template <std::size_t N> [[gnu::always_inline]] inline bool IsEndOf(const XMLToken& token, const char (&name)[N])
 {
     return token.GetKind() == XMLToken::kEnd && SameLiteral(token.GetName(), name);
 }
@@ -526,7 +528,11 @@ bool ReadTimelines(XMLParser& parser, const XMLToken& start, Clip& clip, XMLToke
         return false;
     // Held for the read: the clip's content could be replaced while a callback runs.
     const std::shared_ptr<TClipContent> content = clip.GetContent();
-    auto* const animation = dynamic_cast<TTimeAnimation*>(content.get());
+    // The content is asked for its exact kind first, the animation the loader made for the clip as a rule: a cast
+    // that searches the content's classes costs several times as much.
+    auto* const animation = content && typeid(*content) == typeid(TTimeAnimation)
+                                ? static_cast<TTimeAnimation*>(content.get())
+                                : dynamic_cast<TTimeAnimation*>(content.get());
     // From here on the start token may be overwritten: it may be the scratch token itself.
     while (parser.NextToken(token) && !IsEndOf(token, "Timelines")) {
         if (token.GetKind() != XMLToken::kStart)

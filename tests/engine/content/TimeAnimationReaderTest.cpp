@@ -324,6 +324,19 @@ TEST_F(TimeAnimationReaderTest, TimelineWithoutIdFailsAndOtherClipsDropWhatIsRea
     ASSERT_TRUE(parser().NextToken(token));
     EXPECT_TRUE(token.NameIs("after"));
     EXPECT_FALSE(ReadTimelines(parser(), token, *plain));
+
+    // An animation of a kind made from the animation takes what is read as well.
+    struct DerivedAnimation : TTimeAnimation
+    {
+    };
+    ASSERT_TRUE(OpenAtTimelines(R"(<Timelines><Timeline Id="a"><KeyFrame><Time value="1"/></KeyFrame></Timeline>
+        <NamedFrames><NamedFrame Name="x" Time="4"/></NamedFrames></Timelines>)"));
+    auto derivedClip = Clip::CreateDetached("derived");
+    auto derived = std::make_shared<DerivedAnimation>();
+    derivedClip->SetContentRef(derived);
+    EXPECT_TRUE(ReadTimelines(parser(), token, *derivedClip));
+    EXPECT_EQ(1u, derived->GetTimelines().size());
+    EXPECT_EQ(4, derived->GetNamedFrameTime("x", 0));
 }
 
 } // namespace
