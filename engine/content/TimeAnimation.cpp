@@ -58,18 +58,16 @@ float FractionOf(const KeyframeSegment& s)
     return KeyframeFraction(s.frame, s.cur.time, s.next.time);
 }
 
-// The value of one kind at each of the four keys, the fallback where a key does not carry it.
+// The value of one kind at each of the four keys, the fallback where a key does not carry it. The value is read
+// from the key's values in place, as its accessor would give it.
 template <typename T, typename Value>
-void Gather(const KeyframeSegment& s, const Value* (TKeyframeAttributes::*get)() const, const T& fallback, T out[4])
+void Gather(const KeyframeSegment& s, TKeyframeAttributes::Value kind, Value TKeyframeValues::*member,
+            const T& fallback, T out[4])
 {
     const TKeyframeAttributes* keys[4] = {&s.prev, &s.cur, &s.next, &s.next2};
     for (int k = 0; k < 4; ++k) {
-        // The key is named before the call: GCC's array-bounds check (-fsanitize=bounds, part of the sanitizer
-        // build) of a call through a member pointer on an array element tests the wrong value as the index and,
-        // when optimising, calls on the wrong key, so that build read fallbacks for every key.
         const TKeyframeAttributes& key = *keys[k];
-        const Value* value = (key.*get)();
-        out[k] = value ? static_cast<T>(*value) : fallback;
+        out[k] = key.Has(kind) ? static_cast<T>((*key.values).*member) : fallback;
     }
 }
 
@@ -108,14 +106,14 @@ void ApplyPositionAndPivot(const KeyframeSegment& s)
 void ApplyRotation(const KeyframeSegment& s)
 {
     float values[4];
-    Gather(s, &TKeyframeAttributes::Rotation, s.pivot.GetRotation(), values);
+    Gather(s, TKeyframeAttributes::kRotation, &TKeyframeValues::rotation, s.pivot.GetRotation(), values);
     s.pivot.SetRotation(InterpolateOver(s, values));
 }
 
 void ApplyScale(const KeyframeSegment& s)
 {
     NimboVector2 values[4];
-    Gather(s, &TKeyframeAttributes::Scale, s.pivot.GetScale(), values);
+    Gather(s, TKeyframeAttributes::kScale, &TKeyframeValues::scale, s.pivot.GetScale(), values);
     const NimboVector2 scale = InterpolateOver(s, values);
     s.pivot.SetScale(scale.x, scale.y);
 }
@@ -132,7 +130,8 @@ void ApplyImagePath(const KeyframeSegment& s)
 void ApplyOpacity(const KeyframeSegment& s)
 {
     float values[4];
-    Gather(s, &TKeyframeAttributes::Opacity, static_cast<float>(s.pivot.GetColor().a) / 255.0f, values);
+    Gather(s, TKeyframeAttributes::kOpacity, &TKeyframeValues::opacity,
+           static_cast<float>(s.pivot.GetColor().a) / 255.0f, values);
     const float alpha = InterpolateOver(s, values);
     s.pivot.SetColor(Color(255, 255, 255, ChannelOf(alpha * 255.0f)));
 }
@@ -176,7 +175,8 @@ void ApplySound(const KeyframeSegment& s)
     if (s.cur.Volume() && s.next.Volume()) {
         const auto& instance = sound->GetInstance();
         float values[4];
-        Gather(s, &TKeyframeAttributes::Volume, instance ? instance->GetVolume() : 0.0f, values);
+        Gather(s, TKeyframeAttributes::kVolume, &TKeyframeValues::volume, instance ? instance->GetVolume() : 0.0f,
+               values);
         sound->SetVolume(InterpolateOver(s, values));
     }
     if (s.frame != s.cur.time)

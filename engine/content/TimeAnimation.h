@@ -296,7 +296,7 @@ public:
     // The clip the animation drives: the one bound by SetClip, else the clip holding it.
     std::shared_ptr<Clip> GetClip() const;
     void SetClip(const std::shared_ptr<Clip>& clip) { m_clip = clip; }
-    void SetJumpTo(const std::string& name) { m_jumpTo = name; }
+    void SetJumpTo(std::string name) { m_jumpTo = std::move(name); }
     void AddTimeline(TTimeline timeline);
     void AddNamedFrame(TNamedFrame frame);
     // Applies the key frames of the current frame; with skipBetween only timelines with a key at exactly this
