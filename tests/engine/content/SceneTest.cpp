@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -204,6 +205,26 @@ TEST(SceneAttributesTest, CommonTransformComposesFlipsScaleRotationAndScreenOffs
     EXPECT_EQ(defaults.centerColor, 0xFF000000u);
     EXPECT_EQ(defaults.group, 0xFFFFFFFFu);
     EXPECT_EQ(defaults.platform, 0x3Bu);
+
+    // A tag that gives no common attribute but its names reads as one that spells a default out.
+    const auto describe = [](const CommonAttributes& a) {
+        std::ostringstream out;
+        out << a.scaleX << " " << a.scaleY << " " << a.rotate << " " << a.transX << " " << a.transY << " " << a.flipH
+            << a.flipV << a.drawCenter << " " << a.centerColor << " " << a.visible << " " << a.color << " "
+            << a.colorGiven << a.drawAbsolute << a.absoluteSize << " " << a.platform << " " << a.group << " "
+            << a.screenOffsetX << " " << a.screenOffsetY << " [" << a.id << "] [" << a.name << "]";
+        return out.str();
+    };
+    const std::vector<std::pair<const char*, const char*>> namesOnly[] = {
+        {}, {{"name", "n"}}, {{"id", "i"}, {"NAME", "n"}}, {{"name", "n"}, {"align", "left"}, {"Path", "p"}}};
+    for (auto attributes : namesOnly) {
+        CommonAttributes plain;
+        ReadCommonAttributes(Element(attributes), plain);
+        attributes.push_back({"visible", "1"});
+        CommonAttributes spelled;
+        ReadCommonAttributes(Element(attributes), spelled);
+        EXPECT_EQ(describe(plain), describe(spelled));
+    }
 
     // A left-aligned rectangle 100 wide at x 0 has its centre at 50; scale counts.
     ContentAttributes content;
