@@ -572,13 +572,16 @@ TEST_F(SceneTest, ASiblingOfANameTakenIsLeftOut)
         {numbered + R"(<int name="room_0" value="2"/><FilledRect name="room_599" transx="5"/>)", 600, "room_599", 0},
         {R"(<import id="T" name="x"/><clip name="x" transx="5"/><text name="x" sText="a"/>)", 1, "x", 7},
         {R"(<clip name="x" transx="1"/><import id="T" name="x"/><waver name="x"/>)", 1, "x", 1},
+        {R"(<import id="G" name="x"/><clip name="x"/><import id="G" name="x" transx="1"/>)", 1, "x", 9},
+        {R"(<clip name="x"/><import id="G" name="x"/><import id="G"/><import id="G"/>)", 3, "x", 0},
         {R"(<int name="x" value="1"/><Animation name="x"/><SoundXAudio name="x" path="a.wav"/>)", 1, "x", 0},
         {R"(<clip name="a"/><clip name="b"/><clip name="ab"/><clip name="ba"/><clip name="b" transx="3"/>)", 4,
          "b", 0},
         {R"(<clip name=""/><clip name=""/><clip name="" transx="2"/>)", 3, nullptr, 0},
     };
     for (const auto& c : cases) {
-        auto scene = LoadText(SceneText(R"(<clip name="T" transx="7"/>)", c.root));
+        auto scene =
+            LoadText(SceneText(R"(<clip name="T" transx="7"/><clip name="G" transx="9"><clip name="in"/></clip>)", c.root));
         auto root = scene->GetRoot();
         EXPECT_EQ(root->GetChildCount(), static_cast<int>(c.children)) << c.root.substr(c.root.size() - 80);
         if (!c.name)
