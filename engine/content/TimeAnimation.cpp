@@ -472,6 +472,11 @@ std::pair<std::size_t, std::size_t> TTimeAnimation::NamedFrameRange(const std::s
 int TTimeAnimation::GotoNamedFrame(const std::string& name)
 {
     const auto [first, last] = NamedFrameRange(name);
+    return GotoNamedFrameIn(first, last, name);
+}
+
+int TTimeAnimation::GotoNamedFrameIn(std::size_t first, std::size_t last, const std::string& name)
+{
     if (first == last)
         return -1;
     int index = 0;
@@ -543,18 +548,23 @@ void TTimeAnimation::AddTimeline(TTimeline timeline)
 void TTimeAnimation::AddNamedFrame(TNamedFrame frame)
 {
     frame.hasDelay = frame.delay > 0;
-    const bool jump = frame.name == m_jumpTo;
     // After the frames of its name and before those of the names that follow it.
-    if (m_namedFrames.empty() || !(frame.name < m_namedFrames.back().name)) {
-        m_namedFrames.push_back(std::move(frame));
-    } else {
-        const auto at = std::upper_bound(
-            m_namedFrames.begin(), m_namedFrames.end(), frame.name,
-            [](const std::string& key, const TNamedFrame& other) { return key < other.name; });
-        m_namedFrames.insert(static_cast<std::size_t>(at - m_namedFrames.begin()), std::move(frame));
+    std::size_t at = m_namedFrames.size();
+    if (at > 0 && frame.name < m_namedFrames.back().name) {
+        at = static_cast<std::size_t>(
+            std::upper_bound(m_namedFrames.begin(), m_namedFrames.end(), frame.name,
+                             [](const std::string& key, const TNamedFrame& other) { return key < other.name; }) -
+            m_namedFrames.begin());
     }
-    if (jump)
-        GotoNamedFrame(m_jumpTo);
+    m_namedFrames.insert(at, std::move(frame));
+    const std::string& name = m_namedFrames[at].name;
+    if (name != m_jumpTo)
+        return;
+    // The frames of its name end with the one just added: no search for them.
+    std::size_t first = at;
+    while (first > 0 && m_namedFrames[first - 1].name == name)
+        --first;
+    GotoNamedFrameIn(first, at + 1, m_jumpTo);
 }
 
 void TTimeAnimation::ApplyFrame(bool skipBetween)
