@@ -584,6 +584,16 @@ bool Clip::AddNewChildOfNewName(std::shared_ptr<Clip> clip, const Matrix3& world
     return true;
 }
 
+bool Clip::AddNewCopy(std::shared_ptr<Clip> copy, const Matrix3& world, bool nameIsNew)
+{
+    if (!copy || copy.get() == this || !copy->m_parent.expired())
+        return AddChild(copy);
+    if (!nameIsNew && !copy->m_name.empty() && HasChildNamed(copy->m_name))
+        return false;
+    Attach(std::move(copy), m_children.size(), world);
+    return true;
+}
+
 bool Clip::InsertAt(const std::shared_ptr<Clip>& reference, const std::shared_ptr<Clip>& clip, bool after)
 {
     if (!clip || !reference || IsSelfOrDescendantOf(clip.get()))

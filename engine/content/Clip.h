@@ -145,6 +145,10 @@ public:
     // The same for a caller that knows besides that no child has the clip's name (it keeps the names of the
     // children): the children are not searched for it.
     bool AddNewChildOfNewName(std::shared_ptr<Clip> clip, const Matrix3& world);
+    // The same for a copy that Clone has just made, with whatever it holds: it is in no tree, and nothing in this
+    // tree lies below it, so the walk up this tree that guards against loops is left out. With nameIsNew the
+    // caller knows besides that no child has the copy's name.
+    bool AddNewCopy(std::shared_ptr<Clip> copy, const Matrix3& world, bool nameIsNew);
     // These also refuse a second empty name.
     virtual bool InsertBefore(const std::shared_ptr<Clip>& reference, const std::shared_ptr<Clip>& clip);
     virtual bool InsertAfter(const std::shared_ptr<Clip>& reference, const std::shared_ptr<Clip>& clip);

@@ -448,6 +448,16 @@ void ReadCommonAttributes(const XMLToken& token, CommonAttributes& out)
 
 void ReadCommonAttributes(const SceneAttributeValues& values, CommonAttributes& out)
 {
+    // Most elements give no common attribute but their name: every field is then its default.
+    static_assert(static_cast<int>(SceneAttr::kId) + 1 == static_cast<int>(SceneAttr::kName) &&
+                      static_cast<int>(SceneAttr::kName) + 1 == static_cast<int>(SceneAttr::kAlign),
+                  "the names close the common attributes");
+    if (!values.AnyIn(SceneAttr::kScale, SceneAttr::kScreenVAlign)) {
+        out = CommonAttributes();
+        out.id = values.TextOr(SceneAttr::kId, "");
+        out.name = values.TextOr(SceneAttr::kName, "");
+        return;
+    }
     float scale = 1.0f;
     values.Float(SceneAttr::kScale, scale, 1.0f);
     values.Float(SceneAttr::kScaleX, out.scaleX, scale);

@@ -152,6 +152,15 @@ public:
     // True when present and not empty.
     bool String(SceneAttr name, std::string& out, const std::string& fallback) const;
 
+    // Whether any of the names from first to last (in the order of SceneAttr) is present.
+    bool AnyIn(SceneAttr first, SceneAttr last) const
+    {
+        const int low = static_cast<int>(first);
+        const int count = static_cast<int>(last) - low + 1;
+        const std::uint64_t span = count >= 64 ? ~std::uint64_t(0) : (std::uint64_t(1) << count) - 1;
+        return (m_present & (span << low)) != 0;
+    }
+
 private:
     // The parses of a value that is present and not empty.
     static bool ParseBoolValue(const char* value, bool& out);

@@ -418,7 +418,7 @@ void SceneReader::FinishColours()
         library->SetColor(library->GetOwnColor());
 }
 
-bool SceneReader::AddToBody(const std::shared_ptr<Clip>& parent, std::shared_ptr<Clip> clip)
+bool SceneReader::AddToBody(const std::shared_ptr<Clip>& parent, std::shared_ptr<Clip> clip, bool freshCopy)
 {
     if (parent.get() != m_bodyClip)
         return parent->AddNewChild(clip);
@@ -443,11 +443,14 @@ bool SceneReader::AddToBody(const std::shared_ptr<Clip>& parent, std::shared_ptr
     const std::string& name = clip->GetName();
     const unsigned bit = NameBit(name);
     const std::uint64_t mask = std::uint64_t(1) << (bit & 63);
-    if (name.empty() || (body.names[bit >> 6] & mask))
-        return parent->AddNewChild(std::move(clip), body.world);
+    const bool nameIsNew = !name.empty() && !(body.names[bit >> 6] & mask);
+    if (!nameIsNew)
+        return freshCopy ? parent->AddNewCopy(std::move(clip), body.world, false)
+                         : parent->AddNewChild(std::move(clip), body.world);
     // Taken in at once when it joins the end of the list.
     const Clip* const added = clip.get();
-    const bool attached = parent->AddNewChildOfNewName(std::move(clip), body.world);
+    const bool attached = freshCopy ? parent->AddNewCopy(std::move(clip), body.world, true)
+                                    : parent->AddNewChildOfNewName(std::move(clip), body.world);
     if (attached && children.size() == body.named + 1 && children.back().get() == added) {
         body.names[bit >> 6] |= mask;
         body.named = children.size();

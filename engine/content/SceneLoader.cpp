@@ -371,7 +371,7 @@ void SceneReader::ReadImport(const XMLToken& token, const std::shared_ptr<Clip>&
             copy->SetVisible(common.visible);
             copy->SetVariantMask(common.group);
             ApplyCommonTransform(*copy, common);
-            parent->AddChild(copy);
+            AddToBody(parent, std::move(copy), true);
         }
     }
     ExpectEnd();

@@ -91,8 +91,9 @@ private:
     // A new clip of this scene, counted against kMaxClips.
     std::shared_ptr<Clip> NewClip(const char* name);
     // Adds a clip just made as the last child of the clip whose body is being read; false when it is refused
-    // (a sibling has its name). A clip handed over is the parent's alone.
-    bool AddToBody(const std::shared_ptr<Clip>& parent, std::shared_ptr<Clip> clip);
+    // (a sibling has its name). A clip handed over is the parent's alone. A copy that Clone has just made may
+    // hold children of its own.
+    bool AddToBody(const std::shared_ptr<Clip>& parent, std::shared_ptr<Clip> clip, bool freshCopy = false);
     // Reads the body of a clip that is already attached. Until its end the clip counts as not yet built, so
     // imports do not find it or anything below it.
     void ReadOpenBody(const std::shared_ptr<Clip>& clip, const Color& ownColour);

@@ -58,18 +58,16 @@ float FractionOf(const KeyframeSegment& s)
     return KeyframeFraction(s.frame, s.cur.time, s.next.time);
 }
 
-// The value of one kind at each of the four keys, the fallback where a key does not carry it.
+// The value of one kind at each of the four keys, the fallback where a key does not carry it. The value is read
+// from the key's values in place, as its accessor would give it.
 template <typename T, typename Value>
-void Gather(const KeyframeSegment& s, const Value* (TKeyframeAttributes::*get)() const, const T& fallback, T out[4])
+void Gather(const KeyframeSegment& s, TKeyframeAttributes::Value kind, Value TKeyframeValues::*member,
+            const T& fallback, T out[4])
 {
     const TKeyframeAttributes* keys[4] = {&s.prev, &s.cur, &s.next, &s.next2};
     for (int k = 0; k < 4; ++k) {
-        // The key is named before the call: GCC's array-bounds check (-fsanitize=bounds, part of the sanitizer
-        // build) of a call through a member pointer on an array element tests the wrong value as the index and,
-        // when optimising, calls on the wrong key, so that build read fallbacks for every key.
         const TKeyframeAttributes& key = *keys[k];
-        const Value* value = (key.*get)();
-        out[k] = value ? static_cast<T>(*value) : fallback;
+        out[k] = key.Has(kind) ? static_cast<T>((*key.values).*member) : fallback;
     }
 }
 
@@ -108,14 +106,14 @@ void ApplyPositionAndPivot(const KeyframeSegment& s)
 void ApplyRotation(const KeyframeSegment& s)
 {
     float values[4];
-    Gather(s, &TKeyframeAttributes::Rotation, s.pivot.GetRotation(), values);
+    Gather(s, TKeyframeAttributes::kRotation, &TKeyframeValues::rotation, s.pivot.GetRotation(), values);
     s.pivot.SetRotation(InterpolateOver(s, values));
 }
 
 void ApplyScale(const KeyframeSegment& s)
 {
     NimboVector2 values[4];
-    Gather(s, &TKeyframeAttributes::Scale, s.pivot.GetScale(), values);
+    Gather(s, TKeyframeAttributes::kScale, &TKeyframeValues::scale, s.pivot.GetScale(), values);
     const NimboVector2 scale = InterpolateOver(s, values);
     s.pivot.SetScale(scale.x, scale.y);
 }
@@ -132,7 +130,8 @@ void ApplyImagePath(const KeyframeSegment& s)
 void ApplyOpacity(const KeyframeSegment& s)
 {
     float values[4];
-    Gather(s, &TKeyframeAttributes::Opacity, static_cast<float>(s.pivot.GetColor().a) / 255.0f, values);
+    Gather(s, TKeyframeAttributes::kOpacity, &TKeyframeValues::opacity,
+           static_cast<float>(s.pivot.GetColor().a) / 255.0f, values);
     const float alpha = InterpolateOver(s, values);
     s.pivot.SetColor(Color(255, 255, 255, ChannelOf(alpha * 255.0f)));
 }
@@ -176,7 +175,8 @@ void ApplySound(const KeyframeSegment& s)
     if (s.cur.Volume() && s.next.Volume()) {
         const auto& instance = sound->GetInstance();
         float values[4];
-        Gather(s, &TKeyframeAttributes::Volume, instance ? instance->GetVolume() : 0.0f, values);
+        Gather(s, TKeyframeAttributes::kVolume, &TKeyframeValues::volume, instance ? instance->GetVolume() : 0.0f,
+               values);
         sound->SetVolume(InterpolateOver(s, values));
     }
     if (s.frame != s.cur.time)
@@ -472,6 +472,11 @@ std::pair<std::size_t, std::size_t> TTimeAnimation::NamedFrameRange(const std::s
 int TTimeAnimation::GotoNamedFrame(const std::string& name)
 {
     const auto [first, last] = NamedFrameRange(name);
+    return GotoNamedFrameIn(first, last, name);
+}
+
+int TTimeAnimation::GotoNamedFrameIn(std::size_t first, std::size_t last, const std::string& name)
+{
     if (first == last)
         return -1;
     int index = 0;
@@ -543,18 +548,23 @@ void TTimeAnimation::AddTimeline(TTimeline timeline)
 void TTimeAnimation::AddNamedFrame(TNamedFrame frame)
 {
     frame.hasDelay = frame.delay > 0;
-    const bool jump = frame.name == m_jumpTo;
     // After the frames of its name and before those of the names that follow it.
-    if (m_namedFrames.empty() || !(frame.name < m_namedFrames.back().name)) {
-        m_namedFrames.push_back(std::move(frame));
-    } else {
-        const auto at = std::upper_bound(
-            m_namedFrames.begin(), m_namedFrames.end(), frame.name,
-            [](const std::string& key, const TNamedFrame& other) { return key < other.name; });
-        m_namedFrames.insert(static_cast<std::size_t>(at - m_namedFrames.begin()), std::move(frame));
+    std::size_t at = m_namedFrames.size();
+    if (at > 0 && frame.name < m_namedFrames.back().name) {
+        at = static_cast<std::size_t>(
+            std::upper_bound(m_namedFrames.begin(), m_namedFrames.end(), frame.name,
+                             [](const std::string& key, const TNamedFrame& other) { return key < other.name; }) -
+            m_namedFrames.begin());
     }
-    if (jump)
-        GotoNamedFrame(m_jumpTo);
+    m_namedFrames.insert(at, std::move(frame));
+    const std::string& name = m_namedFrames[at].name;
+    if (name != m_jumpTo)
+        return;
+    // The frames of its name end with the one just added: no search for them.
+    std::size_t first = at;
+    while (first > 0 && m_namedFrames[first - 1].name == name)
+        --first;
+    GotoNamedFrameIn(first, at + 1, m_jumpTo);
 }
 
 void TTimeAnimation::ApplyFrame(bool skipBetween)
@@ -575,7 +585,7 @@ void TTimeAnimation::ApplyFrame(bool skipBetween)
         if (skipBetween && keys[i].time != m_frame)
             continue;
         // An id without a dot is one name, which FindChild would look up as a path of one name.
-        const bool plain = timeline.id.find('.') == std::string::npos;
+        const bool plain = std::find(timeline.id.begin(), timeline.id.end(), '.') == timeline.id.end();
         std::shared_ptr<Clip> pivot = FindPivot(*clip, timeline.id, plain);
         std::shared_ptr<Clip> target;
         if (pivot)

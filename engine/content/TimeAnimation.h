@@ -296,7 +296,7 @@ public:
     // The clip the animation drives: the one bound by SetClip, else the clip holding it.
     std::shared_ptr<Clip> GetClip() const;
     void SetClip(const std::shared_ptr<Clip>& clip) { m_clip = clip; }
-    void SetJumpTo(const std::string& name) { m_jumpTo = name; }
+    void SetJumpTo(std::string name) { m_jumpTo = std::move(name); }
     void AddTimeline(TTimeline timeline);
     void AddNamedFrame(TNamedFrame frame);
     // Applies the key frames of the current frame; with skipBetween only timelines with a key at exactly this
@@ -312,6 +312,8 @@ private:
     // The named frame at this place in the list, which is the index-th of its name.
     void RunNamedFrameAt(std::size_t position, const std::string& name, int index);
     void GotoNamedFrameAt(std::size_t position, const std::string& name, int index);
+    // GotoNamedFrame for the frames of the name, which lie from first to one before last.
+    int GotoNamedFrameIn(std::size_t first, std::size_t last, const std::string& name);
     // Where the frames of the name lie in the list: first and one past the last; an empty range when it has none.
     std::pair<std::size_t, std::size_t> NamedFrameRange(const std::string& name) const;
     void ForEachBelow(void (TTimeAnimation::*operation)());

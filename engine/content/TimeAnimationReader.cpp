@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -15,11 +16,67 @@ namespace Nimbo {
 
 namespace {
 
-// The attribute readers of the scene format: a missing, empty or unparsable value gives the default.
-const char* NonEmptyAttribute(const XMLToken& token, const char* name)
+// Whether a zero-terminated name is the given literal name, byte by byte with the literal's bytes known when
+// compiling: no loop, and no test for the end of the name, since a shorter name differs at its terminator and the
+// comparison stops there. Every token of every key frame is told apart this way. Always inline, since only there
+// are the literal's bytes known.
+template <std::size_t N, std::size_t... I>
+[[gnu::always_inline]] inline bool SameLiteral(const char* name, const char (&literal)[N], std::index_sequence<I...>)
 {
-    const char* value = nullptr;
-    return token.GetAttribute(name, value) && value && *value ? value : nullptr;
+    return ((name[I] == literal[I]) && ...);
+}
+
+template <std::size_t N> [[gnu::always_inline]] inline bool SameLiteral(const char* name, const char (&literal)[N])
+{
+    return SameLiteral(name, literal, std::make_index_sequence<N>());
+}
+
+constexpr bool IsAsciiLetter(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// The same without regard to the case of ASCII letters, as SameNameNoCase compares: a letter matches its other
+// case (which differs from it in bit 0x20 alone), every other byte only itself.
+template <std::size_t N, std::size_t... I>
+[[gnu::always_inline]] inline bool SameLiteralNoCase(const char* name, const char (&literal)[N],
+                                                     std::index_sequence<I...>)
+{
+    return ((IsAsciiLetter(literal[I]) ? (name[I] | 0x20) == (literal[I] | 0x20) : name[I] == literal[I]) && ...);
+}
+
+template <std::size_t N>
+[[gnu::always_inline]] inline bool SameLiteralNoCase(const char* name, const char (&literal)[N])
+{
+    return SameLiteralNoCase(name, literal, std::make_index_sequence<N>());
+}
+
+// Whether an attribute's name is the one asked for, as the token's map matches names: without regard to case, or
+// exactly in a reader that minds case.
+template <std::size_t N>
+[[gnu::always_inline]] inline bool NameMatches(const char* name, const char (&wanted)[N], bool ignoreCase)
+{
+    return ignoreCase ? SameLiteralNoCase(name, wanted) : SameLiteral(name, wanted);
+}
+
+// The value of the named attribute as GetAttribute finds it, or none: a walk over the tag's few attributes with
+// the name compared in place. A map holds a name once, so the first match is the one.
+template <std::size_t N>
+[[gnu::always_inline]] inline const char* AttributeOf(const XMLToken& token, const char (&name)[N])
+{
+    const XMLAttributes& attributes = token.GetAttributes();
+    const bool ignoreCase = attributes.IgnoresCase();
+    for (const auto& [key, value] : attributes.Unordered())
+        if (NameMatches(key, name, ignoreCase))
+            return value;
+    return nullptr;
+}
+
+// The attribute readers of the scene format: a missing, empty or unparsable value gives the default.
+template <std::size_t N> const char* NonEmptyAttribute(const XMLToken& token, const char (&name)[N])
+{
+    const char* value = AttributeOf(token, name);
+    return value && *value ? value : nullptr;
 }
 
 // A value as found (none when missing): none, or empty, or unparsable gives the default.
@@ -48,30 +105,29 @@ bool BoolValue(const char* text, bool defaultValue)
     return value;
 }
 
-int IntAttribute(const XMLToken& token, const char* name, int defaultValue)
+// The "value" of a key frame's child, read as each kind of value.
+int IntValueOf(const XMLToken& token, int defaultValue)
 {
-    return IntValue(NonEmptyAttribute(token, name), defaultValue);
+    return IntValue(NonEmptyAttribute(token, "value"), defaultValue);
 }
 
-bool BoolAttribute(const XMLToken& token, const char* name, bool defaultValue)
+bool BoolValueOf(const XMLToken& token, bool defaultValue)
 {
-    return BoolValue(NonEmptyAttribute(token, name), defaultValue);
+    return BoolValue(NonEmptyAttribute(token, "value"), defaultValue);
 }
 
-float FloatAttribute(const XMLToken& token, const char* name, float defaultValue)
+float FloatValueOf(const XMLToken& token, float defaultValue)
 {
     float value = defaultValue;
-    if (const char* text = NonEmptyAttribute(token, name))
+    if (const char* text = NonEmptyAttribute(token, "value"))
         ParseFloat(text, value);
     return value;
 }
 
-
-// Whether an attribute's name is the one asked for, as the token's map matches names: without regard to case, or
-// exactly in a reader that minds case.
-bool NameMatches(const char* name, const char* wanted, bool ignoreCase)
+std::string TextValueOf(const XMLToken& token)
 {
-    return ignoreCase ? SameNameNoCase(name, wanted) : SameName(name, wanted);
+    const char* value = AttributeOf(token, "value");
+    return value ? std::string(value) : std::string();
 }
 
 // The attributes of a "NamedFrame", found in one walk over the tag rather than asked for one by one (a scene has a
@@ -91,73 +147,59 @@ struct NamedFrameAttributes
         const bool ignoreCase = attributes.IgnoresCase();
         // A map holds a name once, so no value is found twice.
         for (const auto& [key, value] : attributes.Unordered()) {
-            const char** slot = nullptr;
-            const char* wanted = nullptr;
             switch (key[0]) {
             case 'N':
             case 'n':
-                wanted = "Name";
-                slot = &name;
+                if (NameMatches(key, "Name", ignoreCase))
+                    name = value;
                 break;
             case 'T':
             case 't':
-                wanted = "Time";
-                slot = &time;
+                if (NameMatches(key, "Time", ignoreCase))
+                    time = value;
                 break;
             case 'C':
             case 'c':
-                if (NameMatches(key, "Command", ignoreCase)) {
+                if (NameMatches(key, "Command", ignoreCase))
                     command = value;
-                    continue;
-                }
-                wanted = "CommandParams";
-                slot = &parameters;
+                else if (NameMatches(key, "CommandParams", ignoreCase))
+                    parameters = value;
                 break;
             case 'D':
             case 'd':
-                wanted = "delay";
-                slot = &delay;
+                if (NameMatches(key, "delay", ignoreCase))
+                    delay = value;
                 break;
             case 'R':
             case 'r':
-                wanted = "random_delay";
-                slot = &randomDelay;
+                if (NameMatches(key, "random_delay", ignoreCase))
+                    randomDelay = value;
                 break;
             default:
-                continue;
+                break;
             }
-            if (NameMatches(key, wanted, ignoreCase))
-                *slot = value;
         }
     }
 };
 
-std::string TextAttribute(const XMLToken& token, const char* name)
+template <std::size_t N> [[gnu::always_inline]] inline bool IsStartOf(const XMLToken& token, const char (&name)[N])
 {
-    const char* value = nullptr;
-    return token.GetAttribute(name, value) && value ? std::string(value) : std::string();
+    return token.GetKind() == XMLToken::kStart && SameLiteral(token.GetName(), name);
 }
 
-bool IsEndOf(const XMLToken& token, const char* name)
+template <std::size_t N> [[gnu::always_inline]] inline bool IsEndOf(const XMLToken& token, const char (&name)[N])
 {
-    return token.GetKind() == XMLToken::kEnd && token.NameIs(name);
+    return token.GetKind() == XMLToken::kEnd && SameLiteral(token.GetName(), name);
 }
 
 TNamedFrame::ECommand CommandOf(const char* text)
 {
-    static const struct
-    {
-        const char* name;
-        TNamedFrame::ECommand command;
-    } commands[] = {{"play", TNamedFrame::kPlay},
-                    {"stop", TNamedFrame::kStop},
-                    {"goto", TNamedFrame::kGoto},
-                    {"gotoandplay", TNamedFrame::kGotoAndPlay},
-                    {"gotoandstop", TNamedFrame::kGotoAndStop}};
-    for (const auto& entry : commands)
-        if (SameName(text, entry.name))
-            return entry.command;
-    return TNamedFrame::kNone;
+    return SameLiteral(text, "play")          ? TNamedFrame::kPlay
+           : SameLiteral(text, "stop")        ? TNamedFrame::kStop
+           : SameLiteral(text, "goto")        ? TNamedFrame::kGoto
+           : SameLiteral(text, "gotoandplay") ? TNamedFrame::kGotoAndPlay
+           : SameLiteral(text, "gotoandstop") ? TNamedFrame::kGotoAndStop
+                                              : TNamedFrame::kNone;
 }
 
 } // namespace
@@ -187,7 +229,7 @@ enum class KeyChild
 // By the first letter, then the whole name: every token of every key frame comes through here.
 KeyChild KeyChildOf(const char* name)
 {
-    auto is = [name](const char* candidate) { return SameName(name, candidate); };
+    auto is = [name](const auto& candidate) { return SameLiteral(name, candidate); };
     switch (name[0]) {
     case 'T':
         return is("Time") ? KeyChild::kTime : is("TextColor") ? KeyChild::kTextColor : is("Text") ? KeyChild::kText
@@ -269,10 +311,10 @@ void ReadKeyFrameInto(XMLParser& parser, XMLToken& token, KeyRead& key)
             continue;
         switch (KeyChildOf(token.GetName())) {
         case KeyChild::kTime:
-            key.time = IntAttribute(token, "value", -1);
+            key.time = IntValueOf(token, -1);
             break;
         case KeyChild::kInterpolation:
-            key.interpolation = IntAttribute(token, "value", kInterpolateLinear);
+            key.interpolation = IntValueOf(token, kInterpolateLinear);
             break;
         case KeyChild::kPosition:
             values.position = PointOf(token);
@@ -283,15 +325,15 @@ void ReadKeyFrameInto(XMLParser& parser, XMLToken& token, KeyRead& key)
             present |= Key::kScale;
             break;
         case KeyChild::kRotation:
-            values.rotation = FloatAttribute(token, "value", 0.0f);
+            values.rotation = FloatValueOf(token, 0.0f);
             present |= Key::kRotation;
             break;
         case KeyChild::kShow:
-            values.show = BoolAttribute(token, "value", true);
+            values.show = BoolValueOf(token, true);
             present |= Key::kShow;
             break;
         case KeyChild::kOpacity:
-            values.opacity = FloatAttribute(token, "value", 1.0f);
+            values.opacity = FloatValueOf(token, 1.0f);
             present |= Key::kOpacity;
             break;
         case KeyChild::kPivot:
@@ -299,20 +341,20 @@ void ReadKeyFrameInto(XMLParser& parser, XMLToken& token, KeyRead& key)
             present |= Key::kPivot;
             break;
         case KeyChild::kImagePath:
-            key.Texts().imagePath = TextAttribute(token, "value");
+            key.Texts().imagePath = TextValueOf(token);
             present |= Key::kImagePath;
             break;
         case KeyChild::kFile:
-            key.Texts().file = TextAttribute(token, "value");
+            key.Texts().file = TextValueOf(token);
             present |= Key::kFile;
             break;
         case KeyChild::kVolume:
-            values.volume = FloatAttribute(token, "value", 0.0f);
+            values.volume = FloatValueOf(token, 0.0f);
             present |= Key::kVolume;
             break;
         case KeyChild::kState: {
             // 2 plays, 4 stops; anything else leaves the sound as it is.
-            const int state = IntAttribute(token, "value", 2);
+            const int state = IntValueOf(token, 2);
             if (state == 2 || state == 4) {
                 values.state = state == 2;
                 present |= Key::kState;
@@ -320,11 +362,11 @@ void ReadKeyFrameInto(XMLParser& parser, XMLToken& token, KeyRead& key)
             break;
         }
         case KeyChild::kTextColor:
-            values.textColor = Color::ColorFromArgb(static_cast<std::uint32_t>(IntAttribute(token, "value", -1)));
+            values.textColor = Color::ColorFromArgb(static_cast<std::uint32_t>(IntValueOf(token, -1)));
             present |= Key::kTextColor;
             break;
         case KeyChild::kText:
-            key.Texts().text = TextAttribute(token, "value");
+            key.Texts().text = TextValueOf(token);
             present |= Key::kText;
             break;
         case KeyChild::kOther:
@@ -418,7 +460,8 @@ namespace {
 TTimeline ReadTimelineWith(XMLParser& parser, const XMLToken& start, XMLToken& token)
 {
     TTimeline timeline;
-    timeline.id = TextAttribute(start, "Id");
+    if (const char* id = AttributeOf(start, "Id"))
+        timeline.id = id;
     if (timeline.id.empty())
         Scene::Fail("Brak atrybutu 'Id' w sekcji 'Timeline'");
     // Key frames gather in a list kept between timelines, and the keys are then made in one allocation of the
@@ -427,7 +470,7 @@ TTimeline ReadTimelineWith(XMLParser& parser, const XMLToken& start, XMLToken& t
     static thread_local std::vector<KeyRead> gathered;
     gathered.clear();
     while (parser.NextToken(token) && !IsEndOf(token, "Timeline")) {
-        if (token.GetKind() == XMLToken::kStart && token.NameIs("KeyFrame")) {
+        if (IsStartOf(token, "KeyFrame")) {
             gathered.emplace_back();
             // The key frame's own tokens reuse this token: the loop reads the next one afresh.
             ReadKeyFrameInto(parser, token, gathered.back());
@@ -441,7 +484,7 @@ TTimeline ReadTimelineWith(XMLParser& parser, const XMLToken& start, XMLToken& t
 void ReadNamedFramesWith(XMLParser& parser, TTimeAnimation* animation, XMLToken& token)
 {
     while (parser.NextToken(token) && !IsEndOf(token, "NamedFrames")) {
-        if (token.GetKind() != XMLToken::kStart || !token.NameIs("NamedFrame"))
+        if (!IsStartOf(token, "NamedFrame"))
             continue;
         const NamedFrameAttributes found(token);
         TNamedFrame frame;
@@ -481,20 +524,24 @@ bool ReadTimelines(XMLParser& parser, const XMLToken& start, Clip& clip)
 
 bool ReadTimelines(XMLParser& parser, const XMLToken& start, Clip& clip, XMLToken& token)
 {
-    if (start.GetKind() != XMLToken::kStart || !start.NameIs("Timelines"))
+    if (!IsStartOf(start, "Timelines"))
         return false;
     // Held for the read: the clip's content could be replaced while a callback runs.
     const std::shared_ptr<TClipContent> content = clip.GetContent();
-    auto* const animation = dynamic_cast<TTimeAnimation*>(content.get());
+    // The content is asked for its exact kind first, the animation the loader made for the clip as a rule: a cast
+    // that searches the content's classes costs several times as much.
+    auto* const animation = content && typeid(*content) == typeid(TTimeAnimation)
+                                ? static_cast<TTimeAnimation*>(content.get())
+                                : dynamic_cast<TTimeAnimation*>(content.get());
     // From here on the start token may be overwritten: it may be the scratch token itself.
     while (parser.NextToken(token) && !IsEndOf(token, "Timelines")) {
         if (token.GetKind() != XMLToken::kStart)
             continue;
-        if (token.NameIs("Timeline")) {
+        if (SameLiteral(token.GetName(), "Timeline")) {
             TTimeline timeline = ReadTimelineWith(parser, token, token);
             if (animation)
                 animation->AddTimeline(std::move(timeline));
-        } else if (token.NameIs("NamedFrames")) {
+        } else if (SameLiteral(token.GetName(), "NamedFrames")) {
             ReadNamedFramesWith(parser, animation, token);
         }
     }

@@ -104,6 +104,39 @@ void TTransform::Rebuild()
         OnTransformChanged();
         return;
     }
+    if (m_rotation != 0.0f && std::isfinite(m_rotation) && std::isfinite(m_scaleX) && std::isfinite(m_scaleY) &&
+        std::isfinite(m_translationX) && std::isfinite(m_translationY)) {
+        // A turned clip with finite numbers. The rotation leaves zeros in the third row and column and a one in
+        // the corner; against those, each sum of the scale's product comes to the scale times the entry added onto a
+        // zero, and each sum of the translation's product to the entry (or the translation) added onto a zero.
+        // Written out as those sums; each step's angle is the angle plus zero, as its product keeps it.
+        local.MakeRotation(m_rotation);
+        const auto keepAngle = [&local]() {
+            const float sum = local.angle + 0.0f;
+            local.angle = sum >= 0.0f && sum < kTwoPi ? sum : ReduceAngle(sum);
+        };
+        if (m_scaleX != 1.0f || m_scaleY != 1.0f) {
+            local.m[0] = 0.0f + m_scaleX * local.m[0];
+            local.m[1] = 0.0f + m_scaleY * local.m[1];
+            local.m[3] = 0.0f + m_scaleX * local.m[3];
+            local.m[4] = 0.0f + m_scaleY * local.m[4];
+            local.scaleX = m_scaleX;
+            local.scaleY = m_scaleY;
+            keepAngle();
+        }
+        if (m_translationX != 0.0f || m_translationY != 0.0f) {
+            local.m[0] = 0.0f + local.m[0];
+            local.m[1] = 0.0f + local.m[1];
+            local.m[3] = 0.0f + local.m[3];
+            local.m[4] = 0.0f + local.m[4];
+            local.m[6] = 0.0f + m_translationX;
+            local.m[7] = 0.0f + m_translationY;
+            keepAngle();
+        }
+        m_localMatrix = local;
+        OnTransformChanged();
+        return;
+    }
     if (m_rotation != 0.0f)
         local.MakeRotation(m_rotation);
     if (m_scaleX != 1.0f || m_scaleY != 1.0f)

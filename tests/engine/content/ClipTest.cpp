@@ -128,29 +128,37 @@ TEST(Clip, TransformSettersKeepTheirNumbersAndWrapOnlyWhereTheyShould)
     EXPECT_FLOAT_EQ(child->GetLocalMatrix().m[6], 21);
 }
 
-// The local matrix of an unturned clip is written out rather than multiplied: bit for bit what scaling and then
-// moving an identity matrix gives, negative zeros, large and non-finite numbers included.
-TEST(Clip, UnturnedLocalMatricesAreTheProductsOfScaleAndMove)
+// The local matrix is written out rather than multiplied: bit for bit what turning, then scaling, then moving an
+// identity matrix gives, negative zeros, angles out of range, large and non-finite numbers included.
+TEST(Clip, LocalMatricesAreTheProductsOfTurnScaleAndMove)
 {
     const float inf = std::numeric_limits<float>::infinity();
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const struct
     {
-        float sx, sy, tx, ty;
-    } cases[] = {{1, 1, 0, 0},       {1, 1, 12.5f, -3},     {2, -1, 0, 0},         {-0.0f, 1, -0.0f, 0},
-                 {1, -0.0f, 0, -0.0f}, {1.25f, 0.75f, 1e30f, -1e-30f}, {1, 1, inf, 2},   {nan, 1, 3, 4},
-                 {3, 3, -7, nan},    {-inf, 2, 0, 0}};
+        float sx, sy, tx, ty, rotation;
+    } cases[] = {{1, 1, 0, 0, 0},       {1, 1, 12.5f, -3, 0},     {2, -1, 0, 0, 0},         {-0.0f, 1, -0.0f, 0, 0},
+                 {1, -0.0f, 0, -0.0f, 0}, {1.25f, 0.75f, 1e30f, -1e-30f, 0}, {1, 1, inf, 2, 0},   {nan, 1, 3, 4, 0},
+                 {3, 3, -7, nan, 0},    {-inf, 2, 0, 0, 0},
+                 // Turned.
+                 {1, 1, 0, 0, 1.0f},          {1.25f, 0.75f, 512.5f, 300, 0.7853982f}, {-1, 1, 0, 0, 3.1415927f},
+                 {1, -2, -0.0f, -0.0f, 2.5f}, {1, 1, 7, 0, -1.5f},                     {0, 0, 1e30f, -1e30f, 6.2831855f},
+                 {-0.0f, 3, 0, 5, -6.2831855f}, {2, 2, 0, 0, 100.0f},                  {1, 1, 0, 0, 1e-30f},
+                 {1e30f, -1e30f, 1, 1, 4.0f}, {1, 1, 0, 0, inf},                       {1, 1, 2, 3, nan},
+                 {inf, 1, 0, 0, 1.0f},        {2, 2, nan, 0, 1.0f}};
     for (const auto& c : cases) {
         Nimbo::Matrix3 expected;
+        if (c.rotation != 0.0f)
+            expected.MakeRotation(c.rotation);
         if (c.sx != 1.0f || c.sy != 1.0f)
             expected.Scale(c.sx, c.sy);
         if (c.tx != 0.0f || c.ty != 0.0f)
             expected.Translate(c.tx, c.ty);
         auto clip = Clip::CreateDetached("c");
-        clip->SetTransformNumbers(c.sx, c.sy, 0.0f, c.tx, c.ty);
+        clip->SetTransformNumbers(c.sx, c.sy, c.rotation, c.tx, c.ty);
         const Nimbo::Matrix3 local = clip->GetLocalMatrix();
         EXPECT_EQ(std::memcmp(&local, &expected, sizeof local), 0)
-            << c.sx << " " << c.sy << " " << c.tx << " " << c.ty;
+            << c.sx << " " << c.sy << " " << c.tx << " " << c.ty << " " << c.rotation;
     }
 }
 

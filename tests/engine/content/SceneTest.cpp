@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -204,6 +205,26 @@ TEST(SceneAttributesTest, CommonTransformComposesFlipsScaleRotationAndScreenOffs
     EXPECT_EQ(defaults.centerColor, 0xFF000000u);
     EXPECT_EQ(defaults.group, 0xFFFFFFFFu);
     EXPECT_EQ(defaults.platform, 0x3Bu);
+
+    // A tag that gives no common attribute but its names reads as one that spells a default out.
+    const auto describe = [](const CommonAttributes& a) {
+        std::ostringstream out;
+        out << a.scaleX << " " << a.scaleY << " " << a.rotate << " " << a.transX << " " << a.transY << " " << a.flipH
+            << a.flipV << a.drawCenter << " " << a.centerColor << " " << a.visible << " " << a.color << " "
+            << a.colorGiven << a.drawAbsolute << a.absoluteSize << " " << a.platform << " " << a.group << " "
+            << a.screenOffsetX << " " << a.screenOffsetY << " [" << a.id << "] [" << a.name << "]";
+        return out.str();
+    };
+    const std::vector<std::pair<const char*, const char*>> namesOnly[] = {
+        {}, {{"name", "n"}}, {{"id", "i"}, {"NAME", "n"}}, {{"name", "n"}, {"align", "left"}, {"Path", "p"}}};
+    for (auto attributes : namesOnly) {
+        CommonAttributes plain;
+        ReadCommonAttributes(Element(attributes), plain);
+        attributes.push_back({"visible", "1"});
+        CommonAttributes spelled;
+        ReadCommonAttributes(Element(attributes), spelled);
+        EXPECT_EQ(describe(plain), describe(spelled));
+    }
 
     // A left-aligned rectangle 100 wide at x 0 has its centre at 50; scale counts.
     ContentAttributes content;
@@ -551,13 +572,16 @@ TEST_F(SceneTest, ASiblingOfANameTakenIsLeftOut)
         {numbered + R"(<int name="room_0" value="2"/><FilledRect name="room_599" transx="5"/>)", 600, "room_599", 0},
         {R"(<import id="T" name="x"/><clip name="x" transx="5"/><text name="x" sText="a"/>)", 1, "x", 7},
         {R"(<clip name="x" transx="1"/><import id="T" name="x"/><waver name="x"/>)", 1, "x", 1},
+        {R"(<import id="G" name="x"/><clip name="x"/><import id="G" name="x" transx="1"/>)", 1, "x", 9},
+        {R"(<clip name="x"/><import id="G" name="x"/><import id="G"/><import id="G"/>)", 3, "x", 0},
         {R"(<int name="x" value="1"/><Animation name="x"/><SoundXAudio name="x" path="a.wav"/>)", 1, "x", 0},
         {R"(<clip name="a"/><clip name="b"/><clip name="ab"/><clip name="ba"/><clip name="b" transx="3"/>)", 4,
          "b", 0},
         {R"(<clip name=""/><clip name=""/><clip name="" transx="2"/>)", 3, nullptr, 0},
     };
     for (const auto& c : cases) {
-        auto scene = LoadText(SceneText(R"(<clip name="T" transx="7"/>)", c.root));
+        auto scene =
+            LoadText(SceneText(R"(<clip name="T" transx="7"/><clip name="G" transx="9"><clip name="in"/></clip>)", c.root));
         auto root = scene->GetRoot();
         EXPECT_EQ(root->GetChildCount(), static_cast<int>(c.children)) << c.root.substr(c.root.size() - 80);
         if (!c.name)

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -235,6 +236,74 @@ TEST_F(TimeAnimationReaderTest, ManyKeysEachHoldTheirOwnValues)
     }
 }
 
+// Names are matched whole: element names exactly, attribute names without regard to the case of their letters
+// (a byte that is no letter only matches itself, though it differs from another in the letters' case bit alone),
+// or exactly in a token that minds case.
+TEST_F(TimeAnimationReaderTest, NamesMatchWholeAndAttributeNamesOnlyInTheCaseOfLetters)
+{
+    const struct
+    {
+        const char* keyFrame; // the body of one key frame
+        bool ignoreCase;
+        int time; // the key's time
+    } cases[] = {
+        {R"(<Time value="3"/>)", true, 3},
+        {R"(<Time VaLuE="3"/>)", true, 3},
+        {R"(<Time VaLuE="3"/>)", false, -1},
+        {R"(<Time valu="3"/>)", true, -1},
+        {R"(<Time values="3"/>)", true, -1},
+        {R"(<Tim value="3"/>)", true, -1},
+        {R"(<Times value="3"/>)", true, -1},
+        {R"(<time value="3"/>)", true, -1},
+        {R"(<KeyFrames/><Time value="3"/>)", true, 3},
+        {R"(<Time value="3"/><KeyFram/><Time value="4"/>)", true, 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.keyFrame) + (c.ignoreCase ? "" : " minding case"));
+        ASSERT_TRUE(OpenAtTimelines(std::string("<Timelines><Timeline Id=\"box\"><KeyFrame>") + c.keyFrame +
+                                    "</KeyFrame></Timeline><NamedFrames><NamedFrame NAME=\"n\" tImE=\"5\"/>"
+                                    "</NamedFrames></Timelines>"));
+        XMLToken minding(c.ignoreCase);
+        auto clip = Clip::CreateDetached("anim");
+        auto animation = std::make_shared<TTimeAnimation>();
+        clip->SetContentRef(animation);
+        ASSERT_TRUE(ReadTimelines(parser(), token, *clip, minding));
+        ASSERT_EQ(1u, animation->GetTimelines().size());
+        ASSERT_EQ(1u, animation->GetTimelines()[0].keys.size());
+        EXPECT_EQ(c.time, animation->GetTimelines()[0].keys[0].time);
+        EXPECT_EQ(c.ignoreCase ? 5 : -1, animation->GetNamedFrameTime("n", 0)); // named "NAME" at "tImE" 5
+    }
+
+    // "random_delay" and a name that differs from it in the case bit of its "_" alone.
+    const struct
+    {
+        const char* name;
+        bool random;
+    } delays[] = {{"random_delay", true}, {"RANDOM_DELAY", true}, {"random\177delay", false}, {"random_dela", false}};
+    for (const auto& d : delays) {
+        SCOPED_TRACE(d.name);
+        ASSERT_TRUE(
+            OpenAtTimelines(std::string("<Timelines><NamedFrames><NamedFrame Name=\"n\" Time=\"0\" delay=\"10\" ") +
+                            d.name + "=\"1\"/></NamedFrames></Timelines>"));
+        auto clip = Clip::CreateDetached("anim");
+        auto animation = std::make_shared<TTimeAnimation>();
+        clip->SetContentRef(animation);
+        ReadTimelines(parser(), token, *clip);
+        // A plain delay of 10 runs the frame every 10 steps; a random one draws each wait from 5 to 14 steps.
+        std::srand(1);
+        std::vector<int> runs;
+        int step = 0;
+        animation->SetFrameCallback("n", [&] { runs.push_back(step); });
+        for (; step < 200; ++step)
+            animation->AdvanceFrames(1);
+        ASSERT_GE(runs.size(), 10u);
+        bool everyTen = true;
+        for (std::size_t k = 1; k < runs.size(); ++k)
+            everyTen = everyTen && runs[k] - runs[k - 1] == 10;
+        EXPECT_EQ(!d.random, everyTen);
+    }
+}
+
 TEST_F(TimeAnimationReaderTest, TimelineWithoutIdFailsAndOtherClipsDropWhatIsRead)
 {
     for (const char* timeline : {"<Timeline/>", "<Timeline Id=''/>"}) {
@@ -255,6 +324,19 @@ TEST_F(TimeAnimationReaderTest, TimelineWithoutIdFailsAndOtherClipsDropWhatIsRea
     ASSERT_TRUE(parser().NextToken(token));
     EXPECT_TRUE(token.NameIs("after"));
     EXPECT_FALSE(ReadTimelines(parser(), token, *plain));
+
+    // An animation of a kind made from the animation takes what is read as well.
+    struct DerivedAnimation : TTimeAnimation
+    {
+    };
+    ASSERT_TRUE(OpenAtTimelines(R"(<Timelines><Timeline Id="a"><KeyFrame><Time value="1"/></KeyFrame></Timeline>
+        <NamedFrames><NamedFrame Name="x" Time="4"/></NamedFrames></Timelines>)"));
+    auto derivedClip = Clip::CreateDetached("derived");
+    auto derived = std::make_shared<DerivedAnimation>();
+    derivedClip->SetContentRef(derived);
+    EXPECT_TRUE(ReadTimelines(parser(), token, *derivedClip));
+    EXPECT_EQ(1u, derived->GetTimelines().size());
+    EXPECT_EQ(4, derived->GetNamedFrameTime("x", 0));
 }
 
 } // namespace

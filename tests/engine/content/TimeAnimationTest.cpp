@@ -477,6 +477,20 @@ TEST(TimeAnimationTest, JumpToNamedFrameOnAdding)
     Rig nameless; // no jump-to name: a frame without name is jumped to
     nameless.animation->AddNamedFrame(Named("", 12));
     EXPECT_EQ(12, nameless.animation->GetFrame());
+
+    // Every frame of the name counts, wherever among the names the new one is put: from frame 30 the next frame of
+    // "start" after it is none, so the jump goes to its first, and from frame 20 to the one at 30.
+    Rig among;
+    among.animation->SetJumpTo("start");
+    among.animation->AddNamedFrame(Named("a", 5));
+    among.animation->AddNamedFrame(Named("z", 7));
+    among.animation->AddNamedFrame(Named("start", 30));
+    EXPECT_EQ(30, among.animation->GetFrame());
+    among.animation->AddNamedFrame(Named("start", 10));
+    EXPECT_EQ(30, among.animation->GetFrame());
+    among.animation->SetFrame(20);
+    among.animation->AddNamedFrame(Named("start", 60));
+    EXPECT_EQ(30, among.animation->GetFrame());
 }
 
 TEST(TimeAnimationTest, PlayAndStopReachAnimationsInsidePivotClipsOnly)
