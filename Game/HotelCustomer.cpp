@@ -477,7 +477,7 @@ void THotelCustomer::BuildHitMap()
         const auto clip = GetAnimation();
         std::vector<std::shared_ptr<Nimbo::Clip>> areas;
         if (GetOccupancy() > 1 && clip && clip->GetChildCount() > 1)
-            areas = clip->GetChildren();
+            areas.assign(clip->GetChildren().begin(), clip->GetChildren().end());
         else if (clip)
             areas.push_back(clip);
         if (!SetHitAreas(areas))

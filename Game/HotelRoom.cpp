@@ -137,7 +137,7 @@ void THotelRoom::InitFromClip(const std::shared_ptr<THotelRoom>& self, const std
 
     m_multiplierClips.clear();
     if (const auto multipliers = FindClip("Multipliers"))
-        m_multiplierClips = multipliers->GetChildren();
+        m_multiplierClips.assign(multipliers->GetChildren().begin(), multipliers->GetChildren().end());
     ShowMultiplier(0);
 }
 

@@ -58,7 +58,7 @@ bool TBoardingHouseImpl::BuildUi(const std::shared_ptr<TBoardingHouse>& level,
 
     // Depth groups among the root's children.
     if (root)
-        for (const auto& child : std::vector<std::shared_ptr<Nimbo::Clip>>(root->GetChildren()))
+        for (const auto& child : Nimbo::Clip::Children(root->GetChildren()))
             if (auto group = CreateGroup(nullptr, child))
                 groups.push_back(group);
 

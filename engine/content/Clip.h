@@ -5,6 +5,7 @@
 // Clips are made only through Create, CreateDetached or a deep Clone, so they always know their own pointer.
 
 #include "Renderer/Color.h"
+#include "engine/content/LoadArena.h"
 #include "engine/content/Transform.h"
 
 #include <cstdint>
@@ -23,7 +24,8 @@ class TTransModifer;
 class Clip : public TTransform
 {
 public:
-    using Children = std::vector<std::shared_ptr<Clip>>;
+    // Filled from the load arena while a scene loads (see LoadArena).
+    using Children = std::vector<std::shared_ptr<Clip>, LoadListAllocator<std::shared_ptr<Clip>>>;
 
     static std::shared_ptr<Clip> Create(std::string_view name, const std::weak_ptr<Scene>& scene);
     static std::shared_ptr<Clip> CreateDetached(const std::string& name);

@@ -107,6 +107,45 @@ public:
     template <class U> bool operator!=(const LoadArenaAllocator<U>&) const noexcept { return false; }
 };
 
+// The allocator of the lists a load fills (a clip's children): their storage comes from the current arena while a
+// scope is open on this thread, else from operator new. A word in front of each block tells which, so a list filled
+// during a load and grown or released after it gives each block back where it came from.
+template <class T> class LoadListAllocator
+{
+public:
+    using value_type = T;
+    static_assert(alignof(T) <= LoadArena::kMaxAlign, "blocks of the load arena are aligned to at most 16");
+
+    LoadListAllocator() noexcept = default;
+    template <class U> LoadListAllocator(const LoadListAllocator<U>&) noexcept {}
+
+    T* allocate(std::size_t count)
+    {
+        if (count > (std::size_t(-1) - kTag) / sizeof(T))
+            throw std::bad_alloc();
+        const std::size_t bytes = kTag + count * sizeof(T);
+        const bool fromArena = LoadArena::Active();
+        char* block = static_cast<char*>(fromArena ? LoadArena::AllocateFromCurrent(bytes, kTag)
+                                                   : ::operator new(bytes));
+        *reinterpret_cast<std::uintptr_t*>(block) = fromArena ? 1 : 0;
+        return reinterpret_cast<T*>(block + kTag);
+    }
+    void deallocate(T* items, std::size_t) noexcept
+    {
+        char* block = reinterpret_cast<char*>(items) - kTag;
+        if (*reinterpret_cast<const std::uintptr_t*>(block))
+            LoadArena::Release(block);
+        else
+            ::operator delete(block);
+    }
+
+    template <class U> bool operator==(const LoadListAllocator<U>&) const noexcept { return true; }
+    template <class U> bool operator!=(const LoadListAllocator<U>&) const noexcept { return false; }
+
+private:
+    static constexpr std::size_t kTag = LoadArena::kMaxAlign;
+};
+
 // std::make_shared, from the current load arena while a scope is open on this thread.
 template <class T, class... Args> std::shared_ptr<T> MakeShared(Args&&... args)
 {

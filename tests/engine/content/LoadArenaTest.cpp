@@ -262,3 +262,42 @@ TEST_F(LoadArenaSceneTest, LoadsInARowGiveTheirChunksBack)
 }
 
 } // namespace
+
+namespace {
+
+// A clip's children filled while a scope is open live in the arena; the list grown after the scope has closed moves
+// to the heap and gives its arena block back, and a list made outside any scope never touches an arena.
+TEST(LoadArenaTest, ChildListsFilledInALoadGiveTheirBlocksBackWhenTheyGrowOrGo)
+{
+    const std::size_t before = LoadArena::ChunksHeld();
+    auto parent = Clip::CreateDetached("parent");
+    {
+        LoadArena::Scope scope;
+        for (int i = 0; i < 3; ++i)
+            ASSERT_TRUE(parent->AddChild(Clip::CreateDetached("in_" + std::to_string(i))));
+    }
+    // The clips and the list hold the chunk.
+    EXPECT_EQ(LoadArena::ChunksHeld(), before + 1);
+    // Grown past its room on the heap; the clips made in the scope still hold the chunk.
+    for (int i = 0; i < 20; ++i)
+        ASSERT_TRUE(parent->AddChild(Clip::CreateDetached("out_" + std::to_string(i))));
+    ASSERT_EQ(parent->GetChildCount(), 23);
+    EXPECT_EQ(parent->GetChild(0)->GetName(), "in_0");
+    EXPECT_EQ(parent->GetChild(22)->GetName(), "out_19");
+    EXPECT_EQ(LoadArena::ChunksHeld(), before + 1);
+    // A copy of the list made in a second scope takes a chunk of that scope's arena, and keeps the clips made in
+    // the first one alive after the parent lets them go.
+    Clip::Children copy;
+    {
+        LoadArena::Scope scope;
+        copy = parent->GetChildren();
+    }
+    EXPECT_EQ(LoadArena::ChunksHeld(), before + 2);
+    parent->RemoveAllChildren();
+    EXPECT_EQ(LoadArena::ChunksHeld(), before + 2);
+    copy.clear();
+    copy.shrink_to_fit();
+    EXPECT_EQ(LoadArena::ChunksHeld(), before);
+}
+
+} // namespace
