@@ -24,7 +24,9 @@ namespace Nimbo {
 class LoadArena
 {
 public:
-    static constexpr std::size_t kChunkSize = std::size_t(64) << 10;
+    // An aligned chunk asks malloc for twice its size; this keeps that below malloc's first threshold for mapping
+    // a block of its own (128 KB), so chunks come from the heap rather than from a system call each.
+    static constexpr std::size_t kChunkSize = std::size_t(32) << 10;
     // Blocks of this size or more get a chunk of their own rather than closing the current one early.
     static constexpr std::size_t kLargeBlock = kChunkSize / 8;
     // Blocks are aligned to at most this.
