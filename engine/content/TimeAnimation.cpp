@@ -573,7 +573,7 @@ void TTimeAnimation::ApplyFrame(bool skipBetween)
     if (!clip)
         return;
     for (TTimeline& timeline : m_timelines) {
-        const std::vector<TKeyframeAttributes>& keys = timeline.keys;
+        const TTimeline::Keys& keys = timeline.keys;
         if (keys.empty() || keys.back().time < m_frame)
             continue;
         const size_t last = keys.size() - 1;

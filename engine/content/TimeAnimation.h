@@ -9,6 +9,7 @@
 
 #include "Renderer/Color.h"
 #include "engine/content/ClipContent.h"
+#include "engine/content/LoadArena.h"
 #include "engine/core/NimboVector2.h"
 
 #include <cstddef>
@@ -156,8 +157,10 @@ private:
 struct TTimeline
 {
     std::string id;
+    // Filled from the load arena while a scene loads (see LoadArena).
+    using Keys = std::vector<TKeyframeAttributes, LoadListAllocator<TKeyframeAttributes>>;
     // Times are expected to ascend.
-    std::vector<TKeyframeAttributes> keys;
+    Keys keys;
     // Set once a missing pivot or target clip has been logged, so a broken timeline logs once, not every frame.
     bool reportedMissingClips = false;
 };

@@ -407,7 +407,7 @@ std::shared_ptr<TKeyframeValues> MakeValueBlock(std::size_t count)
 
 // Makes the keys of what was read, in place, handing them their values as shared references into one block for
 // all of them: two allocations for a whole timeline. Copies of a key still share its values.
-void MakeKeys(std::vector<TKeyframeAttributes>& keys, KeyRead* read, std::size_t count)
+void MakeKeys(TTimeline::Keys& keys, KeyRead* read, std::size_t count)
 {
     keys.resize(count);
     std::size_t holding = 0;
@@ -447,7 +447,7 @@ TKeyframeAttributes ReadKeyFrame(XMLParser& parser)
     KeyRead read;
     XMLToken token;
     ReadKeyFrameInto(parser, token, read);
-    std::vector<TKeyframeAttributes> keys;
+    TTimeline::Keys keys;
     MakeKeys(keys, &read, 1);
     return std::move(keys.front());
 }

@@ -41,14 +41,14 @@ protected:
 
     // The keys of the one timeline of the "Timelines" the parser stands at, read into an animation (the copies
     // share their values with the keys read); none when it held other than one timeline.
-    std::vector<TKeyframeAttributes> ReadOneTimeline()
+    TTimeline::Keys ReadOneTimeline()
     {
         auto clip = Clip::CreateDetached("anim");
         auto animation = std::make_shared<TTimeAnimation>();
         clip->SetContentRef(animation);
         ReadTimelines(parser(), token, *clip);
         const auto& timelines = animation->GetTimelines();
-        return timelines.size() == 1 ? timelines[0].keys : std::vector<TKeyframeAttributes>();
+        return timelines.size() == 1 ? timelines[0].keys : TTimeline::Keys();
     }
 
     std::unique_ptr<XMLParser> reader;
@@ -153,7 +153,7 @@ TEST_F(TimeAnimationReaderTest, KeyFramePointsFindTheirCoordinatesInAnyCase)
     ASSERT_TRUE(OpenAtTimelines(R"(<Timelines><Timeline Id="box">
         <KeyFrame><Position Y="7" X="-2.5"/><Scale x="" y="3"/><Pivot xx="9" yy="9" X="4"/><OPACITY VALUE="0.25"/>
           </KeyFrame></Timeline></Timelines>)"));
-    const std::vector<TKeyframeAttributes> keys = ReadOneTimeline();
+    const TTimeline::Keys keys = ReadOneTimeline();
     ASSERT_EQ(1u, keys.size());
     const TKeyframeAttributes& key = keys[0];
     EXPECT_EQ(-2.5f, key.Position()->x);
@@ -191,7 +191,7 @@ TEST_F(TimeAnimationReaderTest, KeyFrameTimesReadEveryFormOfNumber)
     for (const auto& c : cases)
         body += std::string("<KeyFrame><Time value=\"") + c.text + "\"/></KeyFrame>";
     ASSERT_TRUE(OpenAtTimelines(body + "</Timeline></Timelines>"));
-    const std::vector<TKeyframeAttributes> keys = ReadOneTimeline();
+    const TTimeline::Keys keys = ReadOneTimeline();
     ASSERT_EQ(std::size(cases), keys.size());
     for (std::size_t i = 0; i < keys.size(); ++i)
         EXPECT_EQ(cases[i].time, keys[i].time) << '"' << cases[i].text << '"';
@@ -215,7 +215,7 @@ TEST_F(TimeAnimationReaderTest, ManyKeysEachHoldTheirOwnValues)
         for (int i = 0; i < count; ++i)
             body += keys[static_cast<std::size_t>(i)];
         ASSERT_TRUE(OpenAtTimelines("<Timelines><Timeline Id=\"box\">" + body + "</Timeline></Timelines>"));
-        const std::vector<TKeyframeAttributes> read = ReadOneTimeline();
+        const TTimeline::Keys read = ReadOneTimeline();
         ASSERT_EQ(static_cast<std::size_t>(count), read.size());
         for (int i = 0; i < count; ++i) {
             const TKeyframeAttributes& key = read[static_cast<std::size_t>(i)];

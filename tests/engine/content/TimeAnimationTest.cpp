@@ -94,7 +94,7 @@ struct Rig
     {
         TTimeline timeline;
         timeline.id = id;
-        timeline.keys = std::move(keys);
+        timeline.keys.assign(keys.begin(), keys.end());
         animation->AddTimeline(std::move(timeline));
     }
     float Rotation() const { return Pivot()->GetRotation(); }
