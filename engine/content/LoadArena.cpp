@@ -62,11 +62,6 @@ LoadArena::~LoadArena()
     Leave();
 }
 
-void* LoadArena::Allocate(std::size_t size, std::size_t align)
-{
-    return AllocateFromCurrent(size, align);
-}
-
 void* LoadArena::AllocateSlow(std::size_t size, std::size_t align)
 {
     if (align > kMaxAlign)

@@ -48,8 +48,6 @@ public:
 
     // Whether a scope is open on this thread.
     static bool Active() noexcept { return t_current != nullptr; }
-    // A block of the current arena (a scope must be open); throws std::bad_alloc when malloc has nothing left.
-    static void* Allocate(std::size_t size, std::size_t align);
     // Gives back a block of any arena, on any thread.
     static void Release(void* block) noexcept;
     // The chunks of all threads taken from malloc and not given back yet.
@@ -74,6 +72,7 @@ private:
     std::size_t m_handedOut = 0;
 
 public:
+    // A block of the current arena (a scope must be open); throws std::bad_alloc when malloc has nothing left.
     // Inline so that the common case, a small block that fits the current chunk, is a few instructions.
     static void* AllocateFromCurrent(std::size_t size, std::size_t align)
     {
@@ -109,9 +108,10 @@ public:
     template <class U> bool operator!=(const LoadArenaAllocator<U>&) const noexcept { return false; }
 };
 
-// The allocator of the lists a load fills (a clip's children): their storage comes from the current arena while a
-// scope is open on this thread, else from operator new. A word in front of each block tells which, so a list filled
-// during a load and grown or released after it gives each block back where it came from.
+// The allocator of the lists a load fills (a clip's children, a timeline's keys): their storage comes from the
+// current arena while a scope is open on this thread, else from operator new, as does a list too long to share a
+// chunk (it would hold a chunk of its own). A word in front of each block tells which, so a list filled during a
+// load and grown or released after it gives each block back where it came from.
 template <class T> class LoadListAllocator
 {
 public:
@@ -126,7 +126,7 @@ public:
         if (count > (std::size_t(-1) - kTag) / sizeof(T))
             throw std::bad_alloc();
         const std::size_t bytes = kTag + count * sizeof(T);
-        const bool fromArena = LoadArena::Active();
+        const bool fromArena = bytes < LoadArena::kLargeBlock && LoadArena::Active();
         char* block = static_cast<char*>(fromArena ? LoadArena::AllocateFromCurrent(bytes, kTag)
                                                    : ::operator new(bytes));
         *reinterpret_cast<std::uintptr_t*>(block) = fromArena ? 1 : 0;

@@ -52,7 +52,7 @@ TEST(LoadArenaTest, BlocksOfEverySizeStayApartAlignedAndAreGivenBack)
         const LoadArena::Scope scope;
         for (const Case& c : cases) {
             for (int i = 0; i < c.count; ++i) {
-                auto* block = static_cast<unsigned char*>(LoadArena::Allocate(c.size, c.align));
+                auto* block = static_cast<unsigned char*>(LoadArena::AllocateFromCurrent(c.size, c.align));
                 ASSERT_TRUE(Aligned(block, c.align)) << c.size;
                 std::memset(block, static_cast<int>(blocks.size() & 0xFF), c.size);
                 blocks.emplace_back(block, c.size);
@@ -298,6 +298,13 @@ TEST(LoadArenaTest, ChildListsFilledInALoadGiveTheirBlocksBackWhenTheyGrowOrGo)
     copy.clear();
     copy.shrink_to_fit();
     EXPECT_EQ(LoadArena::ChunksHeld(), before);
+    // A list too long to share a chunk goes to the heap even in a scope.
+    {
+        LoadArena::Scope scope;
+        std::vector<int, LoadListAllocator<int>> numbers(LoadArena::kLargeBlock, 7);
+        EXPECT_EQ(LoadArena::ChunksHeld(), before);
+        EXPECT_EQ(numbers.back(), 7);
+    }
 }
 
 } // namespace
