@@ -19,9 +19,12 @@ std::shared_ptr<Clip> Clip::Create(std::string_view name, const std::weak_ptr<Sc
     // clips at a time.
     struct Made : Clip
     {
-        Made(std::string_view name, const std::weak_ptr<Scene>& scene) : Clip(name, scene) {}
+        Made(std::string_view name, std::weak_ptr<Scene>&& scene) : Clip(name, std::move(scene)) {}
     };
-    std::shared_ptr<Clip> clip = MakeShared<Made>(name, scene);
+    // The scene's count goes up before the new clip's memory is written, not after: an atomic count waits for the
+    // stores before it, and those to fresh memory are slow.
+    std::weak_ptr<Scene> sceneRef = scene;
+    std::shared_ptr<Clip> clip = MakeShared<Made>(name, std::move(sceneRef));
     clip->m_self = clip;
     return clip;
 }
@@ -31,11 +34,11 @@ std::shared_ptr<Clip> Clip::CreateDetached(const std::string& name)
     return Create(name, std::weak_ptr<Scene>());
 }
 
-Clip::Clip(std::string_view name, const std::weak_ptr<Scene>& scene) : m_name(name), m_scene(scene) {}
+Clip::Clip(std::string_view name, std::weak_ptr<Scene>&& scene) : m_name(name), m_scene(std::move(scene)) {}
 
-Clip::Clip(const Clip& other, int)
+Clip::Clip(const Clip& other, std::weak_ptr<Scene>&& scene)
     : TTransform(other), m_variantMask(other.m_variantMask), m_inheritedColor(other.m_inheritedColor),
-      m_ownColor(other.m_ownColor), m_name(other.m_name), m_scene(other.m_scene), m_centerColor(other.m_centerColor),
+      m_ownColor(other.m_ownColor), m_name(other.m_name), m_scene(std::move(scene)), m_centerColor(other.m_centerColor),
       m_visible(other.m_visible), m_drawCenter(other.m_drawCenter), m_drawAbsolute(other.m_drawAbsolute),
       m_absoluteSize(other.m_absoluteSize)
 {
@@ -253,9 +256,10 @@ std::shared_ptr<Clip> Clip::Clone()
     // One allocation for the copy and its count, as Create makes clips.
     struct Copied : Clip
     {
-        explicit Copied(const Clip& source) : Clip(source, 0) {}
+        Copied(const Clip& source, std::weak_ptr<Scene>&& scene) : Clip(source, std::move(scene)) {}
     };
-    std::shared_ptr<Clip> copy = MakeShared<Copied>(*this);
+    std::weak_ptr<Scene> sceneRef = m_scene; // counted before the copy is written, as in Create
+    std::shared_ptr<Clip> copy = MakeShared<Copied>(*this, std::move(sceneRef));
     copy->m_self = copy;
     if (m_modifiers) {
         if (m_modifiers->trans)

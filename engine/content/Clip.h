@@ -179,9 +179,10 @@ public:
     virtual void SetName(const std::string& name) { m_name = name; }
 
 protected:
-    Clip(std::string_view name, const std::weak_ptr<Scene>& scene);
-    // The member-wise part of a deep copy: no parent, children, content or modifiers.
-    Clip(const Clip& other, int);
+    // The scene comes as a reference of the clip's own, taken before its memory was (see Create).
+    Clip(std::string_view name, std::weak_ptr<Scene>&& scene);
+    // The member-wise part of a deep copy, in the given scene: no parent, children, content or modifiers.
+    Clip(const Clip& other, std::weak_ptr<Scene>&& scene);
 
     // False when the clip belongs to a scene whose variant mask it misses.
     bool MeetsSceneMask() const;

@@ -133,6 +133,14 @@ public:
         for (int k = 0; k < static_cast<int>(SceneAttr::kCount); ++k) {
             const std::size_t length = std::strlen(kAttributeNames[k].name);
             m_lengths[k] = length;
+            // The name with its terminator, and which of the bytes count, as words: the rest of the words is 0.
+            char bytes[kWordBytes] = {};
+            char counted[kWordBytes] = {};
+            const std::size_t used = length + 1 <= kWordBytes ? length + 1 : 0;
+            std::memcpy(bytes, kAttributeNames[k].name, used);
+            std::memset(counted, 0xFF, used);
+            std::memcpy(m_words[k].word, bytes, kWordBytes);
+            std::memcpy(m_words[k].mask, counted, kWordBytes);
             const std::uint32_t hash = Hash(kAttributeNames[k].name, length);
             std::size_t at = (hash ^ (hash >> 13)) & (kSize - 1);
             while (m_entries[at] != kEmpty)
@@ -163,6 +171,24 @@ public:
         return name[length] == '\0';
     }
 
+    // IsWrittenAs for a name followed by at least kWordBytes readable bytes (its terminator among them, or not):
+    // the bytes up to the entry's terminator are compared a word at a time, the rest masked off. A longer name
+    // than fits the words never matches this way, so it goes the byte way.
+    bool IsWrittenAsInWords(int entry, const char* name) const
+    {
+        const NameWords& words = m_words[entry];
+        if (!words.mask[0])
+            return IsWrittenAs(entry, name);
+        std::uint64_t first;
+        std::uint64_t second;
+        std::memcpy(&first, name, sizeof first);
+        std::memcpy(&second, name + sizeof first, sizeof second);
+        return (((first ^ words.word[0]) & words.mask[0]) | ((second ^ words.word[1]) & words.mask[1])) == 0;
+    }
+
+    static constexpr std::size_t kWords = 2;
+    static constexpr std::size_t kWordBytes = kWords * sizeof(std::uint64_t);
+
     // The index into kAttributeNames of the name, or kEmpty.
     int Find(const char* name, bool ignoreCase) const
     {
@@ -188,7 +214,14 @@ public:
     }
 
 private:
+    struct NameWords
+    {
+        std::uint64_t word[kWords];
+        std::uint64_t mask[kWords]; // all zero for a name too long for the words
+    };
+
     std::size_t m_lengths[static_cast<int>(SceneAttr::kCount)];
+    NameWords m_words[static_cast<int>(SceneAttr::kCount)];
     int m_entries[kSize];
 };
 
@@ -254,11 +287,18 @@ thread_local std::uint8_t t_guesses[kGuessedKinds][kGuessedPlaces];
 
 } // namespace
 
-SceneAttributeValues::SceneAttributeValues(const XMLToken& token)
+SceneAttributeValues::SceneAttributeValues(const XMLToken& token, const char* imageBegin, const char* imageEnd)
 {
     const XMLAttributes& attributes = token.GetAttributes();
     const bool ignoreCase = attributes.IgnoresCase();
     const AttributeNameTable& table = NameTable();
+    // Names starting from low to low + span have the words' bytes inside the image; with no image, none does
+    // (low is 0 and span 0, and no name starts at address 0).
+    const std::uintptr_t begin = reinterpret_cast<std::uintptr_t>(imageBegin);
+    const std::uintptr_t end = reinterpret_cast<std::uintptr_t>(imageEnd);
+    const bool roomy = imageBegin && end >= begin && end - begin >= AttributeNameTable::kWordBytes;
+    const std::uintptr_t low = roomy ? begin : 0;
+    const std::uintptr_t span = roomy ? end - begin - AttributeNameTable::kWordBytes : 0;
     std::uint8_t* const guesses = t_guesses[static_cast<unsigned char>(*token.GetName()) % kGuessedKinds];
     std::size_t place = 0;
     // The map holds each name once, so no slot is filled twice (apart from the two spellings of a sound's path
@@ -266,7 +306,9 @@ SceneAttributeValues::SceneAttributeValues(const XMLToken& token)
     for (const auto& attribute : attributes.Unordered()) {
         int entry = AttributeNameTable::kEmpty;
         const int guess = place < kGuessedPlaces ? guesses[place] - 1 : -1;
-        if (guess >= 0 && table.IsWrittenAs(guess, attribute.first)) {
+        const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(attribute.first);
+        if (guess >= 0 && (at - low <= span ? table.IsWrittenAsInWords(guess, attribute.first)
+                                            : table.IsWrittenAs(guess, attribute.first))) {
             entry = guess;
         } else {
             entry = table.Find(attribute.first, ignoreCase);

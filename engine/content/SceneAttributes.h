@@ -109,7 +109,10 @@ enum class SceneAttr : uint8_t
 class SceneAttributeValues
 {
 public:
-    explicit SceneAttributeValues(const XMLToken& token);
+    // The bytes from imageBegin to imageEnd, when given, are the memory image the token's names point into (the
+    // parser's): names well inside it are compared a word at a time, as the bytes after them can be read.
+    explicit SceneAttributeValues(const XMLToken& token, const char* imageBegin = nullptr,
+                                  const char* imageEnd = nullptr);
     // The value as written, or none when the attribute is missing.
     const char* Get(SceneAttr name) const
     {

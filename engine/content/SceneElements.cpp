@@ -459,6 +459,11 @@ bool SceneReader::AddToBody(const std::shared_ptr<Clip>& parent, std::shared_ptr
     return attached;
 }
 
+SceneAttributeValues SceneReader::ValuesOf(const XMLToken& token)
+{
+    return SceneAttributeValues(token, Parser().ImageBegin(), Parser().ImageEnd());
+}
+
 std::shared_ptr<Clip> SceneReader::NewClip(const char* name)
 {
     CountClips(1);
@@ -486,7 +491,7 @@ void SceneReader::ReadOpenBody(const std::shared_ptr<Clip>& clip, const Color& o
 std::shared_ptr<Clip> SceneReader::ReadClipElement(const XMLToken& token, const std::shared_ptr<Clip>& parent,
                                                    bool isRoot)
 {
-    const SceneAttributeValues values(token);
+    const SceneAttributeValues values = ValuesOf(token);
     CommonAttributes common;
     ReadCommonAttributes(values, common);
     if (isRoot)
@@ -513,7 +518,7 @@ std::shared_ptr<Clip> SceneReader::ReadClipElement(const XMLToken& token, const 
 
 void SceneReader::ReadModifier(const XMLToken& token, const std::shared_ptr<Clip>& parent)
 {
-    const SceneAttributeValues values(token);
+    const SceneAttributeValues values = ValuesOf(token);
     CommonAttributes common;
     ReadCommonAttributes(values, common);
     if (!common.OnThisPlatform()) {
@@ -574,7 +579,7 @@ void SceneReader::ReadModifier(const XMLToken& token, const std::shared_ptr<Clip
 
 void SceneReader::ReadText(const XMLToken& token, const std::shared_ptr<Clip>& parent)
 {
-    const SceneAttributeValues values(token);
+    const SceneAttributeValues values = ValuesOf(token);
     CommonAttributes common;
     ContentAttributes content;
     ReadCommonAttributes(values, common);
@@ -615,7 +620,7 @@ void SceneReader::ReadText(const XMLToken& token, const std::shared_ptr<Clip>& p
 
 void SceneReader::ReadImage(const XMLToken& token, const std::shared_ptr<Clip>& parent)
 {
-    const SceneAttributeValues values(token);
+    const SceneAttributeValues values = ValuesOf(token);
     CommonAttributes common;
     ContentAttributes content;
     ReadCommonAttributes(values, common);
@@ -647,7 +652,7 @@ void SceneReader::ReadImage(const XMLToken& token, const std::shared_ptr<Clip>& 
 
 void SceneReader::ReadRectOrFrame(const XMLToken& token, const std::shared_ptr<Clip>& parent, bool frame)
 {
-    const SceneAttributeValues values(token);
+    const SceneAttributeValues values = ValuesOf(token);
     CommonAttributes common;
     ContentAttributes content;
     ReadCommonAttributes(values, common);
@@ -671,7 +676,7 @@ void SceneReader::ReadRectOrFrame(const XMLToken& token, const std::shared_ptr<C
 
 void SceneReader::ReadValue(const XMLToken& token, const std::shared_ptr<Clip>& parent)
 {
-    const SceneAttributeValues values(token);
+    const SceneAttributeValues values = ValuesOf(token);
     CommonAttributes common;
     ReadCommonAttributes(values, common);
     if (common.OnThisPlatform()) {
@@ -709,7 +714,7 @@ void SceneReader::ReadValue(const XMLToken& token, const std::shared_ptr<Clip>& 
 void SceneReader::ReadParticle(const XMLToken& token, const std::shared_ptr<Clip>& parent)
 {
     if (m_scene.GetParticleManager()) {
-        const SceneAttributeValues values(token);
+        const SceneAttributeValues values = ValuesOf(token);
         CommonAttributes common;
         ContentAttributes content;
         ReadCommonAttributes(values, common);
@@ -731,7 +736,7 @@ void SceneReader::ReadParticle(const XMLToken& token, const std::shared_ptr<Clip
 
 void SceneReader::ReadAnimation(const XMLToken& token, const std::shared_ptr<Clip>& parent)
 {
-    const SceneAttributeValues values(token);
+    const SceneAttributeValues values = ValuesOf(token);
     CommonAttributes common;
     ReadCommonAttributes(values, common);
     const char* jumpTo = values.TextOr(SceneAttr::kJumpTo, "");
@@ -759,7 +764,7 @@ void SceneReader::ReadTimelines(XMLToken& token, const std::shared_ptr<Clip>& pa
 
 void SceneReader::ReadSound(const XMLToken& token, const std::shared_ptr<Clip>& parent)
 {
-    const SceneAttributeValues values(token);
+    const SceneAttributeValues values = ValuesOf(token);
     CommonAttributes common;
     ReadCommonAttributes(values, common);
     std::string path;

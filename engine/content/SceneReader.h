@@ -5,6 +5,7 @@
 
 #include "Renderer/Color.h"
 #include "engine/content/Scene.h"
+#include "engine/content/SceneAttributes.h"
 #include "engine/core/XMLToken.h"
 
 #include <cstdint>
@@ -70,6 +71,8 @@ public:
 
 private:
     XMLParser& Parser() { return *m_scene.m_reader; }
+    // The attribute values of a start tag the parser read.
+    SceneAttributeValues ValuesOf(const XMLToken& token);
     const std::weak_ptr<Scene>& Self() const { return m_scene.m_self; }
 
     void ReadModifier(const XMLToken& token, const std::shared_ptr<Clip>& parent);

@@ -82,9 +82,17 @@ void AppendUtf8(std::string& out, std::uint32_t code)
 
 std::wstring Utf8BytesToWide(const char* text, std::size_t size)
 {
-    std::wstring out;
+    // Most texts are plain ASCII, which widens byte for byte in one pass; the rest decodes from its first
+    // non-ASCII byte on.
+    std::size_t ascii = 0;
+    while (ascii < size && static_cast<unsigned char>(text[ascii]) < 0x80)
+        ++ascii;
+    std::wstring out(text, text + ascii);
+    if (ascii == size)
+        return out;
     out.reserve(size);
-    DecodeUtf8Lenient(text, size, [&](std::uint32_t code) { out += static_cast<wchar_t>(code & 0xFFFF); });
+    DecodeUtf8Lenient(text + ascii, size - ascii,
+                      [&](std::uint32_t code) { out += static_cast<wchar_t>(code & 0xFFFF); });
     return out;
 }
 
@@ -468,9 +476,13 @@ bool ParseShortDecimal(const char* text, float& value)
         for (++p; *p >= '0' && *p <= '9' && count < 9; ++p, ++count, ++fraction)
             digits = digits * 10 + static_cast<std::uint32_t>(*p - '0');
     }
-    // More digits, an exponent or a hexadecimal form are left to the full readers.
-    const char next = *p;
-    if ((next >= '0' && next <= '9') || next == 'e' || next == 'E' || next == 'x' || next == 'X' || next == '.')
+    // More digits, an exponent or a hexadecimal form are left to the full readers: the bytes that would go on
+    // with the number ('.', digits, 'e', 'E', 'x', 'X') as bits of a mask over the ASCII range.
+    const unsigned next = static_cast<unsigned char>(*p);
+    constexpr std::uint64_t kGoesOnLow = (std::uint64_t(0x3FF) << '0') | (std::uint64_t(1) << '.');
+    constexpr std::uint64_t kGoesOnHigh = (std::uint64_t(1) << ('E' - 64)) | (std::uint64_t(1) << ('X' - 64)) |
+                                          (std::uint64_t(1) << ('e' - 64)) | (std::uint64_t(1) << ('x' - 64));
+    if (next < 128 && (((next < 64 ? kGoesOnLow : kGoesOnHigh) >> (next & 63)) & 1))
         return false;
     if (digits == 0 && count > 0) {
         value = negative ? -0.0f : 0.0f;
@@ -483,14 +495,9 @@ bool ParseShortDecimal(const char* text, float& value)
     return true;
 }
 
-} // namespace
-
-bool ParseFloat(const char* text, float& value)
+// ParseFloat for what ParseShortDecimal leaves, apart so that the short case stays a leaf with no registers to save.
+[[gnu::noinline]] bool ParseLongFloat(const char* text, float& value)
 {
-    if (!text)
-        return false;
-    if (ParseShortDecimal(text, value))
-        return true;
     // Plain decimals, nearly all that data files hold, go through from_chars: several times faster than strtof
     // and rounded alike. Everything else (blanks or "+" in front, hex, values that are 0, subnormal, out of range
     // or not finite) keeps strtof, with its own rules for those.
@@ -507,6 +514,17 @@ bool ParseFloat(const char* text, float& value)
         return false;
     value = result;
     return true;
+}
+
+} // namespace
+
+bool ParseFloat(const char* text, float& value)
+{
+    if (!text)
+        return false;
+    if (ParseShortDecimal(text, value))
+        return true;
+    return ParseLongFloat(text, value);
 }
 
 bool ParseBitMask(const std::string& text, std::uint32_t& value, std::uint32_t defaultMask)

@@ -32,6 +32,10 @@ public:
     int GetCurrentLine() const;
     std::string GetFileName() const { return m_fileName; }
     void SetSkipAttributes(bool skip) { m_skipAttributes = skip; }
+    // The memory image that tokens' names and values point into, as its first byte and the one past its last
+    // (both null before a file is open).
+    const char* ImageBegin() const { return reinterpret_cast<const char*>(m_reader.Image()); }
+    const char* ImageEnd() const { return ImageBegin() ? ImageBegin() + m_reader.Size() : nullptr; }
 
 private:
     enum class State

@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -153,6 +155,74 @@ TEST(SceneAttributesTest, NamesAreFoundTagAfterTag)
         EXPECT_EQ(text(values.Get(SceneAttr::kTransX)), text(t.transx)) << text(t.name);
         EXPECT_EQ(text(values.Get(SceneAttr::kPath)), text(t.path)) << text(t.name);
     }
+}
+
+// Names inside the parser's memory image are compared a word at a time; what is found must not change, whether
+// a name is a prefix or an extension of a known one, written in another case, longer than the words, or so close
+// to the image's end that the words would pass it.
+TEST(SceneAttributesTest, NamesInTheImageAreFoundAsWithout)
+{
+    const std::vector<std::vector<const char*>> tags = {
+        {"name", "transx", "Path"},
+        {"nam", "transxy", "Pat"},
+        {"names", "trans", "Paths"},
+        {"NAME", "TransX", "path"},
+        {"name", "fRotationMinSpeed", "fRotDampingScaleFact"},
+        {"fRotationMinSpeedX", "fRotDampingScaleFac", "transx"},
+        {"", "name", "transx"},
+        {"iStartFrame", "bDrawCenter", "fWaveSpeedX"},
+        {"iStartFrameX", "bDrawCenteR", "fWaveSpeed"},
+        {"iStartFramE", "bDrawCenter\x01", "fWaveSpeedXY"},
+    };
+    const SceneAttr slots[] = {SceneAttr::kName,       SceneAttr::kTransX,           SceneAttr::kPath,
+                               SceneAttr::kStartFrame, SceneAttr::kDrawCenter,       SceneAttr::kWaveSpeedX,
+                               SceneAttr::kRotDamping, SceneAttr::kRotationMinSpeed};
+    for (const bool ignoreCase : {true, false}) {
+        for (std::size_t tail = 0; tail < 24; tail += 5) {
+            for (const auto& names : tags) {
+                // The names and their values cut in place as the parser leaves them, the last value ending `tail`
+                // bytes before the image's end.
+                std::string image;
+                std::vector<std::pair<std::size_t, std::size_t>> at;
+                for (const char* name : names) {
+                    const std::size_t nameAt = image.size();
+                    image += name;
+                    image += '\0';
+                    const std::size_t valueAt = image.size();
+                    image += std::string("v") + name;
+                    image += '\0';
+                    at.emplace_back(nameAt, valueAt);
+                }
+                image.append(tail, 'x');
+                // A block of exactly the image's size, so that the sanitizer build sees any read past its end.
+                const std::unique_ptr<char[]> block(new char[image.size()]);
+                std::memcpy(block.get(), image.data(), image.size());
+                XMLToken token(ignoreCase);
+                for (const auto& [nameAt, valueAt] : at)
+                    token.SetAttribute(block.get() + nameAt, block.get() + valueAt);
+                // Twice each, so that the second time takes the guess the first left.
+                for (int pass = 0; pass < 2; ++pass) {
+                    // The image first: the plain reading leaves its own guesses for the next tag.
+                    const SceneAttributeValues inImage(token, block.get(), block.get() + image.size());
+                    const SceneAttributeValues plain(token);
+                    for (const SceneAttr slot : slots) {
+                        const char* expected = plain.Get(slot);
+                        const char* found = inImage.Get(slot);
+                        EXPECT_EQ(std::string(found ? found : "(none)"), std::string(expected ? expected : "(none)"))
+                            << names[0] << " " << names[1] << " " << names[2] << " tail " << tail << " slot "
+                            << static_cast<int>(slot);
+                    }
+                }
+            }
+        }
+    }
+    // And the plain reading itself finds what it should, so the comparison above is not one of nothing with nothing.
+    XMLToken token;
+    token.SetAttribute("fRotationMinSpeed", "3");
+    token.SetAttribute("NAME", "n");
+    const SceneAttributeValues values(token);
+    EXPECT_STREQ(values.Get(SceneAttr::kRotationMinSpeed), "3");
+    EXPECT_STREQ(values.Get(SceneAttr::kName), "n");
 }
 
 TEST(SceneAttributesTest, CommonTransformComposesFlipsScaleRotationAndScreenOffsets)

@@ -44,6 +44,8 @@ TEST(Utf8ToWide, DecodesLenientlyIntoSixteenBitUnits)
         {"\xE2\x82", L"\xFFFD"},
         {"\xF0\x9F\x98", L"\xFFFD"},
         {std::string("a\0b", 3), std::wstring(L"a\0b", 3)},
+        {"ab\xC3\xA9" "cd", L"ab\x00E9" L"cd"}, // plain text before and after a decoded character
+        {"abc\xE2\x82", L"abc\xFFFD"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Utf8ToWide(c.utf8), c.wide) << c.utf8;
