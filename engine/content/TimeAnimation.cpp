@@ -355,6 +355,11 @@ TTimeAnimation::TTimeAnimation(const TTimeAnimation& other)
 {
     // The copy drives whichever clip comes to hold it, never the original's clip.
     SetOwner({});
+    // Key values read in a scene load live in that load's memory (see LoadArena), which a copy made outside a load
+    // would otherwise hold on to after the scene has gone: such a copy takes values of its own.
+    if (!LoadArena::Active())
+        for (TTimeline& timeline : m_timelines)
+            OwnKeyValues(timeline.keys);
 }
 
 std::shared_ptr<TClipContent> TTimeAnimation::Clone() const

@@ -348,5 +348,8 @@ bool ReadTimelines(XMLParser& parser, const XMLToken& token, Clip& clip, XMLToke
 TTimeline ReadTimeline(XMLParser& parser, const XMLToken& token);
 TKeyframeAttributes ReadKeyFrame(XMLParser& parser);
 void ReadNamedFrames(XMLParser& parser, TTimeAnimation* animation);
+// Gives the keys values of their own, in one block for all of them, in place of the values they share (with the
+// keys of the scene they were read in, say). The values stay as they were.
+void OwnKeyValues(TTimeline::Keys& keys);
 
 } // namespace Nimbo

@@ -382,9 +382,11 @@ template <std::size_t N> struct ValueBlock
     TKeyframeValues values[N];
 };
 
+// From the load arena during a scene load, as the keys' list is: a scene has a block for every timeline. A copy of
+// an animation made outside a load takes blocks of its own (see OwnKeyValues), so that it keeps no arena memory.
 template <std::size_t N> std::shared_ptr<TKeyframeValues> MakeValueBlockOf()
 {
-    auto block = std::make_shared<ValueBlock<N>>();
+    auto block = MakeShared<ValueBlock<N>>();
     return std::shared_ptr<TKeyframeValues>(block, block->values);
 }
 
@@ -441,6 +443,24 @@ void MakeKeys(TTimeline::Keys& keys, KeyRead* read, std::size_t count)
 }
 
 } // namespace
+
+void OwnKeyValues(TTimeline::Keys& keys)
+{
+    std::size_t holding = 0;
+    for (const TKeyframeAttributes& key : keys)
+        holding += key.values != nullptr;
+    if (holding == 0)
+        return;
+    std::shared_ptr<TKeyframeValues> block = MakeValueBlock(holding);
+    std::size_t at = 0;
+    for (TKeyframeAttributes& key : keys) {
+        if (!key.values)
+            continue;
+        TKeyframeValues& held = block.get()[at++];
+        held = *key.values;
+        key.values = std::shared_ptr<const TKeyframeValues>(block, &held);
+    }
+}
 
 TKeyframeAttributes ReadKeyFrame(XMLParser& parser)
 {
