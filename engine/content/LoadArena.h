@@ -24,9 +24,12 @@ namespace Nimbo {
 class LoadArena
 {
 public:
-    // An aligned chunk asks malloc for twice its size; this keeps that below malloc's first threshold for mapping
-    // a block of its own (128 KB), so chunks come from the heap rather than from a system call each.
-    static constexpr std::size_t kChunkSize = std::size_t(32) << 10;
+    // Each chunk costs an aligned malloc, which is slow (a big scene takes hundreds of chunks), so chunks are
+    // large; a scene's last chunk is partly unused, and a block that outlives its scene keeps its whole chunk. An
+    // aligned chunk asks malloc for twice its size, just above malloc's first threshold for mapping a block of its
+    // own (128 KB): the first chunks of a process are mapped, and once one is given back malloc raises the
+    // threshold and takes later ones from its heap.
+    static constexpr std::size_t kChunkSize = std::size_t(64) << 10;
     // Blocks of this size or more get a chunk of their own rather than closing the current one early.
     static constexpr std::size_t kLargeBlock = kChunkSize / 8;
     // Blocks are aligned to at most this.
