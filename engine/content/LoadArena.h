@@ -85,6 +85,12 @@ public:
         if (size < kLargeBlock && block + size <= reinterpret_cast<std::uintptr_t>(arena.m_end)) {
             arena.m_next = reinterpret_cast<char*>(block + size);
             ++arena.m_handedOut;
+            // The next block's first lines are fetched for writing now, while the block handed out is filled: a
+            // load writes its objects one after the other into memory that has not been in the cache for long,
+            // and an object's first atomic count otherwise waits for all the stores that built it. A prefetch
+            // never faults, so one past the chunk's end does no harm.
+            for (int line = 0; line < 4; ++line)
+                __builtin_prefetch(arena.m_next + 64 * line, 1, 3);
             return reinterpret_cast<void*>(block);
         }
         return arena.AllocateSlow(size, align);
