@@ -530,7 +530,7 @@ void SceneReader::ReadModifier(const XMLToken& token, const std::shared_ptr<Clip
     values.Bool(SceneAttr::kEnabled, enabled, true);
     float damping = 0.0f;
     if (token.NameIs("waver")) {
-        auto waver = std::make_shared<TWaver>();
+        auto waver = MakeShared<TWaver>();
         values.Float(SceneAttr::kWaveSpeedX, waver->speedX, 0.0f);
         values.Float(SceneAttr::kWaveSpeedY, waver->speedY, 0.0f);
         values.Float(SceneAttr::kWaveScaleX, waver->amplitudeX, 0.0f);
@@ -546,7 +546,7 @@ void SceneReader::ReadModifier(const XMLToken& token, const std::shared_ptr<Clip
         waver->enabled = enabled;
         modifier = std::move(waver);
     } else if (token.NameIs("rotator")) {
-        auto rotator = std::make_shared<TRotator>();
+        auto rotator = MakeShared<TRotator>();
         values.Float(SceneAttr::kRotationSpeed, rotator->speed, 0.0f);
         values.Float(SceneAttr::kRotationMinSpeed, rotator->minSpeed, 0.0f);
         values.Float(SceneAttr::kRotationDamping, damping, 0.0f);
@@ -554,7 +554,7 @@ void SceneReader::ReadModifier(const XMLToken& token, const std::shared_ptr<Clip
         rotator->enabled = enabled;
         modifier = std::move(rotator);
     } else {
-        auto scaler = std::make_shared<TScaler>();
+        auto scaler = MakeShared<TScaler>();
         values.Float(SceneAttr::kScaleSpeedX, scaler->speedX, 0.0f);
         values.Float(SceneAttr::kScaleSpeedY, scaler->speedY, 0.0f);
         values.Float(SceneAttr::kScaleAmountX, scaler->amplitudeX, 1.0f);
