@@ -495,7 +495,10 @@ void ReadCommonAttributes(const SceneAttributeValues& values, CommonAttributes& 
                       static_cast<int>(SceneAttr::kName) + 1 == static_cast<int>(SceneAttr::kAlign),
                   "the names close the common attributes");
     if (!values.AnyIn(SceneAttr::kScale, SceneAttr::kScreenVAlign)) {
-        out = CommonAttributes();
+        // Copied from a constant: a temporary built on the stack field by field and then read back in wider
+        // pieces makes the processor wait for its stores.
+        static constexpr CommonAttributes kDefaults{};
+        out = kDefaults;
         out.id = values.TextOr(SceneAttr::kId, "");
         out.name = values.TextOr(SceneAttr::kName, "");
         return;

@@ -268,7 +268,9 @@ public:
     // Named frames whose commands go to each other run at most this deep within one step.
     static constexpr int kMaxChainedRuns = 16;
 
-    TTimeAnimation() = default;
+    // Written out, so that making one (make_shared and the like value-initialize) runs the member initializers
+    // alone instead of clearing the whole object first: a scene makes thousands.
+    TTimeAnimation() {}
     TTimeAnimation(const TTimeAnimation& other);
     TTimeAnimation& operator=(const TTimeAnimation&) = delete;
 

@@ -263,6 +263,10 @@ namespace {
 // before the keys are made, so each key is built once in place.
 struct KeyRead
 {
+    // Written out, so that emplace_back runs the member initializers alone: value-initializing a struct whose
+    // constructor is implicit first clears it whole, for nothing here, with a string store slow for so few bytes.
+    KeyRead() {}
+
     int time = -1;
     int interpolation = kInterpolateLinear;
     TKeyframeValues values;
@@ -379,6 +383,9 @@ void ReadKeyFrameInto(XMLParser& parser, XMLToken& token, KeyRead& key)
 // an array of its own.
 template <std::size_t N> struct ValueBlock
 {
+    // Written out, as KeyRead's is: the values' own initializers are all a block needs.
+    ValueBlock() {}
+
     TKeyframeValues values[N];
 };
 
