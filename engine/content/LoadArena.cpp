@@ -79,6 +79,7 @@ void* LoadArena::AllocateSlow(std::size_t size, std::size_t align)
     m_chunk = reinterpret_cast<char*>(header);
     m_end = m_chunk + kChunkSize;
     m_next = m_chunk + start + size;
+    m_prefetched = m_next;
     m_handedOut = 1;
     return m_chunk + start;
 }
@@ -91,7 +92,7 @@ void LoadArena::Leave() noexcept
     const std::ptrdiff_t unused = kCharge - static_cast<std::ptrdiff_t>(m_handedOut);
     if (header->live.fetch_sub(unused, std::memory_order_acq_rel) == unused)
         FreeChunk(header);
-    m_chunk = m_next = m_end = nullptr;
+    m_chunk = m_next = m_end = m_prefetched = nullptr;
     m_handedOut = 0;
 }
 

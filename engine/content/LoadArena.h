@@ -73,6 +73,9 @@ private:
     char* m_next = nullptr;
     char* m_end = nullptr;
     std::size_t m_handedOut = 0;
+    // How far into the current chunk memory has been fetched for writing (see AllocateFromCurrent).
+    char* m_prefetched = nullptr;
+    static constexpr std::uintptr_t kPrefetchAhead = 1024;
 
 public:
     // A block of the current arena (a scope must be open); throws std::bad_alloc when malloc has nothing left.
@@ -85,12 +88,17 @@ public:
         if (size < kLargeBlock && block + size <= reinterpret_cast<std::uintptr_t>(arena.m_end)) {
             arena.m_next = reinterpret_cast<char*>(block + size);
             ++arena.m_handedOut;
-            // The next block's first lines are fetched for writing now, while the block handed out is filled: a
-            // load writes its objects one after the other into memory that has not been in the cache for long,
-            // and an object's first atomic count otherwise waits for all the stores that built it. A prefetch
-            // never faults, so one past the chunk's end does no harm.
-            for (int line = 0; line < 4; ++line)
-                __builtin_prefetch(arena.m_next + 64 * line, 1, 3);
+            // The memory up to kPrefetchAhead bytes past this block is fetched for writing now, each line once,
+            // while the block is filled: a load writes its objects one after the other into memory that has not
+            // been in the cache for long, and each new object's first atomic count otherwise waits for all the
+            // stores that built it. A prefetch never faults, so one past the chunk's end does no harm.
+            const std::uintptr_t ahead = block + size + kPrefetchAhead;
+            std::uintptr_t line = reinterpret_cast<std::uintptr_t>(arena.m_prefetched);
+            if (line < block + size)
+                line = block + size;
+            for (line &= ~std::uintptr_t(63); line < ahead; line += 64)
+                __builtin_prefetch(reinterpret_cast<const void*>(line), 1, 3);
+            arena.m_prefetched = reinterpret_cast<char*>(ahead);
             return reinterpret_cast<void*>(block);
         }
         return arena.AllocateSlow(size, align);
