@@ -414,59 +414,57 @@ std::shared_ptr<TKeyframeValues> MakeValueBlock(std::size_t count)
     return std::shared_ptr<TKeyframeValues>(values, values.get());
 }
 
-// Makes the keys of what was read, in place, handing them their values as shared references into one block for
-// all of them: two allocations for a whole timeline. Copies of a key still share its values.
+// Hands the keys for which holds(i) is true shared references into one new block of values, the i-th filled by
+// fill(i, value) before its key takes it (so fill may still read the key's old values). The first such key takes
+// the block's own reference, which points at the first value: one count less to raise and to drop again.
+template <class Holds, class Fill> void GiveKeysValues(TTimeline::Keys& keys, Holds holds, Fill fill)
+{
+    std::size_t holding = 0;
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        holding += holds(i) ? 1 : 0;
+    if (holding == 0)
+        return;
+    std::shared_ptr<TKeyframeValues> block = MakeValueBlock(holding);
+    TKeyframeAttributes* first = nullptr;
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        if (!holds(i))
+            continue;
+        TKeyframeValues& held = block.get()[at];
+        fill(i, held);
+        if (at++ == 0)
+            first = &keys[i];
+        else
+            keys[i].values = std::shared_ptr<const TKeyframeValues>(block, &held);
+    }
+    first->values = std::move(block);
+}
+
+// Makes the keys of what was read, in place, with their values in one block for all of them: two allocations for
+// a whole timeline. Copies of a key still share its values.
 void MakeKeys(TTimeline::Keys& keys, KeyRead* read, std::size_t count)
 {
     keys.resize(count);
-    std::size_t holding = 0;
-    for (std::size_t i = 0; i < count; ++i)
-        holding += read[i].present != 0;
-    std::shared_ptr<TKeyframeValues> block;
-    if (holding > 0)
-        block = MakeValueBlock(holding);
-    // The first key that holds values takes the block's own reference, which points at the first value: one
-    // count less to raise and to drop again.
-    TKeyframeAttributes* first = nullptr;
-    std::size_t at = 0;
     for (std::size_t i = 0; i < count; ++i) {
-        KeyRead& from = read[i];
-        TKeyframeAttributes& key = keys[i];
-        key.time = from.time;
-        key.interpolation = from.interpolation;
-        key.present = from.present;
-        if (!from.present)
-            continue;
-        TKeyframeValues& held = block.get()[at];
-        held = from.values;
-        held.texts = std::move(from.texts);
-        if (at++ == 0)
-            first = &key;
-        else
-            key.values = std::shared_ptr<const TKeyframeValues>(block, &held);
+        keys[i].time = read[i].time;
+        keys[i].interpolation = read[i].interpolation;
+        keys[i].present = read[i].present;
     }
-    if (first)
-        first->values = std::move(block);
+    GiveKeysValues(
+        keys, [read](std::size_t i) { return read[i].present != 0; },
+        [read](std::size_t i, TKeyframeValues& held) {
+            held = read[i].values;
+            held.texts = std::move(read[i].texts);
+        });
 }
 
 } // namespace
 
 void OwnKeyValues(TTimeline::Keys& keys)
 {
-    std::size_t holding = 0;
-    for (const TKeyframeAttributes& key : keys)
-        holding += key.values != nullptr;
-    if (holding == 0)
-        return;
-    std::shared_ptr<TKeyframeValues> block = MakeValueBlock(holding);
-    std::size_t at = 0;
-    for (TKeyframeAttributes& key : keys) {
-        if (!key.values)
-            continue;
-        TKeyframeValues& held = block.get()[at++];
-        held = *key.values;
-        key.values = std::shared_ptr<const TKeyframeValues>(block, &held);
-    }
+    GiveKeysValues(
+        keys, [&keys](std::size_t i) { return keys[i].values != nullptr; },
+        [&keys](std::size_t i, TKeyframeValues& held) { held = *keys[i].values; });
 }
 
 TKeyframeAttributes ReadKeyFrame(XMLParser& parser)

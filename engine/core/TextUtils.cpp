@@ -476,13 +476,9 @@ bool ParseShortDecimal(const char* text, float& value)
         for (++p; *p >= '0' && *p <= '9' && count < 9; ++p, ++count, ++fraction)
             digits = digits * 10 + static_cast<std::uint32_t>(*p - '0');
     }
-    // More digits, an exponent or a hexadecimal form are left to the full readers: the bytes that would go on
-    // with the number ('.', digits, 'e', 'E', 'x', 'X') as bits of a mask over the ASCII range.
-    const unsigned next = static_cast<unsigned char>(*p);
-    constexpr std::uint64_t kGoesOnLow = (std::uint64_t(0x3FF) << '0') | (std::uint64_t(1) << '.');
-    constexpr std::uint64_t kGoesOnHigh = (std::uint64_t(1) << ('E' - 64)) | (std::uint64_t(1) << ('X' - 64)) |
-                                          (std::uint64_t(1) << ('e' - 64)) | (std::uint64_t(1) << ('x' - 64));
-    if (next < 128 && (((next < 64 ? kGoesOnLow : kGoesOnHigh) >> (next & 63)) & 1))
+    // More digits, an exponent or a hexadecimal form are left to the full readers.
+    const char next = *p;
+    if ((next >= '0' && next <= '9') || next == 'e' || next == 'E' || next == 'x' || next == 'X' || next == '.')
         return false;
     if (digits == 0 && count > 0) {
         value = negative ? -0.0f : 0.0f;
