@@ -384,9 +384,10 @@ __attribute__((noinline)) void TimedDraw(Scene& scene, std::vector<double>& wall
     const double wall0 = WallSeconds(), cpu0 = ThreadSeconds();
     scene.Draw();
     const double cpuTime = ThreadSeconds() - cpu0;
-    wall.push_back(WallSeconds() - wall0);
-    cpu.push_back(cpuTime);
+    const double wallTime = WallSeconds() - wall0;
     faults += MainThreadFaults() - faults0;
+    wall.push_back(wallTime);
+    cpu.push_back(cpuTime);
 }
 
 // A way open for the turns: its scene and the next frame it draws (every way draws the same frames in turn).
