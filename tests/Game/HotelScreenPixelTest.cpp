@@ -28,17 +28,27 @@ namespace {
 
 class HotelScreenPixelTest : public NimboTest::HotelWindowTest
 {
+protected:
+    // The second stage of the demo level drawn into the window without its pictures, once it plays; null when it
+    // did not get there.
+    std::shared_ptr<THotelImpl> PlayingSecondStage()
+    {
+        Murkwell::THeadlessOptions options;
+        options.stage = 1;
+        options.renderer = renderer_;
+        if (!StartDemo(options))
+            return nullptr;
+        auto hotel = std::dynamic_pointer_cast<THotelImpl>(run->GetGame());
+        if (!hotel || !run->RunUntil([&] { return hotel->GetState() == kHotelPlaying; }, 1.0f))
+            return nullptr;
+        return hotel;
+    }
 };
 
 TEST_F(HotelScreenPixelTest, TheDemoShiftShowsThePlayerAtTheStartTheHudAndTheEndOfShiftSign)
 {
-    Murkwell::THeadlessOptions options;
-    options.stage = 1;
-    options.renderer = renderer_;
-    ASSERT_TRUE(StartDemo(options));
-    auto hotel = std::dynamic_pointer_cast<THotelImpl>(run->GetGame());
+    const auto hotel = PlayingSecondStage();
     ASSERT_TRUE(hotel);
-    ASSERT_TRUE(run->RunUntil([&] { return hotel->GetState() == kHotelPlaying; }, 1.0f));
     run->Draw();
     Screenshot("playing");
     // The player stands grey at the start (300, 600), the room's red wall at (700, 540), the HUD bar along the
@@ -60,13 +70,8 @@ TEST_F(HotelScreenPixelTest, TheDemoShiftShowsThePlayerAtTheStartTheHudAndTheEnd
 // second stage) is reached, then the expert bar (cyan, towards 1000) on row 744. Each grows from its left edge.
 TEST_F(HotelScreenPixelTest, TheGoalBarsGrowFromTheirLeftEdge)
 {
-    Murkwell::THeadlessOptions options;
-    options.stage = 1;
-    options.renderer = renderer_;
-    ASSERT_TRUE(StartDemo(options));
-    auto hotel = std::dynamic_pointer_cast<THotelImpl>(run->GetGame());
+    const auto hotel = PlayingSecondStage();
     ASSERT_TRUE(hotel);
-    ASSERT_TRUE(run->RunUntil([&] { return hotel->GetState() == kHotelPlaying; }, 1.0f));
     constexpr uint32_t kGoal = 0xFFC800, kExpert = 0x00DAFF;
 
     hotel->AddPoints(300 - hotel->GetTotalPoints());
@@ -99,18 +104,6 @@ protected:
         return StartLevel(options);
     }
 };
-
-// Hides every text of the clip tree: a text drawn with the loaded fonts ends this window's drawing of the scene,
-// so the fixture checks below look at a frame without the level's labels and HUD texts.
-void HideTexts(const std::shared_ptr<Nimbo::Clip>& clip)
-{
-    if (!clip)
-        return;
-    if (std::dynamic_pointer_cast<Nimbo::TRenderableString2>(clip->GetContent()))
-        clip->SetVisible(false);
-    for (const auto& child : clip->GetChildren())
-        HideTexts(child);
-}
 
 TEST_F(HotelFixturesPixelTest, LevelOneShowsBothFloorsWithTheirRoomsAndTheElevatorDoors)
 {

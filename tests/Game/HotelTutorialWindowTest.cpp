@@ -87,15 +87,6 @@ protected:
                 covered += Near(Pixel(x, y), kHintFace, 8) ? 0 : 1;
         EXPECT_EQ(covered, 0) << step << ": " << std::hex << Pixel(kHintLeft + 20, kHintTop + 20);
     }
-    static void HideTexts(const std::shared_ptr<Nimbo::Clip>& clip)
-    {
-        if (!clip)
-            return;
-        if (std::dynamic_pointer_cast<Nimbo::TRenderableString2>(clip->GetContent()))
-            clip->SetVisible(false);
-        for (const auto& child : clip->GetChildren())
-            HideTexts(child);
-    }
 
     std::shared_ptr<THotelImpl> hotel;
 };
