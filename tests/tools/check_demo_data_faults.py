@@ -36,6 +36,14 @@ FAULTS = [
      "names the cut-scene Cutscene_00_05, which is not in properties/cutscene"),
     ("menu/MenuExitDialog.xml", 'name="YesButton"', 'name="YesButton" click="SND_NO_SUCH_CLICK"',
      "SND_NO_SUCH_CLICK (named in MenuExitDialog.xml) is declared in no resource manifest"),
+    ("level/Level_00.xml",
+     '<Image name="Ring" Path="IMAGE_GUEST_BADGE_RING"><Image name="Colour" Path="IMAGE_GUEST_BADGE"/></Image>',
+     '<Image name="Ring" Path="IMAGE_GUEST_BADGE_RING"/>',
+     "the guest template Vampire shows no colour"),
+    ("level/Level_00.xml", '<clip name="LuggageStore" transx="100"', '<clip name="LuggageStore" transx="120"',
+     "a Vampire waiting at Reception00Slot01Wait hides the luggage store's Slot03"),
+    ("level/Level_00.xml", '<clip name="Rug" transx="323" transy="590">', '<clip name="Rug" transx="420" transy="560">',
+     "the upgrade ItemRugCfg shows Rug.Level1 over the level button LaundryDef"),
 ]
 
 
