@@ -111,20 +111,25 @@ def bat():
     return image
 
 
-def vacancy_sign():
-    """A neon plate: pink letters with a soft glow on a dark board, translucent at its rim."""
-    width, height = 200, 56
-    glow = Image.new("L", (width, height), 0)
-    ImageDraw.Draw(glow).text((width // 2, height // 2), "VACANCY", font=_font(30), fill=255, anchor="mm")
+def neon(text, size, glow_colour, letters, board=None):
+    """Letters with a soft glow of their colour, on a dark board when one is given (its fill, its rim)."""
+    width, height = size
+    glow = Image.new("L", size, 0)
+    ImageDraw.Draw(glow).text((width // 2, height // 2), text, font=_font(30), fill=255, anchor="mm")
     glow = glow.filter(ImageFilter.GaussianBlur(4))
-    image = Image.new("RGBA", (width, height), (0, 0, 0, 0))
-    ImageDraw.Draw(image).rounded_rectangle((0, 0, width - 1, height - 1), radius=10, fill=(24, 10, 30, 220),
-                                           outline=(120, 60, 120, 255), width=2)
-    pink = Image.new("RGBA", (width, height), (255, 90, 200, 255))
-    image.paste(pink, (0, 0), glow.point(lambda v: v * 3 // 4))
-    ImageDraw.Draw(image).text((width // 2, height // 2), "VACANCY", font=_font(30), fill=(255, 200, 240, 255),
-                               anchor="mm")
+    image = Image.new("RGBA", size, (0, 0, 0, 0))
+    draw = ImageDraw.Draw(image)
+    if board:
+        draw.rounded_rectangle((0, 0, width - 1, height - 1), radius=10, fill=board[0], outline=board[1], width=2)
+    image.paste(Image.new("RGBA", size, glow_colour), (0, 0), glow.point(lambda v: v * 3 // 4))
+    ImageDraw.Draw(image).text((width // 2, height // 2), text, font=_font(30), fill=letters, anchor="mm")
     return image
+
+
+def vacancy_sign():
+    """The hotel's plate on the main menu, translucent at its rim."""
+    return neon("VACANCY", (200, 56), (255, 90, 200, 255), (255, 200, 240, 255),
+                ((24, 10, 30, 220), (120, 60, 120, 255)))
 
 
 def lantern(body):
@@ -170,15 +175,7 @@ def chandelier():
 
 
 def neon_hotel():
-    width, height = 168, 48
-    glow = Image.new("L", (width, height), 0)
-    ImageDraw.Draw(glow).text((width // 2, height // 2), "HOTEL", font=_font(30), fill=255, anchor="mm")
-    glow = glow.filter(ImageFilter.GaussianBlur(4))
-    image = Image.new("RGBA", (width, height), (0, 0, 0, 0))
-    image.paste(Image.new("RGBA", (width, height), (80, 230, 255, 255)), (0, 0), glow.point(lambda v: v * 3 // 4))
-    ImageDraw.Draw(image).text((width // 2, height // 2), "HOTEL", font=_font(30), fill=(210, 250, 255, 255),
-                               anchor="mm")
-    return image
+    return neon("HOTEL", (168, 48), (80, 230, 255, 255), (210, 250, 255, 255))
 
 
 # ---- PVRTC, 4 bits per pixel ----

@@ -570,7 +570,8 @@ void PakNoteFirstRead(const char* kind, const std::string& name)
     const char* source = PakFileSource(name.c_str());
     // Pictures decoded ahead on a helper thread are read under a quiet log.
     const LoudLogScope loud;
-    NIMBO_LOG(LogInfo, "First %s: %s, read from %s", kind, name.c_str(), source ? source : "nowhere in the search path");
+    NIMBO_LOG(LogInfo, "First %s: %s, read from %s", kind, name.c_str(),
+              source ? source : "nowhere in the search path");
 }
 
 PakMountResult PakMountGame(const PakMountRequest& request)

@@ -1,11 +1,11 @@
 #include "MenuTestSupport.h"
 
+#include "Renderer/Graphics.h"
 #include "engine/content/Clip.h"
 #include "engine/content/Scene.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ButtonController.h"
 #include "engine/ui/ButtonEx.h"
-#include "Renderer/Graphics.h"
 #include "menus/MenuGame.h"
 
 #include <gtest/gtest.h>

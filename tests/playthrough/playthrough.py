@@ -35,7 +35,7 @@ PLAYER_NAME = "Tester"
 # The formats whose first file the road reads, each named in the log with where it came from (the OpenGL back end
 # reads the PVR texture of the main menu's atlas; the DDS is the Direct3D back ends').
 FORMATS_READ = ["PNG picture", "JPEG picture", "TGA picture", "GIF picture", "hit mask", "PVR texture", "WAV sound",
-                "AU sound", "Ogg sound", "Ogg music"]
+                "AU sound", "Ogg sound", "Ogg music", "MP3 music"]
 
 # The scripted player wins the first shift (about 700 points of its goal of 600); a lost shift, or one whose
 # guests stay, fails the test. False lets the road go on by the map or the pause menu instead (for trying out

@@ -74,8 +74,8 @@ UNUSED = [
      "no menu layout has a scaler that moves"),
     ([("data", "properties/level/Decor.xml", 'fRotationSpeed="140"', 'fRotationSpeed="0"')],
      "no level scene has a rotator that moves"),
-    ([("data", "properties/level/Decor.xml", '<waver name="DecorChandelier"', '<waver bEnabled="0" name="DecorChandelier"')],
-     "no level scene has a waver that moves"),
+    ([("data", "properties/level/Decor.xml", '<scaler name="DecorNeon"', '<scaler bEnabled="0" name="DecorNeon"')],
+     "no level scene has a scaler that moves"),
     ([("build", "Game.pak", None, None)], "no Game.pak beside the executable"),
 ]
 

@@ -1,5 +1,5 @@
-#include "engine/core/Log.h"
 #include "engine/core/PakFileSystem.h"
+#include "engine/core/Log.h"
 #include "engine/core/PakStream.h"
 #include "engine/core/PathUtils.h"
 #include "tests/engine/core/PakTestSupport.h"
