@@ -31,7 +31,8 @@ public:
     bool PresentKeptFrame() override;
     // Lends the context to a helper thread that draws the first frame's kinds of drawing once, without pixels,
     // so that the driver has made its code for them by the first frame; the next call that needs the context
-    // takes it back.
+    // takes it back. The helper goes through the renderer's own state, so until then the caller makes no other
+    // call (the main loop's next one, SetVSync, takes the context back).
     void PrepareFirstFrame() override;
 
     // The calls the window and the application make before their first frame take the context back first.

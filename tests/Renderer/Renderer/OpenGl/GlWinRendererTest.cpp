@@ -111,11 +111,13 @@ TEST_F(GlWinRendererTest, DrawsASceneWhoseColoursFollowFromItsInputs)
 }
 
 // Before the first frame a helper has the context for a while and draws the first frame's kinds of drawing once;
-// the next call takes the context back, and the scene then draws as it does without that, from the same state.
+// the next call that needs the context takes it back, and the scene then draws as it does without that, from the
+// same state.
 TEST_F(GlWinRendererTest, AFirstFramePreparedAheadDrawsAsWithout)
 {
     const uint32_t clear = renderer_->GetClearColor();
     renderer_->PrepareFirstFrame();
+    EXPECT_TRUE(renderer_->HasCurrentContext());
     EXPECT_EQ(renderer_->GetClearColor(), clear);
     ReferenceScene::Backend backend;
     backend.renderer = renderer_.get();
