@@ -428,10 +428,13 @@ TEST_F(HotelHudPanelsTest, ContinueLeadsToTheNextStageTheBoardingHouseOrTheLevel
         int specialPoints;
         int screen;
         int nextLevel, nextStage;
+        // The stage's own cut-scenes were shown already: a closing one does not play again.
+        bool cutsceneShown = false;
     };
     for (const Case& c : {Case{"next stage", 0, 3, 0, ID_HOTEL_GAME, 0, 4},
                           Case{"boarding house", 0, 3, 2, ID_BOARDING_HOUSE_GAME, 0, 4},
-                          Case{"next level", 0, 9, 0, ID_SELECT_LEVEL, 1, 0}}) {
+                          Case{"the level's closing cut-scene", 0, 9, 0, ID_CUTSCENE, 1, 0},
+                          Case{"next level", 0, 9, 0, ID_SELECT_LEVEL, 1, 0, true}}) {
         SCOPED_TRACE(c.name);
         THeadlessOptions options;
         options.level = c.level;
@@ -442,6 +445,7 @@ TEST_F(HotelHudPanelsTest, ContinueLeadsToTheNextStageTheBoardingHouseOrTheLevel
         ASSERT_TRUE(Finish(5000, 1));
         const auto app = run->GetApplication();
         app->SetNextScreenId(ID_HOTEL_GAME);
+        app->SetCutsceneShown(c.cutsceneShown);
         Click("ContinueButton");
         if (c.screen == ID_HOTEL_GAME) {
             ASSERT_TRUE(AwaitLevel(first)) << "the next stage is a new level";

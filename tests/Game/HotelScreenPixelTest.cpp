@@ -84,7 +84,7 @@ void HideTexts(const std::shared_ptr<Nimbo::Clip>& clip)
         HideTexts(child);
 }
 
-TEST_F(HotelFixturesPixelTest, LevelOneShowsBothFloorsWithTheirRoomsAndTheElevatorDoors)
+TEST_F(HotelFixturesPixelTest, LevelOneShowsItsFloorsWithTheirRoomsAndTheElevatorDoors)
 {
     ASSERT_TRUE(StartFixtures(1));
     auto hotel = std::dynamic_pointer_cast<THotelImpl>(run->GetGame());
@@ -94,17 +94,17 @@ TEST_F(HotelFixturesPixelTest, LevelOneShowsBothFloorsWithTheirRoomsAndTheElevat
     HideTexts(screen && screen->GetScene() ? screen->GetScene()->GetRoot() : nullptr);
     run->Draw();
     Screenshot("fixtures_level1");
-    // Igor at his place (60, 340) and the small chest beside the player at the start (270, 600).
-    EXPECT_TRUE(Near(Pixel(60, 300), 0x2E6A3A)) << std::hex << Pixel(60, 300);
-    EXPECT_TRUE(Near(Pixel(296, 570), 0x6E4B28)) << std::hex << Pixel(296, 570);
-    // Door frames 52 above each floor: room 1 red and room 2 green on the ground floor, room 3 blue and room 4
-    // yellow above, and the elevator's door on the first floor in white (no room colour).
+    // Igor at his place on the top floor (240, 120) and the small chest beside the player at the start (300, 600).
+    EXPECT_TRUE(Near(Pixel(240, 100), 0x2E6A3A)) << std::hex << Pixel(240, 100);
+    EXPECT_TRUE(Near(Pixel(340, 572), 0x6E4B28)) << std::hex << Pixel(340, 572);
+    // Door frames 50 above each floor: room 4 yellow and room 1 red on the ground floor, room 3 blue and room 2
+    // green above, and the elevator's door on the first floor in white (no room colour).
     const struct
     {
         int x, y;
         uint32_t rgb;
-    } frames[] = {{360, 548, 0xDC0F00}, {540, 548, 0x19B400}, {360, 288, 0x0032BE}, {540, 288, 0xFFC800},
-                  {900, 288, 0xFFFFFF}};
+    } frames[] = {
+        {440, 550, 0xFFC800}, {700, 550, 0xDC0F00}, {440, 310, 0x0032BE}, {700, 310, 0x19B400}, {910, 308, 0xFFFFFF}};
     for (const auto& frame : frames)
         EXPECT_TRUE(Near(Pixel(frame.x - 29, frame.y), frame.rgb))
             << frame.x << "," << frame.y << ": " << std::hex << Pixel(frame.x - 29, frame.y);
