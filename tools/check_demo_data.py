@@ -6,7 +6,10 @@ resource manifest (as a resource of that kind) and its file is there, also the s
 the music set list, and every track of a set is declared. In each level scene every stage record names guest records
 that exist, each guest's templates are clips of the library, each request kind a guest asks for has its item picture
 (and, for the kinds a counter hands out, its counter with a way-finding node), guests that check out leave washing
-for a laundry counter, and a cut-scene that a stage record names is there.
+for a laundry counter, and a cut-scene that a stage record names is there. And what a player must see of a level:
+each guest wears a picture that takes its colour, no guest waiting at the reception stands in front of a slot of the
+luggage store, and no upgrade shows its pieces over a counter, the laundry, the trash can or a room (the shop
+previews them).
 
     check_demo_data.py --source . --build build/test
 
@@ -18,6 +21,7 @@ import argparse
 import glob
 import os
 import re
+import struct
 import sys
 import xml.etree.ElementTree as ElementTree
 
@@ -71,9 +75,10 @@ def string_table_keys(folder, twice):
     return keys
 
 
-def manifests(folder, twice):
+def manifests(folder, twice, cels=None):
     """id -> (kind, file path without extension or with it) of every resource the manifests declare; ids declared
-    more than once are added to `twice` (the resource manager stops reading a manifest at the second one)."""
+    more than once are added to `twice` (the resource manager stops reading a manifest at the second one). `cels`,
+    when given, gets each id's columns and rows of cels."""
     declared = {}
     for path in glob.glob(os.path.join(folder, "properties", "ResourceManifest*.xml")):
         root = ElementTree.parse(path).getroot()
@@ -89,6 +94,8 @@ def manifests(folder, twice):
                 if name in declared:
                     twice.add(name)
                 declared[name] = (entry.tag, os.path.join(folder, base, entry.get("path", "")))
+                if cels is not None:
+                    cels[name] = (int(entry.get("cols") or 1), int(entry.get("rows") or 1))
     return declared
 
 
@@ -622,6 +629,202 @@ def campaign_problems(source, build):
     return problems
 
 
+# ---- the layout of a level scene: where its pictures and rectangles stand ----
+
+# Elements that build no clip of their own.
+NOT_CLIPS = {"graph", "node", "neighbour", "Timelines", "variables", "library", "struct", "var", "include", "import",
+             "merge"}
+
+
+class Pictures:
+    """The size of one cel of each picture the manifests declare, read from its PNG file's header."""
+
+    def __init__(self, declared, cels):
+        self.declared, self.cels, self.sizes = declared, cels, {}
+
+    def cel(self, picture):
+        if picture not in self.sizes:
+            self.sizes[picture] = None
+            kind, path = self.declared.get(picture, (None, None))
+            for name in (path + ".png", path) if kind == "Image" else ():
+                if os.path.isfile(name):
+                    with open(name, "rb") as image:
+                        header = image.read(24)
+                    if header[:8] == b"\x89PNG\r\n\x1a\n":
+                        cols, rows = self.cels.get(picture, (1, 1))
+                        width, height = struct.unpack(">II", header[16:24])
+                        self.sizes[picture] = (width / max(cols, 1), height / max(rows, 1))
+                    break
+        return self.sizes[picture]
+
+
+def attribute(element, name, default=None):
+    """An attribute of a scene element by name without regard to letter case, as the scene loader reads them."""
+    for key, value in element.attrib.items():
+        if key.lower() == name.lower():
+            return value
+    return default
+
+
+def number(element, name, default=0.0):
+    try:
+        return float(attribute(element, name, default))
+    except ValueError:
+        return default
+
+
+def clip_children(element):
+    return [child for child in element if child.tag not in NOT_CLIPS]
+
+
+def own_box(element, x, y, pictures):
+    """The box (left, top, right, bottom) that an element's own picture or rectangle covers with its clip at (x, y),
+    or None: pictures and rectangles are drawn around their clip, moved by half their size when aligned."""
+    if element.tag in ("Image", "ImageEx"):
+        size = pictures.cel(attribute(element, "Path", ""))
+    elif element.tag in ("FilledRect", "Frame"):
+        size = (number(element, "width", 1.0), number(element, "height", 1.0))
+    else:
+        return None
+    if not size:
+        return None
+    width, height = size[0] * abs(number(element, "ScaleX", 1.0)), size[1] * abs(number(element, "ScaleY", 1.0))
+    align, valign = attribute(element, "align", ""), attribute(element, "valign", "")
+    x += {"left": width / 2, "right": -width / 2}.get(align, 0.0)
+    y += {"top": height / 2, "bottom": -height / 2}.get(valign, 0.0)
+    return (x - width / 2, y - height / 2, x + width / 2, y + height / 2)
+
+
+def union(boxes):
+    boxes = [box for box in boxes if box]
+    if not boxes:
+        return None
+    return (min(b[0] for b in boxes), min(b[1] for b in boxes), max(b[2] for b in boxes), max(b[3] for b in boxes))
+
+
+def tree_box(element, x, y, pictures, shown_only=False):
+    """The box of everything an element and the clips below it draw, its clip at (x, y) in its parent's space."""
+    if shown_only and attribute(element, "visible", "true").lower() in ("false", "0", "f", "fa", "fal", "fals"):
+        return None
+    x, y = x + number(element, "transx"), y + number(element, "transy")
+    return union([own_box(element, x, y, pictures)] +
+                 [tree_box(child, x, y, pictures, shown_only) for child in clip_children(element)])
+
+
+def find_clip(element, path):
+    """The element of a dotted clip path below the element, with its position in the element's space."""
+    x = y = 0.0
+    for name in path.split("."):
+        element = next((child for child in clip_children(element) if child.get("name") == name), None)
+        if element is None:
+            return None, 0.0, 0.0
+        x, y = x + number(element, "transx"), y + number(element, "transy")
+    return element, x, y
+
+
+def overlap(a, b, slack=1.0):
+    return a and b and a[0] + slack < b[2] and b[0] + slack < a[2] and a[1] + slack < b[3] and b[1] + slack < a[3]
+
+
+def tinted_pictures(template):
+    """The pictures of a character clip that take the character's colour: a colour reaches the pictures of a group
+    of pictures only when their parent lies an even number of levels below the first clip that mixes pictures with
+    other things."""
+    tinted = []
+
+    def is_picture(element):
+        return element.tag in ("Image", "ImageEx") and attribute(element, "Path")
+
+    def group(element, flag):
+        children = clip_children(element)
+        if not children:
+            return
+        if not all(is_picture(child) for child in children):
+            for child in children:
+                group(child, False)
+            return
+        for child in children:
+            if flag:
+                tinted.append(child)
+            else:
+                group(child, True)
+
+    children = clip_children(template)
+    group(template, all(is_picture(child) for child in children))
+    return tinted
+
+
+def layout_problems(path, pictures):
+    """What a player of the level cannot see: a guest that does not show its colour, a suitcase hidden behind a
+    waiting guest, an upgrade's preview over a place the player clicks."""
+    name = os.path.basename(path)
+    root = ElementTree.parse(path).getroot()
+    records = {variable.get("name"): variable for variable in root.iter("struct") if variable.get("name")}
+    library = root.find("library")
+    scene = root.find("root")
+    if library is None or scene is None:
+        return []
+    templates = {clip.get("name"): clip for clip in clip_children(library)}
+    guests = set()
+    for key, record in records.items():
+        if re.fullmatch(r"Level\d\dCfg", key):
+            schedule = [item.strip() for item in (record.get("Customers") or "").split(",")]
+            guests.update(guest.split("(")[0] for guest in schedule[1::2])
+    guest_templates = sorted({records[guest + "Cfg"].get("Template") for guest in guests
+                              if guest + "Cfg" in records} & set(templates))
+    problems = []
+    for template in guest_templates:
+        shown = [picture for picture in tinted_pictures(templates[template])
+                 if attribute(picture, "visible", "true").lower() not in ("false", "0")]
+        if not shown:
+            problems.append("%s: the guest template %s shows no colour: none of its pictures takes the guest's "
+                            "colour, so nothing tells which room it likes" % (name, template))
+    # Suitcases wait in the store's slots; the guests wait on the reception's places.
+    store = next((clip for clip in clip_children(scene) if clip.get("name") == "LuggageStore"), None)
+    places = [node for node in root.iter("node") if re.fullmatch(r"Reception\d\dSlot\d\d(Wait)?", node.get("id") or "")]
+    if store is not None and places:
+        sx, sy = number(store, "transx"), number(store, "transy")
+        for slot in clip_children(store):
+            if not re.fullmatch(r"Slot\d\d", slot.get("name") or ""):
+                continue
+            x, y = sx + number(slot, "transx"), sy + number(slot, "transy")
+            for template in guest_templates:
+                luggage, lx, ly = find_clip(templates[template], "Luggage.Icon")
+                suitcase = tree_box(luggage, x + lx - number(luggage, "transx"), y + ly - number(luggage, "transy"),
+                                    pictures) if luggage is not None else None
+                pose, px, py = find_clip(templates[template], "AnimIdle")
+                for node in places:
+                    body = tree_box(pose, number(node, "transx") + px - number(pose, "transx"),
+                                    number(node, "transy") + py - number(pose, "transy"),
+                                    pictures) if pose is not None else None
+                    if overlap(suitcase, body):
+                        problems.append("%s: a %s waiting at %s hides the luggage store's %s" %
+                                        (name, template, node.get("id"), slot.get("name")))
+    # What an upgrade shows in the level, previewed in the shop, covers none of the level's buttons.
+    buttons = []
+    for key, record in records.items():
+        if key.endswith("Def") and record.get("clip"):
+            clip, x, y = find_clip(scene, record.get("clip"))
+            if clip is None:
+                continue
+            width, height = number(record, "width", 0.0), number(record, "height", 0.0)
+            left = x if record.get("align") == "left" else x - width / 2
+            top = y if record.get("valign") == "top" else y - height / 2
+            buttons.append((key, (left, top, left + width, top + height)))
+    for key, record in sorted(records.items()):
+        levels = " ".join(record.get(field) or "" for field in ("Upgrades", "GlobalUpgrades"))
+        for clip_path in sorted(set(re.findall(r"clip=([A-Za-z0-9_.]+)", levels))):
+            clip, x, y = find_clip(scene, clip_path)
+            if clip is None:
+                continue
+            box = tree_box(clip, x - number(clip, "transx"), y - number(clip, "transy"), pictures)
+            for button, area in buttons:
+                if overlap(box, area):
+                    problems.append("%s: the upgrade %s shows %s over the level button %s" %
+                                    (name, key, clip_path, button))
+    return problems
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--source", required=True)
@@ -631,7 +834,8 @@ def main():
     twice_keys = set()
     keys = string_table_keys(os.path.join(args.source, "data"), twice_keys)
     twice = set()
-    declared = manifests(args.build, twice)
+    cels = {}
+    declared = manifests(args.build, twice, cels)
     literals, button_sounds = {}, {}
     scenes = data_files(args.source, args.build)
     data_texts, data_resources = named_in_data(scenes, literals, button_sounds)
@@ -660,8 +864,10 @@ def main():
             problems.append("%s: its file %s is missing" % (name, declared[name][1]))
     problems += scene_sound_files(scenes, args.source, args.build)
     levels = sorted(glob.glob(os.path.join(args.source, "data", "properties", "level", "Level_*.xml")))
+    pictures = Pictures(declared, cels)
     for level in levels:
         problems += level_problems(level, args.source)
+        problems += layout_problems(level, pictures)
     problems += campaign_problems(args.source, args.build)
     sets = music_sets(args.source)
     for name in sorted(music_sets_selected(args.source)):

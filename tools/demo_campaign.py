@@ -100,8 +100,9 @@ LEVELS.append(dict(
                  briefing="Endless shift in the cellar: the guests keep coming until three of them leave "
                           "unhappy. How many points can you make?"),
     stages=[
-        stage(120, [(0, "ClientVampire"), (6, "ClientZombie"), (25, "ClientVampire"), (45, "ClientZombie"),
-                    (70, "ClientVampire")],
+        # Its first guest comes two seconds in, so that its tutorial lets it in.
+        stage(120, [(2, "ClientVampire"), (8, "ClientZombie"), (27, "ClientVampire"), (47, "ClientZombie"),
+                    (72, "ClientVampire")],
               "Your first guests: a vampire and a zombie. Drag each from the reception to a room, fetch its "
               "suitcase from the luggage store, bring the drinks and food it asks for, take the bill when it "
               "pays and carry its washing to the laundry.", 600, 1000,
@@ -633,7 +634,7 @@ def _decor(size, face, label):
 # The pieces of the hotel that the later hotels' upgrades show: id part (after IMAGE_UPGRADE_DECOR_), picture.
 DECOR = [
     ("BELL1", lambda: _decor((48, 32), (200, 160, 40, 255), "bell")),
-    ("SOFA1", lambda: _decor((110, 32), (60, 110, 150, 255), "sofa")),
+    ("SOFA1", lambda: _decor((90, 32), (60, 110, 150, 255), "sofa")),
     ("BOOTS0", lambda: _decor((56, 30), (80, 70, 60, 255), "boots")),
     ("BOOTS1", lambda: _decor((56, 30), (60, 150, 80, 255), "fast boots")),
     ("TIPJAR1", lambda: _decor((48, 40), (170, 200, 220, 255), "tips")),

@@ -208,7 +208,12 @@ def guest_template(name):
     prefix = spec["prefix"]
     body = spec.get("body")
     sleepwalk = spec.get("sleepwalk")
-    lines = ['    <clip name="%s">' % name]
+    lines = ['    <clip name="%s">' % name,
+             '      <!-- the badge over its hearts takes the guest\'s colour: the rooms it likes -->',
+             '      <clip name="Badge" transy="-122">',
+             '        <Image name="Ring" Path="IMAGE_GUEST_BADGE_RING"><Image name="Colour" Path="IMAGE_GUEST_BADGE"/>'
+             '</Image>',
+             '      </clip>']
     for anim, key, index in (("AnimIdle", "IDLE", 0), ("AnimWalk", "WALK", 1)):
         lines.append('      <clip name="%s">' % anim)
         if body:
@@ -394,7 +399,11 @@ HOTEL_COUNTERS = [("FoodDef", "FoodCounter", "IMAGE_COUNTER_FOOD", 1, 60),
 LAUNDRY = (1, 260)
 TRASH = (0, 570)
 IGOR = (2, 240)
-STORE_SLOTS = [30, 75, 120, 165, 210]
+# The luggage store's slots, left of the reception's waiting places so that no waiting guest hides a suitcase (a
+# guest with two suitcases shows both side by side), and the waiting places: (node, id, x).
+STORE_SLOTS = [18, 52, 86, 120, 154]
+RECEPTION = [("Floor00Desk1", "Reception00Slot01", 234), ("Floor00Desk1Wait", "Reception00Slot01Wait", 224),
+             ("Floor00Desk2", "Reception00Slot02", 284), ("Floor00Desk3", "Reception00Slot03", 334)]
 
 
 def room_clip(number, x, floor_y, colour, stars, label=True):
@@ -504,8 +513,7 @@ def hotel_graph(spec):
         link("Floor%02dShaft" % lower, "Floor%02dShaft" % upper)
     # The reception's waiting places (the first with its own waiting spot) and the luggage store's slots hang off
     # the lobby.
-    extras = [("Floor00Desk1", "Reception00Slot01", 200), ("Floor00Desk1Wait", "Reception00Slot01Wait", 190),
-              ("Floor00Desk2", "Reception00Slot02", 250), ("Floor00Desk3", "Reception00Slot03", 300)]
+    extras = list(RECEPTION)
     extras += [("Floor00Bag%d" % (i + 1), "LuggageSlot%02d" % (i + 1), x) for i, x in enumerate(STORE_SLOTS)]
     for name, ident, x in extras:
         positions[name] = (ident, x, FLOORS[0])
@@ -628,9 +636,13 @@ HUD = '''    <!-- the HUD (points, goal, stars, the goblets and bars of the two 
       </clip>
       <text name="PointCount" sText="HUD_POINTS" sFont="FONT_TITLE" transx="420" transy="34" width="240" height="40"
             align="center" valign="center" color="0xFFFFFFFF"/>
-      <FilledRect name="GoalBar" transx="560" transy="20" width="100" height="10" align="left" color="0xFFFFC800"/>
-      <FilledRect name="ExpertGoalBar" transx="560" transy="44" width="100" height="10" align="left"
-                  color="0xFF00DAFF"/>
+      <!-- the bars are clips at their left edge, so that the scale the HUD sets grows them from there -->
+      <clip name="GoalBar" transx="560" transy="20">
+        <FilledRect name="Bar" width="100" height="10" align="left" color="0xFFFFC800"/>
+      </clip>
+      <clip name="ExpertGoalBar" transx="560" transy="44">
+        <FilledRect name="Bar" width="100" height="10" align="left" color="0xFF00DAFF"/>
+      </clip>
       <clip name="ShopHost" transx="900" transy="34"/>
       <clip name="Health" transx="300" transy="34">
         <clip name="Heart0" transx="-20"><FilledRect name="Icon" width="14" height="14" color="0xFFE02040"/></clip>
@@ -677,7 +689,7 @@ HOTEL_DECOR = {
     "Lift": ((985, 160), ["IMAGE_UPGRADE_DECOR_LIFT0", "IMAGE_UPGRADE_DECOR_LIFT1"]),
     "Chest": ((420, 660), [None, "IMAGE_UPGRADE_DECOR_CHEST1"]),
     "Bell": ((120, 470), [None, "IMAGE_UPGRADE_DECOR_BELL1"]),
-    "Sofa": ((560, 330), [None, "IMAGE_UPGRADE_DECOR_SOFA1"]),
+    "Sofa": ((570, 340), [None, "IMAGE_UPGRADE_DECOR_SOFA1"]),
     "Boots": ((160, 96), ["IMAGE_UPGRADE_DECOR_BOOTS0", "IMAGE_UPGRADE_DECOR_BOOTS1"]),
     "TipJar": ((520, 650), [None, "IMAGE_UPGRADE_DECOR_TIPJAR1"]),
     "CatFlap": ((640, 650), [None, "IMAGE_UPGRADE_DECOR_CATFLAP1"]),
@@ -718,17 +730,17 @@ def hotel_root(level, spec):
         lines += ['    <clip name="Floor%d" transx="%d" transy="%d">' % (index, x, y),
                   '      <FilledRect name="Boards" width="%d" height="24" align="left" valign="top" '
                   'color="0xFF5A3A22"/>' % width, '    </clip>']
-    lines += ['    <clip name="Reception" transx="120" transy="560">',
-              '      <FilledRect name="Desk" width="140" height="40" color="0xFF8A5A32"/>', '    </clip>',
+    lines += ['    <clip name="Reception" transx="86" transy="560">',
+              '      <FilledRect name="Desk" width="160" height="40" color="0xFF8A5A32"/>', '    </clip>',
               '    <!-- the rooms, behind the characters -->']
     for number, (floor, x, colour, stars, _) in HOTEL_ROOMS.items():
         lines += room_clip(number, x, FLOORS[floor], colour, stars)
     lines += ['    <!-- the luggage store above the reception desk: a slot for each arriving guest\'s luggage -->',
-              '    <clip name="LuggageStore" transx="120" transy="516">']
+              '    <clip name="LuggageStore" transx="86" transy="516">']
     for index, x in enumerate(STORE_SLOTS):
-        lines.append('      <Image name="Slot%02dMark" Path="IMAGE_LUGGAGE_SLOT" transx="%d"/>' % (index + 1, x - 120))
+        lines.append('      <Image name="Slot%02dMark" Path="IMAGE_LUGGAGE_SLOT" transx="%d"/>' % (index + 1, x - 86))
     for index, x in enumerate(STORE_SLOTS):
-        lines.append('      <clip name="Slot%02d" transx="%d"/>' % (index + 1, x - 120))
+        lines.append('      <clip name="Slot%02d" transx="%d"/>' % (index + 1, x - 86))
     lines.append('    </clip>')
     floor, x = LAUNDRY
     lines += ['    <!-- the laundry counter (a washing machine) and the place where its washing sparkles -->',

@@ -107,8 +107,8 @@ class Playthrough:
         game.wait_screen("ID_CREATE_PROFILE", 120)
         self.screen("02_create_profile", [
             ("the main menu's title plate behind", (300, 50, 720, 110), (17, 36, 25), 0.4),
-            ("the dialog's panel", (330, 240, 690, 300), (40, 56, 72), 0.6),
-            ("the name field", (400, 330, 620, 360), (235, 235, 225), 0.6)])
+            ("the dialog's panel", (300, 170, 720, 230), (40, 56, 72), 0.6),
+            ("the name field", (400, 255, 620, 285), (235, 235, 225), 0.6)])
         game.type_text(PLAYER_NAME)
         game.mark()
         game.xdotool("key", "Return")

@@ -71,6 +71,15 @@ FAULTS = [
      "music set Level_03 has no tune of its own"),
     ([("level/Level_01.xml", 'Time="170" GoalPoints', 'Time="60" GoalPoints')],
      "Level_01.xml: stage 1's record Level00Cfg lets guests arrive at 65, 85 s, after its shift of 60 s ends"),
+    ([("level/Level_00.xml",
+       '<Image name="Ring" Path="IMAGE_GUEST_BADGE_RING"><Image name="Colour" Path="IMAGE_GUEST_BADGE"/></Image>',
+       '<Image name="Ring" Path="IMAGE_GUEST_BADGE_RING"/>')],
+     "the guest template Vampire shows no colour"),
+    ([("level/Level_00.xml", '<clip name="LuggageStore" transx="100"', '<clip name="LuggageStore" transx="120"')],
+     "a Vampire waiting at Reception00Slot01Wait hides the luggage store's Slot03"),
+    ([("level/Level_00.xml", '<clip name="Rug" transx="323" transy="590">',
+       '<clip name="Rug" transx="420" transy="560">')],
+     "the upgrade ItemRugCfg shows Rug.Level1 over the level button LaundryDef"),
 ]
 
 
