@@ -2,10 +2,10 @@
 """The whole game as a new player meets it, in the real window with the OpenGL back end under an X server of its
 own: the first start on a fresh home folder, a profile named, the main menu, the level map, the first stage's
 cut-scene and briefing, the first shift played by clicks and drags to a win, the summary, the boarding house with
-a rug bought, the second shift's upgrade shop with the shoes bought, the pause menu, and the quit question answered
-yes. Each screen is waited for by its "MENU" line in the game's log, then photographed and checked by the marks
-that make it that screen (a region's colour, a label's patch), not pixel by pixel; at the end the profile the game
-saved is read back.
+a rug bought, the second shift's upgrade shop with the shoes bought, the pause menu, an endless game started from
+the main menu whose guests arrive, and the quit question answered yes. Each screen is waited for by its "MENU" line
+in the game's log, then photographed and checked by the marks that make it that screen (a region's colour, a
+label's patch), not pixel by pixel; at the end the profile the game saved is read back.
 
     playthrough.py --game build/test/murkwell [--shots DIR]
 
@@ -208,7 +208,41 @@ class Playthrough:
             game.mark()
             game.click(140, 705)
             game.wait_screen("ID_MAIN", 60)
+        self.endless_road()
         self.quit_road()
+
+    def endless_road(self):
+        """An endless shift from the main menu: the map without stages, the first hotel played as its endless
+        stage, whose guests keep arriving; left by the pause menu."""
+        game = self.game
+        self.step("an endless game from the main menu")
+        time.sleep(1.0)
+        game.mark()
+        game.click(300, 364)
+        game.wait_screen("ID_SELECT_LEVEL", 60)
+        self.screen("17_level_map_endless", [
+            ("level 1 open and selected", (110, 230, 170, 270), (230, 120, 40), 0.5),
+            # The stage tiles are gone from the band; the line that says what an endless game is shows instead.
+            ("no stage tiles in the band", (130, 550, 890, 600), (120, 86, 52), 0.8),
+            ("the endless game's line", (180, 565, 840, 585), (255, 230, 160), 0.03)])
+        game.mark()
+        game.click(884, 705)
+        game.wait_screen("ID_HOTEL_GAME", 60)
+        game.wait_log(r"hotel level Level_00 stage 10 built", 60)
+        game.wait_screen("ID_BREIFING", 60)
+        self.screen("18_briefing_endless", [("the briefing's panel", (230, 120, 790, 140), (40, 56, 72), 0.6),
+                                            # No goals in an endless game.
+                                            ("no goal panel", (300, 480, 700, 560), (40, 56, 72), 0.9)])
+        game.mark()
+        game.click(511, 604)
+        game.wait_log(r"id=ID_BREIFING;action=leave", 30)
+        # The endless HUD: the hearts that end the run, and the guests coming in at the reception.
+        guests = (120, 520, 320, 600)
+        self.screen("19_endless_shift", [("the endless HUD's hearts", (278, 727, 322, 741), (224, 32, 64), 0.5),
+                                         ("a guest at the reception", guests,
+                                          [hotelplayer.VAMPIRE, hotelplayer.ZOMBIE], 0.05)], timeout=30)
+        game.wait_log(r"Customer\d+\(\s*\d+\): In reception at slot", 30)
+        self.pause_menu_to_main("19b_pause_menu_endless")
 
     def won_road(self):
         game = self.game
@@ -278,6 +312,7 @@ class Playthrough:
         game.click(131, 680)
         game.wait_log(r"id=ID_UPGRADE_DIALOG;action=leave", 30)
         self.pause_menu_to_main("16_pause_menu")
+        self.endless_road()
 
     def pause_menu_to_main(self, shot):
         game = self.game
