@@ -157,8 +157,16 @@ def hearts(count):
         size, half, step, first, transy = 9, (-2, 5), 10, -20, -100
     lines = ['      <clip name="Health" transy="%d">' % transy]
     for i in range(count):
-        lines += ['        <clip name="Heart%d" transx="%d">' % (i, first + i * step),
-                  '          <FilledRect name="Icon" width="%d" height="%d" color="0xFFE02040"/>' % (size, size),
+        lines.append('        <clip name="Heart%d" transx="%d">' % (i, first + i * step))
+        if i == count // 2:
+            lines += ['          <!-- the badge over the hearts takes the guest\'s colour: the rooms it likes; it shows '
+                      'and goes with',
+                      '               the hearts -->',
+                      '          <clip name="Badge" transx="0" transy="-20">',
+                      '            <Image name="Ring" Path="IMAGE_GUEST_BADGE_RING"><Image name="Colour" '
+                      'Path="IMAGE_GUEST_BADGE"/></Image>',
+                      '          </clip>']
+        lines += ['          <FilledRect name="Icon" width="%d" height="%d" color="0xFFE02040"/>' % (size, size),
                   '          <FilledRect name="HalfIcon" transx="%d" width="%d" height="%d" color="0xFFE02040"/>'
                   % (half[0], half[1], size),
                   '        </clip>']
@@ -208,12 +216,7 @@ def guest_template(name):
     prefix = spec["prefix"]
     body = spec.get("body")
     sleepwalk = spec.get("sleepwalk")
-    lines = ['    <clip name="%s">' % name,
-             '      <!-- the badge over its hearts takes the guest\'s colour: the rooms it likes -->',
-             '      <clip name="Badge" transy="-122">',
-             '        <Image name="Ring" Path="IMAGE_GUEST_BADGE_RING"><Image name="Colour" Path="IMAGE_GUEST_BADGE"/>'
-             '</Image>',
-             '      </clip>']
+    lines = ['    <clip name="%s">' % name]
     for anim, key, index in (("AnimIdle", "IDLE", 0), ("AnimWalk", "WALK", 1)):
         lines.append('      <clip name="%s">' % anim)
         if body:
