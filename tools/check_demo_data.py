@@ -594,6 +594,27 @@ def campaign_problems(source, build):
         found = re.fullmatch(r"(?:Post)?Cutscene_(\d\d)_(\d\d)\.xml", os.path.basename(path))
         if found and (int(found.group(1)) not in map_levels or int(found.group(2)) not in map_stages):
             problems.append("%s belongs to no stage of the map" % os.path.basename(path))
+    # The shop stacks the buttons of the upgrades its layout names; any other button stays where the dialog made it,
+    # out of the column.
+    shop = ElementTree.parse(os.path.join(data, "menu", "MenuUpgradeDialog.xml")).getroot()
+    layout = next((v for v in shop.iter("struct") if v.get("name") == "ButtonsLayout"), None)
+    stacked = {name.strip() for item in (layout.get("items") or "").split(";") if layout is not None
+               for key, _, names in [item.partition("=")] if key.strip() == "item" for name in names.split(",")}
+    for k, level in sorted(levels.items()):
+        for key, record, values, clips, masks in level.upgrades():
+            if values and key not in stacked:
+                problems.append("%s: the shop's ButtonsLayout does not name the upgrade %s" % (level.name, key))
+    # A guest whose floor a trap blocks asks for the trap once per wish; the granny's chat and a flasher's show start
+    # a new wish, so with either about a guest asks twice and keeps asking after the trap is gone.
+    for k, level in sorted(levels.items()):
+        for stage in map_stages + [ENDLESS_STAGE]:
+            road = road_of_stage(level, stage)
+            if "huckster" in road["intruder"]:
+                others = [what for what, found in (("the granny", "granny" in road["intruder"]),
+                                                   ("a flasher", "Flasher" in road["request"])) if found]
+                if others:
+                    problems.append("%s: the huckster comes in stage %d with %s, whose visits leave guests asking "
+                                    "for traps that are gone" % (level.name, stage + 1, " and ".join(others)))
     # The road.
     first = {}
     for k in map_levels:

@@ -64,12 +64,11 @@ def upgrade(variable, first, levels, kind, **fields):
     return dict(variable=variable, first=first, levels=levels, kind=kind, fields=fields)
 
 
-def stage(time, guests, briefing, goal, expert, cutscene=None, post=None, hard=None, new=()):
-    """A stage record: the shift's length, its arrivals as (seconds, record) pairs, the briefing's text, the goal
-    and the expert goal (set from the bot's scores), an optional cut-scene before and after it, the hard-mode
-    goals and patience change, and the novelties the stage card names."""
-    return dict(time=time, guests=guests, briefing=briefing, goal=goal, expert=expert, cutscene=cutscene,
-                post=post, hard=hard or {}, new=new)
+def stage(time, guests, briefing, cutscene=None, post=None, hard=None, new=()):
+    """A stage record: the shift's length, its arrivals as (seconds, record) pairs, the briefing's text, an optional
+    cut-scene before and after it, the hard mode's patience change, and the novelties the stage card names. The
+    goals come from the bot's scores (BOT_SCORES)."""
+    return dict(time=time, guests=guests, briefing=briefing, cutscene=cutscene, post=post, hard=hard or {}, new=new)
 
 
 def every(seconds, start, names):
@@ -105,51 +104,51 @@ LEVELS.append(dict(
                     (72, "ClientVampire")],
               "Your first guests: a vampire and a zombie. Drag each from the reception to a room, fetch its "
               "suitcase from the luggage store, bring the drinks and food it asks for, take the bill when it "
-              "pays and carry its washing to the laundry.", 600, 1000,
+              "pays and carry its washing to the laundry.",
               cutscene="Cutscene_00_00", new=("VAMPIRE", "ZOMBIE")),
         stage(150, [(0, "ClientZombie"), (15, "ClientVampire"), (35, "ClientZombie"), (60, "ClientVampire"),
                     (85, "ClientZombie"), (105, "ClientVampire")],
               "Your points buy upgrades now: the shop opens before the shift. New shoes make the porter faster.",
-              600, 1000, hard=dict(HardGoalPoints=700), new=("SHOP", "SHOES")),
+              new=("SHOP", "SHOES")),
         stage(170, [(0, "ClientVampire"), (5, "ClientVampire"), (10, "ClientVampire"), (60, "ClientZombie"),
                     (75, "ClientZombie"), (90, "ClientZombie")],
               "A busy night: three vampires come first, then three zombies. The shop sells a faster elevator "
-              "now.", 600, 1000, hard=dict(HardPatienceModifier=-0.2), new=("LIFT",)),
+              "now.", hard=dict(HardPatienceModifier=-0.2), new=("LIFT",)),
         stage(180, [(0, "ClientZombie"), (4, "ClientVampireGift"), (8, "ClientZombie"), (12, "ClientZombie"),
                     (70, "ClientVampireGift"), (95, "ClientZombie"), (120, "ClientVampire")],
               "Some vampires want a gift from the gift shop upstairs. A gift left in an empty room becomes "
-              "flowers that cheer up the next guest.", 650, 1050, new=("GIFT", "FLOWERS")),
+              "flowers that cheer up the next guest.", new=("GIFT", "FLOWERS")),
         stage(210, [(0, "ClientVampire"), (4, "ClientVampire"), (8, "ClientVampire"), (12, "ClientVampire"),
                     (16, "ClientVampire"), (80, "ClientDevil"),
                     (105, "ClientWizard"), (130, "ClientDevil"), (155, "ClientWizard")],
               "Two new guests: the devil, a guest for two who fits only the big room 1 and wants perfume, and "
-              "the wizard, who asks for potions and charms from the top floor.", 700, 1150,
+              "the wizard, who asks for potions and charms from the top floor.",
               cutscene="Cutscene_00_04",
-              hard=dict(HardGoalPoints=800, HardExpertPoints=1300, HardPatienceModifier=-0.3),
+              hard=dict(HardPatienceModifier=-0.3),
               new=("DEVIL", "WIZARD")),
         stage(200, every(24, 0, ["ClientVampire", "ClientDevil", "ClientZombie", "ClientVampire", "ClientWizard",
                                  "ClientZombie", "ClientDevil"]),
-              "The shop offers a lounge: vampires walk faster to their rooms once it is furnished.", 650, 1050,
+              "The shop offers a lounge: vampires walk faster to their rooms once it is furnished.",
               new=("LOUNGE",)),
         stage(210, every(22, 0, ["ClientWizardCat", "ClientZombie", "ClientVampire", "ClientDevil", "ClientZombie",
                                  "ClientWizardCat", "ClientVampire", "ClientDevil"]),
               "The wizard brought his cat, and it wanders from room to room. When he asks for it, click the cat, "
-              "catch it and carry it back. A cat flap in the shop slows the cat down.", 700, 1150,
+              "catch it and carry it back. A cat flap in the shop slows the cat down.",
               new=("CAT", "CAT FLAP")),
         stage(220, every(22, 0, ["ClientDevil", "ClientDevil", "ClientVampire", "ClientZombie", "ClientWizard",
                                  "ClientWizard", "ClientZombie", "ClientVampire"]),
               "Two devils arrive first: fetch their perfume before they lose patience. The shop can turn the "
-              "blue room into a deluxe suite.", 700, 1150, hard=dict(HardPatienceModifier=-0.3),
+              "blue room into a deluxe suite.", hard=dict(HardPatienceModifier=-0.3),
               new=("DELUXE ROOM",)),
         stage(230, every(21, 0, ["ClientVampire", "ClientZombie", "ClientDevil", "ClientWizardCat", "ClientVampire",
                                  "ClientZombie", "ClientDevil", "ClientWizard", "ClientVampireGift"]),
               "A long night in the cellar. Queue your errands to save steps. The shop sells a lamp and a rug: "
-              "decorations for the lobby.", 750, 1250, hard=dict(HardPatienceModifier=-0.3),
+              "decorations for the lobby.", hard=dict(HardPatienceModifier=-0.3),
               new=("LAMP", "RUG")),
         stage(240, every(20, 0, ["ClientDevil", "ClientWizard", "ClientVampire", "ClientZombie", "ClientDevil",
                                  "ClientWizardCat", "ClientVampireGift", "ClientZombie", "ClientDevil",
                                  "ClientWizard"]),
-              "The cellar's last night: ten guests of every kind. Then the hotel moves upstairs.", 800, 1300,
+              "The cellar's last night: ten guests of every kind. Then the hotel moves upstairs.",
               post="PostCutscene_00_09", hard=dict(HardPatienceModifier=-0.3), new=("FINALE",)),
     ],
     upgrades=[
@@ -196,45 +195,45 @@ LEVELS.append(dict(
         stage(170, [(0, "ClientScientist"), (10, "ClientVampire"), (25, "ClientZombie"), (45, "ClientScientist"),
                     (65, "ClientVampire"), (85, "ClientZombie")],
               "The hotel grows: four rooms on two floors. A new guest, the scientist, reads books from the "
-              "library on the top floor.", 700, 1100, cutscene="Cutscene_01_00", new=("SCIENTIST", "BOOKS")),
+              "library on the top floor.", cutscene="Cutscene_01_00", new=("SCIENTIST", "BOOKS")),
         stage(180, [(0, "ClientDracula"), (8, "ClientZombie"), (25, "ClientScientist"), (45, "ClientDracula"),
                     (60, "ClientVampire"), (80, "ClientZombie"), (100, "ClientDracula")],
-              "Count Dracula checks in: a thirsty guest whose tip at check-out is four times the usual.", 750,
-              1200, new=("DRACULA",)),
+              "Count Dracula checks in: a thirsty guest whose tip at check-out is four times the usual.",
+              new=("DRACULA",)),
         stage(180, every(16, 0, ["ClientVampire", "ClientScientist", "ClientZombie", "ClientDracula",
                                  "ClientScientist", "ClientVampire", "ClientZombie"]),
-              "The shop sells a big chest: the porter carries three things at once instead of two.", 800, 1300,
+              "The shop sells a big chest: the porter carries three things at once instead of two.",
               new=("CHEST",)),
         stage(190, [(0, "ClientHeadless"), (10, "ClientVampire"), (25, "ClientZombie"), (40, "ClientHeadless"),
                     (60, "ClientScientist"), (80, "ClientDracula"), (100, "ClientHeadless")],
               "The headless guest brings two suitcases and wants special washing during its stay: pick it up "
-              "in the room and take it to the laundry.", 800, 1300, new=("HEADLESS", "SPECIAL WASHING")),
+              "in the room and take it to the laundry.", new=("HEADLESS", "SPECIAL WASHING")),
         stage(190, [(0, "ClientDevil"), (6, "ClientZombie"), (12, "ClientVampire"), (30, "ClientScientist"),
                     (50, "ClientDevil"), (70, "ClientDracula"), (90, "ClientZombie"), (110, "ClientHeadless")],
               "Devils annoy their neighbours: while a devil waits, the other guests of its floor grow impatient "
-              "twice as fast. Put devils where nobody lives next door.", 850, 1400, cutscene="Cutscene_01_04",
+              "twice as fast. Put devils where nobody lives next door.", cutscene="Cutscene_01_04",
               hard=dict(HardPatienceModifier=-0.2), new=("DEVIL NEIGHBOURS",)),
         stage(200, every(15, 0, ["ClientVampire", "ClientZombie", "ClientScientist", "ClientDracula",
                                  "ClientHeadless", "ClientVampire", "ClientDevil", "ClientZombie"]),
               "A reception bell is for sale: guests wait longer at the reception before they lose a heart.",
-              900, 1450, new=("RECEPTION BELL",)),
+              new=("RECEPTION BELL",)),
         stage(210, every(15, 0, ["ClientDracula", "ClientHeadless", "ClientZombie", "ClientVampire",
                                  "ClientScientist", "ClientDevil", "ClientDracula", "ClientZombie"]),
-              "A sofa for the first floor is for sale: guests on that floor wait longer for everything.", 950,
-              1500, new=("FLOOR SOFA",)),
+              "A sofa for the first floor is for sale: guests on that floor wait longer for everything.",
+              new=("FLOOR SOFA",)),
         stage(220, every(14, 0, ["ClientZombie", "ClientZombie", "ClientVampire", "ClientVampire", "ClientDevil",
                                  "ClientHeadless", "ClientScientist", "ClientDracula", "ClientZombie"]),
-              "Pairs of guests arrive together. Fill both floors and keep the lift moving.", 1000, 1600,
+              "Pairs of guests arrive together. Fill both floors and keep the lift moving.",
               hard=dict(HardPatienceModifier=-0.3), new=("PAIRS",)),
         stage(230, every(13, 0, ["ClientDevil", "ClientScientist", "ClientDracula", "ClientHeadless",
                                  "ClientVampire", "ClientZombie", "ClientScientist", "ClientDevil",
                                  "ClientDracula"]),
-              "Ten guests tonight, and more of them want books and special washing. Serve quickly.", 1050, 1650,
+              "Ten guests tonight, and more of them want books and special washing. Serve quickly.",
               hard=dict(HardPatienceModifier=-0.3), new=("RUSH",)),
         stage(240, every(12, 0, ["ClientVampire", "ClientDevil", "ClientScientist", "ClientZombie",
                                  "ClientDracula", "ClientHeadless", "ClientVampire", "ClientDevil",
                                  "ClientScientist", "ClientZombie"]),
-              "The lobby's last night: every kind of guest of the lobby. Then the ballroom opens.", 1100, 1700,
+              "The lobby's last night: every kind of guest of the lobby. Then the ballroom opens.",
               post="PostCutscene_01_09", hard=dict(HardPatienceModifier=-0.3), new=("FINALE",)),
     ],
     upgrades=[
@@ -287,43 +286,43 @@ LEVELS.append(dict(
         stage(180, [(0, "ClientSleeper"), (10, "ClientVampire"), (25, "ClientSleeper"), (45, "ClientZombie"),
                     (65, "ClientSleeper"), (85, "ClientScientist")],
               "Guests with wishes of their own. The sleeper wants a wake-up call: when the bar in its room has "
-              "run, knock at its door.", 700, 1100, cutscene="Cutscene_02_00", new=("WAKE-UP CALL",)),
+              "run, knock at its door.", cutscene="Cutscene_02_00", new=("WAKE-UP CALL",)),
         stage(180, [(0, "ClientYeti"), (10, "ClientSleeper"), (25, "ClientYeti"), (45, "ClientVampire"),
                     (65, "ClientYeti"), (85, "ClientZombie")],
-              "The yeti needs combing: serve its room and the porter combs it.", 750, 1200, new=("COMBING",)),
+              "The yeti needs combing: serve its room and the porter combs it.", new=("COMBING",)),
         stage(190, [(0, "ClientSlob"), (10, "ClientYeti"), (25, "ClientSlob"), (45, "ClientSleeper"),
                     (65, "ClientSlob"), (85, "ClientDracula")],
               "The slob leaves a mess in its room. Click the room and the porter rings for Igor, who cleans it "
-              "up.", 750, 1200, new=("IGOR CLEANS",)),
+              "up.", new=("IGOR CLEANS",)),
         stage(190, [(0, "ClientSlobPool"), (10, "ClientSleeper"), (25, "ClientYeti"), (45, "ClientSlobPool"),
                     (65, "ClientZombie"), (85, "ClientSlobPool")],
               "Now the slob floods the room too: ring for Igor to wash the pool away. Faster boots for Igor are "
-              "for sale.", 800, 1300, new=("IGOR WASHES", "IGOR BOOTS")),
+              "for sale.", new=("IGOR WASHES", "IGOR BOOTS")),
         stage(200, [(0, "ClientSleepwalker"), (10, "ClientYeti"), (25, "ClientSleepwalker"),
                     (45, "ClientSlobPool"), (65, "ClientSleeper"), (85, "ClientSleepwalker")],
               "A sleepwalker wanders along its floor at night: click it to catch it and lead it back to bed.",
-              800, 1300, new=("SLEEPWALKER",)),
+              new=("SLEEPWALKER",)),
         stage(200, [(0, "ClientWerewolf"), (5, "ClientVampire"), (15, "ClientZombie"), (35, "ClientWerewolf"),
                     (55, "ClientScientist"), (75, "ClientYeti"), (95, "ClientWerewolf")],
               "The werewolf howls: its neighbours on the floor complain about the noise. Serve the werewolf to "
-              "quieten it, then calm the neighbours.", 850, 1400, new=("WEREWOLF",)),
+              "quieten it, then calm the neighbours.", new=("WEREWOLF",)),
         stage(210, [(0, "ClientGhost"), (5, "ClientZombie"), (15, "ClientVampire"), (35, "ClientGhost"),
                     (55, "ClientSleeper"), (75, "ClientDracula"), (95, "ClientGhost")],
               "The invisible guest likes to flash a waiting neighbour, who then needs comforting: serve the "
-              "frightened guest's room.", 850, 1400, new=("INVISIBLE",)),
+              "frightened guest's room.", new=("INVISIBLE",)),
         stage(210, [(0, "ClientFrankenstein"), (8, "ClientVampire"), (20, "ClientZombie"),
                     (40, "ClientFrankenstein"), (60, "ClientYeti"), (80, "ClientScientist"),
                     (100, "ClientFrankenstein")],
               "Frankenstein's monster blocks the corridor while it waits: nobody can pass it. Serve it first.",
-              900, 1450, hard=dict(HardPatienceModifier=-0.2), new=("FRANKENSTEIN",)),
+              hard=dict(HardPatienceModifier=-0.2), new=("FRANKENSTEIN",)),
         stage(220, every(14, 0, ["ClientSleeper", "ClientWerewolf", "ClientSlobPool", "ClientGhost",
                                  "ClientYeti", "ClientSleepwalker", "ClientFrankenstein", "ClientVampire"]),
-              "Every special wish in one night. Keep Igor busy.", 950, 1500, hard=dict(HardPatienceModifier=-0.3),
+              "Every special wish in one night. Keep Igor busy.", hard=dict(HardPatienceModifier=-0.3),
               new=("ALL WISHES",)),
         stage(240, every(13, 0, ["ClientWerewolf", "ClientGhost", "ClientSlobPool", "ClientSleepwalker",
                                  "ClientFrankenstein", "ClientYeti", "ClientSleeper", "ClientDracula",
                                  "ClientHeadless", "ClientScientist"]),
-              "The ballroom's last night: ten guests with wishes of their own. Then the tower opens.", 1000, 1600,
+              "The ballroom's last night: ten guests with wishes of their own. Then the tower opens.",
               post="PostCutscene_02_09", hard=dict(HardPatienceModifier=-0.3), new=("FINALE",)),
     ],
     upgrades=[
@@ -348,59 +347,62 @@ LEVELS.append(dict(
     name="The Tower",
     layout="hotel",
     tune=[(87, 131, 175), (98, 147, 196), (110, 165, 220), (98, 147, 196)],
-    intruders=dict(granny=0, huckster=1),
+    # A guest whose floor a trap blocks asks for it once per wish, and the granny's chat or a flasher's show starts a
+    # new wish: with them about, the guest asks twice and keeps asking once the trap is gone. So the huckster comes on
+    # the nights without the granny and without invisible guests.
+    intruders=dict(granny={0, 2, 4, 6, 8}, huckster={1, 3, 5, 7, 9, 10}),
     win="Bravo! No granny and no huckster could spoil the night.",
     lose="The intruders won tonight. Try again: ring for Igor as soon as they show up.",
     guests=TOWER_GUESTS,
     endless=dict(time=120, guests=[(0, "ClientVampire"), (10, "ClientWizard"), (25, "ClientDracula"),
                                    (40, "ClientWerewolf"), (55, "ClientHeadless"), (70, "ClientZombie"),
                                    (85, "ClientScientist")],
-                 briefing="Endless shift in the tower: the granny, the huckster and the cat never rest, and "
-                          "neither do the guests."),
+                 briefing="Endless shift in the tower: the huckster and the cat never rest, and neither do the "
+                          "guests."),
     stages=[
         stage(200, [(0, "ClientVampire"), (8, "ClientZombie"), (20, "ClientScientist"), (40, "ClientDracula"),
                     (60, "ClientVampire"), (80, "ClientZombie"), (100, "ClientScientist")],
               "A granny walks the first floor and stops to chat with a waiting guest, who then loses patience "
-              "fast and annoys the neighbours. Click the granny and Igor sends her away.", 750, 1200,
+              "fast and annoys the neighbours. Click the granny and Igor sends her away.",
               cutscene="Cutscene_03_00", new=("GRANNY",)),
         stage(200, [(0, "ClientZombie"), (8, "ClientVampire"), (20, "ClientDracula"), (40, "ClientScientist"),
                     (60, "ClientZombie"), (80, "ClientHeadless"), (100, "ClientVampire")],
               "A huckster sneaks in and sets a trap that blocks a floor: no guest can go to its rooms. Click the "
-              "trap and Igor takes it away.", 750, 1200, new=("HUCKSTER", "TRAP")),
+              "trap and Igor takes it away. The granny stays at home tonight.", new=("HUCKSTER", "TRAP")),
         stage(200, [(0, "ClientWizard"), (10, "ClientVampire"), (25, "ClientZombie"), (45, "ClientWizard"),
                     (65, "ClientScientist"), (85, "ClientDracula")],
               "A tip jar is for sale: every guest who pays leaves more money. The wizard's cat roams the tower "
-              "again.", 800, 1300, new=("TIP JAR",)),
+              "again.", new=("TIP JAR",)),
         stage(210, every(16, 0, ["ClientSleeper", "ClientVampire", "ClientYeti", "ClientZombie", "ClientWizard",
                                  "ClientDracula", "ClientSlobPool"]),
-              "Sleepers, yetis and slobs are back, and so is the granny. Igor has his hands full.", 850, 1350,
+              "Sleepers, yetis and slobs are back, and so is the huckster. Igor has his hands full.",
               new=("RETURN",)),
         stage(210, every(15, 0, ["ClientWerewolf", "ClientZombie", "ClientHeadless", "ClientVampire",
                                  "ClientGhost", "ClientScientist", "ClientDevil"]),
-              "Noisy neighbours and intruders together: werewolves, ghosts and devils on shared floors.", 900,
-              1400, new=("NEIGHBOURS",)),
+              "Noisy neighbours and the granny together: werewolves, ghosts and devils on shared floors.",
+              new=("NEIGHBOURS",)),
         stage(220, every(14, 0, ["ClientFrankenstein", "ClientVampire", "ClientSleepwalker", "ClientZombie",
                                  "ClientWizard", "ClientDracula", "ClientYeti", "ClientScientist"]),
-              "Frankenstein and the sleepwalker are back. Keep the corridors clear.", 950, 1450,
+              "Frankenstein and the sleepwalker are back, and the huckster's traps too. Keep the corridors clear.",
               new=("CORRIDORS",)),
         stage(220, every(14, 0, ["ClientDevil", "ClientHeadless", "ClientGhost", "ClientSleeper",
                                  "ClientWerewolf", "ClientZombie", "ClientWizard", "ClientVampire"]),
-              "A crowded tower: the huckster works fast tonight.", 1000, 1500,
+              "A crowded tower, and the granny chats with everybody.",
               hard=dict(HardPatienceModifier=-0.2), new=("CROWD",)),
         stage(230, every(13, 0, ["ClientScientist", "ClientSlobPool", "ClientDracula", "ClientYeti",
                                  "ClientWizard", "ClientFrankenstein", "ClientZombie", "ClientHeadless",
                                  "ClientVampire"]),
-              "Nine guests and every intruder. Igor's boots pay off now.", 1050, 1600,
+              "Nine guests and the huckster. Igor's boots pay off now.",
               hard=dict(HardPatienceModifier=-0.3), new=("BUSY",)),
         stage(230, every(13, 0, ["ClientWerewolf", "ClientGhost", "ClientDevil", "ClientSleepwalker",
                                  "ClientSleeper", "ClientWizard", "ClientDracula", "ClientScientist",
                                  "ClientZombie"]),
-              "The noisiest night of the tower.", 1100, 1650, hard=dict(HardPatienceModifier=-0.3),
+              "The noisiest night of the tower, the granny's last visit.", hard=dict(HardPatienceModifier=-0.3),
               new=("NOISE",)),
         stage(240, every(12, 0, ["ClientVampire", "ClientWizard", "ClientWerewolf", "ClientSlobPool",
-                                 "ClientGhost", "ClientFrankenstein", "ClientDracula", "ClientHeadless",
+                                 "ClientSleeper", "ClientFrankenstein", "ClientDracula", "ClientHeadless",
                                  "ClientYeti", "ClientScientist"]),
-              "The tower's last night. Then only the crypt is left.", 1150, 1700, post="PostCutscene_03_09",
+              "The tower's last night, and the huckster's. Then only the crypt is left.", post="PostCutscene_03_09",
               hard=dict(HardPatienceModifier=-0.3), new=("FINALE",)),
     ],
     upgrades=LEVELS[2]["upgrades"] + [
@@ -420,62 +422,94 @@ LEVELS.append(dict(
     name="The Crypt",
     layout="hotel",
     tune=[(73, 110, 147), (82, 123, 165), (87, 131, 175), (65, 98, 131)],
-    intruders=dict(granny=0, huckster=0),
+    intruders=dict(granny={0, 2, 3, 5, 7, 8}, huckster={1, 4, 6, 9, 10}),
     win="Magnificent! The crypt's guests will tell their friends.",
     lose="The crypt is the hardest hotel of all. Try again!",
     guests=CRYPT_GUESTS,
-    endless=dict(time=110, guests=[(0, "ClientDevil"), (10, "ClientWerewolf"), (22, "ClientGhost"),
+    endless=dict(time=110, guests=[(0, "ClientDevil"), (10, "ClientWerewolf"), (22, "ClientZombie"),
                                    (34, "ClientWizard"), (46, "ClientFrankenstein"), (58, "ClientSlobPool"),
                                    (70, "ClientDracula"), (82, "ClientHeadless")],
-                 briefing="Endless shift in the crypt: every guest, every wish and every intruder of the game, "
-                          "as long as you can keep up."),
+                 briefing="Endless shift in the crypt: the guests, their wishes and the huckster's traps, as "
+                          "long as you can keep up."),
     stages=[
         stage(200, every(16, 0, ["ClientVampire", "ClientZombie", "ClientDracula", "ClientScientist",
                                  "ClientWizard", "ClientHeadless", "ClientDevil"]),
-              "The crypt: every guest you have met comes back, and the granny and the huckster come with them.",
-              850, 1350, cutscene="Cutscene_04_00", new=("CRYPT",)),
+              "The crypt: every guest you have met comes back, and the granny comes with them.",
+              cutscene="Cutscene_04_00", new=("CRYPT",)),
         stage(210, every(15, 0, ["ClientSleeper", "ClientYeti", "ClientSlobPool", "ClientSleepwalker",
                                  "ClientVampire", "ClientZombie", "ClientScientist"]),
-              "Sleepy guests in the crypt: wake-up calls, combing and sleepwalkers.", 900, 1400, new=("SLEEPY",)),
+              "Sleepy guests in the crypt: wake-up calls, combing, sleepwalkers and the huckster's traps.",
+              new=("SLEEPY",)),
         stage(210, every(15, 0, ["ClientWerewolf", "ClientGhost", "ClientDevil", "ClientFrankenstein",
                                  "ClientDracula", "ClientHeadless", "ClientWizard"]),
-              "Troublemakers: werewolves, ghosts, devils and Frankenstein.", 950, 1450, new=("TROUBLE",)),
+              "Troublemakers: werewolves, ghosts, devils, Frankenstein and the granny.", new=("TROUBLE",)),
         stage(220, every(14, 0, ["ClientVampire", "ClientWizard", "ClientSlobPool", "ClientGhost",
                                  "ClientYeti", "ClientDracula", "ClientZombie", "ClientHeadless"]),
-              "A full house of wishes.", 1000, 1500, new=("FULL HOUSE",)),
+              "A full house of wishes, and the granny wants a chat.", new=("FULL HOUSE",)),
         stage(220, every(14, 0, ["ClientDevil", "ClientSleepwalker", "ClientScientist", "ClientWerewolf",
                                  "ClientSleeper", "ClientFrankenstein", "ClientWizard", "ClientZombie"]),
-              "Half way through the crypt: the guests come faster.", 1050, 1550,
+              "Half way through the crypt: the guests come faster, and so does the huckster.",
               hard=dict(HardPatienceModifier=-0.2), new=("FASTER",)),
         stage(230, every(13, 0, ["ClientGhost", "ClientHeadless", "ClientYeti", "ClientDracula",
                                  "ClientSlobPool", "ClientVampire", "ClientWerewolf", "ClientScientist",
                                  "ClientZombie"]),
-              "Nine guests and every trouble of the hotel.", 1100, 1600, hard=dict(HardPatienceModifier=-0.2),
+              "Nine guests, the granny and every trouble of the hotel.", hard=dict(HardPatienceModifier=-0.2),
               new=("NINE",)),
         stage(230, every(13, 0, ["ClientFrankenstein", "ClientWizard", "ClientSleeper", "ClientDevil",
-                                 "ClientSleepwalker", "ClientHeadless", "ClientGhost", "ClientVampire",
+                                 "ClientSleepwalker", "ClientHeadless", "ClientZombie", "ClientVampire",
                                  "ClientDracula"]),
-              "The crypt's guests test your patience.", 1150, 1650, hard=dict(HardPatienceModifier=-0.3),
+              "The crypt's guests and the huckster test your patience.", hard=dict(HardPatienceModifier=-0.3),
               new=("PATIENCE",)),
         stage(240, every(12, 0, ["ClientWerewolf", "ClientSlobPool", "ClientScientist", "ClientYeti",
                                  "ClientZombie", "ClientWizard", "ClientDevil", "ClientGhost",
                                  "ClientFrankenstein", "ClientDracula"]),
-              "Ten guests before the grand finale.", 1200, 1700, hard=dict(HardPatienceModifier=-0.3),
+              "Ten guests and the granny before the grand finale.", hard=dict(HardPatienceModifier=-0.3),
               new=("TEN",)),
         stage(240, every(12, 0, ["ClientHeadless", "ClientSleeper", "ClientDevil", "ClientWizard",
                                  "ClientSleepwalker", "ClientVampire", "ClientWerewolf", "ClientGhost",
                                  "ClientYeti", "ClientScientist"]),
-              "The night before the last: the crypt is full.", 1250, 1750, hard=dict(HardPatienceModifier=-0.3),
+              "The night before the last: the crypt is full, and the granny says goodbye.",
+              hard=dict(HardPatienceModifier=-0.3),
               new=("FULL",)),
-        stage(260, every(12, 0, ["ClientDracula", "ClientWerewolf", "ClientGhost", "ClientFrankenstein",
+        stage(260, every(12, 0, ["ClientDracula", "ClientWerewolf", "ClientVampire", "ClientFrankenstein",
                                  "ClientWizard", "ClientSlobPool", "ClientHeadless", "ClientDevil",
                                  "ClientSleepwalker", "ClientYeti", "ClientScientist"]),
-              "The last night of the game: every guest, every wish, every intruder. Run the hotel one last "
-              "time!", 1300, 1800, post="PostCutscene_04_09", hard=dict(HardPatienceModifier=-0.3),
+              "The last night of the game: the guests, their wishes and the huckster's last traps. Run the "
+              "hotel one last time!", post="PostCutscene_04_09", hard=dict(HardPatienceModifier=-0.3),
               new=("GRAND FINALE",)),
     ],
     upgrades=LEVELS[3]["upgrades"],
 ))
+
+# The player bot's scores per stage over three seeds (tools/hotel_bot --seeds 3): median, lowest and best. Each
+# stage's goal is at most 80 % of the median and 90 % of the lowest score, the expert goal at most the best one, both
+# rounded down to 50; the first stage, the newcomer's, asks for half the median. Play the bot again and update the
+# table when the levels change.
+BOT_SCORES = [
+    [(840, 840, 840), (1010, 1010, 1010), (910, 910, 910), (1060, 1030, 1070), (1150, 1110, 1150),
+     (950, 940, 950), (1060, 1050, 1090), (1090, 1080, 1090), (1550, 1550, 1570), (1740, 1740, 1740)],
+    [(930, 930, 930), (1430, 1420, 1430), (1330, 1260, 1330), (1510, 1510, 1510), (1500, 1500, 1620),
+     (1140, 1130, 1150), (1640, 1640, 1640), (1670, 1590, 1730), (1180, 1180, 1180), (1320, 1320, 1320)],
+    [(1070, 1060, 1070), (1100, 1100, 1150), (1240, 1240, 1300), (1040, 1040, 1040), (1020, 980, 1080),
+     (1130, 1130, 1130), (1400, 1400, 1400), (1220, 1210, 1220), (1470, 1470, 1470), (1900, 1900, 1900)],
+    [(1240, 1240, 1310), (1360, 1340, 1360), (1080, 980, 1080), (1140, 1100, 1140), (1380, 1300, 1460),
+     (1530, 1310, 1530), (1210, 1000, 1210), (1460, 1380, 1480), (1410, 1330, 1440), (1600, 1410, 1780)],
+    [(930, 880, 960), (1250, 1190, 1330), (1070, 1070, 1100), (1060, 990, 1180), (1180, 1180, 1180),
+     (1660, 1650, 1770), (1480, 1480, 1660), (1400, 1340, 1490), (1820, 1190, 1870), (1820, 1640, 1880)],
+]
+
+
+def goals(level, number):
+    """The goal and the expert goal of a stage from the bot's scores."""
+    median, lowest, best = BOT_SCORES[level][number]
+    share = 0.5 if (level, number) == (0, 0) else 0.8
+    goal = int(min(share * median, 0.9 * lowest)) // 50 * 50
+    return goal, max(goal + 50, best // 50 * 50)
+
+
+for _level, _spec in enumerate(LEVELS):
+    for _number, _stage in enumerate(_spec["stages"]):
+        _stage["goal"], _stage["expert"] = goals(_level, _number)
 
 # The cut-scenes the story adds to the ones already in data/properties/cutscene (made by hand): before the tower
 # and the crypt, and after the last stage of the cellar, the ballroom and the tower. file: (slides as (picture id

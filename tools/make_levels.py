@@ -32,8 +32,11 @@ ENDLESS = 10
 
 
 def stage_mask(first):
-    """A variant mask with the bits of the stages from `first` on and of the endless stage."""
-    return "1" * (ENDLESS + 1 - first) + "0" * first
+    """A variant mask with the bits of the stages from `first` on and of the endless stage, or with the bits of the
+    stages in `first` when it is a collection."""
+    if isinstance(first, int):
+        return "1" * (ENDLESS + 1 - first) + "0" * first
+    return "".join("1" if number in first else "0" for number in range(ENDLESS, -1, -1))
 
 
 def number(value):
@@ -141,9 +144,9 @@ def intruder_records(spec):
     intruders = spec.get("intruders", {})
     lines = []
     if "granny" in intruders:
-        lines.append(struct("GrannyCfg", {"Speed": 60, "Floor": 1, "MinTime": 12, "MaxTime": 20}))
+        lines.append(struct("GrannyCfg", {"Speed": 60, "Floor": 1, "MinTime": 20, "MaxTime": 30}))
     if "huckster" in intruders:
-        lines.append(struct("HucksterCfg", {"Speed": 110, "Trap": "HucksterTrap", "MinTime": 16, "MaxTime": 24,
+        lines.append(struct("HucksterCfg", {"Speed": 110, "Trap": "HucksterTrap", "MinTime": 30, "MaxTime": 45,
                                             "TrapDeployTime": 3}))
     return lines
 

@@ -15,7 +15,7 @@ import tempfile
 
 WEREWOLF_BRIEFING = ("The werewolf howls: its neighbours on the floor complain about the noise. Serve the werewolf to "
                      "quieten it, then calm the neighbours.")
-GRANNY_CLIP = '<clip name="Granny" group="11111111111" transx="-80" transy="360">'
+GRANNY_CLIP = '<clip name="Granny" group='
 
 # (edits as (file under data/properties, text to find, its replacement; None deletes the file), a line the check
 # must print)
@@ -64,6 +64,15 @@ FAULTS = [
      "intruder granny appears in no stage of the road"),
     ([("localized/Text.xml", "A tip jar is for sale: every guest who pays leaves more money.", "")],
      "upgrade kind tip first appears in stage 33 (level 4, stage 3), whose briefing does not mention it"),
+    # Upgrades the shop's column did not name stood at the top of the screen, where no click bought them.
+    ([("menu/MenuUpgradeDialog.xml", ';item=TipJar"', '"')],
+     "Level_03.xml: the shop's ButtonsLayout does not name the upgrade TipJar"),
+    # Traps came with the granny and with flashers, and guests kept asking for traps that were gone.
+    ([("level/Level_03.xml", GRANNY_CLIP + '"00101010101"', GRANNY_CLIP + '"00101010111"')],
+     "Level_03.xml: the huckster comes in stage 2 with the granny"),
+    ([("level/Level_03.xml", 'Customers="0,ClientZombie,8,ClientVampire,20,ClientDracula,40,ClientScientist,',
+       'Customers="0,ClientZombie,8,ClientGhost,20,ClientDracula,40,ClientScientist,')],
+     "Level_03.xml: the huckster comes in stage 2 with a flasher"),
     # The last stage ends in its closing cut-scene, and the story's cut-scenes are there.
     ([("cutscene/PostCutscene_04_09.xml", None, None)],
      "properties/cutscene/PostCutscene_04_09.xml is missing: the story needs it"),
