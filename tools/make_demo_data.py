@@ -30,7 +30,10 @@ What it writes:
   the request icons of traps, grannies and special washing, the pieces of the later hotels' upgrades, a tune per
   hotel and the slides of the campaign's cut-scenes;
 - the three resource manifests naming all of it;
-- the window's icon, beside the program folder where the game looks for it (tools/demo_stages.py).
+- the window's icon, beside the program folder where the game looks for it (tools/demo_stages.py);
+- pictures, textures and sounds in every other format the engine reads (JPEG with an alpha picture, GIF, TGA, DDS,
+  PVR, a hit mask, a Sun audio file) and the moving decorations of the main menu and the levels
+  (tools/demo_formats.py).
 """
 
 import argparse
@@ -43,6 +46,7 @@ import demo_actions
 import demo_boarding
 import demo_campaign
 import demo_checkin
+import demo_formats
 import demo_guests
 import demo_hotel_fixtures
 import demo_hud
@@ -564,7 +568,8 @@ def game_group_sections(out, campaign):
         backgrounds.append('<Image id="%s" path="%s"/>' % (name.upper(), name))
     # The guests' and the errands' sounds play on every level, so they load with the game's groups.
     sections = [("CommonGame", demo_play.common_game(out) + demo_guests.make_guest_sounds(out) +
-                 demo_actions.make_errand_sounds(out, write_if_changed) + campaign["CommonGame"]),
+                 demo_actions.make_errand_sounds(out, write_if_changed) +
+                 demo_formats.level_decorations(out, write_if_changed, png_bytes) + campaign["CommonGame"]),
                 ("CommonGameLocalized", []),
                 ("CommonGameBackgrounds", backgrounds)]
     # Loaded by name when the briefing's layout shows them, not with the game's groups.
@@ -592,6 +597,7 @@ def main():
     make_fonts(args.out)
     make_particle_textures(args.out)
     make_pictures(args.out)
+    demo_formats.cutscene_sounds(args.out, write_if_changed)
     demo_stages.window_icon(args.out, write_if_changed)
 
 

@@ -367,7 +367,9 @@ def library(spec):
     for record in scheduled_guests(spec).values():
         if record["Template"] not in templates:
             templates.append(record["Template"])
-    lines = ["  <library>", "    <!-- the guest templates: each pose a strip of pictures (idle and walk in the three "
+    lines = ["  <library>", "    <!-- the decorations the levels share: a fan, a chandelier and a neon sign that move -->",
+             '    <include name="properties\\level\\Decor.xml"/>',
+             "    <!-- the guest templates: each pose a strip of pictures (idle and walk in the three "
              "moods that follow\n         the hearts), the hearts, the spot of its point texts and its luggage -->"]
     for name in sorted(templates, key=list(C.TEMPLATES).index):
         lines += guest_template(name)
@@ -727,11 +729,18 @@ def hotel_variables(level, spec):
     return lines
 
 
+# Where the hotels hang their fan, chandelier and neon sign: beside the top floor and right of the lift.
+DECOR = {1: ((100, 200), (965, 130), (965, 330)), 2: ((965, 330), (100, 150), (965, 120)),
+         3: ((100, 250), (965, 130), (965, 330)), 4: ((965, 320), (100, 140), (960, 110))}
+
+
 def hotel_root(level, spec):
     backdrops = ["0xFF2A1E3A", "0xFF1E2A3A", "0xFF2A1E30", "0xFF1E2A2A", "0xFF181420"]
     lines = ['  <root>',
              '    <FilledRect name="Backdrop" width="1024" height="768" align="left" valign="top" color="%s"/>'
-             % backdrops[level]]
+             % backdrops[level], '    <!-- the moving decorations, behind everything else -->']
+    for name, (x, y) in zip(("Fan", "Chandelier", "Neon"), DECOR[level]):
+        lines.append('    <import id="Decor%s" name="%s" transx="%d" transy="%d"/>' % (name, name, x, y))
     for index, (y, x, width) in enumerate(((600, 0, 1024), (360, 0, 1024), (120, 200, 824))):
         lines += ['    <clip name="Floor%d" transx="%d" transy="%d">' % (index, x, y),
                   '      <FilledRect name="Boards" width="%d" height="24" align="left" valign="top" '
