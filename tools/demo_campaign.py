@@ -507,9 +507,17 @@ def goals(level, number):
     return goal, max(goal + 50, best // 50 * 50)
 
 
+# Stages whose goals rise in expert mode (their hard variants): by how much the goal and the expert goal rise.
+HARD_GOALS = {(0, 1): (100, 0), (0, 4): (100, 150)}
+
 for _level, _spec in enumerate(LEVELS):
     for _number, _stage in enumerate(_spec["stages"]):
         _stage["goal"], _stage["expert"] = goals(_level, _number)
+        _goal_rise, _expert_rise = HARD_GOALS.get((_level, _number), (0, 0))
+        if _goal_rise:
+            _stage["hard"]["HardGoalPoints"] = min(_stage["goal"] + _goal_rise, _stage["expert"] - 50)
+        if _expert_rise:
+            _stage["hard"]["HardExpertPoints"] = _stage["expert"] + _expert_rise
 
 # The cut-scenes the story adds to the ones already in data/properties/cutscene (made by hand): before the tower
 # and the crypt, and after the last stage of the cellar, the ballroom and the tower. file: (slides as (picture id

@@ -66,22 +66,23 @@ TEST_F(HotelScreenPixelTest, TheDemoShiftShowsThePlayerAtTheStartTheHudAndTheEnd
     EXPECT_TRUE(Near(Pixel(624, 280), 0x3C7A3C)) << std::hex << Pixel(624, 280);
 }
 
-// The HUD's bars stand at x 560, 100 wide at full length: the goal bar (yellow) on row 720 until the goal (600 in the
+// The HUD's bars stand at x 560, 100 wide at full length: the goal bar (yellow) on row 720 until the goal (800 in the
 // second stage) is reached, then the expert bar (cyan, towards 1000) on row 744. Each grows from its left edge.
 TEST_F(HotelScreenPixelTest, TheGoalBarsGrowFromTheirLeftEdge)
 {
     const auto hotel = PlayingSecondStage();
     ASSERT_TRUE(hotel);
     constexpr uint32_t kGoal = 0xFFC800, kExpert = 0x00DAFF;
+    ASSERT_EQ(hotel->GetGoalPoints(), 800.0f);
 
-    hotel->AddPoints(300 - hotel->GetTotalPoints());
+    hotel->AddPoints(400 - hotel->GetTotalPoints());
     run->Draw();
     Screenshot("goal_bar_half");
     EXPECT_TRUE(Near(Pixel(562, 720), kGoal)) << std::hex << Pixel(562, 720);
     EXPECT_TRUE(Near(Pixel(606, 720), kGoal)) << std::hex << Pixel(606, 720);
     EXPECT_FALSE(Near(Pixel(614, 720), kGoal)) << std::hex << Pixel(614, 720);
 
-    hotel->AddPoints(800 - hotel->GetTotalPoints());
+    hotel->AddPoints(900 - hotel->GetTotalPoints());
     run->Draw();
     EXPECT_FALSE(Near(Pixel(562, 720), kGoal)) << std::hex << Pixel(562, 720);
     EXPECT_TRUE(Near(Pixel(562, 744), kExpert)) << std::hex << Pixel(562, 744);

@@ -111,12 +111,7 @@ class Playthrough:
         # Space leaves each slide that may be skipped; the main menu follows the last one.
         game.focus()
         game.mark()
-        deadline = time.monotonic() + 90
-        while not re.search(r"id=ID_MAIN;action=enter", game.log_text()):
-            if time.monotonic() > deadline:
-                raise DriverError("the intro did not end")
-            game.xdotool("key", "space")
-            time.sleep(0.5)
+        self.skip_intro(90)
 
         self.step("a new player names a profile")
         game.wait_screen("ID_CREATE_PROFILE", 120)
@@ -159,13 +154,8 @@ class Playthrough:
         game.click(904, 40)
 
         self.step("the hotel: the first shift's briefing")
-        game.wait_screen("ID_HOTEL_GAME", 60)
-        game.wait_log(r"hotel level Level_00 stage 0 built", 60)
-        game.wait_screen("ID_BREIFING", 60)
-        self.screen("07_briefing", [("the briefing's panel", (230, 120, 790, 140), (40, 56, 72), 0.6),
-                                    ("the stage's picture", (420, 230, 600, 250), (70, 50, 110), 0.6)])
-        game.mark()
-        game.click(511, 604)
+        self.play_briefing("Level_00", 0, "07_briefing",
+                           [("the stage's picture", (420, 230, 600, 250), (70, 50, 110), 0.6)])
         # A first shift asks whether to play the tutorial; the test plays without it.
         game.wait_screen("ID_SKIP_TUTORIAL_DIALOG", 30)
         self.screen("08_tutorial_question", [("the question's panel", (330, 270, 690, 300), (40, 56, 72), 0.6)])
@@ -242,14 +232,9 @@ class Playthrough:
             ("the endless game's line", (180, 565, 840, 585), (255, 230, 160), 0.03)])
         game.mark()
         game.click(884, 705)
-        game.wait_screen("ID_HOTEL_GAME", 60)
-        game.wait_log(r"hotel level Level_00 stage 10 built", 60)
-        game.wait_screen("ID_BREIFING", 60)
-        self.screen("18_briefing_endless", [("the briefing's panel", (230, 120, 790, 140), (40, 56, 72), 0.6),
-                                            # No goals in an endless game.
-                                            ("no goal panel", (300, 480, 700, 560), (40, 56, 72), 0.9)])
-        game.mark()
-        game.click(511, 604)
+        # No goals in an endless game.
+        self.play_briefing("Level_00", 10, "18_briefing_endless",
+                           [("no goal panel", (300, 480, 700, 560), (40, 56, 72), 0.9)])
         game.wait_log(r"id=ID_BREIFING;action=leave", 30)
         # The endless HUD: the hearts that end the run, and the guests coming in at the reception.
         guests = (120, 520, 320, 600)
@@ -379,13 +364,10 @@ class Playthrough:
         game = self.game
         game.start()
         game.wait_window(120)
+        # The window can be named before it shows; it shows by the end of the first load, when it can take the focus.
+        game.wait_log(r"Loading screen closed", 120)
         game.focus()
-        deadline = time.monotonic() + 120
-        while not re.search(r"id=ID_MAIN;action=enter", game.log_text()):
-            if time.monotonic() > deadline:
-                raise DriverError("the intro did not end")
-            game.xdotool("key", "space")
-            time.sleep(0.5)
+        self.skip_intro(120)
         self.screen("30_main_menu_last_stage", [("the title plate", (262, 45, 300, 130), (38, 82, 58), 0.8)],
                     settle=1.0)
         game.mark()
@@ -396,12 +378,7 @@ class Playthrough:
             ("stage 50 open and selected", (852, 560, 892, 590), (230, 120, 40), 0.5)])
         game.mark()
         game.click(884, 705)
-        game.wait_screen("ID_HOTEL_GAME", 60)
-        game.wait_log(r"hotel level Level_04 stage 9 built", 60)
-        game.wait_screen("ID_BREIFING", 60)
-        self.screen("32_briefing_last_stage", [("the briefing's panel", (230, 120, 790, 140), (40, 56, 72), 0.6)])
-        game.mark()
-        game.click(511, 604)
+        self.play_briefing("Level_04", 9, "32_briefing_last_stage")
         game.wait_log(r"id=ID_BREIFING;action=leave", 30)
         # The shop may open before the shift: Play leaves it. The shift then ends by itself, won.
         deadline = time.monotonic() + 90
@@ -453,6 +430,25 @@ class Playthrough:
         self.check("the game ends with exit code 0 after the credits", code == 0, "(%s)" % code)
         errors = [line for line in game.log_text().splitlines() if "]:E: " in line]
         self.check("the log of the last stage's road holds no error", not errors, "\n    " + "\n    ".join(errors[:10]))
+
+    def skip_intro(self, timeout):
+        """Space leaves each slide of the intro that may be skipped, until the main menu shows."""
+        deadline = time.monotonic() + timeout
+        while not re.search(r"id=ID_MAIN;action=enter", self.game.log_text()):
+            if time.monotonic() > deadline:
+                raise DriverError("the intro did not end")
+            self.game.xdotool("key", "space")
+            time.sleep(0.5)
+
+    def play_briefing(self, scene, stage, shot, marks=()):
+        """The hotel level's stage built and its briefing shown (its panel and `marks` checked); then Play."""
+        game = self.game
+        game.wait_screen("ID_HOTEL_GAME", 60)
+        game.wait_log(r"hotel level %s stage %d built" % (scene, stage), 60)
+        game.wait_screen("ID_BREIFING", 60)
+        self.screen(shot, [("the briefing's panel", (230, 120, 790, 140), (40, 56, 72), 0.6)] + list(marks))
+        game.mark()
+        game.click(511, 604)
 
     def wait_profile(self, condition, timeout):
         """The saved profile once it meets the condition (the game writes it a moment after the screen changes),
