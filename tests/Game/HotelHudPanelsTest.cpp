@@ -26,8 +26,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 #include <thread>
@@ -380,6 +382,35 @@ TEST_F(HotelHudPanelsTest, ExpertFailedAndEndlessShiftsShowAndBankTheirOwnWay)
         if (!c.won) {
             EXPECT_EQ(Key(panel, "Panel.MotivationText"), "LOSE_00");
         }
+        run.reset();
+    }
+}
+
+// Totals that would pass the largest int stop there: a profile already at it that wins a big shift, and the
+// running score of endless mode on top of it.
+TEST_F(HotelHudPanelsTest, BankedTotalsStopAtTheLargestValue)
+{
+    constexpr int kMost = std::numeric_limits<int>::max();
+    for (const bool endless : {false, true}) {
+        SCOPED_TRACE(endless ? "endless" : "stage");
+        THeadlessOptions options;
+        options.stage = 3;
+        options.endless = endless;
+        ASSERT_TRUE(Start(options));
+        const auto hotel = Hotel();
+        ASSERT_TRUE(run->RunUntil([&] { return hotel->GetState() == kHotelPlaying; }, 1.0f));
+        // The profile's points as the level read them at its build (an endless game starts its own count at 0).
+        const auto profile = Profile();
+        profile->SetPoints(kMost);
+        profile->SetSpecialPointCount(kMost - 1);
+        hotel->SetProfilePoints(kMost);
+        hotel->AddPoints(900000);
+        if (endless) {
+            EXPECT_EQ(Text(Level(), "HUD.PointCount"), std::to_string(kMost));
+        }
+        ASSERT_TRUE(Finish(900000, 2));
+        EXPECT_EQ(profile->GetPoints(), kMost);
+        EXPECT_EQ(profile->GetSpecialPointCount(), kMost);
         run.reset();
     }
 }
