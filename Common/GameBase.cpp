@@ -86,12 +86,6 @@ void TGameBase::Update(float frameTime)
 void TGameBase::Draw(Nimbo::Graphics& graphics)
 {
     TMenuGame::Draw(graphics);
-    RequestOverlayPass(0);
-}
-
-void TGameBase::DrawOverlay(Nimbo::Graphics& graphics)
-{
-    TMenuGame::DrawOverlay(graphics);
     if (m_particleManager)
         m_particleManager->Render(graphics);
 }
@@ -148,10 +142,9 @@ void TGameBase::StopParticleByName(const std::string& path)
     StopParticle(m_scene, path);
 }
 
-void TGameBase::StartParticle(const std::shared_ptr<Nimbo::Scene>& scene, const std::string& name, float x, float y)
+std::shared_ptr<Pfx::pfxParticleSystem> TGameBase::FindParticleSystem(const std::shared_ptr<Nimbo::Scene>& scene,
+                                                                      const std::string& name)
 {
-    if (!m_particleManager)
-        return;
     std::shared_ptr<Pfx::pfxParticleSystem> system;
     if (scene) {
         if (const auto root = scene->GetRoot())
@@ -164,7 +157,14 @@ void TGameBase::StartParticle(const std::shared_ptr<Nimbo::Scene>& scene, const 
     if (!system)
         if (const auto resources = Nimbo::System::GetResourceManager())
             system = resources->CreateParticleSystem(name);
-    if (system)
+    return system;
+}
+
+void TGameBase::StartParticle(const std::shared_ptr<Nimbo::Scene>& scene, const std::string& name, float x, float y)
+{
+    if (!m_particleManager)
+        return;
+    if (const auto system = FindParticleSystem(scene, name))
         m_particleManager->SpawnPS(system, x, y);
 }
 

@@ -17,7 +17,8 @@ struct NimboVector2;
 } // namespace Nimbo
 namespace Pfx {
 class pfxParticleManager;
-}
+class pfxParticleSystem;
+} // namespace Pfx
 
 class TGameBase : public TMenuGame
 {
@@ -35,9 +36,9 @@ public:
     // The base's load, then the particle manager that the scene's particle clips run in.
     void Load() override;
     void Update(float frameTime) override;
+    // The scene, then the screen's particles above it. They belong to the level: a dialog opened over the screen
+    // covers them as it covers the rest of the level.
     void Draw(Nimbo::Graphics& graphics) override;
-    // The screen's particles, above everything the screen and its scene drew.
-    void DrawOverlay(Nimbo::Graphics& graphics) override;
     void GetResourceGroups(std::vector<std::string>& /*groups*/, std::vector<std::string>& /*atlases*/) override {}
     // Escape opens the in-game menu when the menu manager allows it and this screen is on top: a second Escape
     // while the menu is open must not stack another one.
@@ -57,6 +58,10 @@ public:
                                       const Nimbo::NimboVector2& point);
     virtual void StartParticleByName(const std::string& name, float x, float y);
     virtual void StartParticleByNameAtPoint(const std::string& name, const Nimbo::NimboVector2& point);
+    // What StartParticle fires for a name: the particle system of the scene's root child or scene path of that
+    // name, else a new system of the particle resource with that id; empty when there is none.
+    static std::shared_ptr<Pfx::pfxParticleSystem> FindParticleSystem(const std::shared_ptr<Nimbo::Scene>& scene,
+                                                                      const std::string& name);
 
     // Loads "properties\level\" + level name + ".xml" into the screen's scene under the variant mask, so that only
     // the clips of the stage being played are updated and drawn. False when the file does not load.

@@ -2,6 +2,7 @@
 
 #include "Common/GameRandom.h"
 #include "Common/IGame.h"
+#include "Renderer/MemoryRenderer.h"
 #include "Renderer/NullRenderer.h"
 #include "app/Application.h"
 #include "app/GameProfile.h"
@@ -102,7 +103,13 @@ bool THeadlessLevel::Init(const THeadlessOptions& options)
     auto configuration = std::make_shared<Nimbo::ProfileManager>(1);
     system.m_configuration = configuration;
     configuration->LoadGlobalConfig();
-    system.m_renderer = options.renderer ? options.renderer : std::make_shared<Nimbo::NullRenderer>();
+    // Loaded pictures keep their size and alpha, so that the level's hit maps and clicks work as in the window.
+    if (options.renderer)
+        system.m_renderer = options.renderer;
+    else if (options.loadResources)
+        system.m_renderer = std::make_shared<Nimbo::MemoryRenderer>();
+    else
+        system.m_renderer = std::make_shared<Nimbo::NullRenderer>();
     system.m_resourceManager =
         options.loadResources ? std::make_shared<Nimbo::ResourceManager>() : std::make_shared<NoResources>();
 
@@ -167,6 +174,20 @@ bool THeadlessLevel::Init(const THeadlessOptions& options)
         return false;
     }
     m_screen = opened->screen;
+    // With resources the level is built once the screen's group has loaded on the loader thread; no time passes
+    // meanwhile, so that the shift starts as it would have without the wait.
+    // A screen that builds no level stops the wait a few updates after its load, or at once without one.
+    if (options.loadResources) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+        for (int idle = 0; !m_app->GetCurrentGame() && idle < 3 && std::chrono::steady_clock::now() < deadline;) {
+            m_app->UpdateScreens(0.0f);
+            if (m_app->GetCurrentGame())
+                break;
+            if (!m_app->IsLoadingScreenOpen())
+                ++idle;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
     // The level was built with the screen: its own draws start from the seed.
     GameSeed(options.seed);
     return true;
@@ -195,16 +216,25 @@ THeadlessLevel::~THeadlessLevel()
 
 void THeadlessLevel::Step()
 {
+    using Clock = std::chrono::steady_clock;
     while (m_nextEvent < m_script.size() && m_script[m_nextEvent].time <= m_time)
         Dispatch(m_script[m_nextEvent++]);
+    const Clock::time_point start = m_options.timeFrames ? Clock::now() : Clock::time_point();
     m_app->UpdateScreens(m_options.timeStep);
     if (m_options.closeBriefing)
         if (const auto menus = m_app->GetMenuManager())
             if (const MenuStackEntry* top = menus->GetTopEntry())
                 if (top->number == ID_BREIFING && top->screen && top->screen->IsOnScreen())
                     menus->ShowDialog(ID_BACK);
-    if (m_options.draw)
+    const Clock::time_point updated = m_options.timeFrames ? Clock::now() : Clock::time_point();
+    // A picture reports the end of its animation when it is drawn, and the level waits for those ends: doors open,
+    // guests check out and lost guests leave with them. So a run with pictures is drawn whatever it asked.
+    if (m_options.draw || m_options.loadResources)
         m_app->Draw();
+    if (m_options.timeFrames) {
+        m_updateSeconds += std::chrono::duration<double>(updated - start).count();
+        m_drawSeconds += std::chrono::duration<double>(Clock::now() - updated).count();
+    }
     m_time += m_options.timeStep;
     ++m_frames;
 }

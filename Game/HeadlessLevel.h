@@ -32,15 +32,19 @@ struct THeadlessOptions
     float timeStep = 1.0f / 60.0f;
     // A player profile of that name is created and made current; none when empty.
     std::wstring profileName = L"Headless";
-    // Each frame is also drawn, through the null renderer unless a renderer is given (a test's window).
+    // Each frame is also drawn, through the null renderer unless a renderer is given (a test's window). A run with
+    // pictures is always drawn: the level waits for the ends of their animations, which come from drawing them.
     bool draw = false;
     std::shared_ptr<Nimbo::Renderer> renderer;
-    // Resource manifests are read and groups loaded; otherwise every resource is missing and the scene's pictures
-    // stay empty, which is all the level's rules need.
+    // Resource manifests are read and groups loaded, the pictures decoded on the CPU with their sizes and alpha
+    // (hit maps, clicks and luggage work as in the window); otherwise every resource is missing and the scene's
+    // pictures stay empty, which is all the level's rules need.
     bool loadResources = false;
     // The briefing before a shift is closed as soon as it is on screen, as by a player who starts at once; off, the
     // briefing stays until the test closes it.
     bool closeBriefing = true;
+    // The wall time of each frame's update and of its drawing is added up (a benchmark's split).
+    bool timeFrames = false;
 };
 
 struct TPointerEvent
@@ -105,6 +109,9 @@ public:
     std::vector<int> GetMenuStack() const;
     float GetTime() const { return m_time; }
     long GetFrames() const { return m_frames; }
+    // Wall seconds spent in the frames' updates and in their drawing, when the options asked to time them.
+    double GetUpdateSeconds() const { return m_updateSeconds; }
+    double GetDrawSeconds() const { return m_drawSeconds; }
     const THeadlessOptions& GetOptions() const { return m_options; }
     const std::string& GetDataFolder() const { return m_dataFolder; }
 
@@ -122,6 +129,8 @@ private:
     size_t m_nextEvent = 0;
     float m_time = 0.0f;
     long m_frames = 0;
+    double m_updateSeconds = 0.0;
+    double m_drawSeconds = 0.0;
     std::string m_dataFolder;
     bool m_pakMounted = false;
 };

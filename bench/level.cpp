@@ -1,112 +1,99 @@
-// Simulated seconds of the demo hotel level per CPU second: whole scripted shifts of "Level_00" (stage 1,
-// clicks on the room, the trash and the floor, right clicks that clear the queue) run headless with a fixed time
-// step of 1/60 s until the shift ends, in interleaved rounds of two ways: the level's frames alone, and the same frames
-// each drawn through the null renderer as the game draws them. Prints the medians as multiples of real time (goal: at
-// least 1000x on one core), their ratio, and whether every round ended in the same state.
-//   bench_level [rounds] [seconds per shift]
-#include "Game/HeadlessLevel.h"
-#include "Game/HotelImpl.h"
-#include "Game/HotelPlayer.h"
+// Whole hotel shifts headless, played by the player bot: the first stage of every level of the demo data, with the
+// pictures decoded on the CPU and every frame drawn through the null renderer (the game waits for picture ends,
+// which come from drawing), with a fixed time step of 1/60 s, from the start to the result panel. The rounds of the
+// levels are interleaved and each shift is played with one seed in every round. Prints, per level, simulated
+// seconds per CPU second (x real time) with the share of the frames' wall time spent drawing and what the frames
+// alone reach without it, and whether every round ended in the same state; then the machine's load. Fails (exit
+// code 1) when a shift does not end or two rounds of one shift end apart.
+//   bench_level [rounds] [seed]
+#include "Game/HotelBot.h"
 #include "bench/BenchSupport.h"
-#include "engine/content/Clip.h"
-
-#include <time.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
 namespace {
 
-double CpuSeconds()
+std::string LoadAverage()
 {
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+    std::ifstream in("/proc/loadavg");
+    std::string one, five, fifteen;
+    in >> one >> five >> fifteen;
+    return one + " " + five + " " + fifteen;
 }
 
-std::vector<Murkwell::TPointerEvent> ShiftScript(float seconds)
+struct Level
 {
-    using Event = Murkwell::TPointerEvent;
-    std::vector<Event> events;
-    const int spots[][2] = {{700, 540}, {300, 600}, {520, 500}, {860, 360}, {120, 560}};
-    int i = 0;
-    for (float t = 0.5f; t < seconds; t += 0.75f, ++i) {
-        const int* spot = spots[i % 5];
-        events.push_back({t, Event::kMove, spot[0], spot[1], 0});
-        events.push_back({t + 0.05f, Event::kPress, spot[0], spot[1], i % 7 == 6 ? 1 : 0});
-        events.push_back({t + 0.15f, Event::kRelease, spot[0], spot[1], i % 7 == 6 ? 1 : 0});
-    }
-    return events;
-}
-
-struct Round
-{
-    double simulated = 0.0;
-    double cpu = 0.0;
+    int number = 0;
+    int stage = 0;
+    std::vector<double> drawn;
+    std::vector<double> alone;
+    std::vector<double> drawShare;
     std::string endState;
+    bool same = true;
+    bool ended = true;
+    double simulated = 0.0;
+    int score = 0;
 };
-
-Round RunShift(bool draw, float seconds)
-{
-    Murkwell::THeadlessOptions options;
-    options.folders = {std::string(NIMBO_SOURCE_DIR) + "/data"};
-    options.stage = 1;
-    options.seed = 20261214;
-    options.draw = draw;
-    auto run = Murkwell::THeadlessLevel::Start(options);
-    if (!run) {
-        std::fprintf(stderr, "the demo level did not start\n");
-        std::exit(1);
-    }
-    run->Script(ShiftScript(seconds));
-    const auto hotel = std::dynamic_pointer_cast<THotelImpl>(run->GetGame());
-    const double start = CpuSeconds();
-    // The whole shift, up to its result; the level leaves its screen soon after.
-    run->RunUntil([&] { return !hotel || hotel->GetState() == kHotelFinished; }, seconds);
-    Round round;
-    round.cpu = CpuSeconds() - start;
-    round.simulated = run->GetTime();
-    char digest[256] = "no level";
-    if (hotel) {
-        const auto player = hotel->GetHotelPlayer();
-        const auto position =
-            player && player->GetClip() ? player->GetClip()->GetWorldPosition() : Nimbo::NimboVector2{};
-        std::snprintf(digest, sizeof digest, "state %d, time left %.3f, clock %.3f, points %d, player at %.1f,%.1f",
-                      int(hotel->GetState()), hotel->GetTimeLeft(), hotel->GetLevelClock(), hotel->GetTotalPoints(),
-                      position.x, position.y);
-    }
-    round.endState = digest;
-    return round;
-}
 
 } // namespace
 
 int main(int argc, char** argv)
 {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
-    const float seconds = argc > 2 ? float(std::max(1.0, std::atof(argv[2]))) : 200.0f;
+    const unsigned seed = argc > 2 ? unsigned(std::strtoul(argv[2], nullptr, 10)) : 20261214u;
+    const std::vector<std::string> folders = {std::string(NIMBO_SOURCE_DIR) + "/data", NIMBO_BINARY_DIR};
 
-    std::vector<double> plain, drawn;
-    std::string endState;
-    bool same = true;
-    for (int i = 0; i < rounds; ++i) {
-        for (const bool draw : {false, true}) {
-            const Round round = RunShift(draw, seconds);
-            (draw ? drawn : plain).push_back(round.simulated / round.cpu);
-            if (endState.empty())
-                endState = round.endState;
-            same = same && round.endState == endState;
-        }
+    std::vector<Level> levels;
+    for (const int number : Murkwell::THotelBot::ListLevels(folders.front())) {
+        const auto stages = Murkwell::THotelBot::ListStages(folders, number);
+        if (stages.empty() || stages.front() == Murkwell::THotelBot::kEndlessStage)
+            continue;
+        Level level;
+        level.number = number;
+        level.stage = stages.front();
+        levels.push_back(level);
     }
-    const double plainRate = bench::Median(plain), drawnRate = bench::Median(drawn);
-    std::printf("bench_level: %d rounds of a shift of Level_00 stage 1 (at most %.0f simulated s, fixed step 1/60 s)\n",
-                rounds, seconds);
-    std::printf("  level frames alone:         %10.0fx real time (median, CPU time)\n", plainRate);
-    std::printf("  frames drawn (null render): %10.0fx real time (median, CPU time)\n", drawnRate);
-    std::printf("  ratio alone / drawn:        %10.2f\n", plainRate / drawnRate);
-    std::printf("  goal: at least 1000x real time alone: %s\n", plainRate >= 1000.0 ? "met" : "NOT met");
-    std::printf("  end state: %s (%s in every round)\n", endState.c_str(), same ? "the same" : "NOT the same");
-    return same ? 0 : 1;
+    const std::string loadBefore = LoadAverage();
+    for (int round = 0; round < rounds; ++round)
+        for (Level& level : levels) {
+            Murkwell::THotelBot::TStagePlay play;
+            play.folders = folders;
+            play.level = level.number;
+            play.stage = level.stage;
+            play.seed = seed;
+            play.timeFrames = true;
+            const auto shift = Murkwell::THotelBot::PlayStage(play);
+            level.ended = level.ended && shift.ended;
+            const double frames = shift.updateSeconds + shift.drawSeconds;
+            const double share = frames > 0.0 ? shift.drawSeconds / frames : 0.0;
+            level.drawn.push_back(shift.simulated / shift.cpuSeconds);
+            level.drawShare.push_back(share);
+            level.alone.push_back(shift.simulated / (shift.cpuSeconds * (1.0 - share)));
+            if (level.endState.empty())
+                level.endState = shift.endState;
+            level.same = level.same && shift.endState == level.endState;
+            level.simulated = shift.simulated;
+            level.score = shift.score;
+        }
+
+    bool good = true;
+    std::printf("bench_level: %d rounds of whole shifts played by the bot with seed %u (fixed step 1/60 s), "
+                "medians of CPU time\n",
+                rounds, seed);
+    for (const Level& level : levels) {
+        std::printf("  Level_%02d stage %d: %7.0fx real time drawn through the null renderer (frames alone %7.0fx, "
+                    "drawing %2.0f %% of frame time); %.0f s simulated, %d points, %s, %s in every round\n",
+                    level.number, level.stage + 1, bench::Median(level.drawn), bench::Median(level.alone),
+                    100.0 * bench::Median(level.drawShare), level.simulated, level.score,
+                    level.ended ? "ended" : "NOT ended", level.same ? "the same end state" : "NOT the same end state");
+        good = good && level.ended && level.same;
+    }
+    std::printf("  goal: at least 1000x real time drawn, on a quiet machine (load below 4)\n");
+    std::printf("  load average before: %s, after: %s\n", loadBefore.c_str(), LoadAverage().c_str());
+    return good ? 0 : 1;
 }

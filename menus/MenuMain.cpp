@@ -255,14 +255,10 @@ void TMenuMain::Update(float frameTime)
     MarkDirty();
 }
 
+// The particles above the menu's scene; a dialog opened over the menu covers them with the rest of the menu.
 void TMenuMain::Draw(Nimbo::Graphics& graphics)
 {
     TMenuBase::Draw(graphics);
-    RequestOverlayPass(0);
-}
-
-void TMenuMain::DrawOverlay(Nimbo::Graphics& graphics)
-{
     if (m_particleManager)
         m_particleManager->Render(graphics);
 }

@@ -29,7 +29,6 @@ public:
     void Draw(Nimbo::Graphics& graphics) override;
     // The screen stack disables the menu when something opens above it and enables it when it is on top again.
     void SetInputDisabled(bool disabled) override;
-    void DrawOverlay(Nimbo::Graphics& graphics) override;
     void GetResourceGroups(std::vector<std::string>& groups, std::vector<std::string>& atlases) override;
     void OnButtonClick(const std::shared_ptr<Nimbo::TButton>& button) override;
     void OnButtonEnter(const std::shared_ptr<Nimbo::TButton>& button) override;

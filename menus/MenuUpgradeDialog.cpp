@@ -14,6 +14,7 @@
 #include "engine/content/Clip.h"
 #include "engine/content/ClipHelpers.h"
 #include "engine/content/ImageExRenderable.h"
+#include "engine/content/PfxParticleManager.h"
 #include "engine/content/Scene.h"
 #include "engine/content/Variable.h"
 #include "engine/core/Log.h"
@@ -86,6 +87,7 @@ std::shared_ptr<TMenuBase> TMenuUpgradeDialog::CreateInstance(const std::shared_
 
 TMenuUpgradeDialog::~TMenuUpgradeDialog()
 {
+    m_particles.reset();
     m_hintedButton.reset();
     m_tutorial.reset();
     m_profile.reset();
@@ -128,6 +130,7 @@ void TMenuUpgradeDialog::UpdateBackButton()
 void TMenuUpgradeDialog::Load()
 {
     TMenuBase::Load();
+    m_particles = std::make_shared<Pfx::pfxParticleManager>();
     const auto app = GetApplication();
     const auto profiles = app ? app->GetProfileManager() : nullptr;
     const auto profile = profiles ? profiles->GetCurrentProfile() : nullptr;
@@ -183,6 +186,8 @@ void TMenuUpgradeDialog::SetInputDisabled(bool disabled)
 void TMenuUpgradeDialog::Update(float frameTime)
 {
     TMenuBase::Update(frameTime);
+    if (m_particles)
+        m_particles->Update(frameTime);
     UpdateBackButton();
     const auto game = GetGame();
     const auto screen = game ? game->GetGameScreen() : nullptr;
@@ -201,6 +206,18 @@ void TMenuUpgradeDialog::Update(float frameTime)
         const auto& widget = button->GetWidget();
         UpdateUpgradeButton(button, record, widget && widget->IsOver());
     }
+}
+
+void TMenuUpgradeDialog::Draw(Nimbo::Graphics& graphics)
+{
+    TMenuBase::Draw(graphics);
+    RequestOverlayPass(0);
+}
+
+void TMenuUpgradeDialog::DrawOverlay(Nimbo::Graphics& graphics)
+{
+    if (m_particles)
+        m_particles->Render(graphics);
 }
 
 void TMenuUpgradeDialog::OnButtonClick(const std::shared_ptr<Nimbo::TButton>& button)
@@ -431,10 +448,11 @@ void TMenuUpgradeDialog::Purchase(const std::shared_ptr<Nimbo::TButton>& target)
             screen->PlaySound("SOUND_H_BUY_UPGRADE");
         ColorClipSet(GameSceneRoot(game), bought, kShownColor);
         bought->Apply(game);
-        if (screen) {
+        const auto sparkle = TGameBase::FindParticleSystem(GetScene(), "PARTICLE_H_BUY_UPGRADE");
+        if (sparkle && m_particles) {
             const auto clip = target->GetButtonClip();
             const Nimbo::NimboVector2 at = clip ? clip->GetWorldPosition() : Nimbo::NimboVector2();
-            screen->StartParticle(GetScene(), "PARTICLE_H_BUY_UPGRADE", at.x, at.y);
+            m_particles->SpawnPS(sparkle, at.x, at.y);
         }
         GameplayLogf(" \tUPGRADE: %s", bought->GetTitle().c_str());
     }

@@ -3,7 +3,9 @@
 // total levels, bought with the point count the profile keeps for the current level. The next level of the upgrade
 // under the pointer is previewed in the level scene behind the dialog with a hint panel beside its button; on a
 // touch machine a first tap previews and opens a panel whose "BuyButton" buys. A tutorial may run inside the dialog
-// the first time a profile opens it. The dialog never closes itself: its layout's buttons do that.
+// the first time a profile opens it. The dialog never closes itself: its layout's buttons do that. The sparkle of a
+// purchase is the dialog's own: it shows over the dialog's buttons and goes with the dialog, never staying in the
+// level.
 
 #include "menus/MenuBase.h"
 
@@ -16,6 +18,9 @@ class TGameProfile;
 class TTutorial;
 class TUpgrade;
 class TUpgradeConfig;
+namespace Pfx {
+class pfxParticleManager;
+}
 
 class TMenuUpgradeDialog : public TMenuBase
 {
@@ -30,6 +35,9 @@ public:
     void OnRemovedFromManager(Nimbo::WidgetManager* manager) override;
     // Keeps the level behind the dialog moving; in mouse mode previews the upgrade under the pointer.
     void Update(float frameTime) override;
+    // The layout, then the dialog's sparkles above its buttons.
+    void Draw(Nimbo::Graphics& graphics) override;
+    void DrawOverlay(Nimbo::Graphics& graphics) override;
     // Input coming back rebuilds the list: points and levels may have changed under a dialog above.
     void SetInputDisabled(bool disabled) override;
     void OnButtonClick(const std::shared_ptr<Nimbo::TButton>& button) override;
@@ -62,6 +70,8 @@ public:
     std::shared_ptr<Nimbo::TButton> GetHintedButton() const { return m_hintedButton; }
     bool IsTouchMode() const { return m_touchMode; }
     bool IsTapPanelOpen() const { return m_tapPanelOpen; }
+    // The sparkles of purchases; empty before the dialog loaded.
+    const std::shared_ptr<Pfx::pfxParticleManager>& GetParticleManager() const { return m_particles; }
 
 private:
     // The points the profile keeps for the current level; 0 without a profile.
@@ -79,4 +89,5 @@ private:
     bool m_touchMode = false;
     bool m_tapPanelOpen = false;
     std::shared_ptr<Nimbo::TButton> m_hintedButton;
+    std::shared_ptr<Pfx::pfxParticleManager> m_particles;
 };

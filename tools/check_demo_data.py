@@ -6,7 +6,17 @@ resource manifest (as a resource of that kind) and its file is there, also the s
 the music set list, and every track of a set is declared. In each level scene every stage record names guest records
 that exist, each guest's templates are clips of the library, each request kind a guest asks for has its item picture
 (and, for the kinds a counter hands out, its counter with a way-finding node), guests that check out leave washing
-for a laundry counter, and a cut-scene that a stage record names is there.
+for a laundry counter, and a cut-scene that a stage record names is there. And what a player must see of a level:
+each guest wears a picture that takes its colour, no guest waiting at the reception stands in front of a slot of the
+luggage store, and no upgrade shows its pieces over a counter, the laundry, the trash can or a room (the shop
+previews them).
+
+It also checks that the demo data uses every file format and feature of the engine where a player meets it: the
+scenes the game shows (menu layouts, cut-scenes, levels and the templates they include) show TGA, JPEG, GIF and PNG
+pictures, a picture with an alpha picture and one with a hit mask beside it, and the images of an atlas whose
+texture is a DDS and a PVR; they play an AU sound, and a menu layout or cut-scene plays a sound clip from its key
+frames; a menu layout and a level each show a rotator, a scaler and a waver that move; and Game.pak beside the
+executable holds every file of data/ and every file the manifests declare.
 
     check_demo_data.py --source . --build build/test
 
@@ -18,6 +28,7 @@ import argparse
 import glob
 import os
 import re
+import struct
 import sys
 import xml.etree.ElementTree as ElementTree
 
@@ -71,9 +82,10 @@ def string_table_keys(folder, twice):
     return keys
 
 
-def manifests(folder, twice):
+def manifests(folder, twice, cels=None):
     """id -> (kind, file path without extension or with it) of every resource the manifests declare; ids declared
-    more than once are added to `twice` (the resource manager stops reading a manifest at the second one)."""
+    more than once are added to `twice` (the resource manager stops reading a manifest at the second one). `cels`,
+    when given, gets each id's columns and rows of cels."""
     declared = {}
     for path in glob.glob(os.path.join(folder, "properties", "ResourceManifest*.xml")):
         root = ElementTree.parse(path).getroot()
@@ -89,6 +101,8 @@ def manifests(folder, twice):
                 if name in declared:
                     twice.add(name)
                 declared[name] = (entry.tag, os.path.join(folder, base, entry.get("path", "")))
+                if cels is not None:
+                    cels[name] = (int(entry.get("cols") or 1), int(entry.get("rows") or 1))
     return declared
 
 
@@ -285,6 +299,423 @@ def level_problems(path, source):
     return problems
 
 
+# ---- every format and feature of the engine in use where a player meets it ----
+
+PICTURE_PROBES = [".tga", ".jpg", ".png", ".gif"]
+SOUND_PROBES = [".ogg", ".wav", ".au"]
+MODIFIERS = {
+    # element: pairs of (speed, amplitude) attributes, one pair of which must move; None for a rotator's speed alone
+    "rotator": [("fRotationSpeed", None)],
+    "scaler": [("fScaleSpeedX", "fScaleX"), ("fScaleSpeedY", "fScaleY")],
+    "waver": [("fWaveSpeedX", "fWaveScaleX"), ("fWaveSpeedY", "fWaveScaleY"), ("fRotateSpeed", "fRotateScale")],
+}
+# Attribute defaults where they are not 0 (a scaler's amplitudes).
+MODIFIER_DEFAULTS = {"fScaleX": 1.0, "fScaleY": 1.0}
+
+
+def enabled(element):
+    value = (attribute(element, "bEnabled") or "").strip().lower()
+    return not value or not ("false".startswith(value) or "0".startswith(value))
+
+
+def moves(element):
+    """An enabled modifier whose motion is not still."""
+    if not enabled(element):
+        return False
+    for speed, amplitude in MODIFIERS[element.tag]:
+        if number(element, speed) and (amplitude is None or
+                                       number(element, amplitude, MODIFIER_DEFAULTS.get(amplitude, 0.0))):
+            return True
+    return False
+
+
+def first_file(base, probes, folders):
+    """The first file of base + one of the extensions, as the loaders probe them, in the program folder first."""
+    for folder in folders:
+        for extension in probes:
+            path = os.path.join(folder, base + extension)
+            if os.path.isfile(path):
+                return path
+    return None
+
+
+def parse(path):
+    try:
+        return ElementTree.parse(path).getroot()
+    except (ElementTree.ParseError, OSError):
+        return None
+
+
+def library_clips(root, source):
+    """The templates of a scene's library by name: its own and those of the library files it includes."""
+    clips = {}
+    library = root.find("library")
+    if library is None:
+        return clips
+    for element in library:
+        if element.tag == "include" and element.get("name"):
+            included = parse(os.path.join(source, "data", element.get("name").replace("\\", "/")))
+            if included is not None and included.tag == "library":
+                for clip in included:
+                    clips.setdefault(clip.get("name"), clip)
+        elif element.get("name"):
+            clips.setdefault(element.get("name"), element)
+    return clips
+
+
+def shown_modifiers(root, source):
+    """The modifier elements a scene's root shows: its own and those inside the templates it imports."""
+    found = []
+    section = root.find("root")
+    if section is None:
+        return found
+    templates = library_clips(root, source)
+    for element in section.iter():
+        if element.tag in MODIFIERS:
+            found.append(element)
+        elif element.tag == "import" and element.get("id") in templates:
+            template = templates[element.get("id")]
+            found += [inner for inner in template.iter() if inner.tag in MODIFIERS]
+    return found
+
+
+def played_sound_clips(root):
+    """Names of the sound clips inside an animation that a timeline of that animation starts with a "State" key of
+    2 (play)."""
+    played = []
+    for animation in root.iter("Animation"):
+        sounds = {clip.get("name") for clip in animation.iter("SoundXAudio") if clip.get("path") not in (None, "null")}
+        for timeline in animation.iter("Timeline"):
+            if timeline.get("Id") in sounds and any(state.get("value", "2").strip() == "2"
+                                                     for state in timeline.iter("State")):
+                played.append(timeline.get("Id"))
+    return played
+
+
+def pak_entries(path):
+    import zipfile
+
+    try:
+        with zipfile.ZipFile(path) as archive:
+            return {name.lower() for name in archive.namelist()}
+    except (OSError, zipfile.BadZipFile):
+        return None
+
+
+def features_in_use(source, build, declared):
+    """What of the engine's formats and features the demo data does not use where a player sees or hears it."""
+    problems = []
+    folders = [build, os.path.join(source, "data")]
+    menus = sorted(glob.glob(os.path.join(source, "data", "properties", "menu", "*.xml")))
+    cutscenes = sorted(glob.glob(os.path.join(source, "data", "properties", "cutscene", "*.xml")))
+    levels = sorted(glob.glob(os.path.join(source, "data", "properties", "level", "Level_*.xml")))
+    shown = menus + cutscenes + levels + [os.path.join(source, "data", "properties", "level", "BoardingHouse.xml")]
+    roots = {path: parse(path) for path in shown}
+
+    # Pictures: the files of the image ids that the shown scenes name (and the templates they include).
+    image_ids, sound_names = set(), set()
+    for path, root in roots.items():
+        if root is None:
+            continue
+        elements = list(root.iter())
+        for clip in library_clips(root, source).values():
+            elements += list(clip.iter())
+        for element in elements:
+            for value in element.attrib.values():
+                image_ids.update(re.findall(r"\b(IMAGE_[A-Z0-9_]+)\b", value))
+            if element.tag == "SoundXAudio" and element.get("path") not in (None, "null"):
+                sound_names.add(element.get("path"))
+            if element.tag == "File" and element.get("value"):
+                sound_names.add(element.get("value"))
+    formats, alpha, masks = set(), [], []
+    for image_id in sorted(image_ids):
+        kind, path = declared.get(image_id, (None, None))
+        if kind != "Image":
+            continue
+        relative = os.path.relpath(path, build)
+        stem, extension = os.path.splitext(relative)
+        probes = [extension] if extension.lower() in PICTURE_PROBES else PICTURE_PROBES
+        found = first_file(stem if extension.lower() in PICTURE_PROBES else relative, probes, folders)
+        if found:
+            formats.add(os.path.splitext(found)[1].lower())
+        base = stem if extension.lower() in PICTURE_PROBES else relative
+        if first_file(base + "_", PICTURE_PROBES, folders):
+            alpha.append(image_id)
+        if any(os.path.isfile(os.path.join(folder, base + "_mask.bmp")) for folder in folders):
+            masks.append(image_id)
+    for extension, name in ((".tga", "TGA"), (".jpg", "JPEG"), (".gif", "GIF"), (".png", "PNG")):
+        if extension not in formats:
+            problems.append("no scene shows a %s picture (an image whose file is %s)" % (name, extension))
+    if not alpha:
+        problems.append("no scene shows a picture with an alpha picture beside it (name + \"_\")")
+    if not masks:
+        problems.append("no scene shows a picture with a hit mask beside it (name + \"_mask.bmp\")")
+
+    # Compressed textures: an atlas that a screen loads, whose images a shown scene names, with its texture as a
+    # DDS and as a PVR.
+    atlas_names = set()
+    for folder in CODE_FOLDERS:
+        for path in glob.glob(os.path.join(source, folder, "*.cpp")):
+            with open(path, encoding="utf-8", errors="replace") as code:
+                text = code.read()
+            if "atlases.push_back" in text:
+                atlas_names.update(re.findall(r"\"([A-Za-z0-9_]+)\"", text))
+    textures = {".dds": [], ".pvr": []}
+    for description in glob.glob(os.path.join(build, "properties", "atlases", "*.xml")):
+        name = os.path.splitext(os.path.basename(description))[0]
+        root = parse(description)
+        if name not in atlas_names or root is None:
+            continue
+        ids = {identifier.get("id") for identifier in root.iter("ID")}
+        if not ids & image_ids:
+            continue
+        for extension in textures:
+            if os.path.isfile(os.path.join(build, "properties", "atlases", "textures", name + "1" + extension)):
+                textures[extension].append(name)
+    for extension, name in ((".dds", "DDS"), (".pvr", "PVR")):
+        if not textures[extension]:
+            problems.append("no atlas that a screen loads and a scene shows has a %s texture (N1%s)" %
+                            (name, extension))
+
+    # Sounds: the files of the sounds that scenes name, and sound clips that key frames play.
+    sound_formats = set()
+    for name in sound_names:
+        found = first_file(name.replace("\\", "/"), SOUND_PROBES, folders)
+        if found:
+            sound_formats.add(os.path.splitext(found)[1])
+    if ".au" not in sound_formats:
+        problems.append("no scene plays an AU sound (a sound clip whose file is .au)")
+    if not any(played_sound_clips(roots[path]) for path in menus + cutscenes if roots[path] is not None):
+        problems.append("no menu layout or cut-scene plays a sound clip from its key frames (a \"State\" key of 2)")
+
+    # Modifiers that move, on the clips of a menu layout and of a level.
+    for where, paths in (("menu layout", menus), ("level scene", levels)):
+        kinds = set()
+        for path in paths:
+            if roots[path] is not None:
+                kinds.update(element.tag for element in shown_modifiers(roots[path], source) if moves(element))
+        for kind in MODIFIERS:
+            if kind not in kinds:
+                problems.append("no %s has a %s that moves" % (where, kind))
+
+    # The release layout: Game.pak beside the executable holds the data.
+    entries = pak_entries(os.path.join(build, "Game.pak"))
+    if entries is None:
+        problems.append("no Game.pak beside the executable in %s" % build)
+    else:
+        wanted = []
+        for folder, _, files in os.walk(os.path.join(source, "data")):
+            for name in files:
+                relative = os.path.relpath(os.path.join(folder, name), os.path.join(source, "data"))
+                if relative != "game.ini":
+                    wanted.append(relative)
+        for _, path in declared.values():
+            relative = os.path.relpath(path, build)
+            for extension in [""] + PICTURE_PROBES + SOUND_PROBES + [".mp3"]:
+                if os.path.isfile(os.path.join(build, relative + extension)):
+                    wanted.append(relative + extension)
+        for relative in sorted(set(wanted)):
+            if relative.replace(os.sep, "/").lower() not in entries:
+                problems.append("Game.pak does not hold %s" % relative)
+    return problems
+
+
+# ---- the layout of a level scene: where its pictures and rectangles stand ----
+
+# Elements that build no clip of their own.
+NOT_CLIPS = {"graph", "node", "neighbour", "Timelines", "variables", "library", "struct", "var", "include", "import",
+             "merge"}
+
+
+class Pictures:
+    """The size of one cel of each picture the manifests declare, read from its PNG file's header."""
+
+    def __init__(self, declared, cels):
+        self.declared, self.cels, self.sizes = declared, cels, {}
+
+    def cel(self, picture):
+        if picture not in self.sizes:
+            self.sizes[picture] = None
+            kind, path = self.declared.get(picture, (None, None))
+            for name in (path + ".png", path) if kind == "Image" else ():
+                if os.path.isfile(name):
+                    with open(name, "rb") as image:
+                        header = image.read(24)
+                    if header[:8] == b"\x89PNG\r\n\x1a\n":
+                        cols, rows = self.cels.get(picture, (1, 1))
+                        width, height = struct.unpack(">II", header[16:24])
+                        self.sizes[picture] = (width / max(cols, 1), height / max(rows, 1))
+                    break
+        return self.sizes[picture]
+
+
+def attribute(element, name, default=None):
+    """An attribute of a scene element by name without regard to letter case, as the scene loader reads them."""
+    for key, value in element.attrib.items():
+        if key.lower() == name.lower():
+            return value
+    return default
+
+
+def number(element, name, default=0.0):
+    try:
+        return float(attribute(element, name, default))
+    except ValueError:
+        return default
+
+
+def clip_children(element):
+    return [child for child in element if child.tag not in NOT_CLIPS]
+
+
+def own_box(element, x, y, pictures):
+    """The box (left, top, right, bottom) that an element's own picture or rectangle covers with its clip at (x, y),
+    or None: pictures and rectangles are drawn around their clip, moved by half their size when aligned."""
+    if element.tag in ("Image", "ImageEx"):
+        size = pictures.cel(attribute(element, "Path", ""))
+    elif element.tag in ("FilledRect", "Frame"):
+        size = (number(element, "width", 1.0), number(element, "height", 1.0))
+    else:
+        return None
+    if not size:
+        return None
+    width, height = size[0] * abs(number(element, "ScaleX", 1.0)), size[1] * abs(number(element, "ScaleY", 1.0))
+    align, valign = attribute(element, "align", ""), attribute(element, "valign", "")
+    x += {"left": width / 2, "right": -width / 2}.get(align, 0.0)
+    y += {"top": height / 2, "bottom": -height / 2}.get(valign, 0.0)
+    return (x - width / 2, y - height / 2, x + width / 2, y + height / 2)
+
+
+def union(boxes):
+    boxes = [box for box in boxes if box]
+    if not boxes:
+        return None
+    return (min(b[0] for b in boxes), min(b[1] for b in boxes), max(b[2] for b in boxes), max(b[3] for b in boxes))
+
+
+def tree_box(element, x, y, pictures, shown_only=False):
+    """The box of everything an element and the clips below it draw, its clip at (x, y) in its parent's space."""
+    if shown_only and attribute(element, "visible", "true").lower() in ("false", "0", "f", "fa", "fal", "fals"):
+        return None
+    x, y = x + number(element, "transx"), y + number(element, "transy")
+    return union([own_box(element, x, y, pictures)] +
+                 [tree_box(child, x, y, pictures, shown_only) for child in clip_children(element)])
+
+
+def find_clip(element, path):
+    """The element of a dotted clip path below the element, with its position in the element's space."""
+    x = y = 0.0
+    for name in path.split("."):
+        element = next((child for child in clip_children(element) if child.get("name") == name), None)
+        if element is None:
+            return None, 0.0, 0.0
+        x, y = x + number(element, "transx"), y + number(element, "transy")
+    return element, x, y
+
+
+def overlap(a, b, slack=1.0):
+    return a and b and a[0] + slack < b[2] and b[0] + slack < a[2] and a[1] + slack < b[3] and b[1] + slack < a[3]
+
+
+def tinted_pictures(template):
+    """The pictures of a character clip that take the character's colour: a colour reaches the pictures of a group
+    of pictures only when their parent lies an even number of levels below the first clip that mixes pictures with
+    other things."""
+    tinted = []
+
+    def is_picture(element):
+        return element.tag in ("Image", "ImageEx") and attribute(element, "Path")
+
+    def group(element, flag):
+        children = clip_children(element)
+        if not children:
+            return
+        if not all(is_picture(child) for child in children):
+            for child in children:
+                group(child, False)
+            return
+        for child in children:
+            if flag:
+                tinted.append(child)
+            else:
+                group(child, True)
+
+    children = clip_children(template)
+    group(template, all(is_picture(child) for child in children))
+    return tinted
+
+
+def layout_problems(path, pictures):
+    """What a player of the level cannot see: a guest that does not show its colour, a suitcase hidden behind a
+    waiting guest, an upgrade's preview over a place the player clicks."""
+    name = os.path.basename(path)
+    root = ElementTree.parse(path).getroot()
+    records = {variable.get("name"): variable for variable in root.iter("struct") if variable.get("name")}
+    library = root.find("library")
+    scene = root.find("root")
+    if library is None or scene is None:
+        return []
+    templates = {clip.get("name"): clip for clip in clip_children(library)}
+    guests = set()
+    for key, record in records.items():
+        if re.fullmatch(r"Level\d\dCfg", key):
+            schedule = [item.strip() for item in (record.get("Customers") or "").split(",")]
+            guests.update(guest.split("(")[0] for guest in schedule[1::2])
+    guest_templates = sorted({records[guest + "Cfg"].get("Template") for guest in guests
+                              if guest + "Cfg" in records} & set(templates))
+    problems = []
+    for template in guest_templates:
+        shown = [picture for picture in tinted_pictures(templates[template])
+                 if attribute(picture, "visible", "true").lower() not in ("false", "0")]
+        if not shown:
+            problems.append("%s: the guest template %s shows no colour: none of its pictures takes the guest's "
+                            "colour, so nothing tells which room it likes" % (name, template))
+    # Suitcases wait in the store's slots; the guests wait on the reception's places.
+    store = next((clip for clip in clip_children(scene) if clip.get("name") == "LuggageStore"), None)
+    places = [node for node in root.iter("node") if re.fullmatch(r"Reception\d\dSlot\d\d(Wait)?", node.get("id") or "")]
+    if store is not None and places:
+        sx, sy = number(store, "transx"), number(store, "transy")
+        for slot in clip_children(store):
+            if not re.fullmatch(r"Slot\d\d", slot.get("name") or ""):
+                continue
+            x, y = sx + number(slot, "transx"), sy + number(slot, "transy")
+            for template in guest_templates:
+                luggage, lx, ly = find_clip(templates[template], "Luggage.Icon")
+                suitcase = tree_box(luggage, x + lx - number(luggage, "transx"), y + ly - number(luggage, "transy"),
+                                    pictures) if luggage is not None else None
+                pose, px, py = find_clip(templates[template], "AnimIdle")
+                for node in places:
+                    body = tree_box(pose, number(node, "transx") + px - number(pose, "transx"),
+                                    number(node, "transy") + py - number(pose, "transy"),
+                                    pictures) if pose is not None else None
+                    if overlap(suitcase, body):
+                        problems.append("%s: a %s waiting at %s hides the luggage store's %s" %
+                                        (name, template, node.get("id"), slot.get("name")))
+    # What an upgrade shows in the level, previewed in the shop, covers none of the level's buttons.
+    buttons = []
+    for key, record in records.items():
+        if key.endswith("Def") and record.get("clip"):
+            clip, x, y = find_clip(scene, record.get("clip"))
+            if clip is None:
+                continue
+            width, height = number(record, "width", 0.0), number(record, "height", 0.0)
+            left = x if record.get("align") == "left" else x - width / 2
+            top = y if record.get("valign") == "top" else y - height / 2
+            buttons.append((key, (left, top, left + width, top + height)))
+    for key, record in sorted(records.items()):
+        levels = " ".join(record.get(field) or "" for field in ("Upgrades", "GlobalUpgrades"))
+        for clip_path in sorted(set(re.findall(r"clip=([A-Za-z0-9_.]+)", levels))):
+            clip, x, y = find_clip(scene, clip_path)
+            if clip is None:
+                continue
+            box = tree_box(clip, x - number(clip, "transx"), y - number(clip, "transy"), pictures)
+            for button, area in buttons:
+                if overlap(box, area):
+                    problems.append("%s: the upgrade %s shows %s over the level button %s" %
+                                    (name, key, clip_path, button))
+    return problems
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--source", required=True)
@@ -294,7 +725,8 @@ def main():
     twice_keys = set()
     keys = string_table_keys(os.path.join(args.source, "data"), twice_keys)
     twice = set()
-    declared = manifests(args.build, twice)
+    cels = {}
+    declared = manifests(args.build, twice, cels)
     literals, button_sounds = {}, {}
     scenes = data_files(args.source, args.build)
     data_texts, data_resources = named_in_data(scenes, literals, button_sounds)
@@ -323,8 +755,11 @@ def main():
             problems.append("%s: its file %s is missing" % (name, declared[name][1]))
     problems += scene_sound_files(scenes, args.source, args.build)
     levels = sorted(glob.glob(os.path.join(args.source, "data", "properties", "level", "Level_*.xml")))
+    pictures = Pictures(declared, cels)
     for level in levels:
         problems += level_problems(level, args.source)
+        problems += layout_problems(level, pictures)
+    problems += features_in_use(args.source, args.build, declared)
     sets = music_sets(args.source)
     for name in sorted(music_sets_selected(args.source)):
         if name not in sets:

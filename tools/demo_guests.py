@@ -1,7 +1,8 @@
 """Placeholder poses of the hotel's guests: for each demo guest (the purple vampire, the green zombie) a strip of
 cels per pose (idle, walk, pick, joy, sorrow, special, special end), the idle and walk poses once per mood
 (normal, irritated, angry: the face and a coloured brow tell them apart). Each cel is a flat body with a dark
-border, a face and a label; the body's middle keeps the guest's plain colour."""
+border, a face and a label; the body's middle keeps the guest's plain colour. Every guest of the demo levels also
+wears a badge in the colour of the rooms it likes."""
 
 import os
 
@@ -60,11 +61,24 @@ def picture_id(guest, pose, mood=None):
     return "GUEST_%s_%s%s" % (guest.upper(), pose.upper(), "_" + mood.upper() if mood else "")
 
 
+def badge(diameter, fill, outline=None):
+    """A round badge; a white one takes the colour of the guest that wears it."""
+    image = Image.new("RGBA", (diameter, diameter), (0, 0, 0, 0))
+    ImageDraw.Draw(image).ellipse((0, 0, diameter - 1, diameter - 1), fill=fill, outline=outline)
+    return image
+
+
 def make_guest_pictures(out, write_if_changed, png_bytes):
-    """Writes the pose strips and returns their manifest lines (in the level's group, after its path defaults)."""
+    """Writes the pose strips and the colour badge every guest wears over its hearts (a dark ring around a white
+    disc, which the guest's colour tints), and returns their manifest lines (in the level's group, after its path
+    defaults)."""
     folder = os.path.join(out, "images", "level", "guests")
     os.makedirs(folder, exist_ok=True)
     lines = []
+    for file_name, picture in (("badge_ring", badge(22, (20, 10, 20, 255), (255, 255, 255, 255))),
+                               ("badge", badge(14, (255, 255, 255, 255)))):
+        write_if_changed(os.path.join(folder, file_name + ".png"), png_bytes(picture))
+        lines.append('<Image id="GUEST_%s" path="guests/%s"/>' % (file_name.upper(), file_name))
     for guest, name, colour in GUESTS:
         for pose, (cels, playback, _, _) in POSES.items():
             moods = list(MOODS) if pose in ("idle", "walk") else ["normal"]

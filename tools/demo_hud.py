@@ -79,5 +79,5 @@ def make_pictures(out, write_if_changed, png_bytes):
             # The goal's and the laundry's particles reuse the demo's bursts (tools/pfx/make_particles).
             '<SetDefaults path="particles" idprefix=""/>',
             '<Particle id="PARTICLE_H_GOAL_REACHED" path="fireworks.xml"/>',
-            '<Particle id="PARTICLE_H_LAUNDRY" path="sparkle.xml"/>',
+            '<Particle id="PARTICLE_H_LAUNDRY" path="twinkle.xml"/>',
             '<SetDefaults path="images/level" idprefix="IMAGE_"/>']

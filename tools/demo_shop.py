@@ -4,7 +4,8 @@ that declare them and the particle the shop starts over a bought upgrade.
 
 Called by make_demo_data.py, which writes the manifest. The layout that shows them is
 data/properties/menu/MenuUpgradeDialog.xml; the upgrade records that make the buttons lie in the level scenes.
-Flat shapes with a border and a small label, so each picture reads as a stand-in.
+Flat shapes with a border; the upgrades' pieces carry a small label, so each reads as a stand-in. The hint panels'
+backgrounds carry none: the title, price and hint the dialog writes over them are all they show.
 """
 
 import os
@@ -35,12 +36,10 @@ def _button(size, face, edge, mark=None):
     return image
 
 
-def _panel(size, face, edge, label):
+def _panel(size, face, edge):
     w, h = size
     image = Image.new("RGBA", size, (0, 0, 0, 0))
-    draw = ImageDraw.Draw(image)
-    draw.rectangle((0, 0, w - 1, h - 1), fill=face, outline=edge, width=3)
-    draw.text((w - 6, h - 4), label, font=_font(10), fill=(200, 200, 200, 255), anchor="rd")
+    ImageDraw.Draw(image).rectangle((0, 0, w - 1, h - 1), fill=face, outline=edge, width=3)
     return image
 
 
@@ -53,12 +52,10 @@ PICTURES = [
      lambda: _button(UPGRADE_BUTTON, (30, 45, 80, 255), WHITE, (200, 160, 40, 255))),
     ("upgrade_button_disabled", "BUTTON_DISABLED",
      lambda: _button(UPGRADE_BUTTON, (90, 90, 95, 255), (150, 150, 150, 255), (130, 130, 130, 255))),
-    ("upgrade_hint", "HINT", lambda: _panel(HINT_PANEL, (24, 52, 36, 235), (120, 230, 140, 255), "hint panel")),
-    ("upgrade_hint_disabled", "HINT_DISABLED",
-     lambda: _panel(HINT_PANEL, (60, 28, 28, 235), (230, 110, 100, 255), "hint panel: too dear")),
-    ("upgrade_tap", "TAP", lambda: _panel(TAP_PANEL, (24, 52, 36, 240), (120, 230, 140, 255), "tap panel")),
-    ("upgrade_tap_disabled", "TAP_DISABLED",
-     lambda: _panel(TAP_PANEL, (60, 28, 28, 240), (230, 110, 100, 255), "tap panel: too dear")),
+    ("upgrade_hint", "HINT", lambda: _panel(HINT_PANEL, (24, 52, 36, 235), (120, 230, 140, 255))),
+    ("upgrade_hint_disabled", "HINT_DISABLED", lambda: _panel(HINT_PANEL, (60, 28, 28, 235), (230, 110, 100, 255))),
+    ("upgrade_tap", "TAP", lambda: _panel(TAP_PANEL, (24, 52, 36, 240), (120, 230, 140, 255))),
+    ("upgrade_tap_disabled", "TAP_DISABLED", lambda: _panel(TAP_PANEL, (60, 28, 28, 240), (230, 110, 100, 255))),
     ("upgrade_small_button", "SMALL_BUTTON", lambda: _button(SMALL_BUTTON, (40, 110, 60, 255), WHITE)),
     ("upgrade_small_button_over", "SMALL_BUTTON_OVER", lambda: _button(SMALL_BUTTON, (70, 150, 90, 255), WHITE)),
 ]
@@ -108,5 +105,5 @@ def sections(out, write, png_bytes):
     """The shop's manifest section: its pictures and the sparkle it starts over a bought upgrade (particle
     descriptions load with the manifest)."""
     particle = ['<SetDefaults path="particles" idprefix=""/>',
-                '<Particle id="PARTICLE_H_BUY_UPGRADE" path="sparkle.xml"/>']
+                '<Particle id="PARTICLE_H_BUY_UPGRADE" path="twinkle.xml"/>']
     return [("UpgradeShop", pictures(out, write, png_bytes) + particle)]

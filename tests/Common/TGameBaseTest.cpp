@@ -177,7 +177,7 @@ TEST_F(TGameBaseTest, AScreenThatWasNeverLoadedRunsWithoutParticles)
     screen->StartParticleByName("PARTICLE_SPARKLE", 1.0f, 2.0f);
     screen->StopParticleByName("_root.Anything");
     Nimbo::Graphics graphics;
-    screen->DrawOverlay(graphics);
+    screen->Draw(graphics);
     EXPECT_FALSE(screen->GetParticleManager());
 }
 

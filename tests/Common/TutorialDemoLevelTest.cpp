@@ -1,6 +1,7 @@
 #include "Common/GameBase.h"
 #include "Common/IGame.h"
 #include "Common/Tutorial.h"
+#include "Game/HotelImpl.h"
 #include "app/GameProfile.h"
 #include "app/ProfileManager.h"
 #include "engine/content/Clip.h"
@@ -58,7 +59,7 @@ protected:
 
 } // namespace
 
-TEST_F(TutorialDemoLevelTest, ANewPlayerIsAskedThenPlaysBothSteps)
+TEST_F(TutorialDemoLevelTest, ANewPlayerIsAskedThenTheFirstGuestComesForTheFirstLesson)
 {
     auto profile = app->GetProfileManager()->CreateProfile(L"Ann");
     ASSERT_TRUE(profile);
@@ -76,7 +77,7 @@ TEST_F(TutorialDemoLevelTest, ANewPlayerIsAskedThenPlaysBothSteps)
     ASSERT_TRUE(screen);
     auto tutorial = app->GetCurrentGame()->GetTutorial();
     ASSERT_TRUE(tutorial);
-    EXPECT_EQ(tutorial->GetSteps().size(), 2u);
+    EXPECT_EQ(tutorial->GetSteps().size(), 10u);
     EXPECT_EQ(tutorial->GetCurrentStep(), -1);
 
     Click(menus->GetTopScreen(), "YesButton");
@@ -95,16 +96,25 @@ TEST_F(TutorialDemoLevelTest, ANewPlayerIsAskedThenPlaysBothSteps)
         EXPECT_LE(widget->GetAbsolutePosition().y + widget->GetHeight(), hud->GetWorldPosition().y) << name;
     }
 
-    // The pointer let go over the Next button.
+    // No guest comes while the welcome is read.
+    for (int i = 0; i < 60; ++i)
+        Frame();
+    auto hotel = std::dynamic_pointer_cast<THotelImpl>(app->GetCurrentGame());
+    ASSERT_TRUE(hotel);
+    EXPECT_TRUE(hotel->GetCustomers().empty());
+
+    // The pointer let go over the Next button: the tutorial lets the first guest in and gives its first lesson.
     auto next = screen->FindButtonByName("TutorialNextButton")->GetWidget();
     next->SetOver(true);
     next->OnPointerRelease(0, 0, 0, 1);
     EXPECT_FALSE(Step("Welcome")->IsVisible());
-    EXPECT_TRUE(Step("Guests")->IsVisible());
-    for (int i = 0; i < 5; ++i)
-        screen->Update(1.0f);
-    EXPECT_TRUE(tutorial->IsFinished());
-    EXPECT_FALSE(Step("Guests")->IsVisible());
+    for (int i = 0; i < 5 && tutorial->GetCurrentAction() != "CustomerToRoom01Def"; ++i)
+        Frame();
+    const auto checkIn = Step("CheckIn");
+    ASSERT_TRUE(checkIn);
+    EXPECT_TRUE(checkIn->IsVisible());
+    EXPECT_EQ(tutorial->GetCurrentAction(), "CustomerToRoom01Def");
+    EXPECT_EQ(hotel->GetCustomers().size(), 1u);
 }
 
 TEST_F(TutorialDemoLevelTest, APlayerWhoSkippedIsNotAskedAgain)

@@ -5,7 +5,10 @@
 #include "Game/HotelImpl.h"
 #include "Game/HotelRoom.h"
 #include "app/Config.h"
+#include "app/GameProfile.h"
 #include "app/GameRecords.h"
+#include "app/Profile.h"
+#include "app/ProfileManager.h"
 #include "engine/content/Clip.h"
 #include "engine/content/Scene.h"
 #include "menus/MenuBase.h"
@@ -34,6 +37,10 @@ TEST_F(DemoStagesTest, EveryStageOfTheFirstTwoLevelsBuildsAndItsFirstGuestArrive
             options.level = level;
             options.stage = stage;
             ASSERT_TRUE(StartDemo(options));
+            // A player who skips the tutorials: the first shift's tutorial lets its first guest in itself.
+            const auto profile = run->GetApplication()->GetProfileManager()->GetCurrentProfile();
+            ASSERT_TRUE(profile && profile->AsGameProfile());
+            profile->AsGameProfile()->SetTutorialAll(true, true);
             const auto hotel = Hotel();
             ASSERT_TRUE(hotel) << "the level was not built";
 

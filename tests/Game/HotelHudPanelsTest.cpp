@@ -476,6 +476,8 @@ TEST_F(HotelHudPanelsTest, RetryPlaysTheStageAgainAndMapOpensTheLevelMap)
     Click("MapButton");
     EXPECT_TRUE(run->GetApplication()->GetLevelMapFlag()) << "for the map to show the stage just played";
     run->Run(0.1f);
+    // The map shows the loading dialog until its group has loaded on the loader thread.
+    ASSERT_TRUE(StepUntil([&] { return run->GetMenuStack().back() != ID_LOADING; }));
     EXPECT_EQ(run->GetMenuStack().back(), ID_SELECT_LEVEL);
     EXPECT_EQ(run->GetApplication()->GetStage(), 3) << "the map keeps the stage just played";
     EXPECT_FALSE(Hotel()) << "the level went with its screen";
@@ -491,8 +493,9 @@ TEST_F(HotelHudPanelsTest, TheResultsButtonsDoNothingOnceTheLevelIsGone)
     ASSERT_TRUE(button && button->GetWidget() && button->GetWidget()->m_onLeftRelease);
     // The level goes while the dialog is still held.
     Menus()->SwitchTo(ID_MAIN);
-    run->Step();
-    ASSERT_FALSE(Hotel());
+    // The main menu shows the loading dialog until its group has loaded on the loader thread; the level goes with
+    // the screen once the main menu has taken its place.
+    ASSERT_TRUE(StepUntil([&] { return run->GetMenuStack().back() == ID_MAIN && !Hotel(); }));
     const int stage = run->GetApplication()->GetStage();
     button->GetWidget()->SetOver(true);
     button->GetWidget()->m_onLeftRelease();

@@ -28,17 +28,27 @@ namespace {
 
 class HotelScreenPixelTest : public NimboTest::HotelWindowTest
 {
+protected:
+    // The second stage of the demo level drawn into the window without its pictures, once it plays; null when it
+    // did not get there.
+    std::shared_ptr<THotelImpl> PlayingSecondStage()
+    {
+        Murkwell::THeadlessOptions options;
+        options.stage = 1;
+        options.renderer = renderer_;
+        if (!StartDemo(options))
+            return nullptr;
+        auto hotel = std::dynamic_pointer_cast<THotelImpl>(run->GetGame());
+        if (!hotel || !run->RunUntil([&] { return hotel->GetState() == kHotelPlaying; }, 1.0f))
+            return nullptr;
+        return hotel;
+    }
 };
 
 TEST_F(HotelScreenPixelTest, TheDemoShiftShowsThePlayerAtTheStartTheHudAndTheEndOfShiftSign)
 {
-    Murkwell::THeadlessOptions options;
-    options.stage = 1;
-    options.renderer = renderer_;
-    ASSERT_TRUE(StartDemo(options));
-    auto hotel = std::dynamic_pointer_cast<THotelImpl>(run->GetGame());
+    const auto hotel = PlayingSecondStage();
     ASSERT_TRUE(hotel);
-    ASSERT_TRUE(run->RunUntil([&] { return hotel->GetState() == kHotelPlaying; }, 1.0f));
     run->Draw();
     Screenshot("playing");
     // The player stands grey at the start (300, 600), the room's red wall at (700, 540), the HUD bar along the
@@ -56,6 +66,29 @@ TEST_F(HotelScreenPixelTest, TheDemoShiftShowsThePlayerAtTheStartTheHudAndTheEnd
     EXPECT_TRUE(Near(Pixel(624, 280), 0x3C7A3C)) << std::hex << Pixel(624, 280);
 }
 
+// The HUD's bars stand at x 560, 100 wide at full length: the goal bar (yellow) on row 720 until the goal (600 in the
+// second stage) is reached, then the expert bar (cyan, towards 1000) on row 744. Each grows from its left edge.
+TEST_F(HotelScreenPixelTest, TheGoalBarsGrowFromTheirLeftEdge)
+{
+    const auto hotel = PlayingSecondStage();
+    ASSERT_TRUE(hotel);
+    constexpr uint32_t kGoal = 0xFFC800, kExpert = 0x00DAFF;
+
+    hotel->AddPoints(300 - hotel->GetTotalPoints());
+    run->Draw();
+    Screenshot("goal_bar_half");
+    EXPECT_TRUE(Near(Pixel(562, 720), kGoal)) << std::hex << Pixel(562, 720);
+    EXPECT_TRUE(Near(Pixel(606, 720), kGoal)) << std::hex << Pixel(606, 720);
+    EXPECT_FALSE(Near(Pixel(614, 720), kGoal)) << std::hex << Pixel(614, 720);
+
+    hotel->AddPoints(800 - hotel->GetTotalPoints());
+    run->Draw();
+    EXPECT_FALSE(Near(Pixel(562, 720), kGoal)) << std::hex << Pixel(562, 720);
+    EXPECT_TRUE(Near(Pixel(562, 744), kExpert)) << std::hex << Pixel(562, 744);
+    EXPECT_TRUE(Near(Pixel(606, 744), kExpert)) << std::hex << Pixel(606, 744);
+    EXPECT_FALSE(Near(Pixel(614, 744), kExpert)) << std::hex << Pixel(614, 744);
+}
+
 } // namespace
 
 // The fixtures drawn with the demo data's generated pictures (the build folder holds them with its copy of data/):
@@ -71,18 +104,6 @@ protected:
         return StartLevel(options);
     }
 };
-
-// Hides every text of the clip tree: a text drawn with the loaded fonts ends this window's drawing of the scene,
-// so the fixture checks below look at a frame without the level's labels and HUD texts.
-void HideTexts(const std::shared_ptr<Nimbo::Clip>& clip)
-{
-    if (!clip)
-        return;
-    if (std::dynamic_pointer_cast<Nimbo::TRenderableString2>(clip->GetContent()))
-        clip->SetVisible(false);
-    for (const auto& child : clip->GetChildren())
-        HideTexts(child);
-}
 
 TEST_F(HotelFixturesPixelTest, LevelOneShowsBothFloorsWithTheirRoomsAndTheElevatorDoors)
 {
@@ -108,4 +129,52 @@ TEST_F(HotelFixturesPixelTest, LevelOneShowsBothFloorsWithTheirRoomsAndTheElevat
     for (const auto& frame : frames)
         EXPECT_TRUE(Near(Pixel(frame.x - 29, frame.y), frame.rgb))
             << frame.x << "," << frame.y << ": " << std::hex << Pixel(frame.x - 29, frame.y);
+}
+
+// A dialog covers the level beneath it, the level's particles included: a sparkle burning in the hall shows on the
+// level and is gone under the summary's panel (at 212, 64, 600 x 640).
+TEST_F(HotelFixturesPixelTest, TheSummaryCoversTheLevelsParticles)
+{
+    Murkwell::THeadlessOptions options;
+    options.stage = 1;
+    ASSERT_TRUE(StartLevel(options));
+    auto hotel = std::dynamic_pointer_cast<THotelImpl>(run->GetGame());
+    ASSERT_TRUE(hotel);
+    ASSERT_TRUE(run->RunUntil([&] { return hotel->GetState() == kHotelPlaying; }, 1.0f));
+    const auto screen = std::dynamic_pointer_cast<TGameBase>(hotel->GetGameScreen());
+    ASSERT_TRUE(screen);
+    HideTexts(screen->GetScene()->GetRoot());
+    const auto changed = [this](const std::vector<uint32_t>& before) {
+        int count = 0;
+        for (int y = 260, i = 0; y < 340; y += 2)
+            for (int x = 452; x < 572; x += 2, ++i)
+                count += Near(Pixel(x, y), before[i], 8) ? 0 : 1;
+        return count;
+    };
+    run->Draw();
+    std::vector<uint32_t> hall;
+    for (int y = 260; y < 340; y += 2)
+        for (int x = 452; x < 572; x += 2)
+            hall.push_back(Pixel(x, y));
+
+    screen->StartParticleByName("PARTICLE_SPARKLE", 512.0f, 300.0f);
+    run->Run(0.5f);
+    run->Draw();
+    Screenshot("sparkle_in_the_hall");
+    ASSERT_GT(changed(hall), 20) << "the sparkle does not show on the level";
+
+    const auto menus = run->GetApplication()->GetMenuManager();
+    menus->ShowDialog(ID_SUMMARY);
+    ASSERT_TRUE(run->RunUntil([&] { return menus->GetTopScreenId() == ID_SUMMARY; }, 1.0f));
+    run->Step();
+    const auto summary = menus->GetTopScreen();
+    ASSERT_TRUE(summary && summary->GetScene());
+    HideTexts(summary->GetScene()->GetRoot());
+    run->Draw();
+    Screenshot("sparkle_under_the_summary");
+    int notPanel = 0;
+    for (int y = 260; y < 340; y += 2)
+        for (int x = 452; x < 572; x += 2)
+            notPanel += Near(Pixel(x, y), 0x283848, 8) ? 0 : 1;
+    EXPECT_EQ(notPanel, 0) << std::hex << Pixel(512, 300);
 }

@@ -9,6 +9,8 @@
 #include "Game/HotelImpl.h"
 #include "Renderer/Renderer/OpenGl/GlWinRenderer.h"
 #include "app/Application.h"
+#include "engine/content/Clip.h"
+#include "engine/content/RenderableString2.h"
 #include "engine/core/OsData.h"
 #include "engine/ui/WidgManInputListener.h"
 #include "engine/ui/WidgetManager.h"
@@ -179,6 +181,17 @@ protected:
         return (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | p[2];
     }
     static bool Near(uint32_t rgb, uint32_t expected, int tolerance = 24) { return NearRgb(rgb, expected, tolerance); }
+    // Hides every text of the clip tree: a text drawn with the loaded fonts ends this window's drawing of the
+    // scene, so checks of the level's pictures look at a frame without its labels and HUD texts.
+    static void HideTexts(const std::shared_ptr<Nimbo::Clip>& clip)
+    {
+        if (!clip)
+            return;
+        if (std::dynamic_pointer_cast<Nimbo::TRenderableString2>(clip->GetContent()))
+            clip->SetVisible(false);
+        for (const auto& child : clip->GetChildren())
+            HideTexts(child);
+    }
     // Keeps the frame as "hotel_<name>.ppm" (and ".png" when ImageMagick is there) in the build folder.
     void Screenshot(const std::string& name) const
     {

@@ -11,6 +11,7 @@
 #include "app/ProfileManager.h"
 #include "app/Upgrade.h"
 #include "engine/content/Clip.h"
+#include "engine/content/PfxParticleManager.h"
 #include "engine/content/Scene.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ButtonController.h"
@@ -173,11 +174,25 @@ TEST_F(UpgradeShopPixelTest, TheShopPreviewsTheUpgradeUnderThePointerAndBuysItOn
     EXPECT_GT(corner.x, lamp.x);
     EXPECT_TRUE(Near(Pixel(int(corner.x) + 1, int(corner.y) + 60), 0x78E68C, 40))
         << std::hex << Pixel(int(corner.x) + 1, int(corner.y) + 60);
+    // Below the hint (its texts end above y 104 of the panel) the panel is plain: no caption of its own.
+    for (int y = int(corner.y) + 106; y < int(corner.y) + 114; ++y)
+        for (int x = int(corner.x) + 6; x < int(corner.x) + 274; ++x)
+            ASSERT_TRUE(Near(Pixel(x, y), 0x183424, 30)) << x << "," << y << ": " << std::hex << Pixel(x, y);
 
+    // The purchase sparkles over the shop's button; the sparkle is the shop's, so nothing of it stays in the level
+    // once the shop has closed.
+    const auto levelParticles = std::dynamic_pointer_cast<TGameBase>(Hotel()->GetGameScreen())->GetParticleManager();
+    ASSERT_TRUE(levelParticles);
+    const int inTheLevel = levelParticles->GetCount();
     run->Click(lamp.x, lamp.y);
     run->Step();
     run->Step();
     Screenshot("shop_bought");
     EXPECT_EQ(Player()->GetPoints(), 70);
     EXPECT_EQ(Hotel()->GetConfig()->GetUpgradeMap().at("Lamp")->GetLevel(), 0);
+    EXPECT_EQ(Shop()->GetParticleManager()->GetCount(), 1);
+    EXPECT_EQ(levelParticles->GetCount(), inTheLevel);
+    Press("BackButton");
+    ASSERT_TRUE(run->RunUntil([&] { return Hotel()->GetState() == kHotelPlaying; }, 2.0f));
+    EXPECT_EQ(levelParticles->GetCount(), inTheLevel);
 }

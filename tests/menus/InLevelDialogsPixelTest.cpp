@@ -5,6 +5,7 @@
 #include "app/Application.h"
 #include "engine/content/Clip.h"
 #include "engine/content/ImageExRenderable.h"
+#include "engine/content/RenderableString2.h"
 #include "engine/content/Scene.h"
 #include "engine/core/GameRegistry.h"
 #include "engine/ui/Button.h"
@@ -110,7 +111,7 @@ TEST_F(InLevelDialogsPixelTest, PauseMenuOffersRetryOnlyWithARunningGame)
 }
 
 // The panel lies at (232, 84): the tracks start at x 412 (200 wide, 0 to 1) on rows 105 and 155, the boxes are
-// centred at x 412 on rows 215, 265, 315 and 365.
+// centred at x 412 on rows 200, 245, 322 and 367 (the window mode's warning has the line below its row).
 TEST_F(InLevelDialogsPixelTest, SettingsShowTheOpeningValuesAndTheKnobFollowsTheDrag)
 {
     Make(ID_SETTINGS_DIALOG);
@@ -118,8 +119,8 @@ TEST_F(InLevelDialogsPixelTest, SettingsShowTheOpeningValuesAndTheKnobFollowsThe
         return;
     Expect({{"music knob at 70%", 552, 189, kKnob},
             {"sound knob at 30%", 472, 239, kKnob},
-            {"no game cursors without a cursor manager", 412, 299, kBoxOff},
-            {"tutorials shown without a profile", 412, 449, kBoxOn}},
+            {"no game cursors without a cursor manager", 412, 284, kBoxOff},
+            {"tutorials shown without a profile", 412, 451, kBoxOn}},
            "settings");
 
     auto dialog = std::dynamic_pointer_cast<TMenuSettingsDialog>(screen_);
@@ -129,6 +130,40 @@ TEST_F(InLevelDialogsPixelTest, SettingsShowTheOpeningValuesAndTheKnobFollowsThe
     dialog->OnButtonSlide(music);
     EXPECT_FLOAT_EQ(app_->GetMusicVolume(), 0.2f);
     Expect({{"music knob at 20%", 452, 189, kKnob}}, "settings_dragged");
+}
+
+// On a display without a window mode the window mode's row is disabled and its warning shows on a line of its own:
+// no check box or caption of the rows comes within 8 pixels of its text.
+TEST_F(InLevelDialogsPixelTest, TheWindowModeWarningStandsClearOfTheRows)
+{
+    app_->SetWindowedAllowed(false);
+    Make(ID_SETTINGS_DIALOG);
+    if (HasFatalFailure())
+        return;
+    const auto warning = screen_->GetScene()->FindClip("_root.Fullscreen.Warning");
+    ASSERT_TRUE(warning && warning->IsVisible());
+    const auto text = Nimbo::ClipContentAsText(warning);
+    ASSERT_TRUE(text);
+    text->Layout();
+    ASSERT_GT(text->GetWidestLine(), 0.0f);
+    const auto at = warning->GetWorldPosition();
+    const float left = at.x - text->GetWidestLine() / 2 - 8, right = at.x + text->GetWidestLine() / 2 + 8;
+    const float top = at.y - text->GetTextHeight() / 2 - 8, bottom = at.y + text->GetTextHeight() / 2 + 8;
+    for (const char* name :
+         {"UseGameCursorsButton", "UseGameCursorsLabelButton", "FullscreenButton", "FullscreenLabelButton",
+          "DifficultyButton", "DifficultyLabelButton", "TutorialButton", "TutorialLabelButton"}) {
+        const auto button = screen_->FindButtonByName(name);
+        ASSERT_TRUE(button) << name;
+        const auto& widget = button->GetWidget();
+        const Nimbo::WidgetPoint corner = widget->GetAbsolutePosition();
+        ASSERT_GT(widget->GetHeight(), 0) << name;
+        const bool clear = corner.x >= right || corner.x + widget->GetWidth() <= left || corner.y >= bottom ||
+                           corner.y + widget->GetHeight() <= top;
+        EXPECT_TRUE(clear) << name << " at " << corner.x << "," << corner.y << " " << widget->GetWidth() << " x "
+                           << widget->GetHeight() << "; the warning's text spans " << left + 8 << ".." << right - 8
+                           << " x " << top + 8 << ".." << bottom - 8;
+    }
+    Expect({}, "settings_no_window_mode");
 }
 
 // The briefing's panel lies at (212, 114) with the stage pictures (240 x 150) centred at (512, 289); the summary's at

@@ -8,6 +8,7 @@
 #include "Renderer/Renderer/OpenGl/GlWinRenderer.h"
 #include "app/Profile.h"
 #include "engine/content/Clip.h"
+#include "engine/content/RectRenderable.h"
 #include "engine/content/RenderableString2.h"
 #include "engine/content/Scene.h"
 #include "engine/core/OsData.h"
@@ -137,6 +138,18 @@ TEST_F(MainMenuClickTest, ClicksAndKeysThroughTheDemoMainMenu)
     EXPECT_EQ(welcome->GetWideText(), L"Welcome to the hotel, !");
     EXPECT_EQ(menu->FindButtonByName("ProfileNameButton")->GetText(), L" ");
     ASSERT_EQ(Numbers(), (std::vector<int>{ID_MAIN, ID_CREATE_PROFILE}));
+    // That greeting of nobody lies under the naming dialog's panel, which covers it whole.
+    const auto panel = menus->GetTopScreen()->GetScene()->FindClip("_root.Dialog.Box");
+    const auto box = panel ? std::dynamic_pointer_cast<Nimbo::TRectRenderable>(panel->GetContent()) : nullptr;
+    ASSERT_TRUE(box);
+    welcome->Layout();
+    ASSERT_GT(welcome->GetWidestLine(), 0.0f);
+    const auto line = menu->GetScene()->GetRoot()->FindChild("WelcomeText")->GetWorldPosition();
+    const auto centre = panel->GetWorldPosition();
+    EXPECT_GE(line.x - welcome->GetWidestLine() / 2, centre.x - box->GetWidth() / 2);
+    EXPECT_LE(line.x + welcome->GetWidestLine() / 2, centre.x + box->GetWidth() / 2);
+    EXPECT_GE(line.y - welcome->GetTextHeight() / 2, centre.y - box->GetHeight() / 2);
+    EXPECT_LE(line.y + welcome->GetTextHeight() / 2, centre.y + box->GetHeight() / 2);
 
     // The profile is made and its dialog closes: the difficulty question follows, answered by a click on its
     // "NormalButton" (the panel's left button at 422, 474).

@@ -45,7 +45,7 @@ TRASH = (560, 578)
 # The porter standing idle (grey) at the trash can.
 PORTER_IDLE, PORTER_AT_TRASH = (112, 128, 160), (548, 530, 572, 595)
 # The luggage store's places (their centres) and the suitcases' brown, as the bubble shows it too.
-STORE = [(75, 516), (121, 516), (167, 516)]
+STORE = [(55, 516), (100, 516), (145, 516)]
 SUITCASE = (140, 90, 50)
 BUBBLE_WHITE = (248, 248, 240)
 WASHING_PINK = (230, 90, 170)

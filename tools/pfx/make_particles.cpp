@@ -2,7 +2,8 @@
 //   make_particles <program folder>
 // particles/tap.xml is an XML archive (the tap burst), particles/sparkle.xml a binary archive in the 32-bit
 // layout under the same kind of name, which readers find after their XML attempt fails; particles/fireworks.xml
-// (an XML archive) is the boarding house's burst.
+// (an XML archive) is the boarding house's burst, particles/twinkle.xml (an XML archive) a short burst of the
+// sparkle for a moment's event (a purchase, a wash), which ends by itself.
 
 #include "tools/pfx/PfxArchiveWriter.h"
 
@@ -74,6 +75,20 @@ Pfx::TPfxParticleSystemInfo Sparkle()
     return d;
 }
 
+// The sparkle's look, emitted for a moment only.
+Pfx::TPfxParticleSystemInfo Twinkle()
+{
+    Pfx::TPfxParticleSystemInfo d = Sparkle();
+    d.nEmission = 120.0f;
+    d.fLifetime = 0.3f;
+    d.fParticleLifeMin = 0.4f;
+    d.fParticleLifeMax = 0.8f;
+    d.fSpread = 6.2831855f;
+    d.fSpeedMin = 1.0f;
+    d.fSpeedMax = 2.5f;
+    return d;
+}
+
 // A burst of coloured sparks that flies out, falls a little and fades: the boarding house's fireworks.
 Pfx::TPfxParticleSystemInfo Fireworks()
 {
@@ -121,8 +136,8 @@ int main(int argc, char** argv)
     if (!Write(folder / "tap.xml", PfxTools::WriteArchive(TapBurst(), Pfx::kPfxInfoVersion, ArchiveKind::Xml)) ||
         !Write(folder / "sparkle.xml",
                PfxTools::WriteArchive(Sparkle(), Pfx::kPfxInfoVersion, ArchiveKind::Binary32)) ||
-        !Write(folder / "fireworks.xml",
-               PfxTools::WriteArchive(Fireworks(), Pfx::kPfxInfoVersion, ArchiveKind::Xml))) {
+        !Write(folder / "fireworks.xml", PfxTools::WriteArchive(Fireworks(), Pfx::kPfxInfoVersion, ArchiveKind::Xml)) ||
+        !Write(folder / "twinkle.xml", PfxTools::WriteArchive(Twinkle(), Pfx::kPfxInfoVersion, ArchiveKind::Xml))) {
         std::cerr << "make_particles: cannot write into " << folder << "\n";
         return 1;
     }

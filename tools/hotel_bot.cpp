@@ -1,0 +1,107 @@
+// Plays hotel shifts headless with the player bot and prints what it scored: one line per stage of every level
+// of the demo data (and each level's endless shift, when the level has its record), over a few seeds, with the
+// median and the best score beside the stage's goal and expert goal. Fails (exit code 1) when a shift did not
+// reach its result panel.
+//   hotel_bot [--seeds N] [--first-seed S] [--level L] [--stage S] [--neglect SHARE] [--trace] [--data FOLDER]...
+// A neglect share above 0 makes a careless player who does nothing after that share of its looks.
+// Without --data the source tree's data and the build folder's generated pictures are played.
+#include "Game/HotelBot.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+int Median(std::vector<int> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    int seeds = 3;
+    unsigned firstSeed = 1;
+    int onlyLevel = -1;
+    int onlyStage = -1;
+    float neglect = 0.0f;
+    bool trace = false;
+    std::vector<std::string> folders;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (arg == "--seeds" && hasValue)
+            seeds = std::max(1, std::atoi(argv[++i]));
+        else if (arg == "--first-seed" && hasValue)
+            firstSeed = unsigned(std::strtoul(argv[++i], nullptr, 10));
+        else if (arg == "--level" && hasValue)
+            onlyLevel = std::atoi(argv[++i]);
+        else if (arg == "--stage" && hasValue)
+            onlyStage = std::atoi(argv[++i]);
+        else if (arg == "--data" && hasValue)
+            folders.push_back(argv[++i]);
+        else if (arg == "--trace")
+            trace = true;
+        else if (arg == "--neglect" && hasValue)
+            neglect = float(std::atof(argv[++i]));
+        else {
+            std::fprintf(stderr,
+                         "usage: %s [--seeds N] [--first-seed S] [--level L] [--stage S] [--neglect SHARE] [--trace] "
+                         "[--data FOLDER]...\n",
+                         argv[0]);
+            return 2;
+        }
+    }
+    if (folders.empty())
+        folders = {std::string(NIMBO_SOURCE_DIR) + "/data", NIMBO_BINARY_DIR};
+
+    bool allEnded = true;
+    std::printf("%-5s %-7s %7s %7s %7s %7s %8s %5s %6s  %s\n", "level", "stage", "median", "best", "goal", "expert",
+                "checkout", "lost", "ended", "scores by seed");
+    for (const int level : Murkwell::THotelBot::ListLevels(folders.front())) {
+        if (onlyLevel >= 0 && level != onlyLevel)
+            continue;
+        for (const int stage : Murkwell::THotelBot::ListStages(folders, level)) {
+            if (onlyStage >= 0 && stage != onlyStage)
+                continue;
+            const bool endless = stage == Murkwell::THotelBot::kEndlessStage;
+            std::vector<int> scores;
+            int checkedOut = 0, lost = 0, ended = 0, goal = 0, expert = 0;
+            std::string list;
+            for (int s = 0; s < seeds; ++s) {
+                Murkwell::THotelBot::TStagePlay play;
+                play.folders = folders;
+                play.level = level;
+                play.stage = stage;
+                play.endless = endless;
+                play.seed = firstSeed + unsigned(s);
+                play.neglect = neglect;
+                play.trace = trace;
+                const auto shift = Murkwell::THotelBot::PlayStage(play);
+                scores.push_back(shift.score);
+                checkedOut += shift.checkedOut;
+                lost += shift.lost;
+                ended += shift.ended ? 1 : 0;
+                goal = shift.goal;
+                expert = shift.expertGoal;
+                list += (list.empty() ? "" : " ") + std::to_string(shift.score) + (shift.ended ? "" : "!");
+            }
+            allEnded = allEnded && ended == seeds;
+            const std::string name = endless ? "endless" : std::to_string(stage + 1);
+            std::printf("%-5d %-7s %7d %7d %7d %7d %8.1f %5.1f %3d/%-2d  %s\n", level, name.c_str(), Median(scores),
+                        *std::max_element(scores.begin(), scores.end()), goal, expert, double(checkedOut) / seeds,
+                        double(lost) / seeds, ended, seeds, list.c_str());
+            std::fflush(stdout);
+        }
+    }
+    return allEnded ? 0 : 1;
+}
