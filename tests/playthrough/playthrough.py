@@ -212,7 +212,7 @@ class Playthrough:
         else:
             # Without a win there are no points for the shop and no stars for the boarding house: the map.
             game.mark()
-            game.click(512, 654)
+            game.click(612, 584)
             game.wait_screen("ID_SELECT_LEVEL", 60)
             self.screen("11_level_map_again", [("level 1 selected", (110, 230, 170, 270), (230, 120, 40), 0.5)])
             game.mark()
