@@ -187,6 +187,8 @@ TEST_F(MurkwellRun, CleanRunLeavesPrivateSettingsWithTheDefaults)
           "<first>1.CustomCursors</first>\n\t\t\t<second>1</second>",
           "<first>1.InProgress</first>\n\t\t\t<second>0</second>"})
         EXPECT_NE(settings.find(entry), std::string::npos) << entry << "\n" << settings;
+    // The back end the game draws with is in the log, which a player's report comes from.
+    EXPECT_NE(LogText().find("renderer: null"), std::string::npos) << LogText();
     // Nothing is written beside the game or in the folder it was started from.
     EXPECT_FALSE(fs::exists(m_root / "game" / "globalcfg.xml"));
     EXPECT_TRUE(fs::is_empty(m_root / "elsewhere"));
