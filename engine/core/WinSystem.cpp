@@ -15,6 +15,7 @@
 #include "engine/ui/Win32InputManager.h"
 #include "engine/ui/WinCursorManager.h"
 #include "platform/CursorService.h"
+#include "platform/DisplayWatch.h"
 #include "platform/InputDevices.h"
 #include "platform/SdlWindowService.h"
 
@@ -159,6 +160,13 @@ void WinSystem::SetInputDevicesMaker(InputDevicesMaker maker)
 
 void WinSystem::CreateServices()
 {
+    // The display going away ends the process at once (the platform layer sees to it): the log says so and the
+    // application keeps what it can.
+    Platform::SetDisplayLostAction([] {
+        NIMBO_LOG(LogError, "The connection to the display was lost; the game ends");
+        if (auto application = System::GetApplication())
+            application->SaveBeforeSuddenEnd();
+    });
     // The renderer choice finds the back ends here: Direct3D 9 by default, Direct3D 8 with "-dx8" or when 9
     // cannot start, OpenGL with "-gl".
     RegisterD3D9RendererBackend();

@@ -93,11 +93,10 @@ class Playthrough:
 
     def run(self):
         game = self.game
-        self.step("first start: the loading screen and the intro")
+        self.step("first start: the intro, then one loading screen over the main menu")
         game.start()
         game.wait_window(120)
         game.wait_log(r"id=ID_INTRO;action=enter", 120)
-        game.wait_log(r"Loading screen closed", 120)
         self.screen("01_intro", [("the skip button", (910, 720, 990, 740), (40, 90, 160), 0.6),
                                  # The slides fade in and out: their colours at any brightness but black.
                                  ("a slide card in the middle", (220, 230, 800, 270),
@@ -112,6 +111,13 @@ class Playthrough:
                 raise DriverError("the intro did not end")
             game.xdotool("key", "space")
             time.sleep(0.5)
+        # The game's groups and the main menu's load together, once, after the intro.
+        game.wait_log(r"Loading screen closed", 120)
+        log = game.log_text()
+        opened = [m.start() for m in re.finditer(r"Loading screen opened", log)]
+        main = log.find("id=ID_MAIN;action=enter")
+        self.check("one loading screen, over the main menu", len(opened) == 1 and opened[0] > main,
+                   "(%d opened, the first at %s, the main menu at %d)" % (len(opened), opened[:1], main))
 
         self.step("a new player names a profile")
         game.wait_screen("ID_CREATE_PROFILE", 120)
