@@ -527,6 +527,11 @@ int main(int argc, char** argv)
             if (!way.renderer)
                 continue;
             const std::string label = screen + ", " + way.name;
+            // A way with no still frame in any round has no figure: an empty median would read as 0x, "met".
+            if (ratio[screen][way.name].empty()) {
+                std::printf("%-24s not measured (no round reported still frames)\n", label.c_str());
+                continue;
+            }
             std::printf("%-24s %8.4f ms %6.2fx (goal: at most 2), %.1f faults", label.c_str(),
                         bench::Median(cost[screen][way.name]), bench::Median(ratio[screen][way.name]),
                         bench::Median(stillFaults[screen][way.name]));
