@@ -2,8 +2,10 @@
 // of the demo data (and each level's endless shift, when the level has its record), over a few seeds, with the
 // median and the best score beside the stage's goal and expert goal. Fails (exit code 1) when a shift did not
 // reach its result panel.
-//   hotel_bot [--seeds N] [--first-seed S] [--level L] [--stage S] [--neglect SHARE] [--trace] [--data FOLDER]...
-// A neglect share above 0 makes a careless player who does nothing after that share of its looks.
+//   hotel_bot [--seeds N] [--first-seed S] [--level L] [--stage S] [--neglect SHARE] [--trace] [--states]
+//             [--data FOLDER]...
+// A neglect share above 0 makes a careless player who does nothing after that share of its looks; --states prints
+// each shift's end state (the level described: clock, points, every guest), for comparing two builds.
 // Without --data the source tree's data and the build folder's generated pictures are played.
 #include "Game/HotelBot.h"
 
@@ -35,6 +37,7 @@ int main(int argc, char** argv)
     int onlyStage = -1;
     float neglect = 0.0f;
     bool trace = false;
+    bool states = false;
     std::vector<std::string> folders;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -51,6 +54,8 @@ int main(int argc, char** argv)
             folders.push_back(argv[++i]);
         else if (arg == "--trace")
             trace = true;
+        else if (arg == "--states")
+            states = true;
         else if (arg == "--neglect" && hasValue)
             neglect = float(std::atof(argv[++i]));
         else {
@@ -87,6 +92,9 @@ int main(int argc, char** argv)
                 play.neglect = neglect;
                 play.trace = trace;
                 const auto shift = Murkwell::THotelBot::PlayStage(play);
+                if (states)
+                    std::printf("level %d stage %d seed %u, %ld frames: %s\n", level, stage, play.seed, shift.frames,
+                                shift.endState.c_str());
                 scores.push_back(shift.score);
                 checkedOut += shift.checkedOut;
                 lost += shift.lost;

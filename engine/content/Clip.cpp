@@ -89,16 +89,41 @@ bool Clip::MeetsSceneMask() const
     return !scene || (scene->GetVariantMask() & m_variantMask) != 0;
 }
 
+Clip::SceneMask Clip::TakeSceneMask() const
+{
+    SceneMask taken;
+    taken.scene = &m_scene;
+    if (std::shared_ptr<Scene> scene = m_scene.lock()) {
+        taken.alive = true;
+        taken.mask = scene->GetVariantMask();
+    }
+    return taken;
+}
+
+bool Clip::MeetsSceneMask(const SceneMask& taken) const
+{
+    // The same scene as the traversal's top clip (both references share their owner): its mask, as taken there.
+    // The top clip's caller holds the clip, and a live scene holds its root, so the scene cannot go meanwhile.
+    if (taken.scene && !m_scene.owner_before(*taken.scene) && !taken.scene->owner_before(m_scene))
+        return !taken.alive || (taken.mask & m_variantMask) != 0;
+    return MeetsSceneMask();
+}
+
 void Clip::Update(float seconds)
 {
-    if (!MeetsSceneMask())
+    UpdateTree(seconds, TakeSceneMask());
+}
+
+void Clip::UpdateTree(float seconds, const SceneMask& taken)
+{
+    if (!MeetsSceneMask(taken))
         return;
     if (std::shared_ptr<TClipContent> content = m_content)
         content->Update(seconds);
     // By index with a held pointer: an update may add or remove children of this clip.
     for (size_t i = 0; i < m_children.size(); ++i) {
         std::shared_ptr<Clip> child = m_children[i];
-        child->Update(seconds);
+        child->UpdateTree(seconds, taken);
     }
     if (std::shared_ptr<TTransModifer> modifier = (m_modifiers ? m_modifiers->trans : nullptr))
         modifier->Update(seconds);
@@ -112,37 +137,49 @@ void Clip::Update(float seconds)
 
 void Clip::OnTransformChanged()
 {
-    // Nothing takes the world matrix from a clip without content or children (a clip being built, for one).
-    if (!m_content && m_children.empty())
+    // Nothing takes the world matrix from a clip without children whose content has no use for it (most pictures,
+    // texts and rectangles, or a clip being built): it is worked out when something asks for it.
+    const bool contentTakes = m_content && m_content->TakesTransform();
+    if (!contentTakes && m_children.empty())
         return;
     const Matrix3 world = GetWorldMatrix();
-    if (std::shared_ptr<TClipContent> content = m_content)
+    if (contentTakes) {
+        std::shared_ptr<TClipContent> content = m_content;
         content->SetTransform(world);
-    for (size_t i = 0; i < m_children.size(); ++i) {
-        std::shared_ptr<Clip> child = m_children[i];
-        child->SetParentMatrix(world);
     }
+    // Handing matrices down runs nothing that could take a child away: the children need no holding.
+    for (size_t i = 0; i < m_children.size(); ++i)
+        m_children[i]->SetParentMatrix(world);
 }
 
 void Clip::DrawWithParent(Graphics& graphics, const Matrix3& offset)
 {
-    if (!m_visible || !MeetsSceneMask())
+    SceneMask taken = TakeSceneMask();
+    const Matrix3 identity;
+    taken.identityOffset = std::memcmp(&offset, &identity, sizeof identity) == 0;
+    DrawTree(graphics, offset, taken);
+}
+
+void Clip::DrawTree(Graphics& graphics, const Matrix3& offset, const SceneMask& taken)
+{
+    if (!m_visible || !MeetsSceneMask(taken))
         return;
 
-    Matrix3 world;
+    Matrix3 final;
     if (std::shared_ptr<TTransModifer> modifier = (m_modifiers ? m_modifiers->trans : nullptr)) {
         // The content and children take the modified matrices; they keep them until the next transform change.
         const Matrix3 saved = GetLocalMatrix();
         Matrix3 modified;
         modifier->GetMatrix().Multiply(modified, saved);
         SetLocalMatrix(modified);
-        world = GetWorldMatrix();
+        const Matrix3 world = GetWorldMatrix();
         RestoreLocalMatrix(saved);
+        world.Multiply(final, offset);
+    } else if (taken.identityOffset) {
+        final = GetDrawMatrix();
     } else {
-        world = GetWorldMatrix();
+        GetWorldMatrix().Multiply(final, offset);
     }
-    Matrix3 final;
-    world.Multiply(final, offset);
 
     Graphics* context = &graphics;
     if (m_drawAbsolute) {
@@ -156,7 +193,7 @@ void Clip::DrawWithParent(Graphics& graphics, const Matrix3& offset)
         content->Draw(*context, final);
     for (size_t i = 0; i < m_children.size(); ++i) {
         std::shared_ptr<Clip> child = m_children[i];
-        child->DrawWithParent(*context, offset);
+        child->DrawTree(*context, offset, taken);
     }
     if (renderModifier)
         renderModifier->After(*this, *context);
@@ -215,7 +252,25 @@ std::shared_ptr<Clip> Clip::FindChild(const std::string& path) const
     // A plain name is its own one-name path: no list to split it into.
     if (path.find('.') == std::string::npos)
         return FindChildByNames(&path, 1);
-    return FindChildByNames(SplitPath(path));
+    // The names are walked in place, as SplitPath cuts them: an empty name between two dots, none after a
+    // trailing dot. Nothing runs during the walk, so the clips on the way need no holding.
+    const Clip* clip = this;
+    const std::shared_ptr<Clip>* found = nullptr;
+    for (std::size_t start = 0;;) {
+        const std::size_t dot = path.find('.', start);
+        if (dot == std::string::npos && start == path.size())
+            break;
+        const std::size_t end = dot == std::string::npos ? path.size() : dot;
+        const int index = clip->IndexOfName(std::string_view(path.data() + start, end - start));
+        if (index < 0)
+            return nullptr;
+        found = &clip->m_children[static_cast<size_t>(index)];
+        clip = found->get();
+        if (dot == std::string::npos)
+            break;
+        start = dot + 1;
+    }
+    return found ? *found : nullptr;
 }
 
 void Clip::SetSceneOfTree(const std::weak_ptr<Scene>& scene)
@@ -338,7 +393,8 @@ void Clip::AdoptContent()
 {
     if (m_content) {
         m_content->SetOwner(m_self);
-        m_content->SetTransform(GetWorldMatrix());
+        if (m_content->TakesTransform())
+            m_content->SetTransform(GetWorldMatrix());
     }
 }
 
@@ -371,6 +427,11 @@ int Clip::IndexOf(const Clip* child) const
 }
 
 int Clip::IndexOfName(const std::string& name) const
+{
+    return IndexOfName(std::string_view(name));
+}
+
+int Clip::IndexOfName(std::string_view name) const
 {
     // Siblings tend to be numbered ("room_1", "room_2", ...): names of equal length are told apart by their last
     // byte before the whole of them is compared.
