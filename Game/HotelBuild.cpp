@@ -289,7 +289,7 @@ void THotelImpl::BuildLevelButtons(const std::shared_ptr<Nimbo::Scene>& scene)
             continue;
         if (!InVariant(*variable, scene->GetVariantMask()))
             continue;
-        const auto button = screen->CreateButtonFromLibrary(name, -1, -1);
+        const auto button = screen->CreateLibraryButton(name);
         const auto widget = button ? button->GetWidget() : nullptr;
         if (!widget) {
             NIMBO_LOG(Nimbo::LogWarning, "no level button for %s", name.c_str());

@@ -242,6 +242,7 @@ bool Image::LoadHitMask(const std::string& maskPath)
     if (hitMaskLoaded) {
         maskWidth = w;
         maskHeight = h;
+        PakNoteFirstRead("hit mask", maskPath);
     }
     return hitMaskLoaded;
 }

@@ -1,6 +1,7 @@
 #include "Renderer/ImageDecoders.h"
 #include "Renderer/ImageSource.h"
 #include "engine/core/Log.h"
+#include "engine/core/PakFileSystem.h"
 #include "platform/Clock.h"
 
 #include <algorithm>
@@ -54,14 +55,15 @@ using Decoder = DecodedImage (*)(ImageSource&, bool redFirst);
 struct Probe
 {
     const char* extension;
+    const char* kind;
     Decoder decode;
 };
 
 const Probe kProbes[] = {
-    {".tga", [](ImageSource& source, bool) { return DecodeTga(source); }},
-    {".jpg", [](ImageSource& source, bool redFirst) { return DecodeJpeg(source, redFirst); }},
-    {".png", [](ImageSource& source, bool redFirst) { return DecodePng(source, redFirst); }},
-    {".gif", [](ImageSource& source, bool) { return DecodeGif(source); }},
+    {".tga", "TGA picture", [](ImageSource& source, bool) { return DecodeTga(source); }},
+    {".jpg", "JPEG picture", [](ImageSource& source, bool redFirst) { return DecodeJpeg(source, redFirst); }},
+    {".png", "PNG picture", [](ImageSource& source, bool redFirst) { return DecodePng(source, redFirst); }},
+    {".gif", "GIF picture", [](ImageSource& source, bool) { return DecodeGif(source); }},
 };
 
 template <typename Fn> DecodedImage DecodeFile(const std::string& path, Fn decode)
@@ -84,8 +86,10 @@ DecodedImage DecodeProbing(const std::string& path, bool redFirst)
             continue;
         DecodedImage image = DecodeFile(base + probe.extension,
                                         [&probe, redFirst](ImageSource& s) { return probe.decode(s, redFirst); });
-        if (image)
+        if (image) {
+            PakNoteFirstRead(probe.kind, base + probe.extension);
             return image;
+        }
     }
     return nullptr;
 }

@@ -3,6 +3,7 @@
 #include "Renderer/ImageDecoders.h"
 #include "Renderer/ImageSource.h"
 #include "engine/core/Log.h"
+#include "engine/core/PakFileSystem.h"
 
 #include <algorithm>
 #include <cstring>
@@ -300,7 +301,10 @@ bool LoadPvrFile(const std::string& path, int& width, int& height, int& format, 
     std::vector<uint8_t> file(static_cast<size_t>(length));
     if (!source->ReadExact(file.data(), file.size()))
         return false;
-    return ParsePvr(file.data(), file.size(), width, height, format, hasAlpha, data, decode);
+    if (!ParsePvr(file.data(), file.size(), width, height, format, hasAlpha, data, decode))
+        return false;
+    PakNoteFirstRead("PVR texture", path);
+    return true;
 }
 
 } // namespace Nimbo

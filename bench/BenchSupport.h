@@ -1,5 +1,5 @@
-// Small pieces every benchmark program uses: the median of its rounds, running a tool that makes its inputs, and
-// the clocks it reads.
+// Small pieces every benchmark program uses: the median of its rounds, running a tool that makes its inputs, the
+// clocks it reads and the load it prints.
 #pragma once
 
 #include <sys/wait.h>
@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,21 @@ inline double Seconds(clockid_t clock)
     timespec t{};
     clock_gettime(clock, &t);
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// The machine's load as /proc/loadavg gives it, for printing beside a figure.
+inline std::string LoadAverage()
+{
+    char text[128] = {};
+    if (FILE* f = std::fopen("/proc/loadavg", "r")) {
+        if (!std::fgets(text, sizeof text, f))
+            text[0] = '\0';
+        std::fclose(f);
+    }
+    std::string load(text);
+    while (!load.empty() && (load.back() == '\n' || load.back() == ' '))
+        load.pop_back();
+    return load;
 }
 
 } // namespace bench

@@ -8,12 +8,12 @@
 // clear) to the presented frame.
 // The machine is shared and its load swings within seconds, so every way stays open side by side (a window and a
 // context each) and the ways take short turns, in an order shuffled each cycle: a turn makes the way's context
-// current, draws one frame untimed (the switch of contexts is paid there) and then times a few frames. A round gathers the same number of
-// timed frames from every way, its turns interleaved, and a way's figure for the round is that of its median frame;
-// a way's ratio to the raw loop is the median over the rounds of its figure against the raw loop's of the same
-// round. Measures: frames per second (wall time: the software rasteriser draws on threads of its own) and the main
-// thread's CPU time per frame (CLOCK_THREAD_CPUTIME_ID), which a busy machine disturbs far less (goals: CPU at most
-// 1.05x, frame rate at least 0.95x), and the main thread's page faults per timed frame of each way. The software
+// current, draws one frame untimed (the switch of contexts is paid there) and then times a few frames. A round gathers
+// the same number of timed frames from every way, its turns interleaved, and a way's figure for the round is that of
+// its median frame; a way's ratio to the raw loop is the median over the rounds of its figure against the raw loop's of
+// the same round. Measures: frames per second (wall time: the software rasteriser draws on threads of its own) and the
+// main thread's CPU time per frame (CLOCK_THREAD_CPUTIME_ID), which a busy machine disturbs far less (goals: CPU at
+// most 1.05x, frame rate at least 0.95x), and the main thread's page faults per timed frame of each way. The software
 // rasteriser's thread count (LP_NUM_THREADS, 2 unless set) is the same for every way and printed with the load.
 // Run under a display, e.g. xvfb-run -a -s "-screen 0 1280x1024x24" ./bench_gl_quads [rounds [side count [frames
 // [way]]]] (one size and count, timed frames per round, and one way, e.g. under callgrind with
@@ -384,9 +384,10 @@ __attribute__((noinline)) void TimedDraw(Scene& scene, std::vector<double>& wall
     const double wall0 = WallSeconds(), cpu0 = ThreadSeconds();
     scene.Draw();
     const double cpuTime = ThreadSeconds() - cpu0;
-    wall.push_back(WallSeconds() - wall0);
-    cpu.push_back(cpuTime);
+    const double wallTime = WallSeconds() - wall0;
     faults += MainThreadFaults() - faults0;
+    wall.push_back(wallTime);
+    cpu.push_back(cpuTime);
 }
 
 // A way open for the turns: its scene and the next frame it draws (every way draws the same frames in turn).
@@ -427,20 +428,6 @@ void Turn(OpenWay& way, int frames, std::vector<double>& wall, std::vector<doubl
     way.scene->Leave();
 }
 
-std::string LoadAverage()
-{
-    char text[128] = {};
-    if (FILE* f = std::fopen("/proc/loadavg", "r")) {
-        if (!std::fgets(text, sizeof text, f))
-            text[0] = '\0';
-        std::fclose(f);
-    }
-    std::string load(text);
-    while (!load.empty() && (load.back() == '\n' || load.back() == ' '))
-        load.pop_back();
-    return load;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -453,7 +440,7 @@ int main(int argc, char** argv)
     // One rasteriser setting for every way; fewer threads than cores keeps them off a busy machine's other work.
     setenv("LP_NUM_THREADS", "2", 0);
     std::printf("LP_NUM_THREADS=%s for every way; load average at start: %s\n", std::getenv("LP_NUM_THREADS"),
-                LoadAverage().c_str());
+                bench::LoadAverage().c_str());
     const Way ways[] = {
         {"OpenGL", [] { return std::make_unique<EngineScene>([] { return Nimbo::CreateGlRenderer(); }); }},
         {"Direct3D 9", [] { return std::make_unique<EngineScene>([] { return Nimbo::CreateD3D9Renderer(); }); }},
@@ -589,6 +576,6 @@ int main(int argc, char** argv)
         }
     }
     std::printf("LP_NUM_THREADS=%s; load average at the end: %s\n", std::getenv("LP_NUM_THREADS"),
-                LoadAverage().c_str());
+                bench::LoadAverage().c_str());
     return 0;
 }

@@ -1,23 +1,26 @@
-// Start-up and memory of the real game against the platform's floor, a bare SDL2 + OpenGL program
+// Start-up and memory of the real game on each renderer against the platform's floor, a bare SDL2 + OpenGL program
 // (bench/bare/bare_window.cpp) that opens the same full-screen window and presents one cleared frame.
 // - Start-up: the time from starting each process to its first frame (the game loads its start-up groups before
-//   it), the two taking turns in each round; prints the medians and the median of the rounds' ratios
-//   (goal: at most 1.2).
-// - Memory: the game's peak resident memory half a second after its first background load has ended (with what
-//   its switches open by then, e.g. -show_test_screen<N>), above the bare program's when that also opens the
-//   audio output and draws one textured quad; against the decoded textures the game then holds (its start-up and
-//   game groups: each atlas texture or picture once, 4 bytes a pixel). Goal: at most 1.1 x textures + 16 MB.
-// - Level mode ("--level" or "--level=N" after the rounds): the same memory measure once a hotel level is up
-//   instead, the way the game's own switches open one ("-show_test_screen65537 -level=N"): the peak half a second
-//   after the game logged the level as built, against the decoded textures of the start-up and game groups and the
-//   level's own group. The start-up timing is left out in this mode.
-// Needs a display: run it under xvfb-run.
+//   it), for the bare program, the game with no renderer switch and the game with -gl, taking turns in each round
+//   in an order shuffled each round; prints the medians and the medians of the rounds' ratios: each game way
+//   against the bare program (goal: at most 1.2) and -gl against no switch (goal: at most 1).
+// - Memory: the game's peak resident memory on each renderer (no switch, -gl, -dx8) once the main menu has been up
+//   for 15 s (its own groups loaded and its first question asked), above the bare program's when that also opens
+//   the audio output and draws one textured quad; against the decoded textures the game then holds (its game
+//   groups and the main menu's: each atlas texture or picture once, 4 bytes a pixel). Goal: at most 1.1 x textures
+//   + 16 MB.
+// - Level mode ("--level" for every demo level, "--level=N" for one, after the rounds): the same memory measure
+//   inside a hotel level instead, on each renderer, the way the game's own switches open one
+//   ("-show_test_screen65537 -level=N"): the peak 3 s after the game logged the level as built, against the
+//   decoded textures of the game groups and the level's own group. The start-up timing is left out in this mode.
+// The load is printed at the start and the end. Needs a display: run it under xvfb-run.
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/test/bench/bench_startup [rounds] [--level[=N]] [game switches...]
 #include "Renderer/ImageDecoders.h"
 #include "app/Application.h"
 #include "bench/BenchSupport.h"
 #include "engine/content/ResourceManager.h"
 #include "engine/core/PakFileSystem.h"
+#include "menus/MenuMain.h"
 
 #include <algorithm>
 #include <chrono>
@@ -29,6 +32,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <random>
 #include <set>
 #include <spawn.h>
 #include <string>
@@ -43,17 +48,16 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-// The groups the game holds once its first load has ended: the start-up groups and the game groups.
-const char* const kHeldGroups[] = {"Init",
-                                   "TitleScreen",
-                                   "TitleScreenLocalized",
-                                   "CommonGame",
-                                   "CommonGameLocalized",
-                                   "CommonGameBackgrounds",
-                                   "CharacterAnimationHighQuality",
-                                   "CharacterAnimation"};
 const char* const kManifests[] = {"properties/ResourceManifest.xml", "properties/ResourceManifest_fonts.xml",
                                   "properties/ResourceManifest_platform_images.xml"};
+
+// The renderers the memory is measured on: their switches (none for the default choice) and names.
+struct Renderer
+{
+    const char* name;
+    const char* renderSwitch;
+};
+const Renderer kRenderers[] = {{"no switch", nullptr}, {"-gl", "-gl"}, {"-dx8", "-dx8"}};
 
 double Seconds(Clock::time_point from)
 {
@@ -63,7 +67,7 @@ double Seconds(Clock::time_point from)
 struct Start
 {
     double firstFrame = -1.0; // seconds until the first frame; negative when none came
-    long peakKb = -1;         // peak resident memory once the awaited line came (memory runs)
+    long peakKb = -1;         // peak resident memory once the awaited line came and the settling time passed
 };
 
 long PeakResidentKb(pid_t pid)
@@ -84,10 +88,10 @@ std::string ReadWhole(const fs::path& path)
 
 // Starts a program with a fresh home folder (no settings, no profiles) and reads the file it reports in (the
 // game's log, written through at every record; the bare program's report) until "First frame drawn" and, for a
-// memory run, every line of awaited; then reads the process's peak resident memory and ends it. Both programs are
-// watched alike. Gives up after a minute.
+// memory run, every line of awaited; then, after the settling time, reads the process's peak resident memory and
+// ends it. Both programs are watched alike. Gives up after two minutes.
 Start TimeStart(std::vector<std::string> args, const fs::path& home, const fs::path& report,
-                const std::vector<std::string>& awaited)
+                const std::vector<std::string>& awaited, double settle = 0.0)
 {
     fs::remove_all(home);
     fs::create_directories(home / "run");
@@ -117,7 +121,7 @@ Start TimeStart(std::vector<std::string> args, const fs::path& home, const fs::p
     if (spawned != 0)
         return times;
     bool complete = false;
-    while (Seconds(start) < 60.0 && waitpid(pid, nullptr, WNOHANG) == 0) {
+    while (Seconds(start) < 120.0 && waitpid(pid, nullptr, WNOHANG) == 0) {
         const std::string text = ReadWhole(report);
         if (times.firstFrame < 0 && text.find("First frame drawn") != std::string::npos)
             times.firstFrame = Seconds(start);
@@ -129,13 +133,16 @@ Start TimeStart(std::vector<std::string> args, const fs::path& home, const fs::p
         usleep(1000);
     }
     if (complete && !awaited.empty()) {
-        usleep(500000); // the game runs on for a while after the awaited line
+        const Clock::time_point awaitedAt = Clock::now();
+        while (Seconds(awaitedAt) < settle && waitpid(pid, nullptr, WNOHANG) == 0)
+            usleep(20000);
         times.peakKb = PeakResidentKb(pid);
     }
     kill(pid, SIGTERM);
     waitpid(pid, nullptr, 0);
-    if (!complete) {
+    if (!complete || (!awaited.empty() && times.peakKb <= 0)) {
         times.firstFrame = -1.0;
+        times.peakKb = -1;
         std::fprintf(stderr, "bench_startup: %s did not get as far as awaited; its report:\n%s\n", args[0].c_str(),
                      ReadWhole(report).c_str());
     }
@@ -207,48 +214,64 @@ StartupFiles ListHeldFiles(const std::vector<std::string>& heldGroups)
 }
 
 // The decoded size of the held pictures, 4 bytes a pixel.
-std::size_t DecodedBytes(const StartupFiles& files, std::size_t& decoded)
+struct HeldTextures
 {
-    std::size_t bytes = 0;
-    decoded = 0;
+    std::size_t bytes = 0, decoded = 0, pictures = 0;
+};
+
+HeldTextures DecodedTextures(const std::vector<std::string>& groups)
+{
+    const StartupFiles files = ListHeldFiles(groups);
+    HeldTextures held;
+    held.pictures = files.pictures.size();
     for (const std::string& picture : files.pictures)
         if (Nimbo::DecodedImage image = Nimbo::LoadImageFile(picture, true)) {
-            bytes += std::size_t(image->width) * std::size_t(image->height) * 4;
-            ++decoded;
+            held.bytes += std::size_t(image->width) * std::size_t(image->height) * 4;
+            ++held.decoded;
         }
-    return bytes;
+    return held;
 }
 
 // The game's peak memory and the bare program's, each the median of its runs, against the held textures.
-void PrintMemory(const char* title, const std::vector<double>& gamePeaks, const std::vector<double>& barePeaks,
-                 std::size_t textureBytes, std::size_t decoded, std::size_t pictures)
+void PrintMemory(const std::string& title, const std::vector<double>& gamePeaks, const std::vector<double>& barePeaks,
+                 const HeldTextures& held)
 {
+    if (gamePeaks.empty() || barePeaks.empty()) {
+        std::printf("%s: not measured (no run got as far)\n", title.c_str());
+        return;
+    }
     const double aboveMb = (bench::Median(gamePeaks) - bench::Median(barePeaks)) / 1024.0;
-    const double texturesMb = double(textureBytes) / (1024.0 * 1024.0);
+    const double texturesMb = double(held.bytes) / (1024.0 * 1024.0);
     const double limitMb = 1.1 * texturesMb + 16.0;
-    std::printf("%s, medians of %zu rounds: game peak %.1f MB, bare program (audio, one textured quad) %.1f MB\n",
-                title, gamePeaks.size(), bench::Median(gamePeaks) / 1024.0, bench::Median(barePeaks) / 1024.0);
-    std::printf("decoded textures held: %.1f MB (%zu pictures of %zu)\n", texturesMb, decoded, pictures);
-    std::printf("game above bare: %.1f MB; limit 1.1 x textures + 16 MB = %.1f MB: %s\n", aboveMb, limitMb,
-                aboveMb <= limitMb ? "met" : "NOT met");
+    std::printf("%s, medians of %zu rounds: game peak %.1f MB, bare program %.1f MB; textures %.1f MB (%zu pictures "
+                "of %zu); game above bare: %.1f MB; limit 1.1 x textures + 16 MB = %.1f MB: %s\n",
+                title.c_str(), gamePeaks.size(), bench::Median(gamePeaks) / 1024.0, bench::Median(barePeaks) / 1024.0,
+                texturesMb, held.decoded, held.pictures, aboveMb, limitMb, aboveMb <= limitMb ? "met" : "NOT met");
 }
 
-// The memory runs: the game until every awaited line is in its log, the bare program with its audio output and
-// textured quad, taking turns. False when no run got as far.
-bool MeasurePeaks(int rounds, const std::vector<std::string>& gameArgs, const std::vector<std::string>& bareArgs,
-                  const fs::path& home, const fs::path& log, const fs::path& bareReport,
-                  const std::vector<std::string>& awaited, std::vector<double>& gamePeaks,
-                  std::vector<double>& barePeaks)
+// The game's groups as the game names them: its game groups (which hold its start-up groups) and, at the main
+// menu, the menu's own.
+std::vector<std::string> GameGroups()
 {
-    for (int round = 0; round < std::min(rounds, 3); ++round) {
-        const Start gameRun = TimeStart(gameArgs, home, log, awaited);
-        const Start bareRun = TimeStart(bareArgs, home, bareReport, {"VmHWM"});
-        if (gameRun.peakKb > 0 && bareRun.peakKb > 0) {
-            gamePeaks.push_back(double(gameRun.peakKb));
-            barePeaks.push_back(double(bareRun.peakKb));
-        }
-    }
-    return !gamePeaks.empty();
+    TApplication app;
+    std::vector<std::string> groups, atlases;
+    app.GetGameResourceGroups(groups, atlases);
+    return groups;
+}
+
+std::vector<std::string> MainMenuGroups()
+{
+    TMenuMain menu;
+    std::vector<std::string> groups, atlases;
+    menu.GetResourceGroups(groups, atlases);
+    return groups;
+}
+
+std::vector<std::string> WithSwitch(std::vector<std::string> args, const char* renderSwitch)
+{
+    if (renderSwitch)
+        args.insert(args.begin() + 1, renderSwitch);
+    return args;
 }
 
 } // namespace
@@ -256,20 +279,25 @@ bool MeasurePeaks(int rounds, const std::vector<std::string>& gameArgs, const st
 int main(int argc, char** argv)
 {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    const int memoryRounds = std::min(rounds, 3);
     std::vector<std::string> switches(argv + std::min(argc, 2), argv + argc);
-    // "--level" or "--level=N": the memory once hotel level N (0 by default) has been built.
-    int level = -1;
+    // "--level" (every demo level) or "--level=N": the memory inside hotel levels.
+    std::vector<int> levels;
+    bool levelMode = false;
     if (!switches.empty() && switches.front().compare(0, 7, "--level") == 0) {
         const std::string& mode = switches.front();
-        level = mode.size() > 8 && mode[7] == '=' ? std::atoi(mode.c_str() + 8) : 0;
-        if ((mode.size() > 7 && mode[7] != '=') || level < 0 || level > TApplication::kLastLevel) {
+        levelMode = true;
+        const int level = mode.size() > 8 && mode[7] == '=' ? std::atoi(mode.c_str() + 8) : -1;
+        if ((mode.size() > 7 && mode[7] != '=') ||
+            (mode.size() > 7 && (level < 0 || level > TApplication::kLastLevel))) {
             std::fprintf(stderr, "bench_startup: %s: the level mode is --level or --level=N with N 0..%d\n",
                          mode.c_str(), TApplication::kLastLevel);
             return 1;
         }
+        if (level >= 0)
+            levels.push_back(level);
         switches.erase(switches.begin());
     }
-    const std::string levelName = level >= 0 ? TApplication::FormatLevelName(level) : std::string();
     const fs::path gameFolder = NIMBO_GAME_FOLDER;
     const fs::path game = gameFolder / "murkwell";
     const fs::path bare = NIMBO_BARE_WINDOW;
@@ -281,17 +309,30 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "bench_startup: no display; run it under xvfb-run\n");
         return 1;
     }
+    std::printf("load average at start: %s\n", bench::LoadAverage().c_str());
+    std::fflush(stdout);
 
-    // What the game holds at the measured moment: its start-up and game groups, and in the level mode the level's
-    // own group (the hotel screen's, named as the level).
-    std::vector<std::string> heldGroups(std::begin(kHeldGroups), std::end(kHeldGroups));
-    if (level >= 0)
-        heldGroups.push_back(levelName);
     Nimbo::PakFileSystemInit(argv[0]);
     Nimbo::PakMount(gameFolder.string(), nullptr, false);
-    const StartupFiles files = ListHeldFiles(heldGroups);
-    std::size_t decoded = 0;
-    const std::size_t textureBytes = DecodedBytes(files, decoded);
+    const std::vector<std::string> gameGroups = GameGroups();
+    if (levelMode && levels.empty())
+        for (int level = 0; level <= TApplication::kLastLevel; ++level)
+            if (Nimbo::PakFileExists(("properties/level/" + TApplication::FormatLevelName(level) + ".xml").c_str()))
+                levels.push_back(level);
+    // What the game holds at each measured moment.
+    std::map<int, HeldTextures> held; // by level; -1 the main menu
+    if (levelMode) {
+        for (int level : levels) {
+            std::vector<std::string> groups = gameGroups;
+            groups.push_back(TApplication::FormatLevelName(level));
+            held[level] = DecodedTextures(groups);
+        }
+    } else {
+        std::vector<std::string> groups = gameGroups;
+        for (const std::string& group : MainMenuGroups())
+            groups.push_back(group);
+        held[-1] = DecodedTextures(groups);
+    }
     Nimbo::PakFileSystemShutdown();
 
     char pattern[] = "/tmp/nimbo_startup_XXXXXX";
@@ -305,56 +346,106 @@ int main(int argc, char** argv)
     const std::vector<std::string> bareArgs = {bare.string(), bareReport.string()};
     const std::vector<std::string> bareMemoryArgs = {bare.string(), bareReport.string(), "memory"};
 
-    if (level >= 0) {
+    if (levelMode) {
         // The hotel screen opens once the first load has ended; its level is built once the level's group is in.
-        std::vector<std::string> levelArgs = {game.string(), "-show_test_screen65537",
-                                              "-level=" + std::to_string(level)};
-        levelArgs.insert(levelArgs.end(), switches.begin(), switches.end());
-        TimeStart(levelArgs, home, log, {}); // warm files
-        std::vector<double> gamePeaks, barePeaks;
-        const bool measured = MeasurePeaks(rounds, levelArgs, bareMemoryArgs, home, log, bareReport,
-                                           {"hotel level " + levelName + " stage "}, gamePeaks, barePeaks);
-        fs::remove_all(home);
-        if (!measured) {
-            std::printf("level %s memory: not measured (no run got as far)\n", levelName.c_str());
-            return 1;
+        std::map<std::string, std::vector<double>> peaks;
+        std::vector<double> barePeaks;
+        TimeStart(gameArgs, home, log, {}); // warm files
+        for (int round = 0; round < memoryRounds; ++round) {
+            const Start bareRun = TimeStart(bareMemoryArgs, home, bareReport, {"VmHWM"});
+            if (bareRun.peakKb > 0)
+                barePeaks.push_back(double(bareRun.peakKb));
+            for (int level : levels)
+                for (const Renderer& renderer : kRenderers) {
+                    const std::string name = TApplication::FormatLevelName(level);
+                    std::vector<std::string> args = {game.string(), "-show_test_screen65537",
+                                                     "-level=" + std::to_string(level)};
+                    args.insert(args.end(), switches.begin(), switches.end());
+                    const Start run = TimeStart(WithSwitch(args, renderer.renderSwitch), home, log,
+                                                {"hotel level " + name + " stage "}, 3.0);
+                    if (run.peakKb > 0)
+                        peaks[name + ", " + renderer.name].push_back(double(run.peakKb));
+                }
         }
-        const std::string title = "level " + levelName + " built, memory";
-        PrintMemory(title.c_str(), gamePeaks, barePeaks, textureBytes, decoded, files.pictures.size());
+        fs::remove_all(home);
+        for (int level : levels)
+            for (const Renderer& renderer : kRenderers) {
+                const std::string title =
+                    "level " + TApplication::FormatLevelName(level) + " built, " + renderer.name + ", memory";
+                PrintMemory(title, peaks[TApplication::FormatLevelName(level) + ", " + renderer.name], barePeaks,
+                            held[level]);
+            }
+        std::printf("load average at the end: %s\n", bench::LoadAverage().c_str());
         return 0;
     }
 
-    // One of each first, so both start with warm files.
-    TimeStart(gameArgs, home, log, {});
-    TimeStart(bareArgs, home, bareReport, {});
-    std::vector<double> gameTimes, bareTimes, ratios;
+    // Start-up: the bare program and the game with and without -gl, in an order shuffled each round; one of each
+    // first, so that all start with warm files.
+    struct Way
+    {
+        const char* name;
+        std::vector<std::string> args;
+    };
+    const Way ways[] = {{"bare SDL2 + OpenGL program", bareArgs},
+                        {"game, no switch", gameArgs},
+                        {"game, -gl", WithSwitch(gameArgs, "-gl")}};
+    constexpr int kWays = 3;
+    for (const Way& way : ways)
+        TimeStart(way.args, home, way.args == bareArgs ? bareReport : log, {});
+    std::vector<double> times[kWays], toBare[kWays], glToDefault;
+    int order[kWays] = {0, 1, 2};
+    std::mt19937 shuffler(81);
     for (int round = 0; round < rounds; ++round) {
-        const Start gameStart = TimeStart(gameArgs, home, log, {});
-        const Start bareStart = TimeStart(bareArgs, home, bareReport, {});
-        if (gameStart.firstFrame < 0 || bareStart.firstFrame < 0) {
-            fs::remove_all(home);
-            return 1;
+        std::shuffle(order, order + kWays, shuffler);
+        double first[kWays] = {};
+        bool all = true;
+        for (int w : order) {
+            first[w] = TimeStart(ways[w].args, home, w == 0 ? bareReport : log, {}).firstFrame;
+            all = all && first[w] > 0;
         }
-        gameTimes.push_back(gameStart.firstFrame);
-        bareTimes.push_back(bareStart.firstFrame);
-        ratios.push_back(gameStart.firstFrame / bareStart.firstFrame);
+        if (!all)
+            continue;
+        for (int w = 0; w < kWays; ++w) {
+            times[w].push_back(first[w]);
+            toBare[w].push_back(first[w] / first[0]);
+        }
+        glToDefault.push_back(first[2] / first[1]);
     }
-
-    // Memory: the game once its first load has ended (with the screens its switches open by then).
-    const std::vector<std::string> awaited = {"Loading screen closed"};
-    std::vector<double> gamePeaks, barePeaks;
-    MeasurePeaks(rounds, gameArgs, bareMemoryArgs, home, log, bareReport, awaited, gamePeaks, barePeaks);
-    fs::remove_all(home);
-
-    const double gameMedian = bench::Median(gameTimes), bareMedian = bench::Median(bareTimes);
-    std::printf("start-up, medians of %d rounds (the two take turns):\n", rounds);
-    std::printf("bare SDL2 + OpenGL program, start to first frame: %8.1f ms\n", bareMedian * 1000.0);
-    std::printf("game, start to first frame:                       %8.1f ms\n", gameMedian * 1000.0);
-    std::printf("ratio game/bare: %.2f (median of the rounds' ratios; goal: at most 1.2)\n", bench::Median(ratios));
-    if (gamePeaks.empty()) {
-        std::printf("memory: not measured (no run got as far)\n");
+    if (glToDefault.empty()) {
+        fs::remove_all(home);
+        std::printf("start-up: not measured (no round got as far)\n");
         return 1;
     }
-    PrintMemory("memory", gamePeaks, barePeaks, textureBytes, decoded, files.pictures.size());
+    std::printf("start-up, medians of %zu rounds (the ways take turns, start to first frame):\n", glToDefault.size());
+    for (int w = 0; w < kWays; ++w) {
+        std::printf("%-28s %8.1f ms", ways[w].name, bench::Median(times[w]) * 1000.0);
+        if (w > 0)
+            std::printf("   %.2fx the bare program (goal: at most 1.2)", bench::Median(toBare[w]));
+        std::printf("\n");
+    }
+    std::printf("ratio -gl / no switch: %.2f (median of the rounds' ratios; goal: at most 1)\n",
+                bench::Median(glToDefault));
+    std::printf("load average now: %s\n", bench::LoadAverage().c_str());
+    std::fflush(stdout);
+
+    // Memory at the main menu, on each renderer, the bare program's run taking its turn in each round.
+    const std::vector<std::string> awaited = {"id=ID_MAIN;action=enter"};
+    std::map<std::string, std::vector<double>> peaks;
+    std::vector<double> barePeaks;
+    for (int round = 0; round < memoryRounds; ++round) {
+        const Start bareRun = TimeStart(bareMemoryArgs, home, bareReport, {"VmHWM"});
+        if (bareRun.peakKb > 0)
+            barePeaks.push_back(double(bareRun.peakKb));
+        for (const Renderer& renderer : kRenderers) {
+            const Start run = TimeStart(WithSwitch(gameArgs, renderer.renderSwitch), home, log, awaited, 15.0);
+            if (run.peakKb > 0)
+                peaks[renderer.name].push_back(double(run.peakKb));
+        }
+    }
+    fs::remove_all(home);
+    for (const Renderer& renderer : kRenderers)
+        PrintMemory(std::string("main menu settled, ") + renderer.name + ", memory", peaks[renderer.name], barePeaks,
+                    held[-1]);
+    std::printf("load average at the end: %s\n", bench::LoadAverage().c_str());
     return 0;
 }

@@ -176,6 +176,11 @@ std::shared_ptr<Nimbo::TButton> TMenuBase::CreateButtonFromLibrary(const std::st
     return m_buttons->CreateButtonFromLibrary(name, width, height);
 }
 
+std::shared_ptr<Nimbo::TButton> TMenuBase::CreateLibraryButton(const std::string& name)
+{
+    return m_buttons->CreateLibraryButton(name);
+}
+
 void TMenuBase::RemoveButton(const std::shared_ptr<Nimbo::TButton>& button)
 {
     m_buttons->RemoveButton(button);

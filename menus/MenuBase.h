@@ -49,6 +49,8 @@ public:
     virtual std::shared_ptr<Nimbo::Scene> GetScene() const { return m_scene; }
     virtual void OnActivate();
     virtual void OnDeactivate();
+    // A text-drawing hook for screens that draw their own outlined texts; the base draws nothing.
+    virtual void DrawOutlinedText(Nimbo::Graphics& /*graphics*/) {}
     // Stores a new path; what is loaded stays.
     virtual void SetLayoutPath(const std::string& path) { m_layoutPath = path; }
     const std::string& GetLayoutPath() const { return m_layoutPath; }
@@ -58,6 +60,7 @@ public:
                                                          const std::shared_ptr<Nimbo::Variable>& definition);
     virtual std::shared_ptr<Nimbo::TButton> CreateButtonFromClip(const std::shared_ptr<Nimbo::Variable>& definition);
     virtual std::shared_ptr<Nimbo::TButton> CreateButtonFromLibrary(const std::string& name, int width, int height);
+    virtual std::shared_ptr<Nimbo::TButton> CreateLibraryButton(const std::string& name);
     virtual void RemoveButton(const std::shared_ptr<Nimbo::TButton>& button);
     virtual void RemoveButtonById(const std::string& name);
     virtual int GetButtonId(const std::string& name);

@@ -3,6 +3,11 @@
 #include <SDL.h>
 
 #include <cstring>
+#include <mutex>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace Nimbo::Platform {
 namespace {
@@ -15,6 +20,22 @@ int SwapIntervalEntry(int interval)
 int GetSwapIntervalEntry()
 {
     return SDL_GL_GetSwapInterval();
+}
+
+// The software driver takes the buffers of each frame (its binned commands, its vertices) from the heap of the
+// thread that draws and gives them back when the frame is done. glibc would hand the top of the heap back to the
+// system at that point, and the next frame would fault every page of it in again: thousands of faults a frame for
+// a busy scene. The top is kept up to a size no frame reaches; allocations from a quarter megabyte up keep their own
+// mappings, so that large blocks (decoded pictures) still go back to the system when freed.
+void KeepHeapForFrames()
+{
+#ifdef __GLIBC__
+    static std::once_flag once;
+    std::call_once(once, [] {
+        mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+        mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+    });
+#endif
 }
 
 } // namespace
@@ -41,6 +62,7 @@ bool SdlGlContext::Create(std::uint32_t window)
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 1);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    KeepHeapForFrames();
     SDL_GLContext context = SDL_GL_CreateContext(w);
     if (!context) {
         lastError_ = std::string("no OpenGL context: ") + SDL_GetError();

@@ -11,6 +11,13 @@ each guest wears a picture that takes its colour, no guest waiting at the recept
 luggage store, and no upgrade shows its pieces over a counter, the laundry, the trash can or a room (the shop
 previews them).
 
+It also checks that the demo data uses every file format and feature of the engine where a player meets it: the
+scenes the game shows (menu layouts, cut-scenes, levels and the templates they include) show TGA, JPEG, GIF and PNG
+pictures, a picture with an alpha picture and one with a hit mask beside it, and the images of an atlas whose
+texture is a DDS and a PVR; they play an AU sound, and a menu layout or cut-scene plays a sound clip from its key
+frames; a menu layout and a level each show a rotator, a scaler and a waver that move; and Game.pak beside the
+executable holds every file of data/ and every file the manifests declare.
+
     check_demo_data.py --source . --build build/test
 
 --source is the repository (data/ and the code), --build the program folder the build lays out (the generated
@@ -292,6 +299,227 @@ def level_problems(path, source):
     return problems
 
 
+# ---- every format and feature of the engine in use where a player meets it ----
+
+PICTURE_PROBES = [".tga", ".jpg", ".png", ".gif"]
+SOUND_PROBES = [".ogg", ".wav", ".au"]
+MODIFIERS = {
+    # element: pairs of (speed, amplitude) attributes, one pair of which must move; None for a rotator's speed alone
+    "rotator": [("fRotationSpeed", None)],
+    "scaler": [("fScaleSpeedX", "fScaleX"), ("fScaleSpeedY", "fScaleY")],
+    "waver": [("fWaveSpeedX", "fWaveScaleX"), ("fWaveSpeedY", "fWaveScaleY"), ("fRotateSpeed", "fRotateScale")],
+}
+# Attribute defaults where they are not 0 (a scaler's amplitudes).
+MODIFIER_DEFAULTS = {"fScaleX": 1.0, "fScaleY": 1.0}
+
+
+def enabled(element):
+    value = (attribute(element, "bEnabled") or "").strip().lower()
+    return not value or not ("false".startswith(value) or "0".startswith(value))
+
+
+def moves(element):
+    """An enabled modifier whose motion is not still."""
+    if not enabled(element):
+        return False
+    for speed, amplitude in MODIFIERS[element.tag]:
+        if number(element, speed) and (amplitude is None or
+                                       number(element, amplitude, MODIFIER_DEFAULTS.get(amplitude, 0.0))):
+            return True
+    return False
+
+
+def first_file(base, probes, folders):
+    """The first file of base + one of the extensions, as the loaders probe them, in the program folder first."""
+    for folder in folders:
+        for extension in probes:
+            path = os.path.join(folder, base + extension)
+            if os.path.isfile(path):
+                return path
+    return None
+
+
+def parse(path):
+    try:
+        return ElementTree.parse(path).getroot()
+    except (ElementTree.ParseError, OSError):
+        return None
+
+
+def library_clips(root, source):
+    """The templates of a scene's library by name: its own and those of the library files it includes."""
+    clips = {}
+    library = root.find("library")
+    if library is None:
+        return clips
+    for element in library:
+        if element.tag == "include" and element.get("name"):
+            included = parse(os.path.join(source, "data", element.get("name").replace("\\", "/")))
+            if included is not None and included.tag == "library":
+                for clip in included:
+                    clips.setdefault(clip.get("name"), clip)
+        elif element.get("name"):
+            clips.setdefault(element.get("name"), element)
+    return clips
+
+
+def shown_modifiers(root, source):
+    """The modifier elements a scene's root shows: its own and those inside the templates it imports."""
+    found = []
+    section = root.find("root")
+    if section is None:
+        return found
+    templates = library_clips(root, source)
+    for element in section.iter():
+        if element.tag in MODIFIERS:
+            found.append(element)
+        elif element.tag == "import" and element.get("id") in templates:
+            template = templates[element.get("id")]
+            found += [inner for inner in template.iter() if inner.tag in MODIFIERS]
+    return found
+
+
+def played_sound_clips(root):
+    """Names of the sound clips inside an animation that a timeline of that animation starts with a "State" key of
+    2 (play)."""
+    played = []
+    for animation in root.iter("Animation"):
+        sounds = {clip.get("name") for clip in animation.iter("SoundXAudio") if clip.get("path") not in (None, "null")}
+        for timeline in animation.iter("Timeline"):
+            if timeline.get("Id") in sounds and any(state.get("value", "2").strip() == "2"
+                                                     for state in timeline.iter("State")):
+                played.append(timeline.get("Id"))
+    return played
+
+
+def pak_entries(path):
+    import zipfile
+
+    try:
+        with zipfile.ZipFile(path) as archive:
+            return {name.lower() for name in archive.namelist()}
+    except (OSError, zipfile.BadZipFile):
+        return None
+
+
+def features_in_use(source, build, declared):
+    """What of the engine's formats and features the demo data does not use where a player sees or hears it."""
+    problems = []
+    folders = [build, os.path.join(source, "data")]
+    menus = sorted(glob.glob(os.path.join(source, "data", "properties", "menu", "*.xml")))
+    cutscenes = sorted(glob.glob(os.path.join(source, "data", "properties", "cutscene", "*.xml")))
+    levels = sorted(glob.glob(os.path.join(source, "data", "properties", "level", "Level_*.xml")))
+    shown = menus + cutscenes + levels + [os.path.join(source, "data", "properties", "level", "BoardingHouse.xml")]
+    roots = {path: parse(path) for path in shown}
+
+    # Pictures: the files of the image ids that the shown scenes name (and the templates they include).
+    image_ids, sound_names = set(), set()
+    for path, root in roots.items():
+        if root is None:
+            continue
+        elements = list(root.iter())
+        for clip in library_clips(root, source).values():
+            elements += list(clip.iter())
+        for element in elements:
+            for value in element.attrib.values():
+                image_ids.update(re.findall(r"\b(IMAGE_[A-Z0-9_]+)\b", value))
+            if element.tag == "SoundXAudio" and element.get("path") not in (None, "null"):
+                sound_names.add(element.get("path"))
+            if element.tag == "File" and element.get("value"):
+                sound_names.add(element.get("value"))
+    formats, alpha, masks = set(), [], []
+    for image_id in sorted(image_ids):
+        kind, path = declared.get(image_id, (None, None))
+        if kind != "Image":
+            continue
+        relative = os.path.relpath(path, build)
+        stem, extension = os.path.splitext(relative)
+        probes = [extension] if extension.lower() in PICTURE_PROBES else PICTURE_PROBES
+        found = first_file(stem if extension.lower() in PICTURE_PROBES else relative, probes, folders)
+        if found:
+            formats.add(os.path.splitext(found)[1].lower())
+        base = stem if extension.lower() in PICTURE_PROBES else relative
+        if first_file(base + "_", PICTURE_PROBES, folders):
+            alpha.append(image_id)
+        if any(os.path.isfile(os.path.join(folder, base + "_mask.bmp")) for folder in folders):
+            masks.append(image_id)
+    for extension, name in ((".tga", "TGA"), (".jpg", "JPEG"), (".gif", "GIF"), (".png", "PNG")):
+        if extension not in formats:
+            problems.append("no scene shows a %s picture (an image whose file is %s)" % (name, extension))
+    if not alpha:
+        problems.append("no scene shows a picture with an alpha picture beside it (name + \"_\")")
+    if not masks:
+        problems.append("no scene shows a picture with a hit mask beside it (name + \"_mask.bmp\")")
+
+    # Compressed textures: an atlas that a screen loads, whose images a shown scene names, with its texture as a
+    # DDS and as a PVR.
+    atlas_names = set()
+    for folder in CODE_FOLDERS:
+        for path in glob.glob(os.path.join(source, folder, "*.cpp")):
+            with open(path, encoding="utf-8", errors="replace") as code:
+                text = code.read()
+            if "atlases.push_back" in text:
+                atlas_names.update(re.findall(r"\"([A-Za-z0-9_]+)\"", text))
+    textures = {".dds": [], ".pvr": []}
+    for description in glob.glob(os.path.join(build, "properties", "atlases", "*.xml")):
+        name = os.path.splitext(os.path.basename(description))[0]
+        root = parse(description)
+        if name not in atlas_names or root is None:
+            continue
+        ids = {identifier.get("id") for identifier in root.iter("ID")}
+        if not ids & image_ids:
+            continue
+        for extension in textures:
+            if os.path.isfile(os.path.join(build, "properties", "atlases", "textures", name + "1" + extension)):
+                textures[extension].append(name)
+    for extension, name in ((".dds", "DDS"), (".pvr", "PVR")):
+        if not textures[extension]:
+            problems.append("no atlas that a screen loads and a scene shows has a %s texture (N1%s)" %
+                            (name, extension))
+
+    # Sounds: the files of the sounds that scenes name, and sound clips that key frames play.
+    sound_formats = set()
+    for name in sound_names:
+        found = first_file(name.replace("\\", "/"), SOUND_PROBES, folders)
+        if found:
+            sound_formats.add(os.path.splitext(found)[1])
+    if ".au" not in sound_formats:
+        problems.append("no scene plays an AU sound (a sound clip whose file is .au)")
+    if not any(played_sound_clips(roots[path]) for path in menus + cutscenes if roots[path] is not None):
+        problems.append("no menu layout or cut-scene plays a sound clip from its key frames (a \"State\" key of 2)")
+
+    # Modifiers that move, on the clips of a menu layout and of a level.
+    for where, paths in (("menu layout", menus), ("level scene", levels)):
+        kinds = set()
+        for path in paths:
+            if roots[path] is not None:
+                kinds.update(element.tag for element in shown_modifiers(roots[path], source) if moves(element))
+        for kind in MODIFIERS:
+            if kind not in kinds:
+                problems.append("no %s has a %s that moves" % (where, kind))
+
+    # The release layout: Game.pak beside the executable holds the data.
+    entries = pak_entries(os.path.join(build, "Game.pak"))
+    if entries is None:
+        problems.append("no Game.pak beside the executable in %s" % build)
+    else:
+        wanted = []
+        for folder, _, files in os.walk(os.path.join(source, "data")):
+            for name in files:
+                relative = os.path.relpath(os.path.join(folder, name), os.path.join(source, "data"))
+                if relative != "game.ini":
+                    wanted.append(relative)
+        for _, path in declared.values():
+            relative = os.path.relpath(path, build)
+            for extension in [""] + PICTURE_PROBES + SOUND_PROBES + [".mp3"]:
+                if os.path.isfile(os.path.join(build, relative + extension)):
+                    wanted.append(relative + extension)
+        for relative in sorted(set(wanted)):
+            if relative.replace(os.sep, "/").lower() not in entries:
+                problems.append("Game.pak does not hold %s" % relative)
+    return problems
+
+
 # ---- the layout of a level scene: where its pictures and rectangles stand ----
 
 # Elements that build no clip of their own.
@@ -531,6 +759,7 @@ def main():
     for level in levels:
         problems += level_problems(level, args.source)
         problems += layout_problems(level, pictures)
+    problems += features_in_use(args.source, args.build, declared)
     sets = music_sets(args.source)
     for name in sorted(music_sets_selected(args.source)):
         if name not in sets:

@@ -6,6 +6,8 @@ import os
 
 from PIL import Image, ImageDraw, ImageFont
 
+import demo_formats
+
 FONT_FOLDER = "/usr/share/fonts/truetype/dejavu"
 
 
@@ -42,7 +44,7 @@ def _backdrop():
             x, y = 590 + column * 80, 340 + row * 100
             lit = (row * 5 + column) % 3 != 0
             draw.rectangle((x, y, x + 40, y + 56), fill=(230, 190, 90) if lit else (20, 20, 36))
-    draw.ellipse((120, 60, 200, 140), fill=(235, 235, 210))
+    # The moon is a picture of its own that turns (tools/demo_formats.py).
     draw.rectangle((0, 0, 1023, 767), outline=(255, 255, 255), width=2)
     draw.text((12, 748), "main menu backdrop (placeholder)", font=_font(12), fill=(200, 200, 220))
     return image.convert("RGBA")
@@ -102,8 +104,11 @@ def sections(out):
     """Writes the pictures and returns (group, manifest lines) pairs."""
     body = {group: [] for group in GROUPS}
     for group, name, image_id, draw in PICTURES:
-        _write(os.path.join(out, "images", "menu", name + ".png"), _png(draw()))
+        # The backdrop is a JPEG, written with the decorations.
+        if draw is not _backdrop:
+            _write(os.path.join(out, "images", "menu", name + ".png"), _png(draw()))
         if not body[group]:
             body[group].append('<SetDefaults path="images/menu" idprefix=""/>')
         body[group].append('<Image path="%s" id="%s"/>' % (name, image_id))
+    body["Menu"] += demo_formats.main_menu_pictures(out, _write, _png, _backdrop())
     return [(group, body[group]) for group in GROUPS]

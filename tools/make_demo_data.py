@@ -27,7 +27,10 @@ What it writes:
 - the devil and the wizard, the counters of potions, perfume, charms and books with their items, and the slides
   of the cut-scenes between the stages (tools/demo_stages.py);
 - the three resource manifests naming all of it;
-- the window's icon, beside the program folder where the game looks for it (tools/demo_stages.py).
+- the window's icon, beside the program folder where the game looks for it (tools/demo_stages.py);
+- pictures, textures and sounds in every other format the engine reads (JPEG with an alpha picture, GIF, TGA, DDS,
+  PVR, a hit mask, a Sun audio file) and the moving decorations of the main menu and the levels
+  (tools/demo_formats.py).
 """
 
 import argparse
@@ -40,6 +43,7 @@ import demo_actions
 import demo_boarding
 import demo_checkin
 import demo_dialogs
+import demo_formats
 import demo_guests
 import demo_hotel_fixtures
 import demo_hud
@@ -556,7 +560,8 @@ def game_group_sections(out):
         backgrounds.append('<Image id="%s" path="%s"/>' % (name.upper(), name))
     # The guests' and the errands' sounds play on every level, so they load with the game's groups.
     sections = [("CommonGame", demo_play.common_game(out) + demo_guests.make_guest_sounds(out) +
-                 demo_actions.make_errand_sounds(out, write_if_changed)), ("CommonGameLocalized", []),
+                 demo_actions.make_errand_sounds(out, write_if_changed) +
+                 demo_formats.level_decorations(out, write_if_changed, png_bytes)), ("CommonGameLocalized", []),
                 ("CommonGameBackgrounds", backgrounds)]
     # Loaded by name when the briefing's layout shows them, not with the game's groups.
     sections.append(("BriefingImages", demo_dialogs.stage_pictures(out, FONT_FOLDER, write_if_changed, png_bytes) +
@@ -584,6 +589,7 @@ def main():
     make_fonts(args.out)
     make_particle_textures(args.out)
     make_pictures(args.out)
+    demo_formats.cutscene_sounds(args.out, write_if_changed)
     demo_stages.window_icon(args.out, write_if_changed)
 
 

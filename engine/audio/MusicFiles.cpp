@@ -226,14 +226,16 @@ std::unique_ptr<Platform::StreamDecoder> OpenMusicDecoder(const std::string& fil
     }
     if (isOgg) {
         auto decoder = std::make_unique<OggStreamDecoder>();
-        if (decoder->Open(file, opened))
-            return decoder;
-        return {};
+        if (!decoder->Open(file, opened))
+            return {};
+        PakNoteFirstRead("Ogg music", opened);
+        return decoder;
     }
     auto decoder = std::make_unique<MpgStreamDecoder>();
-    if (decoder->Open(file, opened))
-        return decoder;
-    return {};
+    if (!decoder->Open(file, opened))
+        return {};
+    PakNoteFirstRead("MP3 music", opened);
+    return decoder;
 }
 
 } // namespace Nimbo

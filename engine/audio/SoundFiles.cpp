@@ -87,8 +87,11 @@ bool Allocate(Bytes& bytes, std::uint64_t size)
     return true;
 }
 
-std::shared_ptr<const Platform::PcmBuffer> MakeBuffer(const Platform::PcmFormat& format, Bytes bytes)
+// A decoded sound; the log names the first sound of each format.
+std::shared_ptr<const Platform::PcmBuffer> MakeBuffer(const char* kind, const std::string& fileName,
+                                                      const Platform::PcmFormat& format, Bytes bytes)
 {
+    PakNoteFirstRead(kind, fileName);
     return std::make_shared<const Platform::PcmBuffer>(format, std::move(bytes));
 }
 
@@ -196,7 +199,7 @@ std::shared_ptr<const Platform::PcmBuffer> DecodeOggFile(const std::string& file
     char beyond[256];
     if (ov_read(&decoder.file, beyond, sizeof beyond, 0, 2, 1, &link) > 0)
         return Refuse(fileName, "the stream holds more than its announced length");
-    return MakeBuffer(format, std::move(bytes));
+    return MakeBuffer("Ogg sound", fileName, format, std::move(bytes));
 }
 
 std::shared_ptr<const Platform::PcmBuffer> DecodeWavFile(const std::string& fileName)
@@ -262,7 +265,7 @@ std::shared_ptr<const Platform::PcmBuffer> DecodeWavFile(const std::string& file
                 for (auto& byte : bytes)
                     byte ^= scramble;
             }
-            return MakeBuffer(format, std::move(bytes));
+            return MakeBuffer("WAV sound", fileName, format, std::move(bytes));
         }
         // Chunks are not padded to an even size here: the next one starts right after the body.
         if (!file.Seek(body + size))
@@ -315,7 +318,7 @@ std::shared_ptr<const Platform::PcmBuffer> DecodeAuFile(const std::string& fileN
         for (auto& byte : bytes)
             byte ^= 0x80;
     }
-    return MakeBuffer(format, std::move(bytes));
+    return MakeBuffer("AU sound", fileName, format, std::move(bytes));
 }
 
 } // namespace Nimbo

@@ -243,6 +243,16 @@ QuietLogScope::~QuietLogScope()
     --t_quietScopes;
 }
 
+LoudLogScope::LoudLogScope() : m_quietScopes(t_quietScopes)
+{
+    t_quietScopes = 0;
+}
+
+LoudLogScope::~LoudLogScope()
+{
+    t_quietScopes = m_quietScopes;
+}
+
 void Log(const char* sourceFile, int line, const char* function, int level, const char* format, ...)
 {
     if (t_quietScopes > 0)

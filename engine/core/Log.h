@@ -33,6 +33,20 @@ public:
     QuietLogScope& operator=(const QuietLogScope&) = delete;
 };
 
+// While one lives on a thread, that thread's records are written even inside a QuietLogScope: for a record that is
+// no failure of the quiet work (the first file of a format that a helper thread reads ahead).
+class LoudLogScope
+{
+public:
+    LoudLogScope();
+    ~LoudLogScope();
+    LoudLogScope(const LoudLogScope&) = delete;
+    LoudLogScope& operator=(const LoudLogScope&) = delete;
+
+private:
+    int m_quietScopes;
+};
+
 } // namespace Nimbo
 
 // Logs with the caller's file, line and function: NIMBO_LOG(Nimbo::LogWarning, "missing %s", name).

@@ -344,10 +344,31 @@ PakListingCache* PakListingScope::Current()
     return t_listingCache;
 }
 
+namespace {
+
+// The kinds of file noted since the layer started.
+struct FirstReads
+{
+    std::mutex mutex;
+    std::unordered_set<std::string> kinds;
+};
+
+FirstReads& Noted()
+{
+    static FirstReads noted;
+    return noted;
+}
+
+} // namespace
+
 bool PakFileSystemInit(const char* programPath)
 {
     if (PHYSFS_isInit())
         return true;
+    {
+        std::lock_guard<std::mutex> lock(Noted().mutex);
+        Noted().kinds.clear();
+    }
     if (!PHYSFS_init(programPath)) {
         NIMBO_LOG(LogError, "The file layer could not start: %s", PHYSFS_getErrorByCode(PHYSFS_getLastErrorCode()));
         return false;
@@ -530,6 +551,27 @@ int PakFileEof(PakFile* file)
 bool PakFileExists(const char* name)
 {
     return TryForms(name, [](const std::string& form) { return PHYSFS_exists(form.c_str()) != 0; });
+}
+
+const char* PakFileSource(const char* name)
+{
+    return TryForms(name, [](const std::string& form) -> const char* {
+        return IsFile(form) ? PHYSFS_getRealDir(form.c_str()) : nullptr;
+    });
+}
+
+void PakNoteFirstRead(const char* kind, const std::string& name)
+{
+    {
+        std::lock_guard<std::mutex> lock(Noted().mutex);
+        if (!Noted().kinds.insert(kind).second)
+            return;
+    }
+    const char* source = PakFileSource(name.c_str());
+    // Pictures decoded ahead on a helper thread are read under a quiet log.
+    const LoudLogScope loud;
+    NIMBO_LOG(LogInfo, "First %s: %s, read from %s", kind, name.c_str(),
+              source ? source : "nowhere in the search path");
 }
 
 PakMountResult PakMountGame(const PakMountRequest& request)

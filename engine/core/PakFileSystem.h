@@ -48,6 +48,12 @@ constexpr std::size_t kPakTrustedLength = std::size_t(16) << 20;
 bool PakFileReadWhole(PakFile* file, std::uint64_t length, std::size_t padding, std::unique_ptr<std::uint8_t[]>& data,
                       std::size_t& size);
 bool PakFileExists(const char* name);
+// The archive or folder of the search path that serves the name; null when none does. The text stays valid while
+// that entry is mounted.
+const char* PakFileSource(const char* name);
+// The first time after the layer started that a file of this kind (a format: "JPEG picture", "AU sound") is read,
+// logs which file it was and where it came from, so the log shows every format the game reads and from which pak.
+void PakNoteFirstRead(const char* kind, const std::string& name);
 
 // The folder listings of one load. While a cache is in use on a thread, a look-up on that thread whose name is in
 // none of the folders its forms look in (in any letter case) is answered "not there" at once, instead of asking

@@ -154,6 +154,11 @@ std::shared_ptr<TButton> TButtonController::CreateButtonByName(const std::string
     return CreateButtonFromLibrary(name, -1, -1);
 }
 
+std::shared_ptr<TButton> TButtonController::CreateLibraryButton(const std::string& name)
+{
+    return CreateButtonFromLibrary(name, -1, -1);
+}
+
 std::shared_ptr<TButton> TButtonController::CreateButtonFromLibrary(const std::string& name, std::int32_t width,
                                                                     std::int32_t height)
 {

@@ -98,6 +98,8 @@ public:
     virtual std::shared_ptr<TButton> CreateButtonFromLibrary(const std::string& name, std::int32_t width,
                                                              std::int32_t height);
     virtual std::shared_ptr<TButton> CreateButtonByName(const std::string& name);
+    // The definition of that name at the size of its pictures.
+    virtual std::shared_ptr<TButton> CreateLibraryButton(const std::string& name);
     virtual void RemoveButton(const std::shared_ptr<TButton>& button);
     virtual void RemoveButtonByName(const std::string& name);
     virtual std::int32_t GetButtonIdByName(const std::string& name);

@@ -374,8 +374,8 @@ TEST_F(MurkwellRun, TheGameCursorSitsUnderThePointerAtEveryWindowSize)
 }
 
 // Start-up loads its own groups at once and the game's groups on the loader thread under the loading screen,
-// which the intro waits beneath (their 40 resources: the demo's common sounds and music, backgrounds and character
-// strips); the menu music starts when that load ends.
+// which the intro waits beneath (their 43 resources: the demo's common sounds and music, the levels' decorations,
+// backgrounds and character strips); the menu music starts when that load ends.
 TEST_F(MurkwellRun, TheGameGroupsLoadInTheBackgroundUnderTheLoadingScreen)
 {
     if (!fs::exists("/usr/bin/xvfb-run"))
@@ -394,10 +394,10 @@ TEST_F(MurkwellRun, TheGameGroupsLoadInTheBackgroundUnderTheLoadingScreen)
     const std::string log = LogText();
     std::size_t at = 0;
     for (const char* line : {"Start-up resource groups loaded: Init, TitleScreen, TitleScreenLocalized",
-                             "Game resource groups queued for the loader: 40 resources still to load",
-                             "id=ID_INTRO;action=enter;kind=dialog", "Loading screen opened (first load, 40 resources)",
+                             "Game resource groups queued for the loader: 43 resources still to load",
+                             "id=ID_INTRO;action=enter;kind=dialog", "Loading screen opened (first load, 43 resources)",
                              "id=ID_LOADING;action=enter;kind=dialog", "id=ID_LOADING;action=leave;kind=dialog",
-                             "Loading screen closed (40 of 40 resources loaded)"}) {
+                             "Loading screen closed (43 of 43 resources loaded)"}) {
         const std::size_t found = log.find(line, at);
         ASSERT_NE(found, std::string::npos) << line << "\n" << log;
         at = found;

@@ -1,5 +1,6 @@
 #include "MenuTestSupport.h"
 
+#include "Renderer/Graphics.h"
 #include "engine/content/Clip.h"
 #include "engine/content/Scene.h"
 #include "engine/ui/Button.h"
@@ -34,6 +35,24 @@ public:
 
     std::vector<std::string> log;
     int loads = 0;
+};
+
+// Counts what reaches it of texts, rectangles and pictures.
+class CountingGraphics : public Nimbo::Graphics
+{
+public:
+    void DrawString(const std::wstring&, float, float, int, const Nimbo::Matrix3*) override { ++submissions; }
+    void SubmitRect(float, float, float, float, uint32_t) override { ++submissions; }
+    void SubmitImageAt(const std::shared_ptr<Nimbo::Image>&, float, float, const ImageDrawParams&) override
+    {
+        ++submissions;
+    }
+    void SubmitImageTransformed(const std::shared_ptr<Nimbo::Image>&, const Nimbo::Matrix3x3&,
+                                const ImageDrawParams&) override
+    {
+        ++submissions;
+    }
+    int submissions = 0;
 };
 
 void AddRecordingRow()
@@ -115,6 +134,28 @@ TEST_F(TMenuBaseTest, LayoutButtonsLeadThroughTheManagerAfterTheScreensOwnHandle
     Frame();
     EXPECT_FALSE(OnScreenStack(menu));
     EXPECT_FALSE(menu->GetManager());
+}
+
+TEST_F(TMenuBaseTest, LibraryButtonsAreMadeThroughTheScreenAndTheTextHookDrawsNothing)
+{
+    auto menu = Open();
+    ASSERT_TRUE(menu);
+    const int oldId = menu->GetButtonId("PlainButton");
+    menu->RemoveButtonById("PlainButton");
+    EXPECT_FALSE(menu->GetButton("PlainButton"));
+
+    auto plain = menu->CreateLibraryButton("PlainButton");
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(menu->GetButton("PlainButton"), plain);
+    EXPECT_NE(plain->GetId(), oldId);
+    EXPECT_FALSE(menu->CreateLibraryButton("PlainButton")) << "a name is made once";
+    EXPECT_FALSE(menu->CreateLibraryButton("MissingButton"));
+    Click(menu, "PlainButton");
+    EXPECT_EQ(menu->log, (std::vector<std::string>{"click PlainButton"}));
+
+    CountingGraphics graphics;
+    menu->DrawOutlinedText(graphics);
+    EXPECT_EQ(graphics.submissions, 0);
 }
 
 TEST_F(TMenuBaseTest, KeysReachTheScreensKeyOperations)

@@ -1,10 +1,15 @@
-// A frame presented and kept stays in the back buffer, and can be shown again, until a swap or a new window size.
+// A frame presented and kept stays in the back buffer, and can be shown again, until a swap or a new window size;
+// frames drawn on the context find the driver's buffers again without page faults.
 #include "platform/GlContext.h"
 #include "platform/SdlWindowService.h"
 
 #include <GL/gl.h>
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <vector>
 
 using namespace Nimbo::Platform;
 
@@ -60,6 +65,71 @@ TEST(SdlGlContextKeep, AKeptFrameStaysInTheBackBufferUntilASwapOrAResize)
             EXPECT_FALSE(context.SwapBuffersKeeping());
             EXPECT_FALSE(context.PresentAgain());
         }
+        context.Destroy();
+    }
+    windows.Destroy(window);
+}
+
+long ThreadPageFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_minflt + usage.ru_majflt;
+}
+
+// The software driver takes each frame's buffers from the heap and gives them back at its end; once the first
+// frames have warmed them, later frames of the same scene find them again without faulting their pages in anew.
+TEST(SdlGlContextKeep, FramesOfABusySceneTakeNoPageFaultsOnceWarm)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizer's allocator keeps a heap of its own";
+#endif
+    SdlWindowService windows;
+    if (!windows.VideoAvailable())
+        GTEST_SKIP() << "no display";
+    const WindowId window = windows.Create(L"faults", 0, 0, 256, 192, WindowStyle::Borderless);
+    ASSERT_NE(window, 0u);
+    {
+        SdlGlContext context;
+        ASSERT_TRUE(context.Create(window)) << context.LastError();
+        context.SetSwapInterval(0);
+        // Small triangles all over the window, two floats a vertex: thousands of binned commands a frame.
+        constexpr int kTriangles = 40000;
+        std::vector<float> vertices;
+        vertices.reserve(kTriangles * 6);
+        for (int i = 0; i < kTriangles; ++i) {
+            const float x = float((i * 37) % 250), y = float((i * 53) % 186);
+            const float triangle[6] = {x, y, x + 6, y, x, y + 6};
+            vertices.insert(vertices.end(), triangle, triangle + 6);
+        }
+        glViewport(0, 0, 256, 192);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(0, 256, 192, 0, -1, 1);
+        glEnableClientState(GL_VERTEX_ARRAY);
+        glVertexPointer(2, GL_FLOAT, 0, vertices.data());
+        // Each frame waits for the driver's threads, so that a loaded machine does not hold more frames in
+        // flight (and more buffers alive) in one stretch than in another.
+        auto frame = [&] {
+            glClear(GL_COLOR_BUFFER_BIT);
+            glDrawArrays(GL_TRIANGLES, 0, kTriangles * 3);
+            context.SwapBuffers();
+            glFinish();
+        };
+        for (int i = 0; i < 4; ++i)
+            frame();
+        // Every frame faulted its buffers in anew before; a stretch of frames free of that shows they are kept.
+        constexpr int kFrames = 3;
+        long fewest = -1;
+        for (int stretch = 0; stretch < 4 && (fewest < 0 || fewest >= 10 * kFrames); ++stretch) {
+            const long before = ThreadPageFaults();
+            for (int i = 0; i < kFrames; ++i)
+                frame();
+            const long faults = ThreadPageFaults() - before;
+            fewest = fewest < 0 ? faults : std::min(fewest, faults);
+        }
+        EXPECT_LT(fewest, 10 * kFrames) << fewest << " page faults in " << kFrames << " frames at the fewest";
+        glDisableClientState(GL_VERTEX_ARRAY);
         context.Destroy();
     }
     windows.Destroy(window);

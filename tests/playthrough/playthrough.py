@@ -7,6 +7,9 @@ yes. Each screen is waited for by its "MENU" line in the game's log, then photog
 that make it that screen (a region's colour, a label's patch), not pixel by pixel; at the end the profile the game
 saved is read back.
 
+The game runs from a folder of its own that holds only the executable (a link to it), game.ini and Game.pak, so
+every file it reads comes from the pak; the log's line for the first file of each format must name Game.pak.
+
     playthrough.py --game build/test/murkwell [--shots DIR]
 
 Screenshots, the logs and the saved profile are kept in the shots folder (by default screenshots/playthrough
@@ -16,7 +19,9 @@ beside the game).
 import argparse
 import os
 import re
+import shutil
 import sys
+import tempfile
 import time
 import traceback
 
@@ -27,6 +32,11 @@ from gamedriver import DriverError, faded, share  # noqa: E402
 import hotelplayer  # noqa: E402
 
 PLAYER_NAME = "Tester"
+# The formats whose first file the road reads, each named in the log with where it came from (the OpenGL back end
+# reads the PVR texture of the main menu's atlas; the DDS is the Direct3D back ends').
+FORMATS_READ = ["PNG picture", "JPEG picture", "TGA picture", "GIF picture", "hit mask", "PVR texture", "WAV sound",
+                "AU sound", "Ogg sound", "Ogg music", "MP3 music"]
+
 # The scripted player wins the first shift (about 700 points of its goal of 600); a lost shift, or one whose
 # guests stay, fails the test. False lets the road go on by the map or the pause menu instead (for trying out
 # other demo data).
@@ -347,6 +357,13 @@ class Playthrough:
                    re.search(r"<first>1\.InProgress</first>\s*<second>0</second>", text) is not None)
         errors = [line for line in self.game.log_text().splitlines() if "]:E: " in line]
         self.check("the log holds no error", not errors, "\n    " + "\n    ".join(errors[:10]))
+        log = self.game.log_text()
+        self.check("the game reads its data from Game.pak (the release layout)", "Release layout" in log)
+        for kind in FORMATS_READ:
+            found = re.search(r"First %s: (\S+), read from (\S+)" % re.escape(kind), log)
+            self.check("the first %s comes from Game.pak" % kind,
+                       found is not None and os.path.basename(found.group(2)) == "Game.pak",
+                       "(%s)" % (found.group(0) if found else "not read"))
         if self.game.artefacts:
             for name in ("Profile_01.xml", "globalcfg.xml"):
                 source = os.path.join(self.game.data_folder(), name)
@@ -371,6 +388,19 @@ class Playthrough:
             return None
 
 
+def release_folder(game, scratch):
+    """A program folder holding only the game (a hard link, else a copy), its game.ini and its Game.pak."""
+    built = os.path.dirname(os.path.abspath(game))
+    folder = os.path.join(scratch, "game")
+    os.makedirs(folder)
+    for name in (os.path.basename(game), "game.ini", "Game.pak"):
+        try:
+            os.link(os.path.join(built, name), os.path.join(folder, name))
+        except OSError:
+            shutil.copy2(os.path.join(built, name), os.path.join(folder, name))
+    return os.path.join(folder, os.path.basename(game))
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--game", required=True)
@@ -378,8 +408,10 @@ def main():
     args = parser.parse_args()
     shots = args.shots or os.path.join(os.path.dirname(os.path.abspath(args.game)), "screenshots", "playthrough")
     started = time.monotonic()
-    with gamedriver.Display() as display:
-        game = gamedriver.Game(args.game, display, artefacts=shots)
+    # Beside the build, so that the executable can be linked rather than copied.
+    with gamedriver.Display() as display, tempfile.TemporaryDirectory(
+            prefix="release-layout-", dir=os.path.dirname(os.path.abspath(args.game))) as scratch:
+        game = gamedriver.Game(release_folder(args.game, scratch), display, artefacts=shots)
         play = Playthrough(game)
         try:
             play.run()

@@ -1,6 +1,7 @@
 #!/usr/bin/python3
-"""The demo-data check finds the faults that the demo's levels and layouts have had: a copy of data/ with each fault
-put back must fail with the line that names it, and the untouched copy must pass.
+"""The demo-data check finds the faults that the demo's levels and layouts have had, and every file format or feature
+of the engine that stops being used: a copy of data/ and of the build's data with each fault put in must fail with
+the line that names it, and the untouched copies must pass.
 
     check_demo_data_faults.py --source . --build build/test
 """
@@ -46,6 +47,63 @@ FAULTS = [
 ]
 
 
+# Formats and features that stop being used: (edits, a line the check must print); an edit is (where, path, text
+# to find, its replacement), where is "data" (under data/) or "build" (under the program folder), and a find of
+# None removes the file.
+UNUSED = [
+    ([("data", "properties/menu/MenuMain.xml", 'Path="IMAGE_MENU_BAT"', 'Path="IMAGE_MENU_LANTERN"')],
+     "no scene shows a GIF picture"),
+    ([("data", "properties/menu/MenuMain.xml", 'Path="IMAGE_MENU_VACANCY"', 'Path="IMAGE_MENU_LANTERN"')],
+     "no scene shows a TGA picture"),
+    ([("build", "images/menu/main_backdrop.jpg", None, None), ("build", "images/menu/moon.jpg", None, None)],
+     "no scene shows a JPEG picture"),
+    ([("build", "images/menu/moon_.jpg", None, None)], "no scene shows a picture with an alpha picture beside it"),
+    ([("build", "images/menu/menu_button_normal_mask.bmp", None, None)],
+     "no scene shows a picture with a hit mask beside it"),
+    ([("build", "properties/atlases/textures/Menu1.dds", None, None)], "has a DDS texture"),
+    ([("build", "properties/atlases/textures/Menu1.pvr", None, None)], "has a PVR texture"),
+    ([("data", "properties/cutscene/Cutscene_00_00.xml", 'path="sounds/cutscene/creak"',
+       'path="sounds/cutscene/rumble"')], "no scene plays an AU sound"),
+    ([("data", "properties/cutscene/Cutscene_00_00.xml", '<Timeline Id="Creak">', '<Timeline Id="Creek">'),
+      ("data", "properties/cutscene/Cutscene_00_00.xml", '<Timeline Id="Storm">', '<Timeline Id="Storm2">')],
+     "no menu layout or cut-scene plays a sound clip from its key frames"),
+    ([("data", "properties/menu/MenuMain.xml", '<rotator name="MoonTurn"', '<rotator bEnabled="false" name="MoonTurn"')],
+     "no menu layout has a rotator that moves"),
+    ([("data", "properties/menu/MenuMain.xml", 'fScaleSpeedX="3"', 'fScaleSpeedX="0"'),
+      ("data", "properties/menu/MenuMain.xml", 'fScaleSpeedY="3"', 'fScaleSpeedY="0"')],
+     "no menu layout has a scaler that moves"),
+    ([("data", "properties/level/Decor.xml", 'fRotationSpeed="140"', 'fRotationSpeed="0"')],
+     "no level scene has a rotator that moves"),
+    ([("data", "properties/level/Decor.xml", '<scaler name="DecorNeon"', '<scaler bEnabled="0" name="DecorNeon"')],
+     "no level scene has a scaler that moves"),
+    ([("build", "Game.pak", None, None)], "no Game.pak beside the executable"),
+]
+
+
+def apply_edits(source, build, edits):
+    """Puts the edits in; returns what restores the files, or a complaint when a text to find is gone."""
+    kept = []
+    for where, path, find, replace in edits:
+        full = os.path.join(source, "data", path) if where == "data" else os.path.join(build, path)
+        with open(full, "rb") as original:
+            data = original.read()
+        if find is not None and find.encode() not in data:
+            return None, "%s no longer holds %r: the fault cannot be put in" % (path, find)
+        kept.append((full, data))
+        if find is None:
+            os.remove(full)
+        else:
+            with open(full, "wb") as broken:
+                broken.write(data.replace(find.encode(), replace.encode(), 1))
+    return kept, None
+
+
+def restore(kept):
+    for full, data in kept:
+        with open(full, "wb") as restored:
+            restored.write(data)
+
+
 def run_check(tool, source, build):
     result = subprocess.run([sys.executable, tool, "--source", source, "--build", build], capture_output=True,
                             text=True)
@@ -67,7 +125,15 @@ def main():
         for folder in ("Game", "Common", "menus", "boarding", "app"):
             os.symlink(os.path.abspath(os.path.join(args.source, folder)), os.path.join(source, folder))
 
-        code, output = run_check(tool, source, args.build)
+        # The build's data is copied too, so that files the generator wrote can go missing.
+        build = os.path.join(scratch, "build")
+        os.makedirs(build)
+        for name in os.listdir(args.build):
+            if name == "Game.pak" or name in ("fonts", "images", "music", "particles", "properties", "sounds"):
+                copy = shutil.copytree if os.path.isdir(os.path.join(args.build, name)) else shutil.copy
+                copy(os.path.join(args.build, name), os.path.join(build, name))
+
+        code, output = run_check(tool, source, build)
         if code != 0:
             print("the untouched data fails the check:\n" + output)
             failures += 1
@@ -82,13 +148,24 @@ def main():
                 continue
             with open(full, "w", encoding="utf-8") as broken:
                 broken.write(text.replace(find, replace, 1))
-            code, output = run_check(tool, source, args.build)
+            code, output = run_check(tool, source, build)
             with open(full, "w", encoding="utf-8") as restored:
                 restored.write(text)
             if code == 0 or not re.search(re.escape(expected), output):
                 print("fault in %s (%s) not reported as %r:\n%s" % (path, replace, expected, output))
                 failures += 1
-    passed = 1 + len(FAULTS) - failures
+        for edits, expected in UNUSED:
+            kept, complaint = apply_edits(source, build, edits)
+            if complaint:
+                print(complaint)
+                failures += 1
+                continue
+            code, output = run_check(tool, source, build)
+            restore(kept)
+            if code == 0 or not re.search(re.escape(expected), output):
+                print("%s not reported as %r:\n%s" % (edits, expected, output))
+                failures += 1
+    passed = 1 + len(FAULTS) + len(UNUSED) - failures
     print("%d passed, %d failed" % (max(passed, 0), failures))
     return 1 if failures else 0
 

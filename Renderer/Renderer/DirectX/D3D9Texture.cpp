@@ -121,6 +121,7 @@ bool D3D9Texture::LoadCompressed(const std::string& path, int first, int second)
     PakFileClose(file);
     if (!read)
         return false;
+    PakNoteFirstRead("DDS texture", path + ".dds");
     ReleaseDeviceObjects();
     pending.reset();
     m_deviceTexture = std::move(made);

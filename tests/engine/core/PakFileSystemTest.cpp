@@ -1,4 +1,5 @@
 #include "engine/core/PakFileSystem.h"
+#include "engine/core/Log.h"
 #include "engine/core/PakStream.h"
 #include "engine/core/PathUtils.h"
 #include "tests/engine/core/PakTestSupport.h"
@@ -224,6 +225,45 @@ TEST_F(PakFileSystemTest, APakThatHoldsNoFilesIsNamedInTheLog)
         << log;
     EXPECT_EQ(log.find("Game_en.pak' holds no files"), std::string::npos) << log;
     EXPECT_EQ(PakRead("strings.txt"), "en");
+}
+
+// The log names the first file of each kind with the pak or folder that served it, once for each start of the layer.
+TEST_F(PakFileSystemTest, TheFirstFileOfEachKindIsNamedWithWhereItCameFrom)
+{
+    auto count = [](const std::string& text, const std::string& what) {
+        std::size_t found = 0;
+        for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+            ++found;
+        return found;
+    };
+    SetDataFolder(Root().wstring());
+    Pack("Game", Prog() / "Game.pak");
+    WriteFile(Prog() / "loose.txt", "loose");
+    Mount({"en"}, "");
+    for (int run = 0; run < 2; ++run) {
+        PakNoteFirstRead("text", "Strings.TXT");
+        PakNoteFirstRead("text", "loose.txt");
+        PakNoteFirstRead("loose text", "loose.txt");
+        PakNoteFirstRead("missing text", "nothing.txt");
+        {
+            // Work done ahead on a helper thread is read under a quiet log; its first file is named all the same.
+            const QuietLogScope quiet;
+            PakNoteFirstRead("text read ahead", "strings.txt");
+        }
+        if (run == 0) {
+            // A new start of the layer names each kind again.
+            PakFileSystemShutdown();
+            ASSERT_TRUE(PakFileSystemInit(nullptr));
+            Mount({"en"}, "");
+        }
+    }
+    const std::string log = ReadFileBytes(Root() / "log.txt");
+    SetDataFolder(L"");
+    EXPECT_EQ(count(log, "First text: Strings.TXT, read from " + (Prog() / "Game.pak").string() + "\n"), 2u) << log;
+    EXPECT_EQ(count(log, "First text: loose.txt"), 0u) << log;
+    EXPECT_EQ(count(log, "First loose text: loose.txt, read from " + Prog().string() + "\n"), 2u) << log;
+    EXPECT_EQ(count(log, "First missing text: nothing.txt, read from nowhere in the search path"), 2u) << log;
+    EXPECT_EQ(count(log, "First text read ahead: strings.txt"), 2u) << log;
 }
 
 TEST_F(PakFileSystemTest, DevelopmentLayoutAppendsLanguageThenCommonFoldersNearThenFar)

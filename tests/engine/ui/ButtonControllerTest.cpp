@@ -413,6 +413,15 @@ TEST_F(ButtonTest, WidgetsJoinAndLeaveTheManagerWithTheScreen)
     EXPECT_FALSE(play->GetWidget()->GetParent());
     EXPECT_FALSE(controller_->GetScene()->GetRoot()->FindChild("Menu.Play.Button"));
 
+    // The scene's definition makes the button again, at its picture's size; a name it lacks makes nothing.
+    auto again = controller_->CreateLibraryButton("PlayButton");
+    ASSERT_TRUE(again);
+    EXPECT_NE(again->GetId(), play->GetId());
+    EXPECT_EQ(again->GetWidget()->GetWidth(), 40);
+    EXPECT_EQ(again->GetWidget()->GetHeight(), 20);
+    EXPECT_EQ(again->GetWidget()->GetParent(), manager_.get());
+    EXPECT_FALSE(controller_->CreateLibraryButton("NoSuchButton"));
+
     controller_->DetachFromManager(manager_.get());
     EXPECT_EQ(manager_->GetChildren().size(), 2u);
 }
