@@ -13,6 +13,59 @@
 
 namespace Nimbo {
 
+namespace {
+
+// A traversal holds no counted reference to the clips, contents and modifiers it is inside of: an atomic count up
+// and down for each of them, on every frame, costs more than the rest of the walk. What it is inside of is listed
+// here instead, and whatever is taken out of a clip while it is listed is held until its call returns, exactly as
+// long as a counted reference in the call would have held it.
+thread_local std::vector<const void*> t_walking;
+thread_local std::vector<std::shared_ptr<const void>> t_held;
+
+bool IsWalking(const void* object)
+{
+    return std::find(t_walking.begin(), t_walking.end(), object) != t_walking.end();
+}
+
+template <class T> void HoldIfWalking(const std::shared_ptr<T>& object)
+{
+    if (object && !t_walking.empty() && IsWalking(object.get()))
+        t_held.push_back(object);
+}
+
+// Lists the object for the scope; when it ends, lets go of what was held for it.
+class Walking
+{
+public:
+    explicit Walking(const void* object) : m_object(object) { t_walking.push_back(object); }
+    ~Walking()
+    {
+        t_walking.pop_back();
+        if (!t_held.empty())
+            Release();
+    }
+    Walking(const Walking&) = delete;
+    Walking& operator=(const Walking&) = delete;
+
+private:
+    void Release()
+    {
+        if (IsWalking(m_object))
+            return;
+        // Taken out of the list first: what is let go of may run code that walks clips of its own.
+        std::vector<std::shared_ptr<const void>> released;
+        for (size_t i = t_held.size(); i-- > 0;)
+            if (t_held[i].get() == m_object) {
+                released.push_back(std::move(t_held[i]));
+                t_held.erase(t_held.begin() + static_cast<std::ptrdiff_t>(i));
+            }
+    }
+
+    const void* m_object;
+};
+
+} // namespace
+
 std::shared_ptr<Clip> Clip::Create(std::string_view name, const std::weak_ptr<Scene>& scene)
 {
     // One allocation for the clip and its count, from the load arena during a load: scenes make thousands of
@@ -118,13 +171,14 @@ void Clip::UpdateTree(float seconds, const SceneMask& taken)
 {
     if (!MeetsSceneMask(taken))
         return;
-    if (std::shared_ptr<TClipContent> content = m_content)
+    const Walking walking(this);
+    if (TClipContent* content = m_content.get()) {
+        const Walking inContent(content);
         content->Update(seconds);
-    // By index with a held pointer: an update may add or remove children of this clip.
-    for (size_t i = 0; i < m_children.size(); ++i) {
-        std::shared_ptr<Clip> child = m_children[i];
-        child->UpdateTree(seconds, taken);
     }
+    // By index: an update may add or remove children of this clip.
+    for (size_t i = 0; i < m_children.size(); ++i)
+        m_children[i]->UpdateTree(seconds, taken);
     if (std::shared_ptr<TTransModifer> modifier = (m_modifiers ? m_modifiers->trans : nullptr))
         modifier->Update(seconds);
     if (m_absoluteSize) {
@@ -164,6 +218,7 @@ void Clip::DrawTree(Graphics& graphics, const Matrix3& offset, const SceneMask& 
 {
     if (!m_visible || !MeetsSceneMask(taken))
         return;
+    const Walking walking(this);
 
     Matrix3 final;
     if (std::shared_ptr<TTransModifer> modifier = (m_modifiers ? m_modifiers->trans : nullptr)) {
@@ -189,12 +244,12 @@ void Clip::DrawTree(Graphics& graphics, const Matrix3& offset, const SceneMask& 
     std::shared_ptr<TRenderModifer> renderModifier = m_modifiers ? m_modifiers->render : nullptr;
     if (renderModifier)
         renderModifier->Before(*this, *context);
-    if (std::shared_ptr<TClipContent> content = m_content)
+    if (TClipContent* content = m_content.get()) {
+        const Walking inContent(content);
         content->Draw(*context, final);
-    for (size_t i = 0; i < m_children.size(); ++i) {
-        std::shared_ptr<Clip> child = m_children[i];
-        child->DrawTree(*context, offset, taken);
     }
+    for (size_t i = 0; i < m_children.size(); ++i)
+        m_children[i]->DrawTree(*context, offset, taken);
     if (renderModifier)
         renderModifier->After(*this, *context);
 }
@@ -372,18 +427,21 @@ std::shared_ptr<Clip> Clip::FindClipAt(float x, float y)
 
 void Clip::SetContentRef(const std::shared_ptr<TClipContent>& content)
 {
+    HoldIfWalking(m_content);
     m_content = content;
     AdoptContent();
 }
 
 void Clip::SetContent(std::shared_ptr<TClipContent> content)
 {
+    HoldIfWalking(m_content);
     m_content = std::move(content);
     AdoptContent();
 }
 
 void Clip::SetContentThatIgnoresTransform(std::shared_ptr<TClipContent> content)
 {
+    HoldIfWalking(m_content);
     m_content = std::move(content);
     if (m_content)
         m_content->SetOwner(m_self);
@@ -439,8 +497,8 @@ int Clip::IndexOfName(std::string_view name) const
     const char* const text = name.data();
     for (size_t i = 0; i < m_children.size(); ++i) {
         const std::string& other = m_children[i]->m_name;
-        if (other.size() == length && (length == 0 || (other[length - 1] == text[length - 1] &&
-                                                        std::memcmp(other.data(), text, length) == 0)))
+        if (other.size() == length &&
+            (length == 0 || (other[length - 1] == text[length - 1] && std::memcmp(other.data(), text, length) == 0)))
             return static_cast<int>(i);
     }
     return -1;
@@ -468,6 +526,7 @@ void Clip::DetachAt(size_t index)
 {
     // Held until erased: the child may have no other owner.
     std::shared_ptr<Clip> child = m_children[index];
+    HoldIfWalking(child);
     child->m_parent.reset();
     m_children.erase(m_children.begin() + static_cast<std::ptrdiff_t>(index));
 }
@@ -525,6 +584,7 @@ std::shared_ptr<Clip> Clip::ReplaceChildAt(size_t index, const std::shared_ptr<C
         clip->AssignTransformFrom(*replaced);
     clip->OnTransformChanged();
     replaced->m_parent.reset();
+    HoldIfWalking(replaced);
     m_children[index] = clip;
     return clip;
 }
@@ -720,9 +780,12 @@ void Clip::RemoveAllChildren()
 {
     Children children;
     children.swap(m_children);
-    for (const std::shared_ptr<Clip>& child : children)
+    for (const std::shared_ptr<Clip>& child : children) {
         child->m_parent.reset();
+        HoldIfWalking(child);
+    }
     children.clear();
+    HoldIfWalking(m_content);
     m_content.reset();
 }
 
