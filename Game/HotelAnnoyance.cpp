@@ -21,18 +21,6 @@ int KindOf(const std::shared_ptr<TRequest>& request)
     return item ? item->GetKind() : -1;
 }
 
-// The first Frankenstein guest waiting with a request at the node.
-std::shared_ptr<THotelCustomer> WaitingFrankensteinAt(const std::shared_ptr<THotelImpl>& hotel,
-                                                      const std::shared_ptr<Nimbo::TGraphNode>& node)
-{
-    if (!hotel || !node)
-        return {};
-    for (const auto& guest : hotel->GetCustomers())
-        if (guest && guest->IsFrankenstein() && guest->GetState() == REQUEST && guest->GetCurrentNode() == node)
-            return guest;
-    return {};
-}
-
 } // namespace
 
 void THotelCustomer::NotifyNeighbours(const std::shared_ptr<TRequest>& /*request*/)
@@ -44,7 +32,7 @@ void THotelCustomer::NotifyNeighbours(const std::shared_ptr<TRequest>& /*request
     const auto self = GetSelf();
     // The handlers below may replace the current request: announce the one that is current now.
     const std::shared_ptr<TRequest> announced = currentRequest;
-    const auto rooms = RoomsOnFloor(hotel, assigned->GetFloor());
+    const auto rooms = RoomsOnMyFloor();
     if (hotel) {
         if (announced->IsFinished())
             hotel->RemoveAnnoyer(self, announced);
@@ -108,7 +96,8 @@ bool THotelCustomer::OnNodeReached(const std::shared_ptr<TCharacter>& /*characte
 {
     if (!next)
         return true;
-    const auto blocker = WaitingFrankensteinAt(GetHotel(), next);
+    const auto hotel = GetHotel();
+    const auto blocker = hotel ? hotel->FindWaitingFrankensteinAt(next) : nullptr;
     if (!blocker || blocker.get() == this)
         return true;
     frankensteinPassed = blocker;

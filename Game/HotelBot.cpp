@@ -510,10 +510,13 @@ void THotelBot::Shop()
     const auto dialog = menus ? std::dynamic_pointer_cast<TMenuUpgradeDialog>(menus->GetTopScreen()) : nullptr;
     if (!dialog)
         return;
-    // One purchase per look, while any button still buys; then back to the shift.
-    for (const auto& button : dialog->GetUpgradeButtons()) {
+    // One purchase per look, while any button still buys; then back to the shift. A click rebuilds the dialog's
+    // list of buttons, so the walk goes over a copy of it.
+    const auto buttons = dialog->GetUpgradeButtons();
+    for (const auto& button : buttons) {
         const auto widget = button ? button->GetWidget() : nullptr;
-        if (!widget || !button->IsShown() || !button->IsEnabled())
+        // The shop checks the buttons of the upgrades the points do not pay for; a click on one buys nothing.
+        if (!widget || !button->IsShown() || !button->IsEnabled() || button->IsChecked())
             continue;
         const auto at = widget->GetAbsolutePosition();
         const int before = m_stats.upgrades;
@@ -807,11 +810,10 @@ void THotelBot::PlanErrand(THotelImpl& hotel)
                             at.x + 20.0f, at.y + 20.0f, 40, 40,
                             [&](int px, int py) { return luggage->HitTest(px, py); }, x, y))
                         continue;
-                    const int pieces = std::min(free, luggage->CountFree());
-                    for (int i = 0; i < pieces; ++i)
-                        ClickAt(x, y);
-                    for (int i = 0; i < pieces; ++i)
-                        ClickRoom(hotel, job.room->GetNumber());
+                    // One piece per errand: the queue icon of the first click stands over the suitcases, and a
+                    // second click there would take the first back.
+                    ClickAt(x, y);
+                    ClickRoom(hotel, job.room->GetNumber());
                     break;
                 }
                 if (job.kind == kCat) {
@@ -865,9 +867,9 @@ void THotelBot::PlanErrand(THotelImpl& hotel)
             if (!FindPoint(
                     at.x + 20.0f, at.y + 20.0f, 40, 40, [&](int px, int py) { return luggage->HitTest(px, py); }, x, y))
                 continue;
-            for (int i = std::min(free, luggage->CountFree()); i > 0; --i, --free)
-                ClickAt(x, y);
-            if (free == 0)
+            // One piece per guest: a second click would hit the first one's queue icon.
+            ClickAt(x, y);
+            if (--free == 0)
                 break;
         }
     if (queue && queue->size() != before) {

@@ -80,8 +80,6 @@ enum EHotelRequestKind : std::int32_t
 bool IsGrannyRequestConfig(const TRequestConfig& record);
 bool HasRequestKind(const TRequestConfig& record, int kind);
 bool WeakEquals(const std::weak_ptr<TRequest>& weak, const std::shared_ptr<TRequest>& shared);
-// The rooms of a floor in room-number order.
-std::vector<std::shared_ptr<THotelRoom>> RoomsOnFloor(const std::shared_ptr<THotelImpl>& hotel, int floor);
 
 class THotelCustomer : public TCustomer, public TLuggageOwner
 {
@@ -292,6 +290,8 @@ protected:
     // dealt with: the sleep sign, a visiting flasher sent home, the flags, the second request, the neighbours, the
     // next request and the guest's stay in its room.
     void FinishRequest(const std::shared_ptr<TRequest>& request, int kind);
+    // The rooms on the floor of the guest's room, as the level lists them; none without a room or a level.
+    std::vector<std::shared_ptr<THotelRoom>> RoomsOnMyFloor() const;
 
     std::int32_t state = ARRIVAL;
     std::weak_ptr<THotelRoom> room;

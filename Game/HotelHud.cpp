@@ -61,7 +61,8 @@ void THotelImpl::RefreshHud()
     };
 
     // The level total; in endless mode the profile's running score of the endless game plus this shift's points.
-    Nimbo::SetClipText(find("HUD.PointCount"), Decimal(endless ? mProfilePoints + playerPoints : GetTotalPoints()));
+    Nimbo::SetClipText(find("HUD.PointCount"),
+                       Decimal(endless ? Nimbo::AddClamped(mProfilePoints, playerPoints) : GetTotalPoints()));
     Nimbo::SetClipText(find("HUD.NormalBackground.StarsCount"), Decimal(mStars));
 
     const int points = GetTotalPoints();
@@ -79,7 +80,9 @@ void THotelImpl::RefreshHud()
     }
     if (const auto bar = find("HUD.ExpertGoalBar")) {
         if (goalReached && !endless) {
-            bar->SetScale(Progress(static_cast<float>(points - goal), static_cast<float>(expert - goal)), 1.0f);
+            bar->SetScale(Progress(static_cast<float>(points) - static_cast<float>(goal),
+                                   static_cast<float>(expert) - static_cast<float>(goal)),
+                          1.0f);
             bar->SetShown(true);
         } else {
             bar->SetShown(false);

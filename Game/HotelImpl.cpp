@@ -159,7 +159,7 @@ void THotelImpl::AddPoints(int points)
 {
     if (!mPlayer)
         return;
-    mPlayer->SetPoints(mPlayer->GetPoints() + points);
+    mPlayer->SetPoints(Nimbo::AddClamped(mPlayer->GetPoints(), points));
     if (mState == kHotelShop)
         ShopAddPoints(points);
     else
@@ -168,18 +168,18 @@ void THotelImpl::AddPoints(int points)
 
 void THotelImpl::ShopAddPoints(int points)
 {
-    mShopPoints += points;
-    mProfilePoints += points;
+    mShopPoints = Nimbo::AddClamped(mShopPoints, points);
+    mProfilePoints = Nimbo::AddClamped(mProfilePoints, points);
     if (const auto profile = GetProfile())
         profile->SetPoints(mProfilePoints);
     if (mPlayer)
-        mPlayer->SetPoints(mPlayer->GetPoints() - points);
+        mPlayer->SetPoints(Nimbo::AddClamped(mPlayer->GetPoints(), -static_cast<std::int64_t>(points)));
     RefreshHud();
 }
 
 int THotelImpl::GetTotalPoints() const
 {
-    return (mPlayer ? mPlayer->GetPoints() : 0) + mShopPoints;
+    return Nimbo::AddClamped(mPlayer ? mPlayer->GetPoints() : 0, mShopPoints);
 }
 
 // ---- the state machine ----

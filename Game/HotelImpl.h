@@ -4,6 +4,7 @@
 // the level, and banks the level's points in the player's profile when it goes. Main thread only.
 
 #include "Game/Hotel.h"
+#include "engine/core/MathF.h"
 #include "engine/core/NimboVector2.h"
 
 #include <cstdint>
@@ -110,7 +111,7 @@ public:
     void OnSuspend() override;
     void Retry() override { Restart(); }
     void AddPoints(int points) override;
-    void AddStars(int stars) override { mStars += stars; }
+    void AddStars(int stars) override { mStars = Nimbo::AddClamped(mStars, stars); }
 
     void SetGameScreen(const std::weak_ptr<THotelGame>& screen) { mGameScreen = screen; }
     std::shared_ptr<THotelGame> GetHotelScreen() const { return mGameScreen.lock(); }

@@ -22,6 +22,7 @@
 #include "engine/content/PfxParticleManager.h"
 #include "engine/content/Scene.h"
 #include "engine/core/Log.h"
+#include "engine/core/MathF.h"
 #include "engine/core/System.h"
 #include "engine/core/TextUtils.h"
 #include "engine/ui/Button.h"
@@ -152,9 +153,9 @@ void THotelImpl::ShowResultPanel()
     if (!profile && !mResultBanked)
         NIMBO_LOG(Nimbo::LogWarning, "no current profile: the shift's result is shown but not banked");
     if (bank && (won || endless)) {
-        mProfilePoints += score;
+        mProfilePoints = Nimbo::AddClamped(mProfilePoints, score);
         profile->SetPoints(mProfilePoints);
-        profile->SetSpecialPointCount(profile->GetSpecialPointCount() + mStars);
+        profile->SetSpecialPointCount(Nimbo::AddClamped(profile->GetSpecialPointCount(), mStars));
     }
 
     if (won) {

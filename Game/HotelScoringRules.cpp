@@ -62,7 +62,7 @@ bool THotelImpl::CanAffordUpgrade() const
 {
     if (!mConfig)
         return false;
-    const int budget = mProfilePoints + (mPlayer ? mPlayer->GetPoints() : 0);
+    const std::int64_t budget = static_cast<std::int64_t>(mProfilePoints) + (mPlayer ? mPlayer->GetPoints() : 0);
     const auto game = std::static_pointer_cast<IGame>(mSelf.lock());
     for (const auto& entry : mConfig->GetUpgradeMap()) {
         const auto& upgrade = entry.second;

@@ -55,16 +55,13 @@ std::shared_ptr<THotelCustomer> OccupantOf(const std::shared_ptr<THotelRoom>& ro
 
 } // namespace
 
-// The rooms of a floor in room-number order (the level keeps its rooms by number).
-std::vector<std::shared_ptr<THotelRoom>> RoomsOnFloor(const std::shared_ptr<THotelImpl>& hotel, int floor)
+std::vector<std::shared_ptr<THotelRoom>> THotelCustomer::RoomsOnMyFloor() const
 {
-    std::vector<std::shared_ptr<THotelRoom>> rooms;
-    if (!hotel)
-        return rooms;
-    for (const auto& entry : hotel->GetRooms())
-        if (entry.second && entry.second->GetFloor() == floor)
-            rooms.push_back(entry.second);
-    return rooms;
+    const auto assigned = GetRoom();
+    const auto hotel = GetHotel();
+    if (!assigned || !hotel)
+        return {};
+    return hotel->GetRoomsOnFloor(assigned->GetFloor());
 }
 
 // ---- activation, showing and the wake-up delay ----
@@ -100,7 +97,7 @@ bool THotelCustomer::StartSpecialRequest(const std::shared_ptr<TRequest>& reques
     if (kind == kRequestRocko) {
         int listeners = 0;
         if (assigned) {
-            for (const auto& other : RoomsOnFloor(GetHotel(), assigned->GetFloor())) {
+            for (const auto& other : RoomsOnMyFloor()) {
                 if (other == assigned)
                     continue;
                 const auto guest = OccupantOf(other);
@@ -263,7 +260,7 @@ void THotelCustomer::CheckFlasher(const std::shared_ptr<TRequest>& request)
 {
     const auto assigned = GetRoom();
     if (assigned) {
-        for (const auto& other : RoomsOnFloor(GetHotel(), assigned->GetFloor())) {
+        for (const auto& other : RoomsOnMyFloor()) {
             const auto guest = other == assigned ? nullptr : OccupantOf(other);
             if (guest && guest->IsInvisible() && guest->GetState() == FLASHING)
                 return;
@@ -287,7 +284,7 @@ std::shared_ptr<THotelCustomer> THotelCustomer::FindFlasherVictim() const
     const auto assigned = GetRoom();
     if (!assigned)
         return {};
-    for (const auto& other : RoomsOnFloor(GetHotel(), assigned->GetFloor())) {
+    for (const auto& other : RoomsOnMyFloor()) {
         if (other == assigned)
             continue;
         const auto guest = OccupantOf(other);

@@ -3,8 +3,10 @@
 #include "Renderer/ImageSource.h"
 #include "engine/core/Log.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
+#include <vector>
 
 namespace Nimbo {
 namespace {
@@ -59,54 +61,47 @@ int SkipSubBlocks(ImageSource& source, uint8_t* first)
     }
 }
 
-// Places decoded indexes row by row, in interlaced order when asked; never writes past the picture.
-class GifPixelWriter
+// Collects the decoded indexes in the order the stream gives them, growing with what the stream holds rather than
+// with the size the file declares; never more than the picture's pixels.
+class GifIndexSink
 {
 public:
-    GifPixelWriter(uint32_t* pixels, int width, int height, bool interlaced, const uint32_t* colours, int count,
-                   int transparent)
-        : pixels_(pixels), width_(width), height_(height), interlaced_(interlaced), colours_(colours), count_(count),
-          transparent_(transparent)
-    {
-    }
+    explicit GifIndexSink(size_t total) : total_(total) { indexes_.reserve(std::min<size_t>(total, kFirstReserve)); }
 
-    bool Full() const { return y_ >= height_; }
-
+    bool Full() const { return indexes_.size() >= total_; }
     void Put(int index)
     {
-        if (Full())
-            return;
-        uint32_t colour = 0;
-        if (index != transparent_ && index < count_)
-            colour = colours_[index];
-        pixels_[size_t(y_) * width_ + x_] = colour;
-        if (++x_ < width_)
-            return;
-        x_ = 0;
-        if (!interlaced_) {
-            ++y_;
-            return;
-        }
-        static const int kStart[4] = {0, 4, 2, 1};
-        static const int kStep[4] = {8, 8, 4, 2};
-        y_ += kStep[pass_];
-        while (y_ >= height_ && pass_ < 3) {
-            ++pass_;
-            y_ = kStart[pass_];
-        }
+        if (!Full())
+            indexes_.push_back(static_cast<uint8_t>(index));
     }
+    const std::vector<uint8_t>& Indexes() const { return indexes_; }
 
 private:
-    uint32_t* pixels_;
-    int width_, height_;
-    bool interlaced_;
-    const uint32_t* colours_;
-    int count_;
-    int transparent_;
-    int x_ = 0, y_ = 0, pass_ = 0;
+    static constexpr size_t kFirstReserve = 64 * 1024;
+    size_t total_;
+    std::vector<uint8_t> indexes_;
 };
 
-void DecodeLzw(int minCodeSize, SubBlockReader& data, GifPixelWriter& out)
+// The picture's row that the n-th decoded row fills: rows in order, or for an interlaced image every eighth row
+// from 0, every eighth from 4, every fourth from 2, then every other row from 1.
+std::vector<int> RowOrder(int height, bool interlaced)
+{
+    std::vector<int> rows;
+    rows.reserve(size_t(height));
+    if (!interlaced) {
+        for (int y = 0; y < height; ++y)
+            rows.push_back(y);
+        return rows;
+    }
+    static const int kStart[4] = {0, 4, 2, 1};
+    static const int kStep[4] = {8, 8, 4, 2};
+    for (int pass = 0; pass < 4; ++pass)
+        for (int y = kStart[pass]; y < height; y += kStep[pass])
+            rows.push_back(y);
+    return rows;
+}
+
+void DecodeLzw(int minCodeSize, SubBlockReader& data, GifIndexSink& out)
 {
     uint16_t prefix[kMaxCodes];
     uint8_t suffix[kMaxCodes];
@@ -252,15 +247,34 @@ DecodedImage DecodeGif(ImageSource& source)
         NIMBO_LOG(LogWarning, "GIF: bad code size %d", minCodeSize);
         return nullptr;
     }
-    // Rows a short stream leaves undecoded stay transparent black.
-    std::unique_ptr<uint32_t[]> pixels(new (std::nothrow) uint32_t[size_t(width) * height]());
+    // The indexes first: a picture whose data ends early is found out before its declared size is ever allocated.
+    const size_t total = size_t(width) * size_t(height);
+    SubBlockReader data(source);
+    GifIndexSink sink(total);
+    try {
+        DecodeLzw(minCodeSize, data, sink);
+    } catch (const std::bad_alloc&) {
+        NIMBO_LOG(LogWarning, "GIF: out of memory for the data of %d x %d", width, height);
+        return nullptr;
+    }
+    const std::vector<uint8_t>& indexes = sink.Indexes();
+    if (indexes.size() < total) {
+        NIMBO_LOG(LogWarning, "GIF: the image data ends after %zu of %zu pixels (%d x %d); not loaded", indexes.size(),
+                  total, width, height);
+        return nullptr;
+    }
+    std::unique_ptr<uint32_t[]> pixels(new (std::nothrow) uint32_t[total]);
     if (!pixels) {
         NIMBO_LOG(LogWarning, "GIF: out of memory for %d x %d", width, height);
         return nullptr;
     }
-    SubBlockReader data(source);
-    GifPixelWriter out(pixels.get(), width, height, interlaced, colours, count, transparent);
-    DecodeLzw(minCodeSize, data, out);
+    const std::vector<int> rows = RowOrder(height, interlaced);
+    for (size_t n = 0; n < rows.size(); ++n) {
+        const uint8_t* in = indexes.data() + n * size_t(width);
+        uint32_t* out = pixels.get() + size_t(rows[n]) * size_t(width);
+        for (int x = 0; x < width; ++x)
+            out[x] = int(in[x]) != transparent && in[x] < count ? colours[in[x]] : 0u;
+    }
     return std::make_unique<ImageLib::Image>(width, height, std::move(pixels));
 }
 

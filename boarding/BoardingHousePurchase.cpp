@@ -12,6 +12,7 @@
 #include "boarding/BoardingHouseGame.h"
 #include "engine/content/Clip.h"
 #include "engine/core/CommandManager.h"
+#include "engine/core/MathF.h"
 #include "engine/core/TextUtils.h"
 #include "engine/ui/Button.h"
 
@@ -33,7 +34,7 @@ void TBoardingHouseImpl::SetSpecialPoints(int count)
 
 void TBoardingHouseImpl::AddSpecialPoints(int count)
 {
-    SetSpecialPoints(GetSpecialPoints() + count);
+    SetSpecialPoints(Nimbo::AddClamped(GetSpecialPoints(), count));
     UpdateSpecialPointsText();
     RefreshItemPanel();
 }

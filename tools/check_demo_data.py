@@ -299,6 +299,364 @@ def level_problems(path, source):
     return problems
 
 
+def string_table_texts(folder):
+    """The English text of every key of the string tables (rows with an Id and a String)."""
+    texts = {}
+    for path in glob.glob(os.path.join(folder, "properties", "localized", "*.xml")):
+        for row in ElementTree.parse(path).getroot().iter("Row"):
+            key, text = row.find("Id"), row.find("String")
+            if key is not None and key.text and text is not None:
+                texts[key.text.strip()] = text.text or ""
+    return texts
+
+
+def bit_mask(text):
+    """A variant mask written as a bit string, last character bit 0 (blanks and "-" skipped); every bit when the
+    text is missing or no bit string, as the game reads it."""
+    digits = [c for c in (text or "") if c not in " -"]
+    if not digits or len(digits) > 32 or any(c not in "01" for c in digits):
+        return 0xFFFFFFFF
+    return int("".join(digits), 2)
+
+
+# The campaign's road: the stages of the five levels in the order the map opens them (stage 10 of each level is its
+# endless shift, which the road does not pass).
+LEVEL_COUNT, STAGE_COUNT, ENDLESS_STAGE = 5, 10, 10
+GUEST_KINDS = ["Vampire", "Zombie", "Devil", "Wizard", "Werewolf", "Invisible", "Dracula", "Headless",
+               "Frankenstein", "Scientist"]
+# What a briefing must say when something is new: a pattern (lower case) of its text.
+GUEST_WORDS = {kind: kind.lower() for kind in GUEST_KINDS}
+REQUEST_WORDS = {
+    "Luggage": r"suitcase|luggage", "Potion": r"potion", "Drink": r"drink", "Food": r"food", "Book": r"book",
+    "Cash": r"bill|pays", "Gift": r"gift", "Perfume": r"perfume", "Charm": r"charm", "Laundry": r"washing|laundry",
+    "LaundrySpecial": r"special washing", "Reception": r"reception", "Trap": r"trap", "IgorMess": r"mess",
+    "IgorPool": r"pool|flood", "Cat": r"\bcat\b", "Granny": r"granny", "GrannyAnnoy": r"neighbour",
+    "WakeUp": r"wake-up|wake up", "Rocko": r"howl", "RockoAnnoy": r"neighbour|noise", "DevilAnnoy": r"neighbour",
+    "Yeti": r"comb", "Flasher": r"flash", "Sleepwalk": r"sleepwalk"}
+INTRUDER_WORDS = {"granny": r"granny", "huckster": r"huckster", "cat": r"\bcat\b"}
+IGOR_WORDS = {"cleans a mess": r"igor.*clean", "washes a pool": r"igor.*wash|wash.*igor",
+              "sends the granny away": r"igor.*send|igor.*away", "takes a trap away": r"igor.*(take|remove)"}
+UPGRADE_WORDS = {"porter speed": r"shoes", "Igor speed": r"boots", "lift speed": r"elevator|lift",
+                 "guest speed": r"lounge", "cat speed": r"cat flap", "chest": r"chest", "room": r"room|suite",
+                 "reception patience": r"reception", "floor patience": r"floor", "tip": r"\btip",
+                 "decoration": r"decoration|lamp|rug"}
+
+
+def upgrade_kind(key, values, clips):
+    """What an upgrade record does, from its key in the upgrade map and the value set and clips of its levels."""
+    longest = max(values, key=len) if values else []
+    if key == "Player":
+        return "porter speed"
+    if key == "Igor":
+        return "Igor speed"
+    if key == "Cat":
+        return "cat speed"
+    if key.startswith("Client") and any(v and v[0] != 1 for v in values):
+        return "guest speed"
+    if key.startswith("Elevator"):
+        return "lift speed"
+    if key == "Chest":
+        return "chest"
+    if key.startswith("HotelRoom"):
+        return "room"
+    if len(longest) >= 4 and longest[3] > 0:
+        return "tip"
+    if len(longest) >= 3 and longest[2] > 0:
+        return "floor patience"
+    if len(longest) >= 2 and longest[1] > 0:
+        return "reception patience"
+    return "decoration" if any(clips) else None
+
+
+class Level:
+    """One level scene as the campaign check reads it."""
+
+    def __init__(self, path):
+        self.path = path
+        self.name = os.path.basename(path)
+        root = ElementTree.parse(path).getroot()
+        self.records = {v.get("name"): v for v in root.find("variables") if v.get("name")}
+        library = root.find("library")
+        self.library = {clip.get("name"): clip for clip in library} if library is not None else {}
+        self.root = root.find("root")
+        self.nodes = list(root.iter("node"))
+        self.ids = {}
+        for node in self.nodes:
+            self.ids.setdefault(node.get("id"), []).append(node)
+        self.node_by_name = {node.get("name"): node for node in self.nodes}
+        # Floor of each room (its definition node's name), rooms per floor.
+        self.room_floor = {}
+        for key in self.records:
+            if re.fullmatch(r"Room\d\dDef", key) and key in self.ids:
+                name = self.ids[key][0].get("name") or ""
+                if re.match(r"Floor\d\d", name):
+                    self.room_floor[key[4:6]] = int(name[5:7])
+        self.rooms_on_floor = {}
+        for floor in self.room_floor.values():
+            self.rooms_on_floor[floor] = self.rooms_on_floor.get(floor, 0) + 1
+        characters = self.root.find("clip[@name='Characters']") if self.root is not None else None
+        self.characters = list(characters) if characters is not None else []
+
+    def child(self, path):
+        """The clip at a dotted path below the root, or None."""
+        clip = self.root
+        for part in path.split("."):
+            clip = next((c for c in clip if c.get("name") == part), None) if clip is not None else None
+        return clip
+
+    def stage_record(self, stage):
+        return self.records.get("Level%02dCfg" % stage)
+
+    def guests_of(self, stage):
+        record = self.stage_record(stage)
+        schedule = [item.strip() for item in (record.get("Customers") or "").split(",")] if record is not None else []
+        return [name.split("(")[0] for name in schedule[1::2]]
+
+    def intruder_in(self, prefix, stage):
+        return any((clip.get("name") or "").startswith(prefix) and bit_mask(clip.get("group")) & (1 << stage)
+                   for clip in self.characters)
+
+    def upgrades(self):
+        """(map key, record, [value lists per level], [clip lists per level], [masks per level]) of every record
+        with upgrade levels."""
+        result = []
+        for name, record in self.records.items():
+            text = record.get("GlobalUpgrades") or record.get("Upgrades")
+            if not text or not name.endswith("Cfg"):
+                continue
+            key = name[:-3]
+            for prefix in ("Character", "Item"):
+                if key.startswith(prefix):
+                    key = key[len(prefix):]
+            values, clips, masks = [], [], []
+            for body in re.findall(r"\(([^)]*)\)", text):
+                pieces = [piece.strip().split("=", 1) for piece in body.split(",") if "=" in piece]
+                values.append([float(v) for k, v in pieces if k.strip() == "value"])
+                clips.append([v for k, v in pieces if k.strip() == "clip"])
+                masks.append(bit_mask(next((v for k, v in pieces if k.strip() == "group"), None)))
+            result.append((key, record, values, clips, masks))
+        return result
+
+
+def road_of_stage(level, stage):
+    """What the player meets in one stage: guest kinds, request kinds, intruders, Igor's jobs and the upgrade kinds
+    the shop offers, each as a set."""
+    found = {"guest": set(), "request": set(), "intruder": set(), "igor": set(), "upgrade": set()}
+    shared_floor = any(count >= 2 for count in level.rooms_on_floor.values())
+    has_igor = any(clip.get("name") == "Igor" for clip in level.characters)
+    for name in level.guests_of(stage):
+        record = level.records.get(name + "Cfg")
+        if record is None:
+            continue
+        tag = record.get("Tag") or ""
+        if tag in GUEST_KINDS:
+            found["guest"].add(tag)
+        kinds = set(request_kinds(record.get("Requests")))
+        found["request"].update(kinds & set(REQUEST_KINDS))
+        found["request"].add("Reception")
+        template = level.library.get(record.get("Template"))
+        luggage = template.find("clip[@name='Luggage']/clip[@name='Items']") if template is not None else None
+        if luggage is not None and len(luggage):
+            found["request"].add("Luggage")
+        if "LaundryDef" in level.records:
+            found["request"].add("Laundry")
+        if shared_floor and tag == "Devil":
+            found["request"].add("DevilAnnoy")
+        if shared_floor and tag == "Werewolf" and "Rocko" in kinds:
+            found["request"].add("RockoAnnoy")
+        if shared_floor and tag == "Invisible":
+            found["request"].add("Flasher")
+        if "Cat" in kinds and record.get("CatTemplate") in level.library and "CatCfg" in level.records:
+            found["intruder"].add("cat")
+        if has_igor and "IgorMess" in kinds:
+            found["igor"].add("cleans a mess")
+        if has_igor and "IgorPool" in kinds:
+            found["igor"].add("washes a pool")
+    if level.intruder_in("Granny", stage) and "GrannyCfg" in level.records:
+        floor = int(level.records["GrannyCfg"].get("Floor") or 0)
+        ends = [n for n in level.ids.get("Offscreen", []) if (n.get("name") or "").startswith("Floor%02d" % floor)]
+        rooms = level.rooms_on_floor.get(floor, 0)
+        if len(ends) >= 2 and rooms:
+            found["intruder"].add("granny")
+            found["request"].add("Granny")
+            if has_igor:
+                found["igor"].add("sends the granny away")
+            if rooms >= 2:
+                found["request"].add("GrannyAnnoy")
+    if level.intruder_in("Huckster", stage) and "HucksterCfg" in level.records:
+        trap = level.records["HucksterCfg"].get("Trap")
+        if trap in level.library and level.ids.get("Entrance") and level.ids.get("Trap"):
+            found["intruder"].add("huckster")
+            found["request"].add("Trap")
+            if has_igor:
+                found["igor"].add("takes a trap away")
+    upgrades = {key: (values, clips, masks, record) for key, record, values, clips, masks in level.upgrades()}
+
+    def available(key, seen=()):
+        values, clips, masks, record = upgrades[key]
+        dependency = record.get("Dependency")
+        if dependency and (dependency not in upgrades or dependency in seen or
+                           not available(dependency, seen + (key,))):
+            return False
+        return all(mask & (1 << stage) for mask in masks) and all(level.child(clip) is not None
+                                                                  for level_clips in clips for clip in level_clips)
+    # The shop opens once there are points to spend: never before the first stage's shift.
+    for key, (values, clips, masks, record) in upgrades.items():
+        kind = upgrade_kind(key, values, clips)
+        if kind and available(key):
+            found["upgrade"].add(kind)
+    return found
+
+
+def manifest_groups(folder):
+    groups = set()
+    for path in glob.glob(os.path.join(folder, "properties", "ResourceManifest*.xml")):
+        groups.update(group.get("id") for group in ElementTree.parse(path).getroot())
+    return groups
+
+
+def campaign_problems(source, build):
+    """The campaign's checks: the map offers exactly the levels and stages that exist; every level has its ten stage
+    records and its endless one, a HUD, a shop button, its own briefing texts and stage pictures and its own music;
+    the cut-scenes the story needs are there; and along the road every guest kind, request kind, intruder, job of
+    Igor's and upgrade kind appears, its first stage's briefing naming it."""
+    data = os.path.join(source, "data", "properties")
+    problems = []
+    menu = ElementTree.parse(os.path.join(data, "menu", "MenuSelectLevel.xml")).getroot()
+    buttons = {v.get("name") for v in menu.find("variables")}
+    map_levels = [k for k in range(LEVEL_COUNT) if "Level%02dButton" % k in buttons]
+    map_stages = [s for s in range(STAGE_COUNT) if "Stage%02dButton" % s in buttons]
+    files = sorted(glob.glob(os.path.join(data, "level", "Level_*.xml")))
+    present = {int(re.search(r"Level_(\d+)\.xml$", f).group(1)) for f in files if re.search(r"Level_\d+\.xml$", f)}
+    for k in map_levels:
+        if k not in present:
+            problems.append("the map offers level %d, whose scene Level_%02d.xml is missing" % (k + 1, k))
+    for k in sorted(present - set(map_levels)):
+        problems.append("Level_%02d.xml is a level the map does not offer" % k)
+    texts = string_table_texts(os.path.join(source, "data"))
+    briefing = ElementTree.parse(os.path.join(data, "menu", "MenuBriefing.xml")).getroot()
+    pictures = {clip.get("name") for clip in briefing.iter() if re.fullmatch(r"Level\d\dStage\d\d", clip.get("name") or "")}
+    sets = music_sets(source)
+    groups = manifest_groups(build)
+    briefings_used = {}
+    levels = {}
+    for k in map_levels:
+        path = os.path.join(data, "level", "Level_%02d.xml" % k)
+        if not os.path.exists(path):
+            continue
+        level = levels[k] = Level(path)
+        if "Level_%02d" % k not in groups:
+            problems.append("no resource manifest declares the group Level_%02d, which the game screen of level %d "
+                            "loads" % (k, k + 1))
+        for stage in map_stages + [ENDLESS_STAGE]:
+            record = level.stage_record(stage)
+            what = "the endless record Level10Cfg" if stage == ENDLESS_STAGE else "stage %d's record Level%02dCfg" % (
+                stage + 1, stage)
+            if record is None:
+                problems.append("%s: %s is missing" % (level.name, what))
+                continue
+            goal, expert = float(record.get("GoalPoints") or 5000), float(record.get("ExpertPoints") or 7000)
+            if not 0 < goal < expert:
+                problems.append("%s: %s has the goals %g and %g; the expert goal must lie above the goal" %
+                                (level.name, what, goal, expert))
+            time = float(record.get("Time") or 180)
+            schedule = [item.strip() for item in (record.get("Customers") or "").split(",")]
+            late = [t for t in schedule[0::2] if t and float(t) >= time]
+            if late and stage != ENDLESS_STAGE:
+                problems.append("%s: %s lets guests arrive at %s s, after its shift of %g s ends" %
+                                (level.name, what, ", ".join(late), time))
+            for field in ("BriefingText", "WinText", "LoseText"):
+                key = (record.get(field) or "")[2:] if (record.get(field) or "").startswith("L#") else ""
+                if not key or not texts.get(key, "").strip():
+                    problems.append("%s: %s has no %s in the string tables" % (level.name, what, field))
+                elif field == "BriefingText":
+                    if key in briefings_used:
+                        problems.append("%s: %s shares its briefing %s with %s" % (level.name, what, key,
+                                                                                  briefings_used[key]))
+                    briefings_used[key] = "%s %s" % (level.name, what)
+            if stage != ENDLESS_STAGE and "Level%02dStage%02d" % (k, stage) not in pictures:
+                problems.append("MenuBriefing.xml has no stage picture Level%02dStage%02d for %s" % (k, stage, what))
+        extra = sorted(s for s in range(STAGE_COUNT) if level.stage_record(s) is not None and s not in map_stages)
+        for stage in extra:
+            problems.append("%s: stage %d has a record the map does not offer" % (level.name, stage + 1))
+        for path in ("HUD.PointCount", "HUD.NormalBackground.Goal", "HUD.NormalBackground.StarsCount",
+                     "HUD.NormalBackground.Watch", "HUD.GoalBar", "HUD.ExpertGoalBar", "HUD.EndlessBackground.Goal",
+                     "HUD.Health", "EndOfShift"):
+            if level.child(path) is None:
+                problems.append("%s: the HUD has no %s" % (level.name, path))
+        if "ShopButton" not in level.records:
+            problems.append("%s: the HUD has no ShopButton for the endless shift's shop" % level.name)
+        tracks = sets.get("Level_%02d" % k, [])
+        others = {track for name, own in sets.items() if name != "Level_%02d" % k and name.startswith("Level_")
+                  for track in own}
+        if not [track for track in tracks if track not in others]:
+            problems.append("music set Level_%02d has no tune of its own" % k)
+    # The story's cut-scenes: one before each level's first stage, one after each level's last; after the very last
+    # stage it leads to the credits.
+    for k in map_levels:
+        for name in ("Cutscene_%02d_00" % k, "PostCutscene_%02d_%02d" % (k, map_stages[-1] if map_stages else 9)):
+            if not os.path.isfile(os.path.join(data, "cutscene", name + ".xml")):
+                problems.append("properties/cutscene/%s.xml is missing: the story needs it" % name)
+    for path in glob.glob(os.path.join(data, "cutscene", "*.xml")):
+        found = re.fullmatch(r"(?:Post)?Cutscene_(\d\d)_(\d\d)\.xml", os.path.basename(path))
+        if found and (int(found.group(1)) not in map_levels or int(found.group(2)) not in map_stages):
+            problems.append("%s belongs to no stage of the map" % os.path.basename(path))
+    # The shop stacks the buttons of the upgrades its layout names; any other button stays where the dialog made it,
+    # out of the column.
+    shop = ElementTree.parse(os.path.join(data, "menu", "MenuUpgradeDialog.xml")).getroot()
+    layout = next((v for v in shop.iter("struct") if v.get("name") == "ButtonsLayout"), None)
+    stacked = {name.strip() for item in (layout.get("items") or "").split(";") if layout is not None
+               for key, _, names in [item.partition("=")] if key.strip() == "item" for name in names.split(",")}
+    for k, level in sorted(levels.items()):
+        for key, record, values, clips, masks in level.upgrades():
+            if values and key not in stacked:
+                problems.append("%s: the shop's ButtonsLayout does not name the upgrade %s" % (level.name, key))
+    # A guest whose floor a trap blocks asks for the trap once per wish; the granny's chat and a flasher's show start
+    # a new wish, so with either about a guest asks twice and keeps asking after the trap is gone.
+    for k, level in sorted(levels.items()):
+        for stage in map_stages + [ENDLESS_STAGE]:
+            road = road_of_stage(level, stage)
+            if "huckster" in road["intruder"]:
+                others = [what for what, found in (("the granny", "granny" in road["intruder"]),
+                                                   ("a flasher", "Flasher" in road["request"])) if found]
+                if others:
+                    problems.append("%s: the huckster comes in stage %d with %s, whose visits leave guests asking "
+                                    "for traps that are gone" % (level.name, stage + 1, " and ".join(others)))
+    # The road.
+    first = {}
+    for k in map_levels:
+        for stage in map_stages:
+            if k not in levels:
+                continue
+            record = levels[k].stage_record(stage)
+            key = (record.get("BriefingText") or "")[2:] if record is not None else ""
+            brief = texts.get(key, "").lower()
+            where = "stage %d (level %d, stage %d)" % (k * 10 + stage + 1, k + 1, stage + 1)
+            for group, items in road_of_stage(levels[k], stage).items():
+                for item in sorted(items):
+                    if (group, item) in first:
+                        continue
+                    first[(group, item)] = where
+                    words = {"guest": GUEST_WORDS, "request": REQUEST_WORDS, "intruder": INTRUDER_WORDS,
+                             "igor": IGOR_WORDS, "upgrade": UPGRADE_WORDS}[group].get(item)
+                    if group == "upgrade" and k == 0 and stage == 0:
+                        problems.append("the %s upgrade is in the shop from the first stage, where the shop never "
+                                        "opens" % item)
+                    elif words and not re.search(words, brief):
+                        problems.append("%s %s first appears in %s, whose briefing does not mention it" %
+                                        ({"guest": "guest kind", "request": "request kind", "intruder": "intruder",
+                                          "igor": "Igor's job", "upgrade": "upgrade kind"}[group], item, where))
+    wanted = ([("guest", kind) for kind in GUEST_KINDS] + [("request", kind) for kind in REQUEST_KINDS] +
+              [("intruder", name) for name in INTRUDER_WORDS] + [("igor", job) for job in IGOR_WORDS] +
+              [("upgrade", kind) for kind in UPGRADE_WORDS])
+    for group, item in wanted:
+        if (group, item) not in first:
+            problems.append("%s %s appears in no stage of the road" %
+                            ({"guest": "guest kind", "request": "request kind", "intruder": "intruder",
+                              "igor": "Igor's job", "upgrade": "upgrade kind"}[group], item))
+    return problems
+
+
 # ---- every format and feature of the engine in use where a player meets it ----
 
 PICTURE_PROBES = [".tga", ".jpg", ".png", ".gif"]
@@ -759,6 +1117,7 @@ def main():
     for level in levels:
         problems += level_problems(level, args.source)
         problems += layout_problems(level, pictures)
+    problems += campaign_problems(args.source, args.build)
     problems += features_in_use(args.source, args.build, declared)
     sets = music_sets(args.source)
     for name in sorted(music_sets_selected(args.source)):

@@ -36,15 +36,23 @@ def level_disc(fill, ring, ring_width, locked=False):
     return image
 
 
+# The stages' band of the map background; a stage tile's picture is as wide as the tiles' spacing and filled with it
+# around the tile, so that the ten tiles together cover the band's middle, where the layout writes what an endless
+# game is about: the tiles are hidden in endless mode, and only then does that line show.
+BAND = (120, 86, 52, 255)
+
+
 def stage_tile(fill, ring, ring_width, star=None, locked=False):
-    image = Image.new("RGBA", (56, 56), (0, 0, 0, 0))
-    draw = ImageDraw.Draw(image)
+    image = Image.new("RGBA", (80, 60), BAND)
+    tile = Image.new("RGBA", (56, 56), (0, 0, 0, 0))
+    draw = ImageDraw.Draw(tile)
     draw.rounded_rectangle((0, 0, 55, 55), radius=10, fill=ring)
     draw.rounded_rectangle((ring_width, ring_width, 55 - ring_width, 55 - ring_width), radius=8, fill=fill)
     if star:
         draw.polygon(_star(46, 10, 7, 3), fill=star)
     if locked:
         draw.rectangle((40, 40, 50, 50), fill=(70, 70, 70, 255))
+    image.alpha_composite(tile, (12, 2))
     return image
 
 
@@ -95,7 +103,7 @@ def map_background():
         draw.line((x, 0, x, 767), fill=(196, 176, 128, 255))
     for cx, cy, r in ((260, 420, 120), (640, 440, 150), (930, 400, 110)):
         draw.ellipse((cx - r, cy - r // 2, cx + r, cy + r // 2), fill=(170, 190, 120, 255))
-    draw.rectangle((40, 470, 984, 640), fill=(120, 86, 52, 255), outline=(70, 46, 22, 255), width=3)
+    draw.rectangle((40, 470, 984, 640), fill=BAND, outline=(70, 46, 22, 255), width=3)
     draw.rectangle((6, 6, 1017, 761), outline=(90, 60, 30, 255), width=6)
     _label(draw, (1000, 748), "level map - placeholder art", 14, (90, 60, 30, 255), anchor="rb")
     return image

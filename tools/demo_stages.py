@@ -179,22 +179,6 @@ def init_sounds(out, write_if_changed):
     return lines
 
 
-def briefing_pictures(out, font_folder, write_if_changed, png_bytes):
-    """The briefing's stage cards of level 1 (those of level 0 are demo_dialogs.py's), for the group
-    "BriefingImages"."""
-    import demo_dialogs
-
-    folder = os.path.join(out, "images", "menu", "briefing")
-    os.makedirs(folder, exist_ok=True)
-    lines = ['<SetDefaults path="images/menu/briefing" idprefix="IMAGE_BRIEFING_"/>']
-    for stage in range(10):
-        name = "Level01Stage%02d" % stage
-        write_if_changed(os.path.join(folder, name + ".png"),
-                         png_bytes(demo_dialogs.stage_card(font_folder, 1, stage)))
-        lines.append('<Image id="LEVEL01_STAGE%02d" path="%s"/>' % (stage, name))
-    return lines
-
-
 def window_icon(out, write_if_changed):
     """The window's icon, where the game looks for it beside the program folder's development folders
     ("../Games/data/hotel/Icon/Icon.ico"): a 32 x 32 bitmap entry (the window code reads bitmap entries only) of a

@@ -1,9 +1,9 @@
 // Plays hotel shifts headless with the player bot and prints what it scored: one line per stage of every level
 // of the demo data (and each level's endless shift, when the level has its record), over a few seeds, with the
 // median and the best score beside the stage's goal and expert goal. Fails (exit code 1) when a shift did not
-// reach its result panel.
-//   hotel_bot [--seeds N] [--first-seed S] [--level L] [--stage S] [--neglect SHARE] [--trace] [--states]
-//             [--data FOLDER]...
+// reach its result panel, and with --goals also when a stage's shift scored under its goal.
+//   hotel_bot [--seeds N] [--first-seed S] [--level L] [--stage S] [--neglect SHARE] [--goals] [--trace]
+//             [--states] [--data FOLDER]...
 // A neglect share above 0 makes a careless player who does nothing after that share of its looks; --states prints
 // each shift's end state (the level described: clock, points, every guest), for comparing two builds.
 // Without --data the source tree's data and the build folder's generated pictures are played.
@@ -37,6 +37,7 @@ int main(int argc, char** argv)
     int onlyStage = -1;
     float neglect = 0.0f;
     bool trace = false;
+    bool goals = false;
     bool states = false;
     std::vector<std::string> folders;
     for (int i = 1; i < argc; ++i) {
@@ -52,6 +53,8 @@ int main(int argc, char** argv)
             onlyStage = std::atoi(argv[++i]);
         else if (arg == "--data" && hasValue)
             folders.push_back(argv[++i]);
+        else if (arg == "--goals")
+            goals = true;
         else if (arg == "--trace")
             trace = true;
         else if (arg == "--states")
@@ -60,8 +63,8 @@ int main(int argc, char** argv)
             neglect = float(std::atof(argv[++i]));
         else {
             std::fprintf(stderr,
-                         "usage: %s [--seeds N] [--first-seed S] [--level L] [--stage S] [--neglect SHARE] [--trace] "
-                         "[--data FOLDER]...\n",
+                         "usage: %s [--seeds N] [--first-seed S] [--level L] [--stage S] [--neglect SHARE] [--goals] "
+                         "[--trace] [--states] [--data FOLDER]...\n",
                          argv[0]);
             return 2;
         }
@@ -70,6 +73,7 @@ int main(int argc, char** argv)
         folders = {std::string(NIMBO_SOURCE_DIR) + "/data", NIMBO_BINARY_DIR};
 
     bool allEnded = true;
+    bool allReached = true;
     std::printf("%-5s %-7s %7s %7s %7s %7s %8s %5s %6s  %s\n", "level", "stage", "median", "best", "goal", "expert",
                 "checkout", "lost", "ended", "scores by seed");
     for (const int level : Murkwell::THotelBot::ListLevels(folders.front())) {
@@ -104,12 +108,16 @@ int main(int argc, char** argv)
                 list += (list.empty() ? "" : " ") + std::to_string(shift.score) + (shift.ended ? "" : "!");
             }
             allEnded = allEnded && ended == seeds;
+            // The endless shift has no goal.
+            const bool reached = endless || *std::min_element(scores.begin(), scores.end()) >= goal;
+            allReached = allReached && reached;
             const std::string name = endless ? "endless" : std::to_string(stage + 1);
-            std::printf("%-5d %-7s %7d %7d %7d %7d %8.1f %5.1f %3d/%-2d  %s\n", level, name.c_str(), Median(scores),
-                        *std::max_element(scores.begin(), scores.end()), goal, expert, double(checkedOut) / seeds,
-                        double(lost) / seeds, ended, seeds, list.c_str());
+            std::printf("%-5d %-7s %7d %7d %7d %7d %8.1f %5.1f %3d/%-2d  %s%s\n", level, name.c_str(),
+                        Median(scores), *std::max_element(scores.begin(), scores.end()), goal, expert,
+                        double(checkedOut) / seeds, double(lost) / seeds, ended, seeds, list.c_str(),
+                        reached ? "" : "  (under the goal)");
             std::fflush(stdout);
         }
     }
-    return allEnded ? 0 : 1;
+    return allEnded && (allReached || !goals) ? 0 : 1;
 }

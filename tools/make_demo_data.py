@@ -26,6 +26,9 @@ What it writes:
   (tools/demo_special.py);
 - the devil and the wizard, the counters of potions, perfume, charms and books with their items, and the slides
   of the cut-scenes between the stages (tools/demo_stages.py);
+- the campaign's art (tools/demo_campaign.py): the briefing's stage cards, the guests only the later hotels have,
+  the request icons of traps, grannies and special washing, the pieces of the later hotels' upgrades, a tune per
+  hotel and the slides of the campaign's cut-scenes;
 - the three resource manifests naming all of it;
 - the window's icon, beside the program folder where the game looks for it (tools/demo_stages.py);
 - pictures, textures and sounds in every other format the engine reads (JPEG with an alpha picture, GIF, TGA, DDS,
@@ -41,8 +44,8 @@ from PIL import Image, ImageFont
 
 import demo_actions
 import demo_boarding
+import demo_campaign
 import demo_checkin
-import demo_dialogs
 import demo_formats
 import demo_guests
 import demo_hotel_fixtures
@@ -477,6 +480,7 @@ def make_pictures(out):
     # Music is streamed by name: the paths leave out the extension, and the night track exists only as ".mp3".
     music = ['<SetDefaults path="music" idprefix="MUSIC_"/>', '<Music id="MENU_THEME" path="menu_theme"/>',
              '<Music id="MENU_STROLL" path="menu_stroll"/>', '<Music id="MENU_NIGHT" path="menu_night"/>']
+    campaign = dict(demo_campaign.sections(out, write_if_changed, png_bytes))
     write_manifest(out, "ResourceManifest.xml",
                    [("Init", particles + music + demo_stages.init_sounds(out, write_if_changed)),
                     ("TitleScreen", declarations), ("TitleScreenLocalized", []),
@@ -487,15 +491,19 @@ def make_pictures(out):
                      demo_guests.make_guest_pictures(out, write_if_changed, png_bytes) +
                      demo_actions.make_errand_data(out, write_if_changed, png_bytes) +
                      demo_stages.level_zero(out, write_if_changed, png_bytes)),
-                    # The second level draws with the first one's pictures, which load when first drawn.
-                    ("Level_01", []),
+                    # The later hotels draw with the first one's pictures too, which load when first drawn;
+                    # the guests only they have, the icons of their traps and grannies and the pieces of their
+                    # upgrades are the campaign's.
+                    ("Level_01", campaign["Level_01"]),
                     ("Level_02", demo_special.make_special_data(out, write_if_changed, png_bytes)),
-                    ("Level_03", demo_intruders.make_intruder_pictures(out, write_if_changed, png_bytes))] +
-                   game_group_sections(out) +
+                    ("Level_03", demo_intruders.make_intruder_pictures(out, write_if_changed, png_bytes)),
+                    ("Level_04", [])] +
+                   game_group_sections(out, campaign) +
                    demo_boarding.make_boarding_house(out, write_if_changed, png_bytes) +
                    demo_levelmap.sections(out, write_if_changed, png_bytes) + demo_main_menu.sections(out) +
                    demo_shop.sections(out, write_if_changed, png_bytes) +
-                   demo_stages.sections(out, write_if_changed, png_bytes))
+                   [(group, lines + campaign[group]) for group, lines in
+                    demo_stages.sections(out, write_if_changed, png_bytes)])
 
     # The cursors belong to the platform: an animated game cursor and a hand, with their hot spots.
     write_if_changed(os.path.join(out, "images", "cursor_game.png"), png_bytes(cursor_cels()))
@@ -549,7 +557,7 @@ def character_strip(index, cel):
     return image
 
 
-def game_group_sections(out):
+def game_group_sections(out, campaign):
     os.makedirs(os.path.join(out, "images", "game", "backgrounds"), exist_ok=True)
     os.makedirs(os.path.join(out, "images", "game", "characters"), exist_ok=True)
     backgrounds = ['<SetDefaults path="images/game/backgrounds" idprefix="IMAGE_BACKGROUND_"/>']
@@ -561,11 +569,11 @@ def game_group_sections(out):
     # The guests' and the errands' sounds play on every level, so they load with the game's groups.
     sections = [("CommonGame", demo_play.common_game(out) + demo_guests.make_guest_sounds(out) +
                  demo_actions.make_errand_sounds(out, write_if_changed) +
-                 demo_formats.level_decorations(out, write_if_changed, png_bytes)), ("CommonGameLocalized", []),
+                 demo_formats.level_decorations(out, write_if_changed, png_bytes) + campaign["CommonGame"]),
+                ("CommonGameLocalized", []),
                 ("CommonGameBackgrounds", backgrounds)]
     # Loaded by name when the briefing's layout shows them, not with the game's groups.
-    sections.append(("BriefingImages", demo_dialogs.stage_pictures(out, FONT_FOLDER, write_if_changed, png_bytes) +
-                     demo_stages.briefing_pictures(out, FONT_FOLDER, write_if_changed, png_bytes)))
+    sections.append(("BriefingImages", demo_campaign.briefing_pictures(out, write_if_changed, png_bytes)))
     # The high-quality strips have cels twice the size of the ordinary ones.
     for group, suffix, cel in (("CharacterAnimationHighQuality", "_hq", 256), ("CharacterAnimation", "", 128)):
         body = ['<SetDefaults path="images/game/characters" idprefix="IMAGE_CHARACTER_"/>']

@@ -21,6 +21,23 @@ namespace {
 
 const char kPivotPrefix[] = "PIVOT_";
 
+// What the animations of this thread have done that a fast-forward may not leave out: keys applied, callbacks
+// run, random delays drawn, chains cut short. A stretch of steps that adds nothing to it changes no clip.
+thread_local std::uint64_t t_animationWork = 0;
+
+// Where a fast-forward stands: the frame, whether it plays and every named frame's delay count.
+struct StepState
+{
+    int frame = 0;
+    bool playing = false;
+    std::vector<int> counters;
+
+    bool operator==(const StepState& other) const
+    {
+        return frame == other.frame && playing == other.playing && counters == other.counters;
+    }
+};
+
 constexpr std::size_t kPivotPrefixLength = sizeof kPivotPrefix - 1;
 
 bool HasPivotPrefix(const std::string& name)
@@ -396,24 +413,113 @@ void TTimeAnimation::Update(float seconds)
 
 void TTimeAnimation::AdvanceFrames(int count)
 {
-    for (int i = 0; i < count; ++i)
+    if (count <= 1) {
+        if (count == 1)
+            Step(true);
+        return;
+    }
+    // Every frame at which a step may do more than count on: the keys' and the named frames' times. Only the
+    // loader adds keys and named frames, so the list holds for the whole fast-forward.
+    std::vector<int> eventFrames;
+    for (const TTimeline& timeline : m_timelines)
+        for (const TKeyframeAttributes& key : timeline.keys)
+            eventFrames.push_back(key.time);
+    for (const TNamedFrame& frame : m_namedFrames)
+        eventFrames.push_back(frame.time);
+    // There the animation stops.
+    eventFrames.push_back(std::numeric_limits<int>::max());
+    std::sort(eventFrames.begin(), eventFrames.end());
+    eventFrames.erase(std::unique(eventFrames.begin(), eventFrames.end()), eventFrames.end());
+
+    const auto capture = [this](StepState& state) {
+        state.frame = m_frame;
+        state.playing = m_playing;
+        state.counters.clear();
+        for (const TNamedFrame& frame : m_namedFrames)
+            state.counters.push_back(frame.counter);
+    };
+    // A step's state that comes again with nothing done in between starts a cycle that changes nothing: whole
+    // rounds of it are left out. The state is kept at steps 1, 2, 4, 8 and so on of the stepped ones, so a cycle
+    // of any length is met within twice its length.
+    StepState kept, now;
+    long long keptAt = -1, stepped = 0, nextKeep = 1;
+    std::uint64_t keptWork = 0;
+    long long left = count, done = 0;
+    while (left > 0) {
+        const long long quiet = QuietSteps(eventFrames, left);
+        PassQuietSteps(quiet);
+        left -= quiet;
+        done += quiet;
+        if (left == 0)
+            break;
         Step(true);
+        --left;
+        ++done;
+        ++stepped;
+        capture(now);
+        if (keptAt >= 0 && t_animationWork == keptWork && now == kept) {
+            left %= done - keptAt;
+            keptAt = -1;
+            nextKeep = stepped + 1;
+        } else if (stepped == nextKeep) {
+            std::swap(kept, now);
+            keptAt = done;
+            keptWork = t_animationWork;
+            nextKeep *= 2;
+        }
+    }
+}
+
+long long TTimeAnimation::QuietSteps(const std::vector<int>& eventFrames, long long limit) const
+{
+    long long quiet = limit;
+    // A delay whose count reaches 0 runs its frame: one that stands at 0 at once, one at n after n - 1 quiet steps.
+    for (const TNamedFrame& frame : m_namedFrames)
+        if (frame.hasDelay && frame.counter >= 0)
+            quiet = std::min<long long>(quiet, frame.counter == 0 ? 0 : frame.counter - 1);
+    // Playing, the frames met are the current one and the ones after it: the first key or named frame among them
+    // ends the quiet stretch. Stopped, the frame stands and no key or named frame is met.
+    if (m_playing) {
+        const auto next = std::lower_bound(eventFrames.begin(), eventFrames.end(), m_frame);
+        if (next != eventFrames.end())
+            quiet = std::min<long long>(quiet, static_cast<long long>(*next) - m_frame);
+    }
+    return std::max<long long>(quiet, 0);
+}
+
+void TTimeAnimation::PassQuietSteps(long long steps)
+{
+    if (steps <= 0)
+        return;
+    for (TNamedFrame& frame : m_namedFrames)
+        if (frame.hasDelay && frame.counter > 0)
+            frame.counter = static_cast<int>(frame.counter - steps);
+    if (m_playing)
+        m_frame = static_cast<int>(
+            std::min<long long>(static_cast<long long>(m_frame) + steps, std::numeric_limits<int>::max()));
 }
 
 void TTimeAnimation::Step(bool skipBetween)
 {
-    // A frame set or jumped to from the data may be the last an int holds: the animation stays there.
-    const bool canAdvance = m_frame < std::numeric_limits<int>::max();
     if (m_playing) {
         ApplyFrame(skipBetween);
         ProcessNamedFrames();
-        if (canAdvance)
-            ++m_frame;
+        NextFrame();
     } else {
         ProcessNamedFrames();
-        if (m_playing && canAdvance)
-            ++m_frame;
+        if (m_playing)
+            NextFrame();
     }
+}
+
+void TTimeAnimation::NextFrame()
+{
+    // A frame set or jumped to from the data may be the last an int holds: there is no next one, and the animation
+    // stops there rather than running that frame again at every step.
+    if (m_frame < std::numeric_limits<int>::max())
+        ++m_frame;
+    else
+        m_playing = false;
 }
 
 void TTimeAnimation::SetFrame(int frame)
@@ -597,15 +703,19 @@ void TTimeAnimation::ApplyFrame(bool skipBetween)
             target = plain && !timeline.id.empty() ? pivot->FindChildByNames(&timeline.id, 1)
                                                    : pivot->FindChild(timeline.id);
         if (!target) {
-            if (!timeline.reportedMissingClips)
+            if (!timeline.reportedMissingClips) {
                 NIMBO_LOG(LogWarning, "Timeline %s finds no clip %s%s.%s; it is skipped", timeline.id.c_str(),
                           kPivotPrefix, timeline.id.c_str(), timeline.id.c_str());
+                ++t_animationWork;
+            }
             timeline.reportedMissingClips = true;
             continue;
         }
         const TKeyframeAttributes& next = keys[std::min(i + 1, last)];
         const KeyframeSegment segment{
             keys[i == 0 ? 0 : i - 1], keys[i], next, keys[std::min(i + 2, last)], m_frame, *pivot, *target};
+        if (next.appliers.Bits() != 0)
+            ++t_animationWork;
         for (unsigned bits = next.appliers.Bits(); bits != 0; bits &= bits - 1)
             kAppliers[__builtin_ctz(bits)](segment);
     }
@@ -647,13 +757,17 @@ void TTimeAnimation::RunNamedFrameAt(std::size_t position, const std::string& na
 {
     TNamedFrame* frame = &m_namedFrames[position];
     if (m_runDepth >= kMaxChainedRuns) {
-        if (!m_chainLogged)
+        if (!m_chainLogged) {
             NIMBO_LOG(LogWarning, "Named frames go to each other more than %d times at %s; stopped there",
                       kMaxChainedRuns, name.c_str());
+            ++t_animationWork;
+        }
         m_chainLogged = true;
         return;
     }
     if (frame->hasDelay) {
+        if (frame->randomDelay)
+            ++t_animationWork;
         // A random delay is up to half again as long as the delay: kept within an int for the longest ones.
         const long long drawn =
             frame->randomDelay ? std::rand() % frame->delay + static_cast<long long>(frame->delay / 2) : frame->delay;
@@ -697,6 +811,7 @@ void TTimeAnimation::RunNamedFrameAt(std::size_t position, const std::string& na
     }
     auto callback = m_callbacks.find(name);
     if (callback != m_callbacks.end() && callback->second) {
+        ++t_animationWork;
         const std::function<void()> run = callback->second;
         run();
     }

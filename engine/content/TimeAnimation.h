@@ -278,6 +278,9 @@ public:
     std::shared_ptr<TClipContent> Clone() const override;
     void Update(float seconds) override;
 
+    // Count frame steps without timing, as many single steps would take them. Stretches in which nothing happens
+    // but the frame and the delays counting on are passed at once, and a stretch that comes back to where it began
+    // without changing anything is not run again, so the cost follows what the animation does, not the count.
     void AdvanceFrames(int count);
     // Jumps to the frame and applies it in full; no named frame runs.
     void SetFrame(int frame);
@@ -313,6 +316,11 @@ public:
 private:
     // One frame step: apply, named frames, next frame.
     void Step(bool skipBetween);
+    void NextFrame();
+    // How many of the next steps (at most limit) would only move the frame on and count the delays down, given
+    // the frames at which a key or a named frame lies (sorted); and passing that many at once.
+    long long QuietSteps(const std::vector<int>& eventFrames, long long limit) const;
+    void PassQuietSteps(long long steps);
     void ProcessNamedFrames();
     // The named frame at this place in the list, which is the index-th of its name.
     void RunNamedFrameAt(std::size_t position, const std::string& name, int index);

@@ -1,7 +1,10 @@
 #pragma once
-// Single-precision maths helpers and the angle constants every transform uses.
+// Single-precision maths helpers and the angle constants every transform uses, and sums of counts that stop at
+// the ends of an int.
 
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 namespace Nimbo {
 
@@ -53,6 +56,18 @@ inline float ReduceAngle(float angle)
     if (r >= kTwoPi)
         r = 0.0f;
     return r;
+}
+
+// The wide sum of two counts brought back into an int: totals stop at the largest (or smallest) value rather than
+// wrap round.
+inline int AddClamped(int a, std::int64_t b)
+{
+    const std::int64_t sum = static_cast<std::int64_t>(a) + b;
+    if (sum > std::numeric_limits<int>::max())
+        return std::numeric_limits<int>::max();
+    if (sum < std::numeric_limits<int>::min())
+        return std::numeric_limits<int>::min();
+    return static_cast<int>(sum);
 }
 
 } // namespace Nimbo

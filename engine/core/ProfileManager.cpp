@@ -404,7 +404,12 @@ bool ProfileManager::GetCurrentProfileName(std::wstring& name)
         NIMBO_LOG(LogWarning, "Ignoring the remembered profile \"%s\": not a profile name", baseName.c_str());
         return false;
     }
-    return ReadProfileName(AddXmlExtension(baseName), name);
+    if (ReadProfileName(AddXmlExtension(baseName), name))
+        return true;
+    // The settings still name a profile whose file is gone or unreadable: another one will be opened instead.
+    NIMBO_LOG(LogWarning, "The remembered profile %s has no readable file; it is not opened",
+              MakePath(AddXmlExtension(baseName)).c_str());
+    return false;
 }
 
 void ProfileManager::StoreCurrentProfilePath()

@@ -225,7 +225,7 @@ TEST_F(TGameBaseMenuTest, TheHotelScreenShowsTheCurrentLevelAndEscapeOpensOneInG
     ASSERT_TRUE(game);
     EXPECT_EQ(game->GetGameScreen(), screen);
     ASSERT_TRUE(game->GetConfig());
-    EXPECT_EQ(game->GetConfig()->GetLevelMap().size(), 10u) << "ten stages";
+    EXPECT_EQ(game->GetConfig()->GetLevelMap().size(), 11u) << "ten stages and the endless one";
     EXPECT_TRUE(game->GetConfig()->FindCharacterConfig("Player"));
 
     const struct

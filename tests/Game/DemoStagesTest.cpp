@@ -1,6 +1,6 @@
-// Every stage of the demo data's first two levels as a player opens it: the level builds, every guest of the stage's
-// schedule is one the level can make (its record and its library template exist), the first guest arrives at the
-// reception, and every room's node tells the room's floor.
+// Every stage of the demo data's five levels as a player opens it, the endless stage of each included: the level
+// builds, every guest of the stage's schedule is one the level can make (its record and its library template exist),
+// the first guest arrives at the reception, and every room's node tells the room's floor.
 #include "Game/HotelCustomer.h"
 #include "Game/HotelImpl.h"
 #include "Game/HotelRoom.h"
@@ -28,14 +28,16 @@ protected:
     std::shared_ptr<THotelImpl> Hotel() const { return std::dynamic_pointer_cast<THotelImpl>(run->GetGame()); }
 };
 
-TEST_F(DemoStagesTest, EveryStageOfTheFirstTwoLevelsBuildsAndItsFirstGuestArrives)
+TEST_F(DemoStagesTest, EveryStageOfEveryLevelBuildsAndItsFirstGuestArrives)
 {
-    for (int level = 0; level < 2; ++level) {
-        for (int stage = 0; stage < 10; ++stage) {
+    for (int level = 0; level < 5; ++level) {
+        // Stage 10 is the endless shift, which the main menu starts.
+        for (int stage = 0; stage <= 10; ++stage) {
             SCOPED_TRACE("level " + std::to_string(level) + " stage " + std::to_string(stage));
             Murkwell::THeadlessOptions options;
             options.level = level;
             options.stage = stage;
+            options.endless = stage == 10;
             ASSERT_TRUE(StartDemo(options));
             // A player who skips the tutorials: the first shift's tutorial lets its first guest in itself.
             const auto profile = run->GetApplication()->GetProfileManager()->GetCurrentProfile();

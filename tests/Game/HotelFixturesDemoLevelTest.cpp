@@ -1,6 +1,6 @@
 // The hotel's fixtures as the demo levels build them: the level screen opened headless on the demo data's
-// Level_00 (two rooms, the luggage store, Igor, the player's chests) and Level_01 (two floors, four rooms and an
-// elevator with a hotel door on each floor), then a few seconds of play.
+// Level_00 (two rooms, the luggage store, Igor, the player's chests) and Level_01 (four rooms on two floors, three
+// floors joined by an elevator with a hotel door on each floor), then a few seconds of play.
 #include "Common/Chest.h"
 #include "Common/Elevator.h"
 #include "Game/HotelDoor.h"
@@ -95,7 +95,7 @@ TEST_F(HotelFixturesDemoLevelTest, LevelZeroHasTwoRoomsTheStoreIgorAndTheChest)
     EXPECT_TRUE(hotel->GetRooms().at(1)->GetHotelDoor()->IsClosed());
 }
 
-TEST_F(HotelFixturesDemoLevelTest, LevelOneHasTwoFloorsJoinedByHotelDoors)
+TEST_F(HotelFixturesDemoLevelTest, LevelOneHasFloorsJoinedByHotelDoors)
 {
     THeadlessOptions options;
     options.level = 1;
@@ -109,7 +109,7 @@ TEST_F(HotelFixturesDemoLevelTest, LevelOneHasTwoFloorsJoinedByHotelDoors)
 
     ASSERT_EQ(hotel->GetElevators().size(), 1u);
     const auto& floors = hotel->GetElevators()[0]->GetFloors();
-    ASSERT_EQ(floors.size(), 2u);
+    ASSERT_EQ(floors.size(), 3u);
     for (const auto& floor : floors) {
         EXPECT_TRUE(std::dynamic_pointer_cast<THotelDoor>(floor.leftDoor)) << floor.number;
         EXPECT_FALSE(floor.rightDoor) << floor.number;
@@ -117,7 +117,7 @@ TEST_F(HotelFixturesDemoLevelTest, LevelOneHasTwoFloorsJoinedByHotelDoors)
     EXPECT_TRUE(floors[1].leftDoor->IsClosed()) << "the cabin waits at the ground floor";
 
     ASSERT_TRUE(hotel->GetLuggageStore());
-    EXPECT_EQ(hotel->GetLuggageStore()->GetSlots().size(), 3u);
+    EXPECT_EQ(hotel->GetLuggageStore()->GetSlots().size(), 5u);
     ASSERT_TRUE(hotel->GetIgor());
     EXPECT_EQ(hotel->GetIgor()->GetCurrentNode(), hotel->FindNodeById("IgorDef"));
     EXPECT_EQ(hotel->GetHotelPlayer()->GetCurrentChest()->GetClip()->GetName(), "SmallChest")

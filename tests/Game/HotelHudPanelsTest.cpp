@@ -5,7 +5,9 @@
 #include "Game/HotelImpl.h"
 #include "Game/HotelPlayer.h"
 #include "app/Application.h"
+#include "app/Config.h"
 #include "app/GameProfile.h"
+#include "app/GameRecords.h"
 #include "app/Profile.h"
 #include "app/ProfileManager.h"
 #include "engine/content/Clip.h"
@@ -24,8 +26,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 #include <thread>
@@ -382,6 +386,35 @@ TEST_F(HotelHudPanelsTest, ExpertFailedAndEndlessShiftsShowAndBankTheirOwnWay)
     }
 }
 
+// Totals that would pass the largest int stop there: a profile already at it that wins a big shift, and the
+// running score of endless mode on top of it.
+TEST_F(HotelHudPanelsTest, BankedTotalsStopAtTheLargestValue)
+{
+    constexpr int kMost = std::numeric_limits<int>::max();
+    for (const bool endless : {false, true}) {
+        SCOPED_TRACE(endless ? "endless" : "stage");
+        THeadlessOptions options;
+        options.stage = 3;
+        options.endless = endless;
+        ASSERT_TRUE(Start(options));
+        const auto hotel = Hotel();
+        ASSERT_TRUE(run->RunUntil([&] { return hotel->GetState() == kHotelPlaying; }, 1.0f));
+        // The profile's points as the level read them at its build (an endless game starts its own count at 0).
+        const auto profile = Profile();
+        profile->SetPoints(kMost);
+        profile->SetSpecialPointCount(kMost - 1);
+        hotel->SetProfilePoints(kMost);
+        hotel->AddPoints(900000);
+        if (endless) {
+            EXPECT_EQ(Text(Level(), "HUD.PointCount"), std::to_string(kMost));
+        }
+        ASSERT_TRUE(Finish(900000, 2));
+        EXPECT_EQ(profile->GetPoints(), kMost);
+        EXPECT_EQ(profile->GetSpecialPointCount(), kMost);
+        run.reset();
+    }
+}
+
 TEST_F(HotelHudPanelsTest, WinningUnlocksTheNextStageOrLevelButNeverLowersWhatIsOpen)
 {
     struct Case
@@ -428,10 +461,13 @@ TEST_F(HotelHudPanelsTest, ContinueLeadsToTheNextStageTheBoardingHouseOrTheLevel
         int specialPoints;
         int screen;
         int nextLevel, nextStage;
+        // The stage's own cut-scenes were shown already: a closing one does not play again.
+        bool cutsceneShown = false;
     };
     for (const Case& c : {Case{"next stage", 0, 3, 0, ID_HOTEL_GAME, 0, 4},
                           Case{"boarding house", 0, 3, 2, ID_BOARDING_HOUSE_GAME, 0, 4},
-                          Case{"next level", 0, 9, 0, ID_SELECT_LEVEL, 1, 0}}) {
+                          Case{"the level's closing cut-scene", 0, 9, 0, ID_CUTSCENE, 1, 0},
+                          Case{"next level", 0, 9, 0, ID_SELECT_LEVEL, 1, 0, true}}) {
         SCOPED_TRACE(c.name);
         THeadlessOptions options;
         options.level = c.level;
@@ -442,6 +478,7 @@ TEST_F(HotelHudPanelsTest, ContinueLeadsToTheNextStageTheBoardingHouseOrTheLevel
         ASSERT_TRUE(Finish(5000, 1));
         const auto app = run->GetApplication();
         app->SetNextScreenId(ID_HOTEL_GAME);
+        app->SetCutsceneShown(c.cutsceneShown);
         Click("ContinueButton");
         if (c.screen == ID_HOTEL_GAME) {
             ASSERT_TRUE(AwaitLevel(first)) << "the next stage is a new level";
@@ -501,4 +538,56 @@ TEST_F(HotelHudPanelsTest, TheResultsButtonsDoNothingOnceTheLevelIsGone)
     button->GetWidget()->m_onLeftRelease();
     EXPECT_EQ(run->GetApplication()->GetStage(), stage);
     EXPECT_EQ(run->GetMenuStack().back(), ID_MAIN);
+}
+
+// The end of the game: the demo data's last stage, won with the points the test gives its player, leads through its
+// closing cut-scene to the main menu with the credits over it, and the credits ask the sequel question.
+TEST_F(HotelHudPanelsTest, TheLastStageWonLeadsThroughItsClosingCutsceneToTheCreditsAndTheSequelQuestion)
+{
+    THeadlessOptions options;
+    options.level = 4;
+    options.stage = 9;
+    options.loadResources = true;
+    options.folders.push_back(NIMBO_BINARY_DIR);
+    ASSERT_TRUE(StartDemo(options));
+    run->GetApplication()->LoadLocalization();
+    ASSERT_TRUE(AwaitLevel({}));
+    // A player whose last open stage is the game's fiftieth, in a game started from the main menu.
+    const auto profile = Profile();
+    ASSERT_TRUE(profile);
+    profile->SetTutorialAll(true, true);
+    profile->SetLevel(4);
+    profile->SetStage(4, 9);
+    const auto app = run->GetApplication();
+    app->SetPlaySessionActive(true);
+    const auto record = Hotel()->GetConfig()->GetCurrentLevelConfig();
+    ASSERT_TRUE(record);
+    const auto panel = Finish(int(record->GetGoalPoints(app)));
+    ASSERT_TRUE(panel);
+    EXPECT_TRUE(Shown(panel, "Panel.WinButtons"));
+    EXPECT_EQ(Text(panel, "Panel.LevelStageText").substr(Text(panel, "Panel.LevelStageText").size() - 2), "50");
+
+    Click("ContinueButton");
+    ASSERT_TRUE(StepUntil([&] {
+        const auto stack = run->GetMenuStack();
+        return !stack.empty() && stack.back() == ID_CUTSCENE;
+    }));
+    // The cut-scene screen loads its file once its groups have loaded on the loader thread.
+    ASSERT_TRUE(StepUntil([&] {
+        return LogText().find("cut-scene properties\\cutscene\\PostCutscene_04_09.xml (kind 2)") != std::string::npos;
+    }));
+    EXPECT_EQ(profile->GetInt("Level4Stage9Complete", 0), 1);
+    EXPECT_EQ(profile->GetLevel(), 4) << "the last stage unlocks nothing";
+    EXPECT_FALSE(app->IsPlaySessionActive());
+
+    // Escape ends the cut-scene: the main menu follows, the credits open over it.
+    run->Key(27);
+    ASSERT_TRUE(StepUntil([&] {
+        const auto stack = run->GetMenuStack();
+        return stack == std::vector<int>{ID_MAIN, ID_CREDITS};
+    })) << ::testing::PrintToString(run->GetMenuStack());
+    ASSERT_TRUE(AwaitDialog(ID_CREDITS));
+    Click("SequelButton");
+    ASSERT_TRUE(AwaitDialog(ID_WANT_SEQUEL_DIALOG));
+    EXPECT_EQ(run->GetMenuStack(), (std::vector<int>{ID_MAIN, ID_CREDITS, ID_WANT_SEQUEL_DIALOG}));
 }

@@ -1,8 +1,9 @@
-// The intruders of the demo's level 3 played to their ends as a player plays them: guests checked in by dragging them
-// onto rooms, intruders, traps, luggage, rooms and the trash clicked through the widget manager, and Igor rung to
-// send the granny away and to take the huckster's trap down. The intruders, the luggage and the traps are hit-tested
-// on their pictures, which take their sizes from real textures: the level is drawn by the OpenGL back end into a
-// window under the virtual display, with a fixed time step. Without a display the tests are skipped.
+// The intruders of a hotel of intruders (the fixture levels/intruders, played as level 3) played to their ends as a
+// player plays them: guests checked in by dragging them onto rooms, intruders, traps, luggage, rooms and the trash
+// clicked through the widget manager, and Igor rung to send the granny away and to take the huckster's trap down. The
+// intruders, the luggage and the traps are hit-tested on their pictures, which take their sizes from real textures: the
+// level is drawn by the OpenGL back end into a window under the virtual display, with a fixed time step. Without a
+// display the tests are skipped.
 #include "Common/HotelItem.h"
 #include "Common/Item.h"
 #include "Common/Luggage.h"
@@ -55,6 +56,7 @@ protected:
         options.loadResources = true;
         options.draw = true;
         options.renderer = renderer;
+        options.folders.push_back(NIMBO_FIXTURES_DIR "/levels/intruders");
         options.folders.push_back(NIMBO_BINARY_DIR);
         run = Murkwell::THeadlessLevel::Start(options);
         ASSERT_TRUE(run);

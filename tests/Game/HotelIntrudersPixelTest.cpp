@@ -1,4 +1,5 @@
-// The intruders of the demo's level 3 as a player sees them: the level opened through the menu manager with the
+// The intruders of a hotel of intruders (the fixture levels/intruders, played as level 3) as a player sees them:
+// the level opened through the menu manager with the
 // demo data's generated pictures and drawn by the OpenGL back end into a real window under the virtual display. The
 // frames are kept as "hotel_intruders_*.png" in the build folder. Without a display the test is skipped.
 #include "Game/HotelGame.h"
@@ -36,6 +37,7 @@ protected:
     {
         Murkwell::THeadlessOptions options;
         options.level = 3;
+        levelFolder = NIMBO_FIXTURES_DIR "/levels/intruders";
         // Drawn every frame, as in the game: pictures report the ends of their animations as they draw.
         options.draw = true;
         return StartLevel(options);

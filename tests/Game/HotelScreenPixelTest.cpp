@@ -66,22 +66,23 @@ TEST_F(HotelScreenPixelTest, TheDemoShiftShowsThePlayerAtTheStartTheHudAndTheEnd
     EXPECT_TRUE(Near(Pixel(624, 280), 0x3C7A3C)) << std::hex << Pixel(624, 280);
 }
 
-// The HUD's bars stand at x 560, 100 wide at full length: the goal bar (yellow) on row 720 until the goal (600 in the
+// The HUD's bars stand at x 560, 100 wide at full length: the goal bar (yellow) on row 720 until the goal (800 in the
 // second stage) is reached, then the expert bar (cyan, towards 1000) on row 744. Each grows from its left edge.
 TEST_F(HotelScreenPixelTest, TheGoalBarsGrowFromTheirLeftEdge)
 {
     const auto hotel = PlayingSecondStage();
     ASSERT_TRUE(hotel);
     constexpr uint32_t kGoal = 0xFFC800, kExpert = 0x00DAFF;
+    ASSERT_EQ(hotel->GetGoalPoints(), 800.0f);
 
-    hotel->AddPoints(300 - hotel->GetTotalPoints());
+    hotel->AddPoints(400 - hotel->GetTotalPoints());
     run->Draw();
     Screenshot("goal_bar_half");
     EXPECT_TRUE(Near(Pixel(562, 720), kGoal)) << std::hex << Pixel(562, 720);
     EXPECT_TRUE(Near(Pixel(606, 720), kGoal)) << std::hex << Pixel(606, 720);
     EXPECT_FALSE(Near(Pixel(614, 720), kGoal)) << std::hex << Pixel(614, 720);
 
-    hotel->AddPoints(800 - hotel->GetTotalPoints());
+    hotel->AddPoints(900 - hotel->GetTotalPoints());
     run->Draw();
     EXPECT_FALSE(Near(Pixel(562, 720), kGoal)) << std::hex << Pixel(562, 720);
     EXPECT_TRUE(Near(Pixel(562, 744), kExpert)) << std::hex << Pixel(562, 744);
@@ -105,7 +106,7 @@ protected:
     }
 };
 
-TEST_F(HotelFixturesPixelTest, LevelOneShowsBothFloorsWithTheirRoomsAndTheElevatorDoors)
+TEST_F(HotelFixturesPixelTest, LevelOneShowsItsFloorsWithTheirRoomsAndTheElevatorDoors)
 {
     ASSERT_TRUE(StartFixtures(1));
     auto hotel = std::dynamic_pointer_cast<THotelImpl>(run->GetGame());
@@ -115,17 +116,17 @@ TEST_F(HotelFixturesPixelTest, LevelOneShowsBothFloorsWithTheirRoomsAndTheElevat
     HideTexts(screen && screen->GetScene() ? screen->GetScene()->GetRoot() : nullptr);
     run->Draw();
     Screenshot("fixtures_level1");
-    // Igor at his place (60, 340) and the small chest beside the player at the start (270, 600).
-    EXPECT_TRUE(Near(Pixel(60, 300), 0x2E6A3A)) << std::hex << Pixel(60, 300);
-    EXPECT_TRUE(Near(Pixel(296, 570), 0x6E4B28)) << std::hex << Pixel(296, 570);
-    // Door frames 52 above each floor: room 1 red and room 2 green on the ground floor, room 3 blue and room 4
-    // yellow above, and the elevator's door on the first floor in white (no room colour).
+    // Igor at his place on the top floor (240, 120) and the small chest beside the player at the start (300, 600).
+    EXPECT_TRUE(Near(Pixel(240, 100), 0x2E6A3A)) << std::hex << Pixel(240, 100);
+    EXPECT_TRUE(Near(Pixel(340, 572), 0x6E4B28)) << std::hex << Pixel(340, 572);
+    // Door frames 50 above each floor: room 4 yellow and room 1 red on the ground floor, room 3 blue and room 2
+    // green above, and the elevator's door on the first floor in white (no room colour).
     const struct
     {
         int x, y;
         uint32_t rgb;
-    } frames[] = {{360, 548, 0xDC0F00}, {540, 548, 0x19B400}, {360, 288, 0x0032BE}, {540, 288, 0xFFC800},
-                  {900, 288, 0xFFFFFF}};
+    } frames[] = {
+        {440, 550, 0xFFC800}, {700, 550, 0xDC0F00}, {440, 310, 0x0032BE}, {700, 310, 0x19B400}, {910, 308, 0xFFFFFF}};
     for (const auto& frame : frames)
         EXPECT_TRUE(Near(Pixel(frame.x - 29, frame.y), frame.rgb))
             << frame.x << "," << frame.y << ": " << std::hex << Pixel(frame.x - 29, frame.y);

@@ -1,5 +1,5 @@
-// The sleepwalker as a player meets it: the demo's Level_02 in a real window, the sleepwalker checked in by a drag
-// with SDL pointer events (a frame runs between every two events), then, once it wanders its floor, the pointer
+// The sleepwalker as a player meets it: the special guests' hotel in a real window, the sleepwalker checked in by a
+// drag with SDL pointer events (a frame runs between every two events), then, once it wanders its floor, the pointer
 // moved over it and a click on it. The guest stays on show under the pointer and the click sends the player to
 // catch it, after which it walks home. Frames are kept as "hotel_sleepwalker_*.png" in the build folder.
 #include "Common/Item.h"
@@ -16,9 +16,10 @@
 
 namespace {
 
-// Demo level 2 (data/properties/level/Level_02.xml): rooms 1 and 2 on the ground floor, their walls (and level
-// buttons) from x 280 to 480 and 520 to 720, the floor at y 600; the ground floor's sleepwalk nodes stand at x 500
-// and 750, in the gap between the two rooms and beyond room 2, where pointer events reach the game screen.
+// The special guests' hotel (tests/fixtures/levels/special_requests, played as level 2): rooms 1 and 2 on the ground
+// floor, their walls (and level buttons) from x 280 to 480 and 520 to 720, the floor at y 600; the ground floor's
+// sleepwalk nodes stand at x 500 and 750, in the gap between the two rooms and beyond room 2, where pointer events
+// reach the game screen.
 constexpr int kRoom1DropX = 380, kRoom1DropY = 505;
 // An empty spot of the wall to the left of the ground floor's rooms.
 constexpr int kEmptyX = 10, kEmptyY = 450;
@@ -33,6 +34,7 @@ protected:
         HotelWindowTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
+        levelFolder = NIMBO_FIXTURES_DIR "/levels/special_requests";
         hotel = StartPlaying(2, 0);
         ASSERT_TRUE(hotel);
     }

@@ -1,4 +1,5 @@
-// The special requests as the demo data's Level_02 plays them headless: its guests arrive on the schedule, are
+// The special requests as a hotel of the special guests plays them headless (the fixture
+// levels/special_requests, played as level 2 with the demo data's pictures): its guests arrive on the schedule, are
 // checked into rooms as a drop on a room does it, and the test serves them with clicks on the rooms and on the
 // sleepwalker, as a player would: the wake-up call, combing, the sleepwalker caught, the howl that annoys its floor
 // and Igor rung to clean and wash.
@@ -43,6 +44,7 @@ protected:
         // Loaded and drawn, so that the poses play to their ends as in the game.
         options.loadResources = true;
         options.draw = true;
+        options.folders.push_back(NIMBO_FIXTURES_DIR "/levels/special_requests");
         options.folders.push_back(NIMBO_BINARY_DIR);
         ASSERT_TRUE(StartDemo(options));
         ASSERT_TRUE(StepUntilBuilt());

@@ -100,12 +100,17 @@ protected:
     {
         options.renderer = renderer_;
         options.loadResources = true;
+        if (!levelFolder.empty())
+            options.folders.insert(options.folders.begin(), levelFolder);
         options.folders.push_back(NIMBO_BINARY_DIR);
         run = Murkwell::THeadlessLevel::Start(options);
         if (!run)
             return false;
         return StepUntilBuilt();
     }
+    // A folder whose level scene is played in place of the demo data's (a hotel of the tests' fixtures); none when
+    // empty.
+    std::string levelFolder;
     // The demo level of that number built, drawn every frame and its pointer input coming from the window; false
     // when it did not start. The briefing stays a moment, as for a player who reads it, so that the level's
     // pictures are in before the first guest arrives (a guest's hit area is its picture).

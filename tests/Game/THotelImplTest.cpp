@@ -338,12 +338,12 @@ TEST_F(THotelImplTest, ALevelThatCannotBeBuiltLeavesTheSceneWithoutPlayAndThePoi
 TEST_F(THotelImplTest, AMissingLevelSceneIsNamedAndNothingPlays)
 {
     THeadlessOptions options;
-    options.level = 4;
+    options.level = 5;
     options.folders = {data.Path().string()};
     run = Murkwell::THeadlessLevel::Start(options);
     ASSERT_TRUE(run);
     EXPECT_FALSE(run->GetGame());
-    EXPECT_NE(LogText().find("level scene missing: properties\\level\\Level_04.xml"), std::string::npos);
+    EXPECT_NE(LogText().find("level scene missing: properties\\level\\Level_05.xml"), std::string::npos);
     run->Run(0.1f);
     run->Click(500, 400);
     EXPECT_EQ(run->GetMenuStack(), std::vector<int>{ID_HOTEL_GAME});

@@ -76,7 +76,10 @@ using UpgradeShopHotelTest = UpgradeShopSteps<NimboTest::HeadlessLevelTest>;
 
 TEST_F(UpgradeShopHotelTest, TheShopStateOpensTheShopAndLeavingItKeepsOnlyWhatWasBought)
 {
-    ASSERT_TRUE(StartDemo());
+    // The ninth stage, where the shop of the first level offers all its upgrades.
+    Murkwell::THeadlessOptions options;
+    options.stage = 8;
+    ASSERT_TRUE(StartDemo(options));
     OpenShop(100);
     ASSERT_EQ(run->GetMenuStack().back(), ID_UPGRADE_DIALOG);
     EXPECT_EQ(Hotel()->GetState(), kHotelShop);
@@ -99,17 +102,24 @@ TEST_F(UpgradeShopHotelTest, TheShopStateOpensTheShopAndLeavingItKeepsOnlyWhatWa
 
 TEST_F(UpgradeShopHotelTest, TheSecondLevelOffersItsChestAndEscapeGoesToThePauseMenu)
 {
+    // The third stage of the second level, where the chest comes into the shop beside the shoes and the lift.
     Murkwell::THeadlessOptions options;
     options.level = 1;
+    options.stage = 2;
     ASSERT_TRUE(StartDemo(options));
     OpenShop(300);
-    ASSERT_EQ(Shop()->GetUpgradeButtons().size(), 1u);
-    EXPECT_EQ(Shop()->GetUpgradeButtons().front()->GetName(), "Chest");
+    const auto names = [&] {
+        std::vector<std::string> listed;
+        for (const auto& button : Shop()->GetUpgradeButtons())
+            listed.push_back(button->GetName());
+        return listed;
+    };
+    EXPECT_EQ(names(), (std::vector<std::string>{"Chest", "Elevator00", "Player"}));
     Press("Chest");
     EXPECT_EQ(Player()->GetPoints(), 50);
     EXPECT_TRUE(LevelClip("Upgrades.Chest.Level1")->IsVisible());
-    // Complete now: no button is left.
-    EXPECT_TRUE(Shop()->GetUpgradeButtons().empty());
+    // Complete now: its button is gone.
+    EXPECT_EQ(names(), (std::vector<std::string>{"Elevator00", "Player"}));
 
     run->Key(27);
     run->Step();
@@ -129,6 +139,8 @@ protected:
         options.loadResources = true;
         options.draw = true;
         options.folders.push_back(NIMBO_BINARY_DIR);
+        // The ninth stage, where the shop of the first level offers all its upgrades.
+        options.stage = 8;
         if (!StartDemo(options))
             return false;
         // The texts as a player reads them.

@@ -3,6 +3,7 @@
 #include "Renderer/ImageSource.h"
 
 #include <climits>
+#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -215,7 +216,7 @@ INSTANTIATE_TEST_SUITE_P(
         MalformedCase{"gif_huge", [] { return GifWithSize(0xFFFF, 0xFFFF); }, kGif, false},
         MalformedCase{"gif_zero_width", [] { return GifWithSize(0, 46); }, kGif, false},
         MalformedCase{"gif_data_past_size", [] { return GifWithSize(3, 2); }, kGif, true, 3, 2},
-        MalformedCase{"gif_truncated", [] { return Truncated(Gif(), 0.5); }, kGif, true, 70, 46},
+        MalformedCase{"gif_truncated", [] { return Truncated(Gif(), 0.5); }, kGif, false},
         MalformedCase{"gif_indexes_past_table", [] { return GifWithTable(2); }, kGif, true, 70, 46},
         MalformedCase{"gif_no_table", [] { return GifWithTable(0); }, kGif, true, 70, 46},
         MalformedCase{"gif_bad_code_size",
@@ -264,20 +265,46 @@ TEST(MalformedImage, PngChunkLongerThanTheFileIsRefusedUnread)
     EXPECT_EQ(image->width, 70);
 }
 
-TEST(MalformedImage, DamagedGifKeepsWhatDecodedAndZeroesTheRest)
+// Peak resident memory of this process in kB since the last reset (Linux keeps it per process).
+long PeakResidentKb()
 {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stol(line.substr(6));
+    return -1;
+}
+
+// A picture whose data ends early is refused, and costs memory only for the data it holds: a GIF of 217 bytes
+// that declares 14648 x 2145 pixels (126 MB of pixels) is found short before any of that is taken.
+TEST(MalformedImage, AGifCutShortIsRefusedWithoutTakingItsDeclaredSize)
+{
+    Bytes cut = Gif();
+    const size_t d = GifDescriptor(cut);
+    Put16Le(cut, d + 4, 14648);
+    Put16Le(cut, d + 6, 2145);
+    cut.resize(217);
+    std::ofstream("/proc/self/clear_refs") << "5";
+    const long before = PeakResidentKb();
+    ASSERT_GT(before, 0);
+    MemoryImageSource source(cut);
+    EXPECT_FALSE(DecodeGif(source));
+    EXPECT_LT(PeakResidentKb() - before, 16 * 1024) << "kB taken beyond the peak before";
+
+    // Cut anywhere in its data, a picture that fits is refused as well.
     const Bytes whole = Gif();
     MemoryImageSource full(whole);
-    DecodedImage reference = DecodeGif(full);
-    ASSERT_TRUE(reference);
+    ASSERT_TRUE(DecodeGif(full));
+    for (const double keep : {0.5, 0.9, 0.99}) {
+        const Bytes part = Truncated(whole, keep);
+        MemoryImageSource source(part);
+        EXPECT_FALSE(DecodeGif(source)) << keep;
+    }
+}
 
-    const Bytes cut = Truncated(whole, 0.5);
-    MemoryImageSource half(cut);
-    DecodedImage image = DecodeGif(half);
-    ASSERT_TRUE(image);
-    EXPECT_EQ(reference->pixels[0], image->pixels[0]);
-    EXPECT_EQ(0u, image->pixels[70 * 46 - 1]);
-
+TEST(MalformedImage, GifIndexesPastTheTableAreTransparent)
+{
     // With a two-entry table every other index becomes transparent black.
     const Bytes shortTable = GifWithTable(2);
     MemoryImageSource small(shortTable);

@@ -117,11 +117,14 @@ TEST_F(TConfigTest, TheDemoLevelFilesItsRecordsUnderTheirKeys)
     auto game = GameOnLevel("Level_00");
     auto config = LoadConfig<GameConfig>(game);
 
-    EXPECT_EQ(Keys(config->GetLevelMap()), (Strings{"Level_00", "Level_01", "Level_02", "Level_03", "Level_04",
-                                                    "Level_05", "Level_06", "Level_07", "Level_08", "Level_09"}));
+    // Ten stages and the endless one.
+    EXPECT_EQ(Keys(config->GetLevelMap()),
+              (Strings{"Level_00", "Level_01", "Level_02", "Level_03", "Level_04", "Level_05", "Level_06", "Level_07",
+                       "Level_08", "Level_09", "Level_10"}));
     EXPECT_EQ(Keys(config->GetElevatorMap()), std::vector<int>{0});
     EXPECT_EQ(Keys(config->GetCharacterMap()),
-              (Strings{"ClientDevil", "ClientVampire", "ClientWizard", "ClientZombie", "Igor", "Player"}));
+              (Strings{"ClientDevil", "ClientVampire", "ClientVampireGift", "ClientWizard", "ClientWizardCat",
+                       "ClientZombie", "Igor", "Player"}));
     for (const char* key : {"Level_00", "Elevator00", "Player", "Igor", "ClientVampire", "ClientZombie"})
         EXPECT_TRUE(config->FindConfig(key)) << key;
     // Not records: a plain value, and a struct whose name lacks "Cfg".
@@ -260,6 +263,8 @@ TEST_F(TConfigTest, TheCurrentStageAndEndlessModeComeFromTheApplication)
     app->SetStage(4);
     EXPECT_EQ(config->GetCurrentLevelConfig()->GetName(), "Level04");
     app->SetStage(10);
+    EXPECT_EQ(config->GetCurrentLevelConfig()->GetName(), "Level10") << "the endless stage";
+    app->SetStage(11);
     EXPECT_FALSE(config->GetCurrentLevelConfig());
     app->SetEndlessMode(false);
     EXPECT_TRUE(config->IsEndless());

@@ -151,7 +151,7 @@ TEST_F(TConfigUpgradesTest, TheDemoHotelFilesGuestsIntrudersRoomsAndUpgrades)
     auto devil = std::dynamic_pointer_cast<THotelCustomerConfig>(config->FindCustomerConfig("ClientDevil"));
     ASSERT_TRUE(devil);
     EXPECT_EQ(devil->GetOccupancy(), 2);
-    EXPECT_EQ(devil->GetTag(), "vip");
+    EXPECT_EQ(devil->GetTag(), "Devil");
     ASSERT_EQ(devil->GetRequests().size(), 3u);
     const int kinds[] = {7, 6, 5};
     for (int k = 0; k < 3; ++k)
@@ -219,9 +219,9 @@ TEST_F(TConfigUpgradesTest, StageGoalsTakeTheirHardVariantsInExpertMode)
         int stage;
         bool expert;
         float goal, expertPoints, patience;
-    } cases[] = {{0, false, 600, 1000, 0},   {0, true, 600, 1000, 0},    {1, false, 600, 1000, 0},
-                 {1, true, 700, 1000, 0},    {2, false, 600, 1000, 0},   {2, true, 600, 1000, -0.2f},
-                 {4, false, 700, 1150, 0},   {4, true, 800, 1300, -0.3f}};
+    } cases[] = {{0, false, 400, 800, 0},  {0, true, 400, 800, 0},      {1, false, 800, 1000, 0},
+                 {1, true, 900, 1000, 0},  {2, false, 700, 900, 0},     {2, true, 700, 900, -0.2f},
+                 {4, false, 900, 1150, 0}, {4, true, 1000, 1300, -0.3f}};
     for (const auto& c : cases) {
         app->SetStage(c.stage);
         app->SetExpertMode(c.expert);
@@ -376,21 +376,23 @@ TEST_F(TConfigUpgradesTest, WithoutAProfileNoLevelIsOwnedAndNothingIsWritten)
 
 TEST_F(TConfigUpgradesTest, AnUpgradeIsAvailableInTheStagesItsLevelsBelongTo)
 {
+    // The demo level's room upgrade belongs to stage 7 on and the endless stage, its lamp to stage 8 on.
     const struct
     {
         std::uint32_t mask;
-        bool available;
-    } cases[] = {{1u, true}, {2u, true}, {4u, false}, {0x400u, false}, {0xFFFFFFFFu, true}};
+        bool room, lamp;
+    } cases[] = {{1u, false, false},   {0x40u, false, false}, {0x80u, true, false},
+                 {0x100u, true, true}, {0x400u, true, true},  {0xFFFFFFFFu, true, true}};
     for (const auto& c : cases) {
         auto config = HotelOnDemo(c.mask);
         config->SetUpgradeDirty(false);
         auto game = config->GetGame();
         auto room = config->GetUpgradeMap().at("HotelRoom03");
-        EXPECT_EQ(room->IsAvailableInScene(game), c.available) << c.mask;
+        EXPECT_EQ(room->IsAvailableInScene(game), c.room) << c.mask;
         // It depends on the player's shoes being owned.
         config->FindCharacterConfig("Player")->SetLevel(-1);
         EXPECT_FALSE(room->IsAvailableInScene(game)) << c.mask;
-        EXPECT_TRUE(config->GetUpgradeMap().at("Lamp")->IsAvailableInScene(game)) << c.mask;
+        EXPECT_EQ(config->GetUpgradeMap().at("Lamp")->IsAvailableInScene(game), c.lamp) << c.mask;
     }
     EXPECT_FALSE(HotelOnDemo()->GetUpgradeMap().at("Lamp")->IsAvailableInScene(nullptr));
 }

@@ -2,10 +2,14 @@
 """The whole game as a new player meets it, in the real window with the OpenGL back end under an X server of its
 own: the first start on a fresh home folder, a profile named, the main menu, the level map, the first stage's
 cut-scene and briefing, the first shift played by clicks and drags to a win, the summary, the boarding house with
-a rug bought, the second shift's upgrade shop with the shoes bought, the pause menu, and the quit question answered
-yes. Each screen is waited for by its "MENU" line in the game's log, then photographed and checked by the marks
-that make it that screen (a region's colour, a label's patch), not pixel by pixel; at the end the profile the game
-saved is read back.
+a rug bought, the second shift's upgrade shop with the shoes bought, the pause menu, an endless game started from
+the main menu whose guests arrive, and the quit question answered yes. A second road starts the game again with
+that player's profile moved on to the last open stage of the game (level 5, stage 10) and wins it: the test gives
+the shift the points it needs by playing it from a copy of Game.pak where that stage is a short shift without
+guests and a goal of 0 (the bot wins the real one: the HotelBot tests); the closing cut-scene, the credits and the
+sequel question follow. Each screen is waited for by its "MENU" line
+in the game's log, then photographed and checked by the marks that make it that screen (a region's colour, a
+label's patch), not pixel by pixel; at the end the profile the game saved is read back.
 
 The game runs from a folder of its own that holds only the executable (a link to it), game.ini and Game.pak, so
 every file it reads comes from the pak; the log's line for the first file of each format must name Game.pak.
@@ -20,6 +24,7 @@ import argparse
 import os
 import re
 import shutil
+import subprocess
 import sys
 import tempfile
 import time
@@ -37,7 +42,7 @@ PLAYER_NAME = "Tester"
 FORMATS_READ = ["PNG picture", "JPEG picture", "TGA picture", "GIF picture", "hit mask", "PVR texture", "WAV sound",
                 "AU sound", "Ogg sound", "Ogg music", "MP3 music"]
 
-# The scripted player wins the first shift (about 700 points of its goal of 600); a lost shift, or one whose
+# The scripted player wins the first shift (about 700 points of its goal of 400); a lost shift, or one whose
 # guests stay, fails the test. False lets the road go on by the map or the pause menu instead (for trying out
 # other demo data).
 REQUIRE_WIN = True
@@ -106,12 +111,7 @@ class Playthrough:
         # Space leaves each slide that may be skipped; the main menu follows the last one.
         game.focus()
         game.mark()
-        deadline = time.monotonic() + 90
-        while not re.search(r"id=ID_MAIN;action=enter", game.log_text()):
-            if time.monotonic() > deadline:
-                raise DriverError("the intro did not end")
-            game.xdotool("key", "space")
-            time.sleep(0.5)
+        self.skip_intro(90)
 
         self.step("a new player names a profile")
         game.wait_screen("ID_CREATE_PROFILE", 120)
@@ -154,13 +154,8 @@ class Playthrough:
         game.click(904, 40)
 
         self.step("the hotel: the first shift's briefing")
-        game.wait_screen("ID_HOTEL_GAME", 60)
-        game.wait_log(r"hotel level Level_00 stage 0 built", 60)
-        game.wait_screen("ID_BREIFING", 60)
-        self.screen("07_briefing", [("the briefing's panel", (230, 120, 790, 140), (40, 56, 72), 0.6),
-                                    ("the stage's picture", (420, 230, 600, 250), (70, 50, 110), 0.6)])
-        game.mark()
-        game.click(511, 604)
+        self.play_briefing("Level_00", 0, "07_briefing",
+                           [("the stage's picture", (420, 230, 600, 250), (70, 50, 110), 0.6)])
         # A first shift asks whether to play the tutorial; the test plays without it.
         game.wait_screen("ID_SKIP_TUTORIAL_DIALOG", 30)
         self.screen("08_tutorial_question", [("the question's panel", (330, 270, 690, 300), (40, 56, 72), 0.6)])
@@ -218,7 +213,36 @@ class Playthrough:
             game.mark()
             game.click(140, 705)
             game.wait_screen("ID_MAIN", 60)
+        self.endless_road()
         self.quit_road()
+
+    def endless_road(self):
+        """An endless shift from the main menu: the map without stages, the first hotel played as its endless
+        stage, whose guests keep arriving; left by the pause menu."""
+        game = self.game
+        self.step("an endless game from the main menu")
+        time.sleep(1.0)
+        game.mark()
+        game.click(300, 364)
+        game.wait_screen("ID_SELECT_LEVEL", 60)
+        self.screen("17_level_map_endless", [
+            ("level 1 open and selected", (110, 230, 170, 270), (230, 120, 40), 0.5),
+            # The stage tiles are gone from the band; the line that says what an endless game is shows instead.
+            ("no stage tiles in the band", (130, 550, 890, 600), (120, 86, 52), 0.8),
+            ("the endless game's line", (180, 565, 840, 585), (255, 230, 160), 0.03)])
+        game.mark()
+        game.click(884, 705)
+        # No goals in an endless game.
+        self.play_briefing("Level_00", 10, "18_briefing_endless",
+                           [("no goal panel", (300, 480, 700, 560), (40, 56, 72), 0.9)])
+        game.wait_log(r"id=ID_BREIFING;action=leave", 30)
+        # The endless HUD: the hearts that end the run, and the guests coming in at the reception.
+        guests = (120, 520, 320, 600)
+        self.screen("19_endless_shift", [("the endless HUD's hearts", (278, 727, 322, 741), (224, 32, 64), 0.5),
+                                         ("a guest at the reception", guests,
+                                          [hotelplayer.VAMPIRE, hotelplayer.ZOMBIE], 0.05)], timeout=30)
+        game.wait_log(r"Customer\d+\(\s*\d+\): In reception at slot", 30)
+        self.pause_menu_to_main("19b_pause_menu_endless")
 
     def won_road(self):
         game = self.game
@@ -234,7 +258,7 @@ class Playthrough:
                    "(profile: %s)" % profile)
         points = int(profile.get("Level_00.PointCount", "0") or 0)
         stars = int(profile.get("SpecialPointCount", "0") or 0)
-        self.check("the shift's points are banked (at least the goal, 600)", points >= 600, "(%d)" % points)
+        self.check("the shift's points are banked (at least the goal, 400)", points >= 400, "(%d)" % points)
         self.check("the shift's stars are banked (the boarding house's 3 at least)", stars >= 3, "(%d)" % stars)
         game.wait_log(r"Loading screen closed|id=ID_LOADING;action=leave", 60)
         self.screen("12_boarding_house", [("the house's wall", (40, 130, 440, 400), (112, 90, 122), 0.5),
@@ -288,6 +312,7 @@ class Playthrough:
         game.click(131, 680)
         game.wait_log(r"id=ID_UPGRADE_DIALOG;action=leave", 30)
         self.pause_menu_to_main("16_pause_menu")
+        self.endless_road()
 
     def pause_menu_to_main(self, shot):
         game = self.game
@@ -314,6 +339,116 @@ class Playthrough:
         code = game.wait_exit(60)
         self.check("the game ends with exit code 0", code == 0, "(%s)" % code)
         self.check_saved_files()
+
+    def credits_road(self, built, display, scratch):
+        """The game started again with the player's profile moved on to the last open stage of the game (level 5,
+        stage 10); that stage won, the closing cut-scene, the credits and the sequel question; then the quit.
+        `built` is the executable in the build folder, beside the data the release folder's Game.pak was made of."""
+        first = self.game
+        self.step("the last stage of the game, from a profile that has opened it")
+        saved = first.data_folder()
+        game = gamedriver.Game(last_stage_won_folder(built, scratch), display,
+                               artefacts=os.path.join(first.artefacts, "last_stage") if first.artefacts else None)
+        self.game = game
+        try:
+            os.makedirs(game.data_folder())
+            for name in ("Profile_01.xml", "globalcfg.xml"):
+                shutil.copy(os.path.join(saved, name), os.path.join(game.data_folder(), name))
+            patch_profile(os.path.join(game.data_folder(), "Profile_01.xml"), {"Level": "4", "Level4Stage": "9"})
+            self.last_stage_road()
+        finally:
+            game.close()
+            self.game = first
+
+    def last_stage_road(self):
+        game = self.game
+        game.start()
+        game.wait_window(120)
+        # The window can be named before it shows; it shows by the end of the first load, when it can take the focus.
+        game.wait_log(r"Loading screen closed", 120)
+        game.focus()
+        self.skip_intro(120)
+        self.screen("30_main_menu_last_stage", [("the title plate", (262, 45, 300, 130), (38, 82, 58), 0.8)],
+                    settle=1.0)
+        game.mark()
+        game.click(300, 300)
+        game.wait_screen("ID_SELECT_LEVEL", 60)
+        self.screen("31_level_map_last_stage", [
+            ("level 5 open and selected", (860, 230, 920, 270), (230, 120, 40), 0.5),
+            ("stage 50 open and selected", (852, 560, 892, 590), (230, 120, 40), 0.5)])
+        game.mark()
+        game.click(884, 705)
+        self.play_briefing("Level_04", 9, "32_briefing_last_stage")
+        game.wait_log(r"id=ID_BREIFING;action=leave", 30)
+        # The shop may open before the shift: Play leaves it. The shift then ends by itself, won.
+        deadline = time.monotonic() + 90
+        while not re.search(r"id=ID_SUMMARY;action=enter", game.log_text()[game.log_offset:]):
+            if time.monotonic() > deadline:
+                raise DriverError("the last shift did not end")
+            text = game.log_text()[game.log_offset:]
+            if text.count("id=ID_UPGRADE_DIALOG;action=enter") > text.count("id=ID_UPGRADE_DIALOG;action=leave"):
+                game.click(131, 680)
+            time.sleep(0.5)
+        image = self.screen("33_summary_last_stage", [("the summary's panel", (230, 70, 790, 90), (40, 56, 72), 0.6)])
+        self.check("the last shift is won", share(image, (340, 146, 400, 182), (46, 125, 50)) > 0.6)
+        game.mark()
+        game.click(412, 584)
+
+        self.step("the closing cut-scene, the credits and the sequel question")
+        game.wait_screen("ID_CUTSCENE", 60)
+        game.wait_log(r"cut-scene properties\\cutscene\\PostCutscene_04_09\.xml \(kind 2\)", 60)
+        self.screen("34_closing_cutscene", [("the skip button", (880, 30, 930, 50), (40, 90, 160), 0.4)],
+                    settle=1.0)
+        self.check("the win is banked: stage 50 complete",
+                   self.wait_profile(lambda p: p.get("Level4Stage9Complete") == "1", 10).get("Level4Stage9Complete")
+                   == "1")
+        game.mark()
+        game.click(904, 40)
+        game.wait_screen("ID_CREDITS", 60)
+        self.screen("35_credits", [("the credits' panel", (222, 150, 802, 170), (30, 36, 56), 0.6),
+                                   ("the More? button", (342, 554, 422, 574), (40, 90, 160), 0.4)], settle=1.0)
+        game.mark()
+        game.click(382, 564)
+        game.wait_screen("ID_WANT_SEQUEL_DIALOG", 30)
+        self.screen("36_sequel_question", [("the question's panel", (322, 265, 702, 290), (56, 48, 40), 0.6)])
+        game.mark()
+        game.click(602, 449)
+        game.wait_log(r"id=ID_WANT_SEQUEL_DIALOG;action=leave", 30)
+        game.mark()
+        game.click(642, 564)
+        game.wait_log(r"id=ID_CREDITS;action=leave", 30)
+        # The main menu takes its buttons' clicks again once the credits have faded out: Quit until it asks.
+        game.mark()
+        deadline = time.monotonic() + 30
+        while "id=ID_EXIT_DIALOG;action=enter" not in game.log_text()[game.log_offset:]:
+            if time.monotonic() > deadline:
+                raise DriverError("Quit on the main menu did not ask after the credits")
+            game.click(300, 556)
+            time.sleep(0.5)
+        game.click(422, 449)
+        code = game.wait_exit(60)
+        self.check("the game ends with exit code 0 after the credits", code == 0, "(%s)" % code)
+        errors = [line for line in game.log_text().splitlines() if "]:E: " in line]
+        self.check("the log of the last stage's road holds no error", not errors, "\n    " + "\n    ".join(errors[:10]))
+
+    def skip_intro(self, timeout):
+        """Space leaves each slide of the intro that may be skipped, until the main menu shows."""
+        deadline = time.monotonic() + timeout
+        while not re.search(r"id=ID_MAIN;action=enter", self.game.log_text()):
+            if time.monotonic() > deadline:
+                raise DriverError("the intro did not end")
+            self.game.xdotool("key", "space")
+            time.sleep(0.5)
+
+    def play_briefing(self, scene, stage, shot, marks=()):
+        """The hotel level's stage built and its briefing shown (its panel and `marks` checked); then Play."""
+        game = self.game
+        game.wait_screen("ID_HOTEL_GAME", 60)
+        game.wait_log(r"hotel level %s stage %d built" % (scene, stage), 60)
+        game.wait_screen("ID_BREIFING", 60)
+        self.screen(shot, [("the briefing's panel", (230, 120, 790, 140), (40, 56, 72), 0.6)] + list(marks))
+        game.mark()
+        game.click(511, 604)
 
     def wait_profile(self, condition, timeout):
         """The saved profile once it meets the condition (the game writes it a moment after the screen changes),
@@ -388,10 +523,26 @@ class Playthrough:
             return None
 
 
-def release_folder(game, scratch):
+def patch_profile(path, values):
+    """Sets keys of a saved profile (the game must not be running), adding those it does not have."""
+    with open(path, encoding="utf-8") as archive:
+        text = archive.read()
+    for key, value in values.items():
+        pattern = r"(<first>1\.%s</first>\s*<second>)[^<]*(</second>)" % re.escape(key)
+        if re.search(pattern, text):
+            text = re.sub(pattern, r"\g<1>%s\g<2>" % value, text)
+            continue
+        text = text.replace("</Vars>", "<item><first>1.%s</first><second>%s</second></item>\n</Vars>" % (key, value))
+        count = int(re.search(r"<count>(\d+)</count>", text).group(1))
+        text = re.sub(r"<count>\d+</count>", "<count>%d</count>" % (count + 1), text, count=1)
+    with open(path, "w", encoding="utf-8") as archive:
+        archive.write(text)
+
+
+def release_folder(game, scratch, name="game"):
     """A program folder holding only the game (a hard link, else a copy), its game.ini and its Game.pak."""
     built = os.path.dirname(os.path.abspath(game))
-    folder = os.path.join(scratch, "game")
+    folder = os.path.join(scratch, name)
     os.makedirs(folder)
     for name in (os.path.basename(game), "game.ini", "Game.pak"):
         try:
@@ -399,6 +550,36 @@ def release_folder(game, scratch):
         except OSError:
             shutil.copy2(os.path.join(built, name), os.path.join(folder, name))
     return os.path.join(folder, os.path.basename(game))
+
+
+# The last stage of the game as the credits road plays it: a shift of a few seconds whose only guest comes after
+# its end, with a goal of 0 points, so that it ends won at once.
+LAST_LEVEL = "properties/level/Level_04.xml"
+LAST_STAGE_FIELDS = {"Time": "12", "GoalPoints": "0", "Customers": "600,ClientVampire"}
+
+
+def last_stage_won_folder(game, scratch):
+    """A program folder like the release one whose Game.pak has the last stage made a shift won without guests."""
+    executable = release_folder(game, scratch, "last-stage")
+    folder = os.path.dirname(executable)
+    pak = os.path.join(folder, "Game.pak")
+    # The link is replaced by a copy of its own before the copy's level is changed.
+    os.remove(pak)
+    shutil.copy2(os.path.join(os.path.dirname(os.path.abspath(game)), "Game.pak"), pak)
+    with open(os.path.join(os.path.dirname(os.path.abspath(game)), LAST_LEVEL), encoding="utf-8") as scene:
+        text = scene.read()
+    record = re.search(r'<struct name="Level09Cfg"[^>]*/>', text)
+    if not record:
+        raise DriverError("%s has no record Level09Cfg" % LAST_LEVEL)
+    changed = record.group(0)
+    for field, value in LAST_STAGE_FIELDS.items():
+        changed = re.sub(r'\b%s="[^"]*"' % field, '%s="%s"' % (field, value), changed)
+    entries = os.path.join(scratch, "last-stage-entries")
+    os.makedirs(os.path.join(entries, os.path.dirname(LAST_LEVEL)))
+    with open(os.path.join(entries, LAST_LEVEL), "w", encoding="utf-8") as scene:
+        scene.write(text.replace(record.group(0), changed))
+    subprocess.run(["zip", "-q", pak, LAST_LEVEL], cwd=entries, check=True)
+    return executable
 
 
 def main():
@@ -415,6 +596,7 @@ def main():
         play = Playthrough(game)
         try:
             play.run()
+            play.credits_road(args.game, display, scratch)
         except DriverError as error:
             play.check("the playthrough went on to its end", False, "(%s)" % error)
             try:

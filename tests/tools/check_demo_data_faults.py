@@ -14,35 +14,81 @@ import subprocess
 import sys
 import tempfile
 
-# (file under data/properties, text to find, its replacement, a line the check must print)
+WEREWOLF_BRIEFING = ("The werewolf howls: its neighbours on the floor complain about the noise. Serve the werewolf to "
+                     "quieten it, then calm the neighbours.")
+GRANNY_CLIP = '<clip name="Granny" group='
+
+# (edits as (file under data/properties, text to find, its replacement; None deletes the file), a line the check
+# must print)
 FAULTS = [
-    ("level/Level_00.xml", '<clip name="Devil">', '<clip name="Devil2">',
+    ([("level/Level_00.xml", '<clip name="Devil">', '<clip name="Devil2">')],
      "guest ClientDevil has the Template Devil, which is no clip of the library"),
-    ("level/Level_00.xml", 'name="Floor00Lift" id="Room01Def"', 'name="Lift0" id="Room01Def"',
+    ([("level/Level_00.xml", 'name="Floor00Lift" id="Room01Def"', 'name="Lift0" id="Room01Def"')],
      "the node Lift0 of Room01Def names no floor"),
-    ("level/Level_00.xml", 'Requests="8,Drink(1.5),8,Food,6,Cash"', 'Requests="3,Luggage,8,Drink(1.5),8,Food,6,Cash"',
+    ([("level/Level_00.xml", 'Requests="8,Drink(1.5),8,Food,6,Cash"', 'Requests="3,Luggage,8,Drink(1.5),8,Food,6,Cash"')],
      "guest ClientVampire lists Luggage among its requests"),
-    ("level/Level_00.xml", 'Customers="0,ClientZombie,15,ClientVampire,', 'Customers="0,ClientZombie(3),15,ClientVampire,',
+    ([("level/Level_00.xml", 'Customers="0,ClientZombie,15,ClientVampire,', 'Customers="0,ClientZombie(3),15,ClientVampire,')],
      "sends ClientZombie(3) to reception 3, which the level does not have"),
-    ("level/Level_00.xml", '<struct name="PotionDef"', '<struct name="PotionDefX"',
+    ([("level/Level_00.xml", '<struct name="PotionDef"', '<struct name="PotionDefX"')],
      "guest ClientWizard asks for Potion, but the level has no counter PotionDef with its node"),
-    ("level/Level_01.xml", '<struct name="LaundryDef"', '<struct name="LaundryDefX"',
+    ([("level/Level_01.xml", '<struct name="LaundryDef"', '<struct name="LaundryDefX"')],
      "Level_01.xml: its guests leave washing at check-out, but it has no laundry"),
-    ("level/Level_01.xml", '<clip name="Book"><Image name="Item"', '<clip name="Books"><Image name="Item"',
-     "guest ClientVampire asks for Book, but the library has no clip Items.Book"),
-    ("level/Level_01.xml", 'Template="Wizard" Speed="100"', 'Template="Wizard"',
-     "guest ClientWizard has no Speed"),
-    ("level/Level_00.xml", 'Cutscene="Cutscene_00_04"', 'Cutscene="Cutscene_00_05"',
+    ([("level/Level_01.xml", '<clip name="Book"><Image name="Item"', '<clip name="Books"><Image name="Item"')],
+     "guest ClientScientist asks for Book, but the library has no clip Items.Book"),
+    ([("level/Level_01.xml", 'Tag="Dracula" Speed="110"', 'Tag="Dracula"')], "guest ClientDracula has no Speed"),
+    ([("level/Level_00.xml", 'Cutscene="Cutscene_00_04"', 'Cutscene="Cutscene_00_05"')],
      "names the cut-scene Cutscene_00_05, which is not in properties/cutscene"),
-    ("menu/MenuExitDialog.xml", 'name="YesButton"', 'name="YesButton" click="SND_NO_SUCH_CLICK"',
+    ([("menu/MenuExitDialog.xml", 'name="YesButton"', 'name="YesButton" click="SND_NO_SUCH_CLICK"')],
      "SND_NO_SUCH_CLICK (named in MenuExitDialog.xml) is declared in no resource manifest"),
-    ("level/Level_00.xml",
-     '<Image name="Ring" Path="IMAGE_GUEST_BADGE_RING"><Image name="Colour" Path="IMAGE_GUEST_BADGE"/></Image>',
-     '<Image name="Ring" Path="IMAGE_GUEST_BADGE_RING"/>',
+    # The campaign: the endless shift that the main menu starts had no stage record.
+    ([("level/Level_02.xml", '<struct name="Level10Cfg"', '<struct name="Level10CfgX"')],
+     "Level_02.xml: the endless record Level10Cfg is missing"),
+    ([("level/Level_04.xml", '<struct name="Level09Cfg"', '<struct name="Level09CfgX"')],
+     "Level_04.xml: stage 10's record Level09Cfg is missing"),
+    # The map offered a fifth level that did not exist.
+    ([("level/Level_04.xml", None, None)], "the map offers level 5, whose scene Level_04.xml is missing"),
+    # Two levels had no HUD.
+    ([("level/Level_03.xml", '<text name="PointCount"', '<text name="PointCountX"')],
+     "Level_03.xml: the HUD has no HUD.PointCount"),
+    # Later levels reused the first level's briefings and showed a blank for their stage pictures.
+    ([("level/Level_01.xml", 'BriefingText="L#STAGE_01_01_BRIEFING"', 'BriefingText="L#STAGE_01_00_BRIEFING"')],
+     "shares its briefing STAGE_01_00_BRIEFING"),
+    ([("menu/MenuBriefing.xml", '<Image name="Level04Stage09"', '<Image name="Level04Stage09X"')],
+     "MenuBriefing.xml has no stage picture Level04Stage09"),
+    # What is new in a stage is said in its briefing; kinds that only a level off the road had were never met.
+    ([("localized/Text.xml", WEREWOLF_BRIEFING, "A noisy night: the neighbours howl about the noise.")],
+     "guest kind Werewolf first appears in stage 26 (level 3, stage 6), whose briefing does not mention it"),
+    ([("level/Level_01.xml", "14,LaundrySpecial,8,Food", "14,Food,8,Food")],
+     "request kind LaundrySpecial first appears in stage 30 (level 3, stage 10), whose briefing does not mention it"),
+    ([("level/Level_03.xml", GRANNY_CLIP, GRANNY_CLIP.replace("Granny", "Nanny")),
+      ("level/Level_04.xml", GRANNY_CLIP, GRANNY_CLIP.replace("Granny", "Nanny"))],
+     "intruder granny appears in no stage of the road"),
+    ([("localized/Text.xml", "A tip jar is for sale: every guest who pays leaves more money.", "")],
+     "upgrade kind tip first appears in stage 33 (level 4, stage 3), whose briefing does not mention it"),
+    # Upgrades the shop's column did not name stood at the top of the screen, where no click bought them.
+    ([("menu/MenuUpgradeDialog.xml", ';item=TipJar"', '"')],
+     "Level_03.xml: the shop's ButtonsLayout does not name the upgrade TipJar"),
+    # Traps came with the granny and with flashers, and guests kept asking for traps that were gone.
+    ([("level/Level_03.xml", GRANNY_CLIP + '"00101010101"', GRANNY_CLIP + '"00101010111"')],
+     "Level_03.xml: the huckster comes in stage 2 with the granny"),
+    ([("level/Level_03.xml", 'Customers="0,ClientZombie,8,ClientVampire,20,ClientDracula,40,ClientScientist,',
+       'Customers="0,ClientZombie,8,ClientGhost,20,ClientDracula,40,ClientScientist,')],
+     "Level_03.xml: the huckster comes in stage 2 with a flasher"),
+    # The last stage ends in its closing cut-scene, and the story's cut-scenes are there.
+    ([("cutscene/PostCutscene_04_09.xml", None, None)],
+     "properties/cutscene/PostCutscene_04_09.xml is missing: the story needs it"),
+    ([("MusicSetList.xml", '<clip name="MUSIC_LEVEL_03_TUNE"', '<clip name="MUSIC_LEVEL_02"')],
+     "music set Level_03 has no tune of its own"),
+    ([("level/Level_01.xml", 'Time="170" GoalPoints', 'Time="60" GoalPoints')],
+     "Level_01.xml: stage 1's record Level00Cfg lets guests arrive at 65, 85 s, after its shift of 60 s ends"),
+    ([("level/Level_00.xml",
+       '<Image name="Ring" Path="IMAGE_GUEST_BADGE_RING"><Image name="Colour" Path="IMAGE_GUEST_BADGE"/></Image>',
+       '<Image name="Ring" Path="IMAGE_GUEST_BADGE_RING"/>')],
      "the guest template Vampire shows no colour"),
-    ("level/Level_00.xml", '<clip name="LuggageStore" transx="100"', '<clip name="LuggageStore" transx="120"',
+    ([("level/Level_00.xml", '<clip name="LuggageStore" transx="100"', '<clip name="LuggageStore" transx="120"')],
      "a Vampire waiting at Reception00Slot01Wait hides the luggage store's Slot03"),
-    ("level/Level_00.xml", '<clip name="Rug" transx="323" transy="590">', '<clip name="Rug" transx="420" transy="560">',
+    ([("level/Level_00.xml", '<clip name="Rug" transx="323" transy="590">',
+       '<clip name="Rug" transx="420" transy="560">')],
      "the upgrade ItemRugCfg shows Rug.Level1 over the level button LaundryDef"),
 ]
 
@@ -138,21 +184,17 @@ def main():
             print("the untouched data fails the check:\n" + output)
             failures += 1
 
-        for path, find, replace, expected in FAULTS:
-            full = os.path.join(source, "data", "properties", path)
-            with open(full, encoding="utf-8") as original:
-                text = original.read()
-            if find not in text:
-                print("%s no longer holds %r: the fault cannot be put back" % (path, find))
+        for edits, expected in FAULTS:
+            kept, complaint = apply_edits(source, build, [("data", os.path.join("properties", path), find, replace)
+                                                          for path, find, replace in edits])
+            if complaint:
+                print(complaint)
                 failures += 1
                 continue
-            with open(full, "w", encoding="utf-8") as broken:
-                broken.write(text.replace(find, replace, 1))
             code, output = run_check(tool, source, build)
-            with open(full, "w", encoding="utf-8") as restored:
-                restored.write(text)
+            restore(kept)
             if code == 0 or not re.search(re.escape(expected), output):
-                print("fault in %s (%s) not reported as %r:\n%s" % (path, replace, expected, output))
+                print("fault %s not reported as %r:\n%s" % (edits, expected, output))
                 failures += 1
         for edits, expected in UNUSED:
             kept, complaint = apply_edits(source, build, edits)

@@ -173,10 +173,11 @@ TEST(TimeAnimationTest, StepsWholeFramesCarriesTheRestAndDropsStepsBeyondTheCap)
     rig.animation->Update(std::nanf(""));
     rig.animation->Update(kStep);
     EXPECT_EQ(65, rig.animation->GetFrame());
-    // The last frame an int holds is as far as it goes.
+    // The last frame an int holds is as far as it goes: the animation stops there.
     rig.animation->SetFrame(std::numeric_limits<int>::max() - 1);
     rig.animation->Update(kStep * 3.5f);
     EXPECT_EQ(std::numeric_limits<int>::max(), rig.animation->GetFrame());
+    EXPECT_FALSE(rig.animation->IsPlaying());
 }
 
 TEST(TimeAnimationTest, LinearKeysGiveTheWorkedValuesAndNothingAfterTheLastKey)
@@ -400,6 +401,118 @@ TEST(TimeAnimationTest, GotoLoopsAndDelayedFramesRepeat)
         longest.animation->GotoNamedFrameIndex("rare", 0);
     longest.animation->AdvanceFrames(3);
     EXPECT_EQ(3, longest.animation->GetFrame());
+}
+
+// A fast-forward of many frames ends where as many single steps end: the frame, whether it plays, the clips the
+// keys drive, the callbacks run, and the delays still counting (seen in the seconds played after it). The rigs
+// hold the stretches that are passed at once: quiet frames between keys, loops with and without keys, delays
+// while playing and while stopped, random delays, and a frame that goes to itself at the last frame there is.
+TEST(TimeAnimationTest, AFastForwardEndsWhereSingleStepsEnd)
+{
+    constexpr int kLast = std::numeric_limits<int>::max();
+    const auto delayed = [](const std::string& name, int time, int delay, TNamedFrame::ECommand command,
+                            const std::string& target = "", bool random = false) {
+        TNamedFrame frame = Named(name, time, command, target, delay);
+        frame.randomDelay = random;
+        return frame;
+    };
+    struct Case
+    {
+        const char* name;
+        std::function<void(Rig&)> build;
+        int frames;
+    };
+    const Case cases[] = {
+        {"keys, then a stop",
+         [](Rig& rig) {
+             rig.Add("box", {Key(0, 0, Rotation(0)), Key(50, 0, Rotation(5)), Key(120, 2, Rotation(2)),
+                             Key(400, 2, Rotation(9))});
+             rig.animation->AddNamedFrame(Named("halt", 300, TNamedFrame::kStop));
+         },
+         1000},
+        {"a loop over keys",
+         [](Rig& rig) {
+             rig.Add("box", {Key(0, 0, Rotation(0)), Key(20, 1, Rotation(3)), Key(40, 0, Rotation(1))});
+             rig.animation->AddNamedFrame(Named("loop", 0));
+             rig.animation->AddNamedFrame(Named("back", 40, TNamedFrame::kGoto, "loop"));
+         },
+         5000},
+        {"a loop past the keys",
+         [](Rig& rig) {
+             rig.Add("box", {Key(0, 0, Rotation(0)), Key(50, 0, Rotation(5))});
+             rig.animation->AddNamedFrame(Named("b", 90));
+             rig.animation->AddNamedFrame(Named("a", 100, TNamedFrame::kGoto, "b"));
+         },
+         30000},
+        {"delays while playing",
+         [&](Rig& rig) {
+             rig.Add("box", {Key(10, 0, Rotation(1)), Key(12, 0, Rotation(2)), Key(500, 0, Rotation(3))});
+             rig.animation->AddNamedFrame(delayed("blink", 10, 30, TNamedFrame::kNone));
+             rig.animation->AddNamedFrame(delayed("other", 15, 7, TNamedFrame::kNone));
+         },
+         3000},
+        {"random delays",
+         [&](Rig& rig) {
+             rig.Add("box", {Key(0, 0, Rotation(0)), Key(9, 0, Rotation(4))});
+             rig.animation->AddNamedFrame(delayed("twitch", 5, 9, TNamedFrame::kNone, "", true));
+         },
+         2000},
+        {"a delay that wakes a stopped animation",
+         [&](Rig& rig) {
+             rig.Add("box", {Key(0, 0, Rotation(0)), Key(3, 0, Rotation(6))});
+             rig.animation->AddNamedFrame(delayed("wake", 0, 50, TNamedFrame::kPlay));
+             rig.animation->AddNamedFrame(Named("sleep", 1, TNamedFrame::kStop));
+         },
+         20000},
+        {"a delay that wakes it past the keys",
+         [&](Rig& rig) {
+             rig.Add("box", {Key(0, 0, Rotation(0)), Key(3, 0, Rotation(6))});
+             rig.animation->AddNamedFrame(delayed("wake", 20, 50, TNamedFrame::kPlay));
+             rig.animation->AddNamedFrame(Named("sleep", 21, TNamedFrame::kStop));
+         },
+         20000},
+        {"a frame that goes to itself at the last frame",
+         [](Rig& rig) {
+             rig.Add("box", {Key(0, 0, Rotation(0)), Key(10, 0, Rotation(7))});
+             rig.animation->AddNamedFrame(Named("finish", kLast, TNamedFrame::kGoto, "finish"));
+             rig.animation->SetFrame(kLast - 5);
+         },
+         20000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The state of a rig after its run: the animation, the clip its keys drive and the callbacks run.
+        const auto run = [&c](bool single) {
+            Rig rig;
+            c.build(rig);
+            std::vector<std::string> seen;
+            for (const char* name :
+                 {"halt", "loop", "back", "a", "b", "blink", "other", "twitch", "wake", "sleep", "finish"})
+                rig.animation->SetFrameCallback(name, [&seen, &rig, name] {
+                    seen.push_back(std::string(name) + "@" + std::to_string(rig.animation->GetFrame()));
+                });
+            std::srand(11);
+            if (single)
+                for (int i = 0; i < c.frames; ++i)
+                    rig.animation->AdvanceFrames(1);
+            else
+                rig.animation->AdvanceFrames(c.frames);
+            const auto state = [&rig] {
+                return std::to_string(rig.animation->GetFrame()) + (rig.animation->IsPlaying() ? " playing " : " ") +
+                       std::to_string(rig.Rotation());
+            };
+            std::string text = state();
+            // Delays still counting show in what comes next.
+            for (int i = 0; i < 120; ++i) {
+                rig.animation->Update(kStep);
+                text += " | " + state();
+            }
+            for (const std::string& call : seen)
+                text += " " + call;
+            return text;
+        };
+        EXPECT_EQ(run(false), run(true));
+    }
 }
 
 TEST(TimeAnimationTest, NamedFrameLookupsAndGotos)

@@ -255,6 +255,21 @@ TEST_F(ProfileManagerTest, RememberedProfilePathMustNameASlot)
     }
 }
 
+// Settings that still name a profile whose file has gone (deleted by hand, another copy of the game) give no name,
+// and the log says which file was missing.
+TEST_F(ProfileManagerTest, ARememberedProfileWithoutItsFileIsNamedInTheLog)
+{
+    manager->LoadGlobalConfig();
+    ASSERT_TRUE(manager->CreateProfile(L"Ann"));
+    manager->SetString("CurrentProfilePath", "Profile_02");
+    std::wstring name = L"unchanged";
+    EXPECT_FALSE(manager->GetCurrentProfileName(name));
+    EXPECT_EQ(name, L"unchanged");
+    const std::string log = ReadBytes("log.txt");
+    EXPECT_NE(log.find("remembered profile " + PathOf("Profile_02.xml") + " has no readable file"), std::string::npos)
+        << log;
+}
+
 TEST_F(ProfileManagerTest, FailedWriteKeepsTheOldFileReadable)
 {
     manager->LoadGlobalConfig();
