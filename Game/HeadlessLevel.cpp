@@ -136,13 +136,16 @@ bool THeadlessLevel::Init(const THeadlessOptions& options)
     if (!menus)
         return false;
 
-    // With resources the application's first load runs on the loader thread under its loading screen; it is let
-    // end first, so that the game screen opens on a settled stack with the game's groups in.
-    if (options.loadResources)
+    // With resources the application's first load (which the main menu would start) runs on the loader thread
+    // under its loading screen; it is let end first, so that the game screen opens on a settled stack with the
+    // game's groups in.
+    if (options.loadResources) {
+        Nimbo::StartQueuedGroupLoading();
         for (int frame = 0; frame < 6000 && m_app->IsLoadingScreenOpen(); ++frame) {
             m_app->UpdateScreens(0.0f);
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
+    }
 
     // What the application opened first (loading screen, intro) is closed; a plain screen keeps the screen stack
     // from running empty, which would end the game.

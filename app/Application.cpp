@@ -102,12 +102,10 @@ bool TApplication::Init()
         });
     m_profileManager = TProfileManager::Create(descriptor ? descriptor->profileFactory : ProfileFactory(), m_self);
     m_profileManager->LoadProfiles();
-    if (!NimboAppBase::Init())
-        return false;
-    // The start-up groups are loaded; the game groups were queued and now load in the background, under the
-    // loading screen that the screen stack asks for.
-    Nimbo::StartQueuedGroupLoading();
-    return true;
+    // The start-up groups are loaded and the game groups queued. The intro loads nothing, so they wait for the
+    // screen after it: the main menu's push starts one background load of its groups and these together, under
+    // one loading screen.
+    return NimboAppBase::Init();
 }
 
 void TApplication::Shutdown()
@@ -120,6 +118,15 @@ void TApplication::Shutdown()
         m_profileManager->CloseCurrentProfile();
     m_profileManager.reset();
     m_trophyManager.reset();
+}
+
+bool TApplication::SaveBeforeSuddenEnd()
+{
+    if (!NimboAppBase::SaveBeforeSuddenEnd())
+        return false;
+    if (m_profileManager)
+        m_profileManager->CloseCurrentProfile();
+    return true;
 }
 
 void TApplication::Quit()

@@ -26,11 +26,13 @@ public:
     bool Setup(const std::shared_ptr<TApplication>& self);
     ~TApplication() override;
 
-    // Creates the command list, the menu manager, the trophy list and the profile manager, runs the engine
-    // base's start-up, then starts the queued game groups on the loader thread under the loading screen.
+    // Creates the command list, the menu manager, the trophy list and the profile manager and runs the engine
+    // base's start-up. The game groups it queues load with the first screen after the intro that has groups.
     bool Init() override;
     // Releases the menus first and closes the current profile after the engine base has shut down.
     void Shutdown() override;
+    // The settings, then the current profile, closed as a quit closes it.
+    bool SaveBeforeSuddenEnd() override;
     // Fades the music set out, then ends the main loop.
     void Quit() override;
     // The screen stack's update, then the timed commands, then the menu manager's activation walk.

@@ -3,6 +3,7 @@
 #include "Common/TrophyManager.h"
 #include "app/Application.h"
 #include "engine/core/Log.h"
+#include "engine/core/MathF.h"
 #include "engine/core/TextUtils.h"
 
 namespace {
@@ -97,6 +98,24 @@ void TGameProfile::Save()
     if (auto application = GetApplication())
         if (auto trophies = application->GetTrophyManager())
             trophies->NotifyProfileSaved();
+}
+
+int TGameProfile::GetSummaryLevel() const
+{
+    return GetLevel();
+}
+
+int TGameProfile::GetSummaryStage() const
+{
+    return GetStage(GetLevel());
+}
+
+int TGameProfile::GetSummaryPoints() const
+{
+    int total = 0;
+    for (int level = 0; level <= TApplication::kLastLevel; ++level)
+        total = Nimbo::AddClamped(total, GetInt(PointCountKey(level, false), 0));
+    return total;
 }
 
 void TGameProfile::SetLevel(int level)

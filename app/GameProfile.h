@@ -15,6 +15,10 @@ public:
     void EndSession() override;
     void InitNew() override;
     void Save() override;
+    // The highest open level, its highest open stage and the points banked in all levels.
+    int GetSummaryLevel() const override;
+    int GetSummaryStage() const override;
+    int GetSummaryPoints() const override;
 
     virtual void SetLevel(int level);
     virtual int GetLevel() const;

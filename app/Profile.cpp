@@ -155,6 +155,21 @@ float TProfile::GetFloat(const std::string& key, float defaultValue) const
     return value;
 }
 
+int TProfile::GetSummaryLevel() const
+{
+    return GetInt("CurrentLevel", -1);
+}
+
+int TProfile::GetSummaryStage() const
+{
+    return GetInt("CurrentStage", -1);
+}
+
+int TProfile::GetSummaryPoints() const
+{
+    return GetInt("PointCount", 0);
+}
+
 std::shared_ptr<TGameProfile> TProfile::AsGameProfile() const
 {
     return std::dynamic_pointer_cast<TGameProfile>(m_self.lock());

@@ -34,6 +34,11 @@ public:
     virtual void OnDelete() {}
     virtual void OnOpened() {}
     virtual void Save() {}
+    // What the profile list shows of the player's progress: the stored summary values by default ("CurrentLevel"
+    // and "CurrentStage" -1, "PointCount" 0); a game reads them from its own progress.
+    virtual int GetSummaryLevel() const;
+    virtual int GetSummaryStage() const;
+    virtual int GetSummaryPoints() const;
 
     const std::wstring& GetId() const { return m_id; }
     std::wstring GetName() const;

@@ -74,21 +74,21 @@ std::int64_t TProfileInfo::GetPlayingTime()
 int TProfileInfo::GetCurrentLevel()
 {
     if (auto profile = Readable())
-        m_currentLevel = profile->GetInt("CurrentLevel", -1);
+        m_currentLevel = profile->GetSummaryLevel();
     return m_currentLevel;
 }
 
 int TProfileInfo::GetCurrentStage()
 {
     if (auto profile = Readable())
-        m_currentStage = profile->GetInt("CurrentStage", -1);
+        m_currentStage = profile->GetSummaryStage();
     return m_currentStage;
 }
 
 int TProfileInfo::GetPointCount()
 {
     if (auto profile = Readable())
-        m_pointCount = profile->GetInt("PointCount", 0);
+        m_pointCount = profile->GetSummaryPoints();
     return m_pointCount;
 }
 

@@ -221,6 +221,9 @@ void TProfileManager::LeaveCurrentProfile()
         return;
     m_current->EndSession();
     Nimbo::SaveCurrentProfile();
+    // Its summary is read while its entry is still the open one: the list shows the progress it leaves with.
+    if (auto info = FindProfileInfoByName(m_current->GetId()))
+        info->Refresh(m_current);
     Nimbo::SetCurrentProfile(nullptr);
     m_current.reset();
 }

@@ -1,5 +1,6 @@
 #include "platform/SdlWindowService.h"
 
+#include "platform/DisplayWatch.h"
 #include "platform/IcoFile.h"
 
 #include <algorithm>
@@ -124,6 +125,7 @@ WindowId SdlWindowService::Create(const std::wstring& title, int x, int y, int w
         if (!w)
             return 0;
     }
+    WatchDisplayOf(w);
     const WindowId id = SDL_GetWindowID(w);
     windows_.push_back(id);
     return id;

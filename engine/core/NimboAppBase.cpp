@@ -1007,6 +1007,16 @@ void NimboAppBase::Shutdown()
     m_widgetManager.reset();
 }
 
+bool NimboAppBase::SaveBeforeSuddenEnd()
+{
+    if (std::this_thread::get_id() != m_mainThreadId.load()) {
+        NIMBO_LOG(Nimbo::LogWarning, "the settings are not saved: the end was noticed off the main thread");
+        return false;
+    }
+    WriteSettings();
+    return true;
+}
+
 void NimboAppBase::SaveScreenshot()
 {
     if (!m_backRenderTarget)

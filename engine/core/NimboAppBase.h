@@ -66,6 +66,9 @@ public:
     bool Init() override;
     virtual void StartUpCore();
     void Shutdown() override;
+    // When the process must end at once (its display went away): keeps what a quit would keep, as far as that
+    // goes without the display. Only on the main thread, whose state it reads; true when it saved.
+    virtual bool SaveBeforeSuddenEnd();
     // Before the window exists: mounts the data, loads the texts, takes the game's title and hands the atlas
     // folders to the resource manager.
     void PrepareData() override;

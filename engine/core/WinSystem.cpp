@@ -15,6 +15,7 @@
 #include "engine/ui/Win32InputManager.h"
 #include "engine/ui/WinCursorManager.h"
 #include "platform/CursorService.h"
+#include "platform/DisplayWatch.h"
 #include "platform/InputDevices.h"
 #include "platform/SdlWindowService.h"
 
@@ -113,9 +114,6 @@ std::shared_ptr<Renderer> CreateRendererFor(RendererSwitch choice, RendererSwitc
         auto renderer = MakerSlot() ? MakerSlot()(kind) : MakeBackend(kind);
         if (renderer) {
             made = kind;
-            if (choice != RendererSwitch::None && kind != choice)
-                NIMBO_LOG(LogWarning, "the %s renderer is not available here", RendererSwitchName(choice));
-            NIMBO_LOG(LogInfo, "renderer: %s", RendererSwitchName(kind));
             return renderer;
         }
     }
@@ -126,8 +124,13 @@ std::shared_ptr<Renderer> CreateRendererFor(RendererSwitch choice, RendererSwitc
 bool WinSystem::InitRenderer(OsData* data, int width, int height)
 {
     while (m_renderer) {
-        if (m_renderer->Init(data, width, height))
+        if (m_renderer->Init(data, width, height)) {
+            // Said here rather than where the back end was made: the log file exists only from the data folder on.
+            if (m_rendererAsked != RendererSwitch::None && m_rendererKind != m_rendererAsked)
+                NIMBO_LOG(LogWarning, "the %s renderer is not available here", RendererSwitchName(m_rendererAsked));
+            NIMBO_LOG(LogInfo, "renderer: %s", RendererSwitchName(m_rendererKind));
             return true;
+        }
         const RendererSwitch failed = m_rendererKind;
         NIMBO_LOG(LogWarning, "the %s renderer failed to start", RendererSwitchName(failed));
         m_renderer->Shutdown();
@@ -157,6 +160,13 @@ void WinSystem::SetInputDevicesMaker(InputDevicesMaker maker)
 
 void WinSystem::CreateServices()
 {
+    // The display going away ends the process at once (the platform layer sees to it): the log says so and the
+    // application keeps what it can.
+    Platform::SetDisplayLostAction([] {
+        NIMBO_LOG(LogError, "The connection to the display was lost; the game ends");
+        if (auto application = System::GetApplication())
+            application->SaveBeforeSuddenEnd();
+    });
     // The renderer choice finds the back ends here: Direct3D 9 by default, Direct3D 8 with "-dx8" or when 9
     // cannot start, OpenGL with "-gl".
     RegisterD3D9RendererBackend();
@@ -189,7 +199,8 @@ void WinSystem::CreateServices()
         auto owner = weakSound.lock();
         return owner && owner->GetDevice() ? owner->GetDevice()->Mixer() : nullptr;
     });
-    m_renderer = CreateRendererFor(FindRendererSwitch(m_argc, m_argv), m_rendererKind);
+    m_rendererAsked = FindRendererSwitch(m_argc, m_argv);
+    m_renderer = CreateRendererFor(m_rendererAsked, m_rendererKind);
 }
 
 } // namespace Nimbo

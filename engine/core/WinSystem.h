@@ -47,6 +47,7 @@ public:
     static void SetInputDevicesMaker(InputDevicesMaker maker);
 
 private:
+    RendererSwitch m_rendererAsked = RendererSwitch::None;
     RendererSwitch m_rendererKind = RendererSwitch::None;
 };
 

@@ -439,6 +439,27 @@ TEST_F(HotelHudPanelsTest, WinningUnlocksTheNextStageOrLevelButNeverLowersWhatIs
     }
 }
 
+// Which buttons lead on is the layout's: the demo's summary offers Continue and Retry after a won shift, and
+// Retry and the map after a missed goal (or an endless shift), never the next stage.
+TEST_F(HotelHudPanelsTest, OnlyAWonShiftOffersTheNextStage)
+{
+    for (const bool won : {true, false}) {
+        SCOPED_TRACE(won ? "won" : "missed");
+        ASSERT_TRUE(Start());
+        ASSERT_TRUE(Finish(won ? 5000 : 4999));
+        const auto dialog = Menus()->GetTopScreen();
+        std::vector<std::string> offered;
+        for (const auto& button : dialog->GetButtons())
+            if (Nimbo::IsClipShownWithParents(button->GetButtonClip()))
+                offered.push_back(button->m_name);
+        std::sort(offered.begin(), offered.end());
+        const std::vector<std::string> expected = won ? std::vector<std::string>{"ContinueButton", "RetryButton"}
+                                                      : std::vector<std::string>{"MapButton", "Retry2Button"};
+        EXPECT_EQ(offered, expected);
+        run.reset();
+    }
+}
+
 TEST_F(HotelHudPanelsTest, WithoutAProfileThePanelStillShowsAndNothingIsBanked)
 {
     THeadlessOptions options;

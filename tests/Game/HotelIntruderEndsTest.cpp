@@ -56,7 +56,7 @@ protected:
         options.loadResources = true;
         options.draw = true;
         options.renderer = renderer;
-        options.folders.push_back(NIMBO_FIXTURES_DIR "/levels/intruders");
+        options.folders.push_back(std::string(NIMBO_FIXTURES_DIR) + "/levels/intruders");
         options.folders.push_back(NIMBO_BINARY_DIR);
         run = Murkwell::THeadlessLevel::Start(options);
         ASSERT_TRUE(run);

@@ -37,7 +37,7 @@ protected:
     {
         Murkwell::THeadlessOptions options;
         options.level = 3;
-        levelFolder = NIMBO_FIXTURES_DIR "/levels/intruders";
+        levelFolder = std::string(NIMBO_FIXTURES_DIR) + "/levels/intruders";
         // Drawn every frame, as in the game: pictures report the ends of their animations as they draw.
         options.draw = true;
         return StartLevel(options);

@@ -34,7 +34,7 @@ protected:
         HotelWindowTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        levelFolder = NIMBO_FIXTURES_DIR "/levels/special_requests";
+        levelFolder = std::string(NIMBO_FIXTURES_DIR) + "/levels/special_requests";
         hotel = StartPlaying(2, 0);
         ASSERT_TRUE(hotel);
     }

@@ -44,7 +44,7 @@ protected:
         // Loaded and drawn, so that the poses play to their ends as in the game.
         options.loadResources = true;
         options.draw = true;
-        options.folders.push_back(NIMBO_FIXTURES_DIR "/levels/special_requests");
+        options.folders.push_back(std::string(NIMBO_FIXTURES_DIR) + "/levels/special_requests");
         options.folders.push_back(NIMBO_BINARY_DIR);
         ASSERT_TRUE(StartDemo(options));
         ASSERT_TRUE(StepUntilBuilt());

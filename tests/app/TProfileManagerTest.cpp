@@ -103,8 +103,9 @@ TEST_F(TProfileManagerTest, CreatedProfilesAreListedAndTheLastUsedOneReopensAfte
     EXPECT_EQ(info->GetCreationTime(), 2000);
     EXPECT_EQ(info->GetLastSaveTime(), 2000);
     EXPECT_EQ(info->GetPlayingTime(), 100);
-    EXPECT_EQ(info->GetCurrentLevel(), -1);
-    EXPECT_EQ(info->GetCurrentStage(), -1);
+    // The game's progress: the first level and its first stage open, no points banked.
+    EXPECT_EQ(info->GetCurrentLevel(), 0);
+    EXPECT_EQ(info->GetCurrentStage(), 0);
     EXPECT_EQ(info->GetPointCount(), 0);
     EXPECT_FLOAT_EQ(info->GetProgress(), 0.5f);
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -187,6 +188,8 @@ TEST_F(MurkwellRun, CleanRunLeavesPrivateSettingsWithTheDefaults)
           "<first>1.CustomCursors</first>\n\t\t\t<second>1</second>",
           "<first>1.InProgress</first>\n\t\t\t<second>0</second>"})
         EXPECT_NE(settings.find(entry), std::string::npos) << entry << "\n" << settings;
+    // The back end the game draws with is in the log, which a player's report comes from.
+    EXPECT_NE(LogText().find("renderer: null"), std::string::npos) << LogText();
     // Nothing is written beside the game or in the folder it was started from.
     EXPECT_FALSE(fs::exists(m_root / "game" / "globalcfg.xml"));
     EXPECT_TRUE(fs::is_empty(m_root / "elsewhere"));
@@ -212,10 +215,10 @@ TEST_F(MurkwellRun, FramesShowTheClearedScreenAndTheOverlay)
                                    "rm -f \"$log\"\n"
                                    "\"$@\" & pid=$!\n"
                                    "i=0\n"
-                                   // The game cursor is set once the first background load has ended; the
-                                   // second load brings the main menu's groups.
+                                   // The game cursor is set once the first background load, which brings the
+                                   // game's and the main menu's groups, has ended.
                                    "while [ $i -lt 600 ] && kill -0 $pid 2>/dev/null; do\n"
-                                   "  if [ -f \"$log\" ] && [ \"$(grep -c 'Loading screen closed' \"$log\")\" -ge 2 ]; "
+                                   "  if [ -f \"$log\" ] && [ \"$(grep -c 'Loading screen closed' \"$log\")\" -ge 1 ]; "
                                    "then break; fi\n"
                                    "  sleep 0.05; i=$((i+1))\n"
                                    "done\n"
@@ -373,9 +376,10 @@ TEST_F(MurkwellRun, TheGameCursorSitsUnderThePointerAtEveryWindowSize)
     }
 }
 
-// Start-up loads its own groups at once and the game's groups on the loader thread under the loading screen,
-// which the intro waits beneath (their 43 resources: the demo's common sounds and music, the levels' decorations,
-// backgrounds and character strips); the menu music starts when that load ends.
+// Start-up loads its own groups at once and queues the game's (their 43 resources: the demo's common sounds and
+// music, the levels' decorations, backgrounds and character strips). The intro loads nothing; the main menu after it
+// starts one background load of its own groups and the game's together, under one loading screen, and the menu music
+// starts when that load ends: the player waits once.
 TEST_F(MurkwellRun, TheGameGroupsLoadInTheBackgroundUnderTheLoadingScreen)
 {
     if (!fs::exists("/usr/bin/xvfb-run"))
@@ -393,15 +397,26 @@ TEST_F(MurkwellRun, TheGameGroupsLoadInTheBackgroundUnderTheLoadingScreen)
     ASSERT_EQ(Finish(Start({}, {"/usr/bin/xvfb-run", "-a", "/bin/sh", "-c", script, "load"})), 0) << m_errors;
     const std::string log = LogText();
     std::size_t at = 0;
-    for (const char* line : {"Start-up resource groups loaded: Init, TitleScreen, TitleScreenLocalized",
-                             "Game resource groups queued for the loader: 43 resources still to load",
-                             "id=ID_INTRO;action=enter;kind=dialog", "Loading screen opened (first load, 43 resources)",
-                             "id=ID_LOADING;action=enter;kind=dialog", "id=ID_LOADING;action=leave;kind=dialog",
-                             "Loading screen closed (43 of 43 resources loaded)"}) {
+    for (const char* line :
+         {"Start-up resource groups loaded: Init, TitleScreen, TitleScreenLocalized",
+          "Game resource groups queued for the loader: 43 resources still to load",
+          "id=ID_INTRO;action=enter;kind=dialog", "id=ID_INTRO;action=leave;kind=dialog", "id=ID_MAIN;action=enter",
+          "Loading screen opened (first load, ", "id=ID_LOADING;action=enter;kind=dialog",
+          "id=ID_LOADING;action=leave;kind=dialog", "Loading screen closed ("}) {
         const std::size_t found = log.find(line, at);
         ASSERT_NE(found, std::string::npos) << line << "\n" << log;
         at = found;
     }
+    // One loading screen, over the main menu, for the game's groups and the menu's.
+    const std::size_t opened = log.find("Loading screen opened");
+    EXPECT_GT(opened, log.find("id=ID_MAIN;action=enter")) << log;
+    const std::string counted = log.substr(opened + std::string("Loading screen opened (first load, ").size());
+    const int resources = std::atoi(counted.c_str());
+    EXPECT_GT(resources, 40) << log;
+    EXPECT_NE(log.find("Loading screen closed (" + std::to_string(resources) + " of " + std::to_string(resources) +
+                       " resources loaded)"),
+              std::string::npos)
+        << log;
     EXPECT_EQ(log.find("cursor image"), std::string::npos) << log;
 }
 
@@ -441,6 +456,90 @@ TEST_F(MurkwellRun, PlayerProfilesAreOpenedAtStartAndSavedAtTheEnd)
     EXPECT_EQ(read(DataFolder() / "Profile_02.xml"), "not a profile");
     EXPECT_NE(read(DataFolder() / "log.txt").find("Profiles: 1 listed, 1 unreadable, current: Zoë & Kit"),
               std::string::npos);
+}
+
+// The display server goes away under the running game (an Xvfb of the test's own, killed): the game says so in
+// its log and ends with exit code 1, not with a crash or a hang, and keeps what it had saved; the player's profile
+// is saved once more as a quit saves it, and the settings with it.
+TEST_F(MurkwellRun, TheDisplayGoingAwayEndsTheGameInOrder)
+{
+    if (!fs::exists("/usr/bin/Xvfb"))
+        GTEST_SKIP() << "Xvfb is needed";
+    WriteIni("Murkwell");
+    fs::create_directories(DataFolder());
+    fs::copy_file(fs::path(NIMBO_FIXTURES_DIR) / "config" / "Profile_v5.xml", DataFolder() / "Profile_01.xml");
+
+    // Xvfb names its display on the pipe once it takes connections.
+    int ready[2] = {-1, -1};
+    ASSERT_EQ(pipe(ready), 0);
+    std::vector<std::string> args = {
+        "/usr/bin/Xvfb", "-displayfd", std::to_string(ready[1]), "-screen", "0", "1024x768x24", "-nolisten", "tcp"};
+    std::vector<char*> argv;
+    for (auto& a : args)
+        argv.push_back(&a[0]);
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t server = 0;
+    const int spawned = posix_spawn(&server, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(ready[1]);
+    ASSERT_EQ(spawned, 0);
+    std::string display;
+    char c = 0;
+    while (read(ready[0], &c, 1) == 1 && c != '\n')
+        display += c;
+    close(ready[0]);
+    ASSERT_FALSE(display.empty()) << "Xvfb named no display";
+
+    const char* outer = getenv("DISPLAY");
+    const std::string kept = outer ? outer : "";
+    setenv("DISPLAY", (":" + display).c_str(), 1);
+    const pid_t game = Start();
+    if (outer)
+        setenv("DISPLAY", kept.c_str(), 1);
+    else
+        unsetenv("DISPLAY");
+    ASSERT_GT(game, 0);
+
+    // Whether the game has ended, leaving its status for Finish.
+    const auto ended = [game] {
+        siginfo_t info{};
+        return waitid(P_PID, id_t(game), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == game;
+    };
+    // Once the main menu is up the server goes.
+    bool running = false;
+    for (int i = 0; i < 2400 && !running && !ended(); ++i) {
+        running = LogText().find("id=ID_MAIN;action=enter") != std::string::npos;
+        if (!running)
+            usleep(25 * 1000);
+    }
+    kill(server, SIGKILL);
+    waitpid(server, nullptr, 0);
+    ASSERT_TRUE(running) << LogText();
+
+    // The game ends by itself; one that hangs is ended after a long while and fails.
+    bool over = false;
+    for (int i = 0; i < 4800 && !over; ++i) {
+        over = ended();
+        if (!over)
+            usleep(25 * 1000);
+    }
+    if (!over)
+        kill(game, SIGKILL);
+    EXPECT_TRUE(over) << "the game hung";
+    EXPECT_EQ(Finish(game), 1) << m_errors;
+    const std::string log = LogText();
+    EXPECT_NE(log.find("The connection to the display was lost; the game ends"), std::string::npos) << log;
+
+    std::ifstream in(DataFolder() / "Profile_01.xml");
+    const std::string profile((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (const char* entry :
+         {"<first>1.Name</first>\n\t\t\t<second>Zoë &amp; Kit</second>", "<first>1.PlayingTime</first>"})
+        EXPECT_NE(profile.find(entry), std::string::npos) << entry << "\n" << profile;
+    EXPECT_NE(Settings().find("<first>1.InProgress</first>\n\t\t\t<second>0</second>"), std::string::npos)
+        << Settings();
 }
 
 // A player's install: the data in Game.pak and the texts of one language in Game_de.pak, both made by zip, and no

@@ -167,8 +167,8 @@ TEST_F(InLevelDialogsPixelTest, TheWindowModeWarningStandsClearOfTheRows)
 }
 
 // The briefing's panel lies at (212, 114) with the stage pictures (240 x 150) centred at (512, 289); the summary's at
-// (212, 64) with the buttons of a won shift on row 520 and "MapButton" at (512, 654). What the level does to them is
-// shown here by hand: the first stage's picture, the won banner and its buttons.
+// (212, 64) with the buttons of a won shift (Continue, Retry) and of a failed one (Retry, Map) on row 520. What the
+// level does to them is shown here by hand: the first stage's picture, the won banner and each group of buttons.
 TEST_F(InLevelDialogsPixelTest, BriefingShowsOnlyThePictureTheLevelShowsAndTheSummaryItsButtons)
 {
     Make(ID_BREIFING);
@@ -186,5 +186,9 @@ TEST_F(InLevelDialogsPixelTest, BriefingShowsOnlyThePictureTheLevelShowsAndTheSu
     auto root = screen_->GetScene()->GetRoot();
     for (const char* path : {"Panel.WinImage", "Panel.WinButtons"})
         root->FindChild(path)->SetShown(true);
-    Expect({{"continue", 374, 592, kNormal}, {"retry", 574, 592, kNormal}, {"map", 474, 662, kNormal}}, "summary");
+    Expect({{"continue", 374, 592, kNormal}, {"retry", 574, 592, kNormal}, {"no map below", 474, 662, kPanel}},
+           "summary");
+    root->FindChild("Panel.WinButtons")->SetShown(false);
+    root->FindChild("Panel.FailButtons")->SetShown(true);
+    Expect({{"retry", 374, 592, kNormal}, {"map", 574, 592, kNormal}}, "summary_failed");
 }

@@ -95,9 +95,9 @@ TEST_F(TMenuChooseProfileTest, SlotsShowTheProfilesWithTheCurrentOneChecked)
     EXPECT_EQ(Slots(list), (std::vector<std::wstring>{L"Ann", L"Bob*", L"Cid", L"-", L"-", L"-", L"-", L"-"}));
     EXPECT_EQ(Actions(list), "1111");
     EXPECT_EQ(Text(list, 1, "TimeStamp"), L"05/03/2026");
-    // Nothing writes a profile's level and stage yet: both stay empty, the points show 0.
-    EXPECT_EQ(Text(list, 1, "Level"), L"");
-    EXPECT_EQ(Text(list, 1, "Stage"), L"");
+    // A new profile stands at the first stage of the first level, without points.
+    EXPECT_EQ(Text(list, 1, "Level"), L"Level: 1");
+    EXPECT_EQ(Text(list, 1, "Stage"), L"Stage: 1");
     EXPECT_EQ(Text(list, 1, "Points"), L"Points: 0");
     EXPECT_EQ(list->GetEntryProfileId(), IdOf(L"Bob"));
 
@@ -116,18 +116,25 @@ TEST_F(TMenuChooseProfileTest, SlotsShowTheProfilesWithTheCurrentOneChecked)
     EXPECT_TRUE(Numbers().empty());
 }
 
+// A slot shows the player's progress as the games keep it: the highest open level, its highest open stage, and
+// the points banked in every level; a profile that is not the open one shows what it held when it was last open.
 TEST_F(TMenuChooseProfileTest, LevelStageAndTimeStampTexts)
 {
-    MakeProfiles({L"Ann"});
-    auto current = appProfiles->GetCurrentProfile();
-    current->SetInt("CurrentLevel", 0);
-    current->SetInt("CurrentStage", 4);
-    current->SetInt("PointCount", 1250);
+    MakeProfiles({L"Ann", L"Bob"});
+    appProfiles->SelectProfile(IdOf(L"Ann"));
+    auto ann = appProfiles->GetCurrentProfile()->AsGameProfile();
+    ASSERT_TRUE(ann);
+    ann->SetPointCount(720, 0);
+    ann->SetPointCount(530, 1);
+    ann->SetLevel(1);
+    ann->SetStage(1, 4);
+    appProfiles->SelectProfile(IdOf(L"Bob"));
     auto list = Open();
     ASSERT_TRUE(list);
-    EXPECT_EQ(Text(list, 0, "Level"), L"Level: 1");
+    EXPECT_EQ(Text(list, 0, "Level"), L"Level: 2");
     EXPECT_EQ(Text(list, 0, "Stage"), L"Stage: 5");
     EXPECT_EQ(Text(list, 0, "Points"), L"Points: 1250");
+    EXPECT_EQ(Text(list, 1, "Points"), L"Points: 0");
 
     EXPECT_EQ(TMenuChooseProfile::FormatTimeStamp(LocalNoon(1999, 12, 31)), "31/12/1999");
     // A time the C library cannot turn into a date gives no text rather than garbage.

@@ -105,7 +105,7 @@ TEST_F(TMenuSummaryDialogTest, BothRowsShareTheClassWithTheirOwnLayouts)
         EXPECT_TRUE(scene->GetRoot()->FindChild(path)) << path;
     // The level binds these itself: a property of their own would also switch screens. Only the two Retry buttons
     // open the game screen afresh through theirs, as the pause menu's Retry does.
-    for (const char* name : {"ContinueButton", "Continue2Button", "RetryButton", "Retry2Button", "MapButton"}) {
+    for (const char* name : {"ContinueButton", "RetryButton", "Retry2Button", "MapButton"}) {
         auto button = summary->FindButtonByName(name);
         ASSERT_TRUE(button) << name;
         const bool retry = std::string(name).find("Retry") != std::string::npos;

@@ -93,7 +93,7 @@ TEST(SdlWindowService, RealWindowPlacesStylesAndTicks)
     EXPECT_FALSE(service.SetIcon(id, "/nonexistent/icon.ico"));
     EXPECT_FALSE(service.LastError().empty());
     // An icon that ImageMagick wrote is taken whole; the same bytes grown past the 1 MB limit are refused.
-    const std::string icon = NIMBO_SOURCE_DIR "/fuzz/corpus/ico/two_sizes.ico";
+    const std::string icon = std::string(NIMBO_SOURCE_DIR) + "/fuzz/corpus/ico/two_sizes.ico";
     EXPECT_TRUE(service.SetIcon(id, icon)) << service.LastError();
     std::ifstream in(icon, std::ios::binary);
     std::string grown((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -267,6 +267,19 @@ class Game:
             time.sleep(0.1)
         raise DriverError("no game window after %.0f s" % timeout)
 
+    def wait_shown(self, timeout=60.0):
+        """Waits until the game's window is mapped on the display, so that it can take the focus."""
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            result = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "Murkwell"], env=self.env,
+                                    capture_output=True)
+            if result.stdout.split():
+                return
+            if not self.running():
+                raise DriverError("the game ended before its window showed")
+            time.sleep(0.1)
+        raise DriverError("the game's window did not show within %.0f s" % timeout)
+
     def focus(self):
         # No window manager runs on the display: keys go to the focused window, which is set directly.
         if self.window is None:

@@ -98,11 +98,10 @@ class Playthrough:
 
     def run(self):
         game = self.game
-        self.step("first start: the loading screen and the intro")
+        self.step("first start: the intro, then one loading screen over the main menu")
         game.start()
         game.wait_window(120)
         game.wait_log(r"id=ID_INTRO;action=enter", 120)
-        game.wait_log(r"Loading screen closed", 120)
         self.screen("01_intro", [("the skip button", (910, 720, 990, 740), (40, 90, 160), 0.6),
                                  # The slides fade in and out: their colours at any brightness but black.
                                  ("a slide card in the middle", (220, 230, 800, 270),
@@ -112,6 +111,13 @@ class Playthrough:
         game.focus()
         game.mark()
         self.skip_intro(90)
+        # The game's groups and the main menu's load together, once, after the intro.
+        game.wait_log(r"Loading screen closed", 120)
+        log = game.log_text()
+        opened = [m.start() for m in re.finditer(r"Loading screen opened", log)]
+        main = log.find("id=ID_MAIN;action=enter")
+        self.check("one loading screen, over the main menu", len(opened) == 1 and opened[0] > main,
+                   "(%d opened, the first at %s, the main menu at %d)" % (len(opened), opened[:1], main))
 
         self.step("a new player names a profile")
         game.wait_screen("ID_CREATE_PROFILE", 120)
@@ -207,7 +213,7 @@ class Playthrough:
         else:
             # Without a win there are no points for the shop and no stars for the boarding house: the map.
             game.mark()
-            game.click(512, 654)
+            game.click(612, 584)
             game.wait_screen("ID_SELECT_LEVEL", 60)
             self.screen("11_level_map_again", [("level 1 selected", (110, 230, 170, 270), (230, 120, 40), 0.5)])
             game.mark()
@@ -364,10 +370,13 @@ class Playthrough:
         game = self.game
         game.start()
         game.wait_window(120)
-        # The window can be named before it shows; it shows by the end of the first load, when it can take the focus.
-        game.wait_log(r"Loading screen closed", 120)
+        # The window can be named before it shows; it takes the focus once it shows. The first load follows the
+        # intro.
+        game.wait_log(r"id=ID_INTRO;action=enter", 120)
+        game.wait_shown(60)
         game.focus()
         self.skip_intro(120)
+        game.wait_log(r"Loading screen closed", 120)
         self.screen("30_main_menu_last_stage", [("the title plate", (262, 45, 300, 130), (38, 82, 58), 0.8)],
                     settle=1.0)
         game.mark()

@@ -421,6 +421,9 @@ TEST(TimeAnimationTest, AFastForwardEndsWhereSingleStepsEnd)
         const char* name;
         std::function<void(Rig&)> build;
         int frames;
+        // Single steps taken in its place when the count is too large to step through: a count that ends in the
+        // same place of the animation's last cycle.
+        int singleFrames = 0;
     };
     const Case cases[] = {
         {"keys, then a stop",
@@ -478,6 +481,14 @@ TEST(TimeAnimationTest, AFastForwardEndsWhereSingleStepsEnd)
              rig.animation->SetFrame(kLast - 5);
          },
          20000},
+        // Frames 21 to 30 over and over: the largest count there is ends where 1007 steps end.
+        {"a loop for the largest count there is",
+         [](Rig& rig) {
+             rig.Add("box", {Key(0, 0, Rotation(0)), Key(10, 0, Rotation(7))});
+             rig.animation->AddNamedFrame(Named("spin", 20));
+             rig.animation->AddNamedFrame(Named("spin back", 30, TNamedFrame::kGoto, "spin"));
+         },
+         kLast, 1007},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -493,7 +504,7 @@ TEST(TimeAnimationTest, AFastForwardEndsWhereSingleStepsEnd)
                 });
             std::srand(11);
             if (single)
-                for (int i = 0; i < c.frames; ++i)
+                for (int i = 0; i < (c.singleFrames ? c.singleFrames : c.frames); ++i)
                     rig.animation->AdvanceFrames(1);
             else
                 rig.animation->AdvanceFrames(c.frames);
