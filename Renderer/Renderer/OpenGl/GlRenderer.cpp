@@ -324,6 +324,13 @@ void GlRenderer::ClearColorBuffer()
     glDisable(GL_SCISSOR_TEST);
 }
 
+void GlRenderer::ClearBoundTarget(float red, float green, float blue, float alpha)
+{
+    glClearColor(red, green, blue, alpha);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glClearColor(m_clearColour[1], m_clearColour[2], m_clearColour[3], m_clearColour[0]);
+}
+
 void GlRenderer::ClearDepthBuffer()
 {
     glClear(GL_DEPTH_BUFFER_BIT);

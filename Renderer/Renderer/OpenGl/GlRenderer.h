@@ -171,6 +171,8 @@ public:
     CriticalSection* GetLock() { return &m_lock; }
     // The window's viewport, which a frame into a render target leaves for the target's size.
     void RestoreWindowViewport();
+    // Clears the whole of the bound frame buffer to the colour given; the clear colour in force stays.
+    void ClearBoundTarget(float red, float green, float blue, float alpha);
 
 protected:
     struct Stage

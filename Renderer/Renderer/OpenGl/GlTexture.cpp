@@ -272,11 +272,13 @@ bool GlTexture::CreateRenderTarget(int targetWidth, int targetHeight, bool depth
         if (renderer->BindTextureObject(Self())) {
             renderer->SetTextureFilters(*this, 2, 2);
             renderer->SetTextureWrap(*this, 1, 1);
-            // Transparent black from the start: the padding around the picture is never drawn into.
-            const std::vector<uint8_t> clear(size_t(targetWidth) * size_t(targetHeight) * 4, 0);
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, targetWidth, targetHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                         clear.data());
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, targetWidth, targetHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
             const bool attached = GlCheckError() && m_framebuffer.AttachTexture(this);
+            // Transparent black from the start: the padding around the picture is never drawn into. Cleared
+            // through the frame buffer, the driver's own threads fill it, where pixels handed over would have
+            // been made and copied here first.
+            if (attached)
+                renderer->ClearBoundTarget(0.0f, 0.0f, 0.0f, 0.0f);
             if (m_framebuffer.Unbind() && attached) {
                 byteSize = targetWidth * targetHeight * 4;
                 return true;

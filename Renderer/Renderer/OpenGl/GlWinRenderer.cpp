@@ -1,5 +1,6 @@
 #include "Renderer/Renderer/OpenGl/GlWinRenderer.h"
 
+#include "Renderer/ImageDrawParams.h"
 #include "Renderer/Renderer/OpenGl/GlFramebuffer.h"
 #include "Renderer/Renderer/OpenGl/GlImage.h"
 #include "Renderer/Renderer/OpenGl/GlTexture.h"
@@ -8,6 +9,7 @@
 #include "engine/core/OSFunctions.h"
 #include "engine/core/OsData.h"
 #include "platform/GlContext.h"
+#include "platform/Thread.h"
 #include "platform/WinDefs.h"
 
 #include <GL/gl.h>
@@ -68,6 +70,8 @@ GlWinRenderer::GlWinRenderer(std::unique_ptr<Platform::IGlContext> context)
 GlWinRenderer::~GlWinRenderer()
 {
     Shutdown();
+    if (m_ahead.joinable())
+        m_ahead.join();
 }
 
 bool GlWinRenderer::FetchEntryPoints()
@@ -108,6 +112,7 @@ bool GlWinRenderer::Init(OsData* data, int width, int height)
         return false;
     }
     m_window = win->window;
+    m_owner = std::this_thread::get_id();
     if (!m_context->Create(m_window)) {
         NIMBO_LOG(LogError, "OpenGL: %s", m_context->LastError().c_str());
         return false;
@@ -137,6 +142,7 @@ bool GlWinRenderer::Init(OsData* data, int width, int height)
 
 bool GlWinRenderer::Shutdown()
 {
+    Reclaim();
     if (m_created && m_context->MakeCurrent()) {
         // The textures and frame buffers the renderer owns go while their context still exists.
         GlRenderer::Shutdown();
@@ -155,6 +161,7 @@ bool GlWinRenderer::Shutdown()
 
 bool GlWinRenderer::BeginFrame()
 {
+    Reclaim();
     if (m_inFrame || !m_created)
         return false;
     Lock();
@@ -178,6 +185,7 @@ bool GlWinRenderer::BeginFrame()
 
 bool GlWinRenderer::EndFrame()
 {
+    Reclaim();
     if (!m_inFrame)
         return false;
     const bool present = !m_renderTarget;
@@ -194,12 +202,14 @@ bool GlWinRenderer::EndFrame()
     if (present) {
         m_frameKept = m_keepNext ? m_context->SwapBuffersKeeping() : (m_context->SwapBuffers(), false);
         m_keepNext = false;
+        m_presented = true;
     }
     return true;
 }
 
 bool GlWinRenderer::PresentKeptFrame()
 {
+    Reclaim();
     if (!m_frameKept || m_inFrame || m_renderTarget || !m_created)
         return false;
     Lock();
@@ -211,6 +221,7 @@ bool GlWinRenderer::PresentKeptFrame()
 
 void GlWinRenderer::ApplyBlendColor(float red, float green, float blue, float alpha)
 {
+    Reclaim();
     if (m_entry->blendColor)
         m_entry->blendColor(red, green, blue, alpha);
 }
@@ -218,12 +229,14 @@ void GlWinRenderer::ApplyBlendColor(float red, float green, float blue, float al
 void GlWinRenderer::CompressedTexImage2D(unsigned target, int level, unsigned format, int width, int height, int border,
                                          int size, const void* data)
 {
+    Reclaim();
     if (m_entry->compressedTexImage2D)
         m_entry->compressedTexImage2D(target, level, format, width, height, border, size, data);
 }
 
 void GlWinRenderer::ActivateTextureUnit(unsigned unit)
 {
+    Reclaim();
     if (unit >= unsigned(m_stageCount))
         return;
     m_currentStage = uint8_t(unit);
@@ -233,74 +246,87 @@ void GlWinRenderer::ActivateTextureUnit(unsigned unit)
 
 void GlWinRenderer::ClientActiveTexture(unsigned unit)
 {
+    Reclaim();
     if (m_entry->clientActiveTexture)
         m_entry->clientActiveTexture(GL_TEXTURE0_ARB + unit);
 }
 
 void GlWinRenderer::GenFramebuffers(int count, unsigned* names)
 {
+    Reclaim();
     if (m_entry->genFramebuffers)
         m_entry->genFramebuffers(count, names);
 }
 
 void GlWinRenderer::GenRenderbuffers(int count, unsigned* names)
 {
+    Reclaim();
     if (m_entry->genRenderbuffers)
         m_entry->genRenderbuffers(count, names);
 }
 
 void GlWinRenderer::DeleteFramebuffers(int count, const unsigned* names)
 {
+    Reclaim();
     if (m_entry->deleteFramebuffers)
         m_entry->deleteFramebuffers(count, names);
 }
 
 void GlWinRenderer::DeleteRenderbuffers(int count, const unsigned* names)
 {
+    Reclaim();
     if (m_entry->deleteRenderbuffers)
         m_entry->deleteRenderbuffers(count, names);
 }
 
 void GlWinRenderer::GetCompressedTexImage(unsigned target, int level, void* destination)
 {
+    Reclaim();
     if (m_entry->getCompressedTexImage)
         m_entry->getCompressedTexImage(target, level, destination);
 }
 
 bool GlWinRenderer::SetSwapInterval(int interval)
 {
+    Reclaim();
     return m_entry->swapInterval && m_entry->swapInterval(interval) != 0;
 }
 
 int GlWinRenderer::GetSwapInterval()
 {
+    Reclaim();
     return m_entry->getSwapInterval ? m_entry->getSwapInterval() : 0;
 }
 
 bool GlWinRenderer::HasCurrentContext()
 {
+    Reclaim();
     return m_context->HasCurrentContext();
 }
 
 void GlWinRenderer::BindRenderbuffer(unsigned target, unsigned name)
 {
+    Reclaim();
     if (m_entry->bindRenderbuffer)
         m_entry->bindRenderbuffer(target, name);
 }
 
 void GlWinRenderer::RenderbufferStorage(unsigned target, unsigned format, int width, int height)
 {
+    Reclaim();
     if (m_entry->renderbufferStorage)
         m_entry->renderbufferStorage(target, format, width, height);
 }
 
 unsigned GlWinRenderer::CheckFramebufferStatus(unsigned target)
 {
+    Reclaim();
     return m_entry->checkFramebufferStatus ? m_entry->checkFramebufferStatus(target) : 0;
 }
 
 void GlWinRenderer::BindFramebuffer(unsigned target, unsigned name)
 {
+    Reclaim();
     if (m_entry->bindFramebuffer)
         m_entry->bindFramebuffer(target, name);
 }
@@ -308,6 +334,7 @@ void GlWinRenderer::BindFramebuffer(unsigned target, unsigned name)
 void GlWinRenderer::FramebufferTexture2D(unsigned target, unsigned attachment, unsigned textureTarget, unsigned texture,
                                          int level)
 {
+    Reclaim();
     if (m_entry->framebufferTexture2D)
         m_entry->framebufferTexture2D(target, attachment, textureTarget, texture, level);
 }
@@ -315,8 +342,130 @@ void GlWinRenderer::FramebufferTexture2D(unsigned target, unsigned attachment, u
 void GlWinRenderer::FramebufferRenderbuffer(unsigned target, unsigned attachment, unsigned renderbufferTarget,
                                             unsigned renderbuffer)
 {
+    Reclaim();
     if (m_entry->framebufferRenderbuffer)
         m_entry->framebufferRenderbuffer(target, attachment, renderbufferTarget, renderbuffer);
+}
+
+void GlWinRenderer::TakeContextBack()
+{
+    if (std::this_thread::get_id() != m_owner || !m_ahead.joinable())
+        return;
+    m_ahead.join();
+    m_lent.store(false, std::memory_order_relaxed);
+    if (!m_context->MakeCurrent())
+        NIMBO_LOG(LogError, "OpenGL: the context could not be taken back: %s", m_context->LastError().c_str());
+}
+
+void GlWinRenderer::PrepareFirstFrame()
+{
+    if (!m_created || m_presented || m_ahead.joinable() || std::this_thread::get_id() != m_owner)
+        return;
+    m_context->ReleaseCurrent();
+    m_lent.store(true, std::memory_order_relaxed);
+    m_ahead = std::thread([this] {
+        if (m_context->MakeCurrent()) {
+            RehearseFirstFrame();
+            // What the driver's threads still have to do goes to them now rather than with the first frame.
+            glFlush();
+            m_context->ReleaseCurrent();
+        }
+        Platform::ReleaseThreadLocalState();
+    });
+}
+
+// The first frame draws the scene into the back render target (cleared, pictures blended, plain fills) and then
+// stretches that target onto the window, filtered linearly and without blending. Each kind is drawn here once
+// through the renderer's own calls, with stand-ins that cover no pixel: the driver makes its code by formats and
+// states, which are the real ones, not by sizes. Everything the calls change is the renderer's own state and is
+// put back, so the first frame starts as it would have.
+void GlWinRenderer::RehearseFirstFrame()
+{
+    std::shared_ptr<Image> target = CreateImage();
+    if (!target || !target->CreateRenderTarget(64, 64, 0))
+        return;
+    // Pictures with sides of both kinds: the driver samples powers of two and other sizes with code of their own.
+    const uint32_t white[9] = {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu,
+                               0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};
+    std::vector<std::shared_ptr<Image>> pictures;
+    for (const auto& [w, h] : {std::pair<int, int>{2, 2}, {3, 3}, {2, 3}, {3, 2}}) {
+        std::shared_ptr<Image> picture = CreateImage();
+        if (picture && picture->CreateFromPixels(w, h, white))
+            pictures.push_back(picture);
+    }
+    const uint32_t clearColour = GetClearColor();
+    const bool blending = m_blending;
+    const bool forceLinear = m_forceLinear;
+    SetClearColor(0xFF000000u);
+    EnableBlending(true);
+    if (GlRenderer::SetRenderTarget(target.get()) && BeginFrame()) {
+        ClearColorBuffer();
+        ImageDrawParams nothing;
+        nothing.flags = ImageDrawParams::Width | ImageDrawParams::Height;
+        for (const std::shared_ptr<Image>& picture : pictures)
+            DrawImageAtEx(picture.get(), 0.0f, 0.0f, &nothing);
+        FillRect(0.0f, 0.0f, 0.0f, 0.0f, 0xFF000000u);
+        EndFrame();
+    }
+    GlRenderer::SetRenderTarget(nullptr);
+    SetForceLinearFilter(true);
+    ImageDrawParams stretch;
+    stretch.flags =
+        ImageDrawParams::Width | ImageDrawParams::Height | ImageDrawParams::SourceRect | ImageDrawParams::Blend;
+    stretch.rect[2] = stretch.rect[3] = 64.0f;
+    stretch.blend = false;
+    DrawImageAtEx(target.get(), 0.0f, 0.0f, &stretch);
+    SetForceLinearFilter(forceLinear);
+    GlRenderer::EnableBlending(blending);
+    GlRenderer::SetClearColor(clearColour);
+}
+
+void GlWinRenderer::SetViewport(int x, int y, int width, int height)
+{
+    Reclaim();
+    GlRendererDesktop::SetViewport(x, y, width, height);
+}
+
+void GlWinRenderer::SetVSync(bool on)
+{
+    Reclaim();
+    GlRendererDesktop::SetVSync(on);
+}
+
+bool GlWinRenderer::SetRenderTarget(Image* target)
+{
+    Reclaim();
+    return GlRendererDesktop::SetRenderTarget(target);
+}
+
+void GlWinRenderer::SetClearColor(uint32_t colour)
+{
+    Reclaim();
+    GlRendererDesktop::SetClearColor(colour);
+}
+
+void GlWinRenderer::ClearColorBuffer()
+{
+    Reclaim();
+    GlRendererDesktop::ClearColorBuffer();
+}
+
+void GlWinRenderer::ClearDepthBuffer()
+{
+    Reclaim();
+    GlRendererDesktop::ClearDepthBuffer();
+}
+
+void GlWinRenderer::EnableBlending(bool on)
+{
+    Reclaim();
+    GlRendererDesktop::EnableBlending(on);
+}
+
+void GlWinRenderer::ResetRenderStates()
+{
+    Reclaim();
+    GlRendererDesktop::ResetRenderStates();
 }
 
 void RegisterGlRendererBackend()

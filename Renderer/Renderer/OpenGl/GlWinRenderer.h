@@ -2,8 +2,10 @@
 
 #include "Renderer/Renderer/OpenGl/GlRendererDesktop.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <thread>
 
 namespace Nimbo {
 
@@ -27,6 +29,21 @@ public:
     bool EndFrame() override;
     void KeepNextFrame() override { m_keepNext = true; }
     bool PresentKeptFrame() override;
+    // Lends the context to a helper thread that draws the first frame's kinds of drawing once, without pixels,
+    // so that the driver has made its code for them by the first frame; the next call that needs the context
+    // takes it back. The helper goes through the renderer's own state, so until then the caller makes no other
+    // call (the main loop's next one, SetVSync, takes the context back).
+    void PrepareFirstFrame() override;
+
+    // The calls the window and the application make before their first frame take the context back first.
+    void SetViewport(int x, int y, int width, int height) override;
+    void SetVSync(bool on) override;
+    bool SetRenderTarget(Image* target) override;
+    void SetClearColor(uint32_t colour) override;
+    void ClearColorBuffer() override;
+    void ClearDepthBuffer() override;
+    void EnableBlending(bool on) override;
+    void ResetRenderStates() override;
 
     void ApplyBlendColor(float red, float green, float blue, float alpha) override;
     void CompressedTexImage2D(unsigned target, int level, unsigned format, int width, int height, int border, int size,
@@ -58,6 +75,15 @@ public:
 private:
     struct EntryPoints;
     bool FetchEntryPoints();
+    // Waits for the helper that has the context, when one has it, and makes the context current again; only on
+    // the thread that made the context.
+    void Reclaim()
+    {
+        if (m_lent.load(std::memory_order_relaxed))
+            TakeContextBack();
+    }
+    void TakeContextBack();
+    void RehearseFirstFrame();
 
     std::unique_ptr<Platform::IGlContext> m_context;
     std::unique_ptr<EntryPoints> m_entry;
@@ -66,6 +92,11 @@ private:
     // The next presented frame is to be kept; the last presented frame is kept and nothing was drawn since.
     bool m_keepNext = false;
     bool m_frameKept = false;
+    // The helper that has the context before the first frame, and the thread the context belongs to.
+    std::thread m_ahead;
+    std::atomic<bool> m_lent{false};
+    std::thread::id m_owner;
+    bool m_presented = false;
 };
 
 // Makes "-gl" choose this back end.

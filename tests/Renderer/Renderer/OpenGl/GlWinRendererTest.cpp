@@ -19,6 +19,7 @@
 #include <GL/glext.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <thread>
 
@@ -101,6 +102,23 @@ protected:
 
 TEST_F(GlWinRendererTest, DrawsASceneWhoseColoursFollowFromItsInputs)
 {
+    ReferenceScene::Backend backend;
+    backend.renderer = renderer_.get();
+    backend.newImage = [this] { return std::shared_ptr<Image>(NewImage()); };
+    backend.pixel = [this](int x, int y) { return Pixel(x, y); };
+    backend.dir = &dir_;
+    ReferenceScene::DrawAndCheck(backend);
+}
+
+// Before the first frame a helper has the context for a while and draws the first frame's kinds of drawing once;
+// the next call that needs the context takes it back, and the scene then draws as it does without that, from the
+// same state.
+TEST_F(GlWinRendererTest, AFirstFramePreparedAheadDrawsAsWithout)
+{
+    const uint32_t clear = renderer_->GetClearColor();
+    renderer_->PrepareFirstFrame();
+    EXPECT_TRUE(renderer_->HasCurrentContext());
+    EXPECT_EQ(renderer_->GetClearColor(), clear);
     ReferenceScene::Backend backend;
     backend.renderer = renderer_.get();
     backend.newImage = [this] { return std::shared_ptr<Image>(NewImage()); };
@@ -315,6 +333,10 @@ TEST_F(GlWinRendererTest, RenderTargetSizesAndBrokenFiles)
     EXPECT_EQ(target->textureYOffset, 0);
     EXPECT_FLOAT_EQ(target->textureCorners.corners[0].y, 0.0f);
     EXPECT_FLOAT_EQ(target->textureCorners.corners[3].y, 200.0f / 256);
+    // Transparent black from the start, the padding beyond the picture too.
+    std::vector<uint32_t> pixels(512 * 256, 0x12345678u);
+    ASSERT_TRUE(target->GetGlTexture()->ReadPixels(0, 0, 512, 256, pixels.data()));
+    EXPECT_EQ(std::count(pixels.begin(), pixels.end(), 0u), 512 * 256);
 
     ASSERT_TRUE(WriteFile(dir_ / "broken.png", {0x89, 'P', 'N', 'G', 13, 10, 26, 10, 0, 0}));
     auto broken = NewImage();
