@@ -53,7 +53,12 @@ void THotelImpl::RefreshHud()
         return;
     const bool endless = IsEndless();
     const int playerPoints = mPlayer ? mPlayer->GetPoints() : 0;
-    const auto find = [&root](const char* path) { return root->FindChild(path); };
+    // Every path below lies under the root's "HUD": it is found once, the rest of each path below it.
+    const auto hud = root->FindChild("HUD");
+    const auto find = [&hud](const char* path) {
+        constexpr std::size_t kHudDot = 4; // "HUD."
+        return hud ? hud->FindChild(path + kHudDot) : nullptr;
+    };
 
     // The level total; in endless mode the profile's running score of the endless game plus this shift's points.
     Nimbo::SetClipText(find("HUD.PointCount"),

@@ -233,7 +233,13 @@ std::shared_ptr<TLevelConfig> TConfig::GetCurrentLevelConfig() const
     const auto application = GetApplication();
     if (!application)
         return {};
-    return Find(m_levels, Nimbo::FormatText("Level_%02d", application->GetStage()));
+    // Asked every frame: the key of a stage from 0 to 99 is put together without the formatter.
+    const int stage = application->GetStage();
+    if (stage >= 0 && stage < 100) {
+        const char key[] = {'L', 'e', 'v', 'e', 'l', '_', char('0' + stage / 10), char('0' + stage % 10), '\0'};
+        return Find(m_levels, key);
+    }
+    return Find(m_levels, Nimbo::FormatText("Level_%02d", stage));
 }
 
 std::shared_ptr<TApplication> TConfig::GetApplication() const

@@ -3,8 +3,9 @@
 // median and the best score beside the stage's goal and expert goal. Fails (exit code 1) when a shift did not
 // reach its result panel, and with --goals also when a stage's shift scored under its goal.
 //   hotel_bot [--seeds N] [--first-seed S] [--level L] [--stage S] [--neglect SHARE] [--goals] [--trace]
-//             [--data FOLDER]...
-// A neglect share above 0 makes a careless player who does nothing after that share of its looks.
+//             [--states] [--data FOLDER]...
+// A neglect share above 0 makes a careless player who does nothing after that share of its looks; --states prints
+// each shift's end state (the level described: clock, points, every guest), for comparing two builds.
 // Without --data the source tree's data and the build folder's generated pictures are played.
 #include "Game/HotelBot.h"
 
@@ -37,6 +38,7 @@ int main(int argc, char** argv)
     float neglect = 0.0f;
     bool trace = false;
     bool goals = false;
+    bool states = false;
     std::vector<std::string> folders;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -55,12 +57,14 @@ int main(int argc, char** argv)
             goals = true;
         else if (arg == "--trace")
             trace = true;
+        else if (arg == "--states")
+            states = true;
         else if (arg == "--neglect" && hasValue)
             neglect = float(std::atof(argv[++i]));
         else {
             std::fprintf(stderr,
                          "usage: %s [--seeds N] [--first-seed S] [--level L] [--stage S] [--neglect SHARE] [--goals] "
-                         "[--trace] [--data FOLDER]...\n",
+                         "[--trace] [--states] [--data FOLDER]...\n",
                          argv[0]);
             return 2;
         }
@@ -92,6 +96,9 @@ int main(int argc, char** argv)
                 play.neglect = neglect;
                 play.trace = trace;
                 const auto shift = Murkwell::THotelBot::PlayStage(play);
+                if (states)
+                    std::printf("level %d stage %d seed %u, %ld frames: %s\n", level, stage, play.seed, shift.frames,
+                                shift.endState.c_str());
                 scores.push_back(shift.score);
                 checkedOut += shift.checkedOut;
                 lost += shift.lost;

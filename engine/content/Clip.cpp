@@ -13,6 +13,59 @@
 
 namespace Nimbo {
 
+namespace {
+
+// A traversal holds no counted reference to the clips, contents and modifiers it is inside of: an atomic count up
+// and down for each of them, on every frame, costs more than the rest of the walk. What it is inside of is listed
+// here instead, and whatever is taken out of a clip while it is listed is held until its call returns, exactly as
+// long as a counted reference in the call would have held it.
+thread_local std::vector<const void*> t_walking;
+thread_local std::vector<std::shared_ptr<const void>> t_held;
+
+bool IsWalking(const void* object)
+{
+    return std::find(t_walking.begin(), t_walking.end(), object) != t_walking.end();
+}
+
+template <class T> void HoldIfWalking(const std::shared_ptr<T>& object)
+{
+    if (object && !t_walking.empty() && IsWalking(object.get()))
+        t_held.push_back(object);
+}
+
+// Lists the object for the scope; when it ends, lets go of what was held for it.
+class Walking
+{
+public:
+    explicit Walking(const void* object) : m_object(object) { t_walking.push_back(object); }
+    ~Walking()
+    {
+        t_walking.pop_back();
+        if (!t_held.empty())
+            Release();
+    }
+    Walking(const Walking&) = delete;
+    Walking& operator=(const Walking&) = delete;
+
+private:
+    void Release()
+    {
+        if (IsWalking(m_object))
+            return;
+        // Taken out of the list first: what is let go of may run code that walks clips of its own.
+        std::vector<std::shared_ptr<const void>> released;
+        for (size_t i = t_held.size(); i-- > 0;)
+            if (t_held[i].get() == m_object) {
+                released.push_back(std::move(t_held[i]));
+                t_held.erase(t_held.begin() + static_cast<std::ptrdiff_t>(i));
+            }
+    }
+
+    const void* m_object;
+};
+
+} // namespace
+
 std::shared_ptr<Clip> Clip::Create(std::string_view name, const std::weak_ptr<Scene>& scene)
 {
     // One allocation for the clip and its count, from the load arena during a load: scenes make thousands of
@@ -89,17 +142,43 @@ bool Clip::MeetsSceneMask() const
     return !scene || (scene->GetVariantMask() & m_variantMask) != 0;
 }
 
+Clip::SceneMask Clip::TakeSceneMask() const
+{
+    SceneMask taken;
+    taken.scene = &m_scene;
+    if (std::shared_ptr<Scene> scene = m_scene.lock()) {
+        taken.alive = true;
+        taken.mask = scene->GetVariantMask();
+    }
+    return taken;
+}
+
+bool Clip::MeetsSceneMask(const SceneMask& taken) const
+{
+    // The same scene as the traversal's top clip (both references share their owner): its mask, as taken there.
+    // The top clip's caller holds the clip, and a live scene holds its root, so the scene cannot go meanwhile.
+    if (taken.scene && !m_scene.owner_before(*taken.scene) && !taken.scene->owner_before(m_scene))
+        return !taken.alive || (taken.mask & m_variantMask) != 0;
+    return MeetsSceneMask();
+}
+
 void Clip::Update(float seconds)
 {
-    if (!MeetsSceneMask())
+    UpdateTree(seconds, TakeSceneMask());
+}
+
+void Clip::UpdateTree(float seconds, const SceneMask& taken)
+{
+    if (!MeetsSceneMask(taken))
         return;
-    if (std::shared_ptr<TClipContent> content = m_content)
+    const Walking walking(this);
+    if (TClipContent* content = m_content.get()) {
+        const Walking inContent(content);
         content->Update(seconds);
-    // By index with a held pointer: an update may add or remove children of this clip.
-    for (size_t i = 0; i < m_children.size(); ++i) {
-        std::shared_ptr<Clip> child = m_children[i];
-        child->Update(seconds);
     }
+    // By index: an update may add or remove children of this clip.
+    for (size_t i = 0; i < m_children.size(); ++i)
+        m_children[i]->UpdateTree(seconds, taken);
     if (std::shared_ptr<TTransModifer> modifier = (m_modifiers ? m_modifiers->trans : nullptr))
         modifier->Update(seconds);
     if (m_absoluteSize) {
@@ -112,37 +191,50 @@ void Clip::Update(float seconds)
 
 void Clip::OnTransformChanged()
 {
-    // Nothing takes the world matrix from a clip without content or children (a clip being built, for one).
-    if (!m_content && m_children.empty())
+    // Nothing takes the world matrix from a clip without children whose content has no use for it (most pictures,
+    // texts and rectangles, or a clip being built): it is worked out when something asks for it.
+    const bool contentTakes = m_content && m_content->TakesTransform();
+    if (!contentTakes && m_children.empty())
         return;
     const Matrix3 world = GetWorldMatrix();
-    if (std::shared_ptr<TClipContent> content = m_content)
+    if (contentTakes) {
+        std::shared_ptr<TClipContent> content = m_content;
         content->SetTransform(world);
-    for (size_t i = 0; i < m_children.size(); ++i) {
-        std::shared_ptr<Clip> child = m_children[i];
-        child->SetParentMatrix(world);
     }
+    // Handing matrices down runs nothing that could take a child away: the children need no holding.
+    for (size_t i = 0; i < m_children.size(); ++i)
+        m_children[i]->SetParentMatrix(world);
 }
 
 void Clip::DrawWithParent(Graphics& graphics, const Matrix3& offset)
 {
-    if (!m_visible || !MeetsSceneMask())
-        return;
+    SceneMask taken = TakeSceneMask();
+    const Matrix3 identity;
+    taken.identityOffset = std::memcmp(&offset, &identity, sizeof identity) == 0;
+    DrawTree(graphics, offset, taken);
+}
 
-    Matrix3 world;
+void Clip::DrawTree(Graphics& graphics, const Matrix3& offset, const SceneMask& taken)
+{
+    if (!m_visible || !MeetsSceneMask(taken))
+        return;
+    const Walking walking(this);
+
+    Matrix3 final;
     if (std::shared_ptr<TTransModifer> modifier = (m_modifiers ? m_modifiers->trans : nullptr)) {
         // The content and children take the modified matrices; they keep them until the next transform change.
         const Matrix3 saved = GetLocalMatrix();
         Matrix3 modified;
         modifier->GetMatrix().Multiply(modified, saved);
         SetLocalMatrix(modified);
-        world = GetWorldMatrix();
+        const Matrix3 world = GetWorldMatrix();
         RestoreLocalMatrix(saved);
+        world.Multiply(final, offset);
+    } else if (taken.identityOffset) {
+        final = GetDrawMatrix();
     } else {
-        world = GetWorldMatrix();
+        GetWorldMatrix().Multiply(final, offset);
     }
-    Matrix3 final;
-    world.Multiply(final, offset);
 
     Graphics* context = &graphics;
     if (m_drawAbsolute) {
@@ -152,12 +244,12 @@ void Clip::DrawWithParent(Graphics& graphics, const Matrix3& offset)
     std::shared_ptr<TRenderModifer> renderModifier = m_modifiers ? m_modifiers->render : nullptr;
     if (renderModifier)
         renderModifier->Before(*this, *context);
-    if (std::shared_ptr<TClipContent> content = m_content)
+    if (TClipContent* content = m_content.get()) {
+        const Walking inContent(content);
         content->Draw(*context, final);
-    for (size_t i = 0; i < m_children.size(); ++i) {
-        std::shared_ptr<Clip> child = m_children[i];
-        child->DrawWithParent(*context, offset);
     }
+    for (size_t i = 0; i < m_children.size(); ++i)
+        m_children[i]->DrawTree(*context, offset, taken);
     if (renderModifier)
         renderModifier->After(*this, *context);
 }
@@ -215,7 +307,25 @@ std::shared_ptr<Clip> Clip::FindChild(const std::string& path) const
     // A plain name is its own one-name path: no list to split it into.
     if (path.find('.') == std::string::npos)
         return FindChildByNames(&path, 1);
-    return FindChildByNames(SplitPath(path));
+    // The names are walked in place, as SplitPath cuts them: an empty name between two dots, none after a
+    // trailing dot. Nothing runs during the walk, so the clips on the way need no holding.
+    const Clip* clip = this;
+    const std::shared_ptr<Clip>* found = nullptr;
+    for (std::size_t start = 0;;) {
+        const std::size_t dot = path.find('.', start);
+        if (dot == std::string::npos && start == path.size())
+            break;
+        const std::size_t end = dot == std::string::npos ? path.size() : dot;
+        const int index = clip->IndexOfName(std::string_view(path.data() + start, end - start));
+        if (index < 0)
+            return nullptr;
+        found = &clip->m_children[static_cast<size_t>(index)];
+        clip = found->get();
+        if (dot == std::string::npos)
+            break;
+        start = dot + 1;
+    }
+    return found ? *found : nullptr;
 }
 
 void Clip::SetSceneOfTree(const std::weak_ptr<Scene>& scene)
@@ -317,18 +427,21 @@ std::shared_ptr<Clip> Clip::FindClipAt(float x, float y)
 
 void Clip::SetContentRef(const std::shared_ptr<TClipContent>& content)
 {
+    HoldIfWalking(m_content);
     m_content = content;
     AdoptContent();
 }
 
 void Clip::SetContent(std::shared_ptr<TClipContent> content)
 {
+    HoldIfWalking(m_content);
     m_content = std::move(content);
     AdoptContent();
 }
 
 void Clip::SetContentThatIgnoresTransform(std::shared_ptr<TClipContent> content)
 {
+    HoldIfWalking(m_content);
     m_content = std::move(content);
     if (m_content)
         m_content->SetOwner(m_self);
@@ -338,7 +451,8 @@ void Clip::AdoptContent()
 {
     if (m_content) {
         m_content->SetOwner(m_self);
-        m_content->SetTransform(GetWorldMatrix());
+        if (m_content->TakesTransform())
+            m_content->SetTransform(GetWorldMatrix());
     }
 }
 
@@ -372,14 +486,19 @@ int Clip::IndexOf(const Clip* child) const
 
 int Clip::IndexOfName(const std::string& name) const
 {
+    return IndexOfName(std::string_view(name));
+}
+
+int Clip::IndexOfName(std::string_view name) const
+{
     // Siblings tend to be numbered ("room_1", "room_2", ...): names of equal length are told apart by their last
     // byte before the whole of them is compared.
     const std::size_t length = name.size();
     const char* const text = name.data();
     for (size_t i = 0; i < m_children.size(); ++i) {
         const std::string& other = m_children[i]->m_name;
-        if (other.size() == length && (length == 0 || (other[length - 1] == text[length - 1] &&
-                                                        std::memcmp(other.data(), text, length) == 0)))
+        if (other.size() == length &&
+            (length == 0 || (other[length - 1] == text[length - 1] && std::memcmp(other.data(), text, length) == 0)))
             return static_cast<int>(i);
     }
     return -1;
@@ -407,6 +526,7 @@ void Clip::DetachAt(size_t index)
 {
     // Held until erased: the child may have no other owner.
     std::shared_ptr<Clip> child = m_children[index];
+    HoldIfWalking(child);
     child->m_parent.reset();
     m_children.erase(m_children.begin() + static_cast<std::ptrdiff_t>(index));
 }
@@ -464,6 +584,7 @@ std::shared_ptr<Clip> Clip::ReplaceChildAt(size_t index, const std::shared_ptr<C
         clip->AssignTransformFrom(*replaced);
     clip->OnTransformChanged();
     replaced->m_parent.reset();
+    HoldIfWalking(replaced);
     m_children[index] = clip;
     return clip;
 }
@@ -659,9 +780,12 @@ void Clip::RemoveAllChildren()
 {
     Children children;
     children.swap(m_children);
-    for (const std::shared_ptr<Clip>& child : children)
+    for (const std::shared_ptr<Clip>& child : children) {
         child->m_parent.reset();
+        HoldIfWalking(child);
+    }
     children.clear();
+    HoldIfWalking(m_content);
     m_content.reset();
 }
 

@@ -186,10 +186,25 @@ protected:
 
     // False when the clip belongs to a scene whose variant mask it misses.
     bool MeetsSceneMask() const;
+    // The scene of a traversal's top clip, taken once: the clips below that belong to the same scene test their
+    // masks against its mask without taking the scene again.
+    struct SceneMask
+    {
+        const std::weak_ptr<Scene>* scene = nullptr;
+        bool alive = false;
+        uint32_t mask = 0;
+        // The draw's offset is the identity, every bit of it: each clip's kept draw matrix is its final matrix.
+        bool identityOffset = false;
+    };
+    SceneMask TakeSceneMask() const;
+    bool MeetsSceneMask(const SceneMask& taken) const;
+    void UpdateTree(float seconds, const SceneMask& taken);
+    void DrawTree(Graphics& graphics, const Matrix3& offset, const SceneMask& taken);
     bool HasChildNamed(const std::string& name) const;
     // Index of a child by pointer, -1 when it is none.
     int IndexOf(const Clip* child) const;
     int IndexOfName(const std::string& name) const;
+    int IndexOfName(std::string_view name) const;
     void Attach(const std::shared_ptr<Clip>& clip, size_t index);
     void Attach(std::shared_ptr<Clip> clip, size_t index, const Matrix3& world);
     void DetachAt(size_t index);
@@ -212,8 +227,8 @@ private:
     };
     Modifiers& ModifiersToSet();
 
-    // Ordered so that nothing is padded: the mask fills the end of the transform's own members. What handing
-    // colours down touches comes next, so that a walk over a whole tree reads few cache lines.
+    // The mask follows the transform's own members; what handing colours down touches comes next, so that a walk
+    // over a whole tree reads few cache lines.
     uint32_t m_variantMask = 0xFFFFFFFFu;
     std::shared_ptr<TClipContent> m_content;
     Color m_inheritedColor{255, 255, 255, 255};

@@ -34,6 +34,9 @@ public:
     virtual void SetTransform(const Matrix3& matrix);
     // The hit test in the owning clip's space. Only the image content answers; every other kind misses.
     virtual bool HitTestContent(float x, float y) const;
+    // Whether SetTransform does anything: true for every kind that overrides it. The clips work the world matrix out
+    // for their content only when it takes it.
+    virtual bool TakesTransform() const { return false; }
 
     void SetOwner(const std::weak_ptr<Clip>& owner) { m_owner = owner; }
     std::shared_ptr<Clip> GetOwner() const { return m_owner.lock(); }

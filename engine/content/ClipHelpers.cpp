@@ -42,12 +42,23 @@ template <typename Function> void ForClipAndShadows(const std::shared_ptr<Clip>&
     std::shared_ptr<Clip> parent = clip->GetParent();
     if (!parent)
         return;
-    for (const char* suffix : kTextShadowSuffixes) {
-        // One name, not a dotted path: the sibling is named after the clip whatever the clip's name holds.
-        const std::string name = clip->GetName() + suffix;
-        if (std::shared_ptr<Clip> sibling = parent->FindChildByNames(&name, 1))
-            function(sibling);
+    // For each suffix in its order, the first sibling named after the clip with that suffix (one name, not a dotted
+    // path, whatever the clip's name holds). The siblings are looked over once; most clips have no shadows.
+    constexpr std::size_t kSuffixes = sizeof kTextShadowSuffixes / sizeof kTextShadowSuffixes[0];
+    std::shared_ptr<Clip> shadows[kSuffixes];
+    const std::string& base = clip->GetName();
+    for (const auto& sibling : parent->GetChildren()) {
+        const std::string& name = sibling->GetName();
+        if (name.size() <= base.size() || name.compare(0, base.size(), base) != 0)
+            continue;
+        const std::string_view rest = std::string_view(name).substr(base.size());
+        for (std::size_t i = 0; i < kSuffixes; ++i)
+            if (!shadows[i] && rest == kTextShadowSuffixes[i])
+                shadows[i] = sibling;
     }
+    for (const auto& shadow : shadows)
+        if (shadow)
+            function(shadow);
 }
 
 // The clip and every descendant, parents before children.

@@ -23,6 +23,7 @@ public:
     void SetInheritedColor(const Color& color) override;
     void Update(float seconds) override;
     void SetTransform(const Matrix3& matrix) override;
+    bool TakesTransform() const override { return true; }
 
     const std::shared_ptr<Pfx::pfxParticleSystem>& GetSystem() const { return m_system; }
     bool GetMoveWithClip() const { return m_moveWithClip; }

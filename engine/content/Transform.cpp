@@ -14,20 +14,33 @@ std::shared_ptr<TClipContent> TTransform::Clone() const
 void TTransform::SetParentMatrix(const Matrix3& matrix)
 {
     m_parentMatrix = matrix;
+    ForgetWorld();
     OnTransformChanged();
 }
 
 void TTransform::SetLocalMatrix(const Matrix3& matrix)
 {
     m_localMatrix = matrix;
+    ForgetWorld();
     OnTransformChanged();
 }
 
 Matrix3 TTransform::GetWorldMatrix() const
 {
-    Matrix3 world;
-    m_localMatrix.Multiply(world, m_parentMatrix);
-    return world;
+    if (!m_worldKept) {
+        m_localMatrix.Multiply(m_worldMatrix, m_parentMatrix);
+        m_worldKept = true;
+    }
+    return m_worldMatrix;
+}
+
+const Matrix3& TTransform::GetDrawMatrix() const
+{
+    if (!m_drawKept) {
+        GetWorldMatrix().Multiply(m_drawMatrix, Matrix3());
+        m_drawKept = true;
+    }
+    return m_drawMatrix;
 }
 
 void TTransform::SetPosition(float x, float y)
@@ -101,6 +114,7 @@ void TTransform::Rebuild()
         local.scaleX = m_scaleX;
         local.scaleY = m_scaleY;
         m_localMatrix = local;
+        ForgetWorld();
         OnTransformChanged();
         return;
     }
@@ -134,6 +148,7 @@ void TTransform::Rebuild()
             keepAngle();
         }
         m_localMatrix = local;
+        ForgetWorld();
         OnTransformChanged();
         return;
     }
@@ -144,6 +159,7 @@ void TTransform::Rebuild()
     if (m_translationX != 0.0f || m_translationY != 0.0f)
         local.Translate(m_translationX, m_translationY);
     m_localMatrix = local;
+    ForgetWorld();
     OnTransformChanged();
 }
 
@@ -156,6 +172,7 @@ void TTransform::AssignTransformFrom(const TTransform& other)
     m_rotation = other.m_rotation;
     m_translationX = other.m_translationX;
     m_translationY = other.m_translationY;
+    ForgetWorld();
 }
 
 } // namespace Nimbo

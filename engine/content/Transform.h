@@ -27,7 +27,10 @@ public:
     NimboVector2 GetPosition() const { return {m_translationX, m_translationY}; }
     float GetRotation() const { return m_rotation; }
     NimboVector2 GetScale() const { return {m_scaleX, m_scaleY}; }
+    // The local matrix applied before the parent matrix; worked out once after each change and kept.
     Matrix3 GetWorldMatrix() const;
+    // The world matrix times the identity, as a draw without offset takes it; worked out once after each change.
+    const Matrix3& GetDrawMatrix() const;
     Matrix3 GetLocalMatrix() const { return m_localMatrix; }
     const Matrix3& GetParentMatrix() const { return m_parentMatrix; }
     NimboVector2 GetWorldPosition() const { return GetWorldMatrix().GetTranslation(); }
@@ -55,11 +58,27 @@ protected:
     // Copies both matrices and the five numbers, not the owner.
     void AssignTransformFrom(const TTransform& other);
     // Puts a local matrix back without announcing it (the draw traversal's temporary modifier matrix).
-    void RestoreLocalMatrix(const Matrix3& matrix) { m_localMatrix = matrix; }
+    void RestoreLocalMatrix(const Matrix3& matrix)
+    {
+        m_localMatrix = matrix;
+        ForgetWorld();
+    }
 
 private:
+    void ForgetWorld()
+    {
+        m_worldKept = false;
+        m_drawKept = false;
+    }
+
     Matrix3 m_parentMatrix;
     Matrix3 m_localMatrix;
+    // The world and draw matrices as last worked out; each good while its flag holds (both matrices unchanged
+    // since).
+    mutable Matrix3 m_worldMatrix;
+    mutable Matrix3 m_drawMatrix;
+    mutable bool m_worldKept = false;
+    mutable bool m_drawKept = false;
     float m_scaleX = 1.0f;
     float m_scaleY = 1.0f;
     float m_rotation = 0.0f;

@@ -19,6 +19,7 @@ public:
     std::shared_ptr<TClipContent> Clone() const override { return nullptr; }
     void Draw(Graphics& graphics, const Matrix3& matrix) override;
     void SetTransform(const Matrix3& matrix) override;
+    bool TakesTransform() const override { return true; }
 
     std::shared_ptr<Widget> GetWidget() const { return m_widget.lock(); }
     void SetDraw(bool on) { m_draw = on; }

@@ -1,5 +1,8 @@
 #include "engine/core/Matrix3x3.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace Nimbo {
 
 Matrix3x3 Matrix3x3::Multiply(Matrix3x3& destination, const Matrix3x3& other) const
@@ -10,7 +13,47 @@ Matrix3x3 Matrix3x3::Multiply(Matrix3x3& destination, const Matrix3x3& other) co
     return result;
 }
 
+namespace {
+
+// No turn and no shear: zeros (of either sign) off the diagonal of the 2 x 2 part, 0, 0, 1 in the last row, and
+// finite scale and translation. Most of a scene's clips are placed and scaled, never turned. Read as bits: this
+// runs for every product.
+bool IsAxisAligned(const float* m)
+{
+    std::uint32_t w[9];
+    std::memcpy(w, m, sizeof w);
+    constexpr std::uint32_t kExponent = 0x7F800000u;
+    const std::uint32_t offDiagonal = (w[1] | w[2] | w[3] | w[5]) & 0x7FFFFFFFu;
+    const bool finite = ((w[0] & kExponent) != kExponent) & ((w[4] & kExponent) != kExponent) &
+                        ((w[6] & kExponent) != kExponent) & ((w[7] & kExponent) != kExponent);
+    return (offDiagonal == 0) & (w[8] == 0x3F800000u) & finite;
+}
+
+} // namespace
+
 void Matrix3x3::Product(const float* before, const float* after, float* out)
+{
+    if (IsAxisAligned(before) && IsAxisAligned(after)) {
+        // The full sums below come to these for such matrices, bit for bit: every term with a zero factor is a
+        // zero that changes nothing after the first addition onto 0, which has already turned a negative zero
+        // positive. The inputs are read before anything is stored, as below.
+        const float a0 = after[0], a4 = after[4], a6 = after[6], a7 = after[7];
+        const float b0 = before[0], b4 = before[4], b6 = before[6], b7 = before[7];
+        out[0] = 0.0f + a0 * b0;
+        out[1] = 0.0f;
+        out[2] = 0.0f;
+        out[3] = 0.0f;
+        out[4] = 0.0f + a4 * b4;
+        out[5] = 0.0f;
+        out[6] = (0.0f + a0 * b6) + a6;
+        out[7] = (0.0f + a4 * b7) + a7;
+        out[8] = 1.0f;
+        return;
+    }
+    ProductInFull(before, after, out);
+}
+
+void Matrix3x3::ProductInFull(const float* before, const float* after, float* out)
 {
     // Worked out in locals and stored at the end, so the stores cannot alias the inputs and each input is read
     // once; every sum is taken in the same order as a plain loop from 0 would take it.

@@ -33,6 +33,9 @@ struct Matrix3x3
     static Matrix3x3 MakeTranslation(float x, float y);
     // out = after * before for nine column-major floats; out must not be an operand.
     static void Product(const float* before, const float* after, float* out);
+    // The same with every term of every sum: what Product gives, bit for bit, by a shorter road for matrices
+    // without turn or shear.
+    static void ProductInFull(const float* before, const float* after, float* out);
     // Fills this matrix; (1, 0) turned by pi / 2 gives (0, 1).
     void MakeRotation(float radians);
 };

@@ -1161,7 +1161,7 @@ Nimbo::Renderer* NimboAppBase::CurrentRenderer()
 {
     if (Nimbo::Renderer* drawing = t_drawingRenderer)
         return drawing;
-    return Nimbo::System::GetRenderer().get();
+    return Nimbo::System::GetRendererPointer();
 }
 
 // Settings.

@@ -99,6 +99,12 @@ NIMBO_SYSTEM_GETTER(GetResourceManager, ResourceManager, m_resourceManager)
 NIMBO_SYSTEM_GETTER(GetConfiguration, IConfiguration, m_configuration)
 #undef NIMBO_SYSTEM_GETTER
 
+Renderer* System::GetRendererPointer()
+{
+    System* system = InstanceSlot();
+    return system ? system->m_renderer.get() : nullptr;
+}
+
 bool System::IsDebugModeEnabled()
 {
     // Nothing in this system sets the debug mode of the application's input listener.

@@ -43,6 +43,9 @@ public:
     static std::shared_ptr<SoundManager> GetSoundManager();
     static std::shared_ptr<IZoomManager> GetZoomManager();
     static std::shared_ptr<Renderer> GetRenderer();
+    // The renderer without holding it, for the drawing paths that ask for it at every draw: the platform object
+    // holds it from start-up to shutdown.
+    static Renderer* GetRendererPointer();
     static std::shared_ptr<ResourceManager> GetResourceManager();
     static std::shared_ptr<IConfiguration> GetConfiguration();
 

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <limits>
 
 using Nimbo::Clip;
@@ -556,6 +557,78 @@ TEST(Clip, RemovingChildrenDetachesThem)
     auto survivor = Clip::CreateDetached("holder")->CreateChild(nullptr, "survivor");
     ASSERT_NE(survivor, nullptr);
     EXPECT_EQ(survivor->GetParent(), nullptr);
+}
+
+// A content that runs a step of the test from inside its update or its draw.
+class HookContent : public ProbeContent
+{
+public:
+    HookContent() : ProbeContent("hook", nullptr) {}
+    void Update(float seconds) override
+    {
+        ProbeContent::Update(seconds);
+        if (onUpdate)
+            onUpdate();
+    }
+    void Draw(Nimbo::Graphics& graphics, const Nimbo::Matrix3& matrix) override
+    {
+        ProbeContent::Draw(graphics, matrix);
+        if (onDraw)
+            onDraw();
+    }
+    std::function<void()> onUpdate, onDraw;
+};
+
+// An update or a draw may take the clip it runs in out of the tree, or its content out of the clip, where nothing
+// else holds them: they live until that call has returned, and not past the walk.
+TEST(Clip, WhatAWalkTakesOutOfTheTreeLivesUntilItsCallReturns)
+{
+    enum class Taking
+    {
+        Remove,
+        RemoveAll,
+        Replace,
+        ContentOut
+    };
+    for (const bool drawing : {false, true})
+        for (const Taking taking : {Taking::Remove, Taking::RemoveAll, Taking::Replace, Taking::ContentOut}) {
+            SCOPED_TRACE(std::string(drawing ? "draw" : "update") + " " + std::to_string(int(taking)));
+            RecordingGraphics graphics;
+            auto root = Clip::CreateDetached("root");
+            std::weak_ptr<Clip> parent = root->CreateChild(nullptr, "parent");
+            auto hook = std::make_shared<HookContent>();
+            std::weak_ptr<Clip> clip = parent.lock()->CreateChild(hook, "clip");
+            std::weak_ptr<Nimbo::TClipContent> content = hook;
+            hook.reset();
+            auto after = Probe("after", graphics);
+            root->CreateChild(after, "after");
+            bool aliveInside = false;
+            auto step = [&] {
+                const auto holder = parent.lock();
+                if (taking == Taking::Remove)
+                    holder->RemoveChildByName("clip");
+                else if (taking == Taking::RemoveAll)
+                    root->RemoveAllChildren();
+                else if (taking == Taking::Replace)
+                    root->ReplaceChildWithCopy(Clip::CreateDetached("parent"), "parent", false);
+                else
+                    clip.lock()->SetContent(nullptr);
+                aliveInside = !clip.expired() && !content.expired();
+            };
+            auto* raw = static_cast<HookContent*>(content.lock().get());
+            (drawing ? raw->onDraw : raw->onUpdate) = step;
+            if (drawing)
+                root->Draw(graphics);
+            else
+                root->Update(0.5f);
+            EXPECT_TRUE(aliveInside);
+            EXPECT_TRUE(content.expired());
+            if (taking != Taking::ContentOut)
+                EXPECT_TRUE(clip.expired());
+            // The walk goes on after it where the tree still has the rest.
+            if (taking != Taking::RemoveAll)
+                EXPECT_TRUE(drawing ? graphics.Labels().back() == "after" : after->updated > 0);
+        }
 }
 
 TEST(Clip, ClonesAreIndependentDeepCopies)

@@ -86,6 +86,7 @@ public:
         world = matrix;
         ++transforms;
     }
+    bool TakesTransform() const override { return true; }
     bool HitTestContent(float x, float y) const override
     {
         return std::fabs(x) <= width / 2 && std::fabs(y) <= height / 2;

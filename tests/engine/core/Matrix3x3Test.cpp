@@ -4,6 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <vector>
+
 using namespace Nimbo;
 
 TEST(Matrix3x3, RotationTurnsCounterToMatrix3)
@@ -40,6 +47,54 @@ TEST(Matrix3x3, RowAccessReadsConsecutiveElements)
         m.m[i] = float(i);
     EXPECT_EQ(m.At(1, 2), 5.0f);
     EXPECT_EQ(Matrix3x3::Element(m.Row(2), 1), 7.0f);
+}
+
+// The short road for matrices without turn or shear gives what the full sums give, bit for bit: signed zeros,
+// overflow to infinity and tiny products included; matrices with a turn, a shear, a non-finite number or another
+// last row take the full sums.
+TEST(Matrix3x3, ProductOfPlacedAndScaledMatricesIsTheFullProductBitForBit)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float values[] = {0.0f, -0.0f, 1.0f, -1.0f, 2.5f, -3.25f, 1e-30f, -1e-30f, 3e38f, -3e38f, 512.0f, inf, nan};
+    const auto bits = [](const float* m) {
+        std::vector<std::uint32_t> out(9);
+        std::memcpy(out.data(), m, 9 * sizeof(float));
+        return out;
+    };
+    std::mt19937 random(7);
+    const auto pick = [&] { return values[random() % (sizeof values / sizeof values[0])]; };
+    int shortRoads = 0;
+    for (int round = 0; round < 20000; ++round) {
+        float operands[2][9];
+        for (auto& m : operands) {
+            const float identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+            for (int i = 0; i < 9; ++i)
+                m[i] = identity[i];
+            // Scale and translation always; now and then a turn, a shear or another last row.
+            for (int i : {0, 4, 6, 7})
+                m[i] = pick();
+            for (int i : {1, 2, 3, 5})
+                if (random() % 8 == 0)
+                    m[i] = pick();
+                else if (random() % 2 == 0)
+                    m[i] = -0.0f;
+            if (random() % 16 == 0)
+                m[8] = pick();
+        }
+        float fast[9], full[9];
+        Matrix3x3::Product(operands[0], operands[1], fast);
+        Matrix3x3::ProductInFull(operands[0], operands[1], full);
+        ASSERT_EQ(bits(full), bits(fast)) << "round " << round;
+        bool plain = true;
+        for (const auto& m : operands)
+            plain = plain && m[1] == 0 && m[2] == 0 && m[3] == 0 && m[5] == 0 && m[8] == 1 && std::isfinite(m[0]) &&
+                    std::isfinite(m[4]) && std::isfinite(m[6]) && std::isfinite(m[7]);
+        shortRoads += plain ? 1 : 0;
+    }
+    // Both roads were taken many times.
+    EXPECT_GT(shortRoads, 1000);
+    EXPECT_LT(shortRoads, 18000);
 }
 
 TEST(Matrix4x4, ProductAppliesTheLeftMatrixFirst)
