@@ -21,8 +21,9 @@ namespace {
 class AudiereMusicInterfaceOutputTest : public DiskOutputTest
 {
 protected:
-    // A few times faster than real time, slow enough for the decoder to stay ahead.
-    AudiereMusicInterfaceOutputTest() { m_delay = "5"; }
+    // About real time (a 1024-frame buffer is 23 ms): faster than that, a busy machine let the decoder thread fall
+    // behind the driver, and each pause of the test's own thread stood for several of the fade's windows.
+    AudiereMusicInterfaceOutputTest() { m_delay = "23"; }
 
     // Frames the driver has written so far (stereo 16-bit).
     std::uintmax_t Written() const
