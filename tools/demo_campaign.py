@@ -541,12 +541,12 @@ def stage_key(level, number, what):
 def texts():
     """Every text of the campaign as (key, text) pairs: briefings, the win and lose texts, the cut-scenes' lines."""
     rows = []
-    for level, spec in enumerate(LEVELS):
-        for number, record in enumerate(spec["stages"]):
+    for level, plan in enumerate(LEVELS):
+        for number, record in enumerate(plan["stages"]):
             rows.append((stage_key(level, number, "BRIEFING"), record["briefing"]))
-        rows.append((stage_key(level, 10, "BRIEFING"), spec["endless"]["briefing"]))
-        rows.append(("LEVEL_%02d_WIN" % level, spec["win"]))
-        rows.append(("LEVEL_%02d_LOSE" % level, spec["lose"]))
+        rows.append((stage_key(level, 10, "BRIEFING"), plan["endless"]["briefing"]))
+        rows.append(("LEVEL_%02d_WIN" % level, plan["win"]))
+        rows.append(("LEVEL_%02d_LOSE" % level, plan["lose"]))
     for slides in CUTSCENES.values():
         rows += [(key, text) for _, key, text in slides]
     for key, text in UPGRADE_TEXTS:
@@ -605,8 +605,8 @@ def briefing_pictures(out, write, png_bytes):
     folder = os.path.join(out, "images", "menu", "briefing")
     os.makedirs(folder, exist_ok=True)
     lines = ['<SetDefaults path="images/menu/briefing" idprefix="IMAGE_BRIEFING_"/>']
-    for level, spec in enumerate(LEVELS):
-        for number, record in enumerate(spec["stages"]):
+    for level, plan in enumerate(LEVELS):
+        for number, record in enumerate(plan["stages"]):
             name = "Level%02dStage%02d" % (level, number)
             write(os.path.join(folder, name + ".png"), png_bytes(stage_card(level, number, record["new"])))
             lines.append('<Image id="LEVEL%02d_STAGE%02d" path="%s"/>' % (level, number, name))
@@ -743,8 +743,8 @@ def sections(out, write, png_bytes):
         level_lines.append('<Image id="%s" path="decor_%s"/>' % (name, name.lower()))
     # Each hotel has a tune of its own (the ballroom's is demo_special.py's).
     music = ['<SetDefaults path="music" idprefix="MUSIC_"/>']
-    for level, spec in enumerate(LEVELS):
-        if "tune_id" not in spec and _tune(out, "level_%02d_tune" % level, spec["tune"]):
+    for level, plan in enumerate(LEVELS):
+        if "tune_id" not in plan and _tune(out, "level_%02d_tune" % level, plan["tune"]):
             music.append('<Music id="%s" path="level_%02d_tune"/>' % (tune_id(level), level))
     slide_lines = ['<SetDefaults path="images/menu/cutscene" idprefix="IMAGE_CUTSCENE_STAGE_"/>']
     os.makedirs(os.path.join(out, "images", "menu", "cutscene"), exist_ok=True)

@@ -71,11 +71,11 @@ def customers(arrivals):
     return ",".join("%s,%s" % (number(time), name) for time, name in arrivals)
 
 
-def stage_records(level, spec):
+def stage_records(level, plan):
     lines = ["    <!-- the stages: the shift's length, the goals, the guests' arrivals and the texts of the briefing "
              "and the\n         summary; stage 10 is the endless shift -->"]
     win, lose = "L#LEVEL_%02d_WIN" % level, "L#LEVEL_%02d_LOSE" % level
-    for index, record in enumerate(spec["stages"]):
+    for index, record in enumerate(plan["stages"]):
         fields = {"Time": record["time"], "GoalPoints": record["goal"], "ExpertPoints": record["expert"]}
         fields.update(record["hard"])
         fields["Customers"] = customers(record["guests"])
@@ -83,7 +83,7 @@ def stage_records(level, spec):
             fields["Cutscene"] = record["cutscene"]
         fields.update(BriefingText="L#" + C.stage_key(level, index, "BRIEFING"), WinText=win, LoseText=lose)
         lines.append(struct("Level%02dCfg" % index, fields))
-    endless = spec["endless"]
+    endless = plan["endless"]
     lines.append(struct("Level%02dCfg" % ENDLESS, {
         "Time": endless["time"], "GoalPoints": 100000, "ExpertPoints": 200000,
         "Customers": customers(endless["guests"]),
@@ -91,11 +91,11 @@ def stage_records(level, spec):
     return lines
 
 
-def upgrade_records(spec, merged):
+def upgrade_records(plan, merged):
     """The records that carry upgrade levels (and the plain character records of the list); those that belong to
     a guest record are handed back in `merged` instead."""
     lines = []
-    for record in spec["upgrades"]:
+    for record in plan["upgrades"]:
         fields = dict(record["fields"])
         glob = fields.pop("glob", False)
         text = fields.pop("text", None)
@@ -115,16 +115,16 @@ def upgrade_records(spec, merged):
     return lines
 
 
-def scheduled_guests(spec):
+def scheduled_guests(plan):
     """The guest records that some stage of the level (its endless one included) schedules."""
-    names = {name for record in spec["stages"] + [spec["endless"]] for _, name in record["guests"]}
-    return {name: record for name, record in spec["guests"].items() if name in names}
+    names = {name for record in plan["stages"] + [plan["endless"]] for _, name in record["guests"]}
+    return {name: record for name, record in plan["guests"].items() if name in names}
 
 
-def guest_records(spec, merged):
+def guest_records(plan, merged):
     lines = ["    <!-- the guests: the library template each is made from, its kind (\"Tag\"), its wishes after its "
              "suitcases\n         and the colour of room it likes -->"]
-    for name, record in sorted(scheduled_guests(spec).items()):
+    for name, record in sorted(scheduled_guests(plan).items()):
         fields = {key: record[key] for key in ("Template", "Tag", "Speed", "Patience", "PatiencePenalty", "Color")}
         for key in ("Occupancy", "CatTemplate"):
             if key in record:
@@ -140,8 +140,8 @@ def guest_records(spec, merged):
     return lines
 
 
-def intruder_records(spec):
-    intruders = spec.get("intruders", {})
+def intruder_records(plan):
+    intruders = plan.get("intruders", {})
     lines = []
     if "granny" in intruders:
         lines.append(struct("GrannyCfg", {"Speed": 60, "Floor": 1, "MinTime": 20, "MaxTime": 30}))
@@ -215,10 +215,10 @@ def pose(name, picture):
 
 
 def guest_template(name):
-    spec = C.TEMPLATES[name]
-    prefix = spec["prefix"]
-    body = spec.get("body")
-    sleepwalk = spec.get("sleepwalk")
+    plan = C.TEMPLATES[name]
+    prefix = plan["prefix"]
+    body = plan.get("body")
+    sleepwalk = plan.get("sleepwalk")
     lines = ['    <clip name="%s">' % name]
     for anim, key, index in (("AnimIdle", "IDLE", 0), ("AnimWalk", "WALK", 1)):
         lines.append('      <clip name="%s">' % anim)
@@ -232,7 +232,7 @@ def guest_template(name):
     lines += ['      <clip name="AnimPick"><Image name="Pose" Path="IMAGE_%s_PICK" transy="-48"/></clip>' % prefix,
               '      <clip name="AnimJoy"><Image name="Pose" Path="IMAGE_%s_JOY" transy="-48"/></clip>' % prefix,
               '      <clip name="AnimSorrow"><Image name="Pose" Path="IMAGE_%s_SORROW" transy="-48"/></clip>' % prefix]
-    if spec.get("special_moods"):
+    if plan.get("special_moods"):
         lines.append('      <clip name="AnimSpecial">')
         lines += ['        ' + pose(mood, prefix + "_SPECIAL") for mood in MOODS]
         if sleepwalk:
@@ -243,10 +243,10 @@ def guest_template(name):
                      % prefix)
     lines.append('      <clip name="AnimSpecialEnd"><Image name="Pose" Path="IMAGE_%s_SPECIALEND" transy="-48"/>'
                  '</clip>' % prefix)
-    lines += hearts(spec["hearts"])
+    lines += hearts(plan["hearts"])
     lines.append('      <clip name="Particle" transy="-60"/>')
-    if spec["luggage"]:
-        lines += luggage(spec["luggage"])
+    if plan["luggage"]:
+        lines += luggage(plan["luggage"])
     lines.append('    </clip>')
     return lines
 
@@ -337,19 +337,19 @@ TRAP_TEMPLATE = '''    <!-- the huckster's trap: its origin is the bottom centre
     </clip>'''
 
 
-def requested_kinds(spec):
+def requested_kinds(plan):
     kinds = {"Laundry", "Luggage", "Cash"}
-    for record in scheduled_guests(spec).values():
+    for record in scheduled_guests(plan).values():
         items = [item.strip() for item in record["Requests"].split(",")]
         kinds.update(item.split("(")[0] for item in items[1::2])
-    tags = {record["Tag"] for record in scheduled_guests(spec).values()}
+    tags = {record["Tag"] for record in scheduled_guests(plan).values()}
     if "Werewolf" in tags:
         kinds.add("RockoAnnoy")
     if "Devil" in tags:
         kinds.add("DevilAnnoy")
     if "Invisible" in tags:
         kinds.add("Flasher")
-    intruders = spec.get("intruders", {})
+    intruders = plan.get("intruders", {})
     if "granny" in intruders:
         kinds.update({"Granny", "GrannyAnnoy"})
     if "huckster" in intruders:
@@ -362,9 +362,9 @@ ITEM_ORDER = ["Laundry", "LaundrySpecial", "Luggage", "Food", "Drink", "Cash", "
               "DevilAnnoy", "GrannyAnnoy", "Granny", "Trap"]
 
 
-def library(spec):
+def library(plan):
     templates = []
-    for record in scheduled_guests(spec).values():
+    for record in scheduled_guests(plan).values():
         if record["Template"] not in templates:
             templates.append(record["Template"])
     lines = ["  <library>", "    <!-- the decorations the levels share: a fan, a chandelier and a neon sign that move -->",
@@ -373,16 +373,16 @@ def library(spec):
              "moods that follow\n         the hearts), the hearts, the spot of its point texts and its luggage -->"]
     for name in sorted(templates, key=list(C.TEMPLATES).index):
         lines += guest_template(name)
-    if any(record.get("CatTemplate") for record in scheduled_guests(spec).values()):
+    if any(record.get("CatTemplate") for record in scheduled_guests(plan).values()):
         lines += cat_template()
     lines += ["    <!-- the items by request kind: what the player carries and what a request bubble shows -->",
               '    <clip name="Items">']
-    kinds = requested_kinds(spec)
+    kinds = requested_kinds(plan)
     for kind in ITEM_ORDER:
         if kind in kinds:
             lines += item_clip(kind)
     lines.append("    </clip>")
-    if "huckster" in spec.get("intruders", {}):
+    if "huckster" in plan.get("intruders", {}):
         lines.append(TRAP_TEMPLATE)
     lines.append(EFFECT_TEMPLATES)
     lines.append("  </library>")
@@ -463,12 +463,12 @@ def room_clip(number, x, floor_y, colour, stars, label=True):
     return lines
 
 
-def hotel_graph(spec):
+def hotel_graph(plan):
     """The way-finding graph of the later hotels: a chain of nodes along each floor, named after the floor
     ("Floor00...") so that rooms, traps, sleepwalkers and the granny know their floor; the reception's waiting
     places, the luggage store's slots, the counters, the rooms, the lift's shaft on each floor and the
     off-screen ends where intruders come in."""
-    intruders = spec.get("intruders", {})
+    intruders = plan.get("intruders", {})
     floors = {0: [], 1: [], 2: []}
 
     def node(floor, name, x, ident=None):
@@ -534,7 +534,7 @@ def hotel_graph(spec):
     return lines
 
 
-def characters(spec, player_x=300, igor=(420, 360), specials=True):
+def characters(plan, player_x=300, igor=(420, 360), specials=True):
     lines = ['    <!-- the characters: the player with placeholder poses (grey standing, green walking; the yellow '
              'arrow\n         shows the facing), its chests, and Igor (dark green, a hump) in his closet -->',
              '    <clip name="Characters">',
@@ -589,7 +589,7 @@ def characters(spec, player_x=300, igor=(420, 360), specials=True):
                   '        <Image name="AnimClean" Path="IMAGE_SPECIAL_IGOR_CLEAN" transy="-38"/>',
                   '        <Image name="AnimGetOut" Path="IMAGE_SPECIAL_IGOR_GETOUT" transy="-38"/>']
     lines.append('      </clip>')
-    intruders = spec.get("intruders", {})
+    intruders = plan.get("intruders", {})
     if intruders:
         lines.append('      <!-- the intruders wait off the screen until their first visit, each only in the stages '
                      'of its group -->')
@@ -704,13 +704,13 @@ HOTEL_DECOR = {
 }
 
 
-def hotel_variables(level, spec):
+def hotel_variables(level, plan):
     merged = {}
-    lines = stage_records(level, spec)
+    lines = stage_records(level, plan)
     lines.append("    <!-- the characters, the lift and the upgrades the shop sells -->")
-    lines += upgrade_records(spec, merged)
-    lines += guest_records(spec, merged)
-    lines += intruder_records(spec)
+    lines += upgrade_records(plan, merged)
+    lines += guest_records(plan, merged)
+    lines += intruder_records(plan)
     lines.append("    <!-- the rooms: their colours and, for room 1, two beds; each room's drop area and level "
                  "button is its wall -->")
     for number in HOTEL_ROOMS:
@@ -734,7 +734,7 @@ DECOR = {1: ((100, 200), (965, 130), (965, 330)), 2: ((965, 330), (100, 150), (9
          3: ((100, 250), (965, 130), (965, 330)), 4: ((965, 320), (100, 140), (960, 110))}
 
 
-def hotel_root(level, spec):
+def hotel_root(level, plan):
     backdrops = ["0xFF2A1E3A", "0xFF1E2A3A", "0xFF2A1E30", "0xFF1E2A2A", "0xFF181420"]
     lines = ['  <root>',
              '    <FilledRect name="Backdrop" width="1024" height="768" align="left" valign="top" color="%s"/>'
@@ -776,7 +776,7 @@ def hotel_root(level, spec):
     lines += ['    <!-- upgrades: the pieces of the hotel that the shop\'s upgrades show, each level a clip holding '
               'its picture -->', '    <clip name="Upgrades">']
     shown = set()
-    for record in spec["upgrades"]:
+    for record in plan["upgrades"]:
         for _, body in record["levels"]:
             for piece in body.split(","):
                 if piece.startswith("clip=Upgrades."):
@@ -793,14 +793,14 @@ def hotel_root(level, spec):
         lines.append('      </clip>')
     lines.append('    </clip>')
     igor_floor, igor_x = IGOR
-    lines += characters(spec, igor=(igor_x, FLOORS[igor_floor]))
+    lines += characters(plan, igor=(igor_x, FLOORS[igor_floor]))
     lines += ['    <!-- check-in: a guest dragged from the reception to a room is drawn over everything else on this '
               'layer -->', '    <clip name="DraggedCustomer"/>']
-    lines += hotel_graph(spec)
+    lines += hotel_graph(plan)
     lines += elevator(FLOORS)
     lines += ['    <!-- the player\'s errands: the queue icons over the characters -->', '    <clip name="RequestQueue"/>',
               CHEST, HUD]
-    if spec.get("intruders", {}).get("huckster") is not None:
+    if plan.get("intruders", {}).get("huckster") is not None:
         lines.append('    <!-- the huckster\'s traps lie on their floor -->')
         for index in (0, 1):
             lines.append('    <clip name="Floor%02dTrap"/>' % index)
@@ -809,18 +809,18 @@ def hotel_root(level, spec):
     return lines
 
 
-def hotel_scene(level, spec):
+def hotel_scene(level, plan):
     lines = ['<?xml version="1.0" encoding="utf-8"?>',
              '<!-- %s, hotel %d of the demo campaign (made by tools/make_levels.py from tools/demo_campaign.py; edit '
              'those,\n     not this file). Four rooms on two floors, the lift, the reception with its luggage '
              'store, the food,\n     the drinks and the laundry on the first floor, Igor\'s closet, the library and '
              'the shop counters on\n     the top floor. Every struct whose name ends in "Cfg" is a record of the '
              'level\'s configuration,\n     every struct whose name ends in "Def" a clickable place. -->'
-             % (spec["name"], level + 1), '<scene>', '  <variables>']
-    lines += hotel_variables(level, spec)
+             % (plan["name"], level + 1), '<scene>', '  <variables>']
+    lines += hotel_variables(level, plan)
     lines.append('  </variables>')
-    lines += library(spec)
-    lines += hotel_root(level, spec)
+    lines += library(plan)
+    lines += hotel_root(level, plan)
     lines.append('</scene>')
     return "\n".join(lines) + "\n"
 
@@ -932,19 +932,19 @@ CELLAR_UPGRADES = [
 ]
 
 
-def cellar_scene(spec):
-    spec = dict(spec, upgrades=spec["upgrades"] + CELLAR_UPGRADES)
+def cellar_scene(plan):
+    plan = dict(plan, upgrades=plan["upgrades"] + CELLAR_UPGRADES)
     merged = {}
     lines = [CELLAR_HEADER]
-    lines += stage_records(0, spec)
+    lines += stage_records(0, plan)
     lines.append("    <!-- the characters, the lift and the upgrades the shop sells -->")
-    lines += upgrade_records(spec, merged)
-    lines += guest_records(spec, merged)
+    lines += upgrade_records(plan, merged)
+    lines += guest_records(plan, merged)
     lines.append(CELLAR_VARIABLES)
     lines.append(CELLAR_EXTRA_RECORDS)
-    lines += library(spec)[:-2]
+    lines += library(plan)[:-2]
     lines.append(CELLAR_ITEMS_EXTRA)
-    lines += library(spec)[-2:]
+    lines += library(plan)[-2:]
     lines.append(cellar_root_text())
     lines.append('</scene>')
     return "\n".join(lines) + "\n"
@@ -954,9 +954,9 @@ def cellar_scene(spec):
 
 def level_files():
     files = {}
-    for level, spec in enumerate(C.LEVELS):
+    for level, plan in enumerate(C.LEVELS):
         path = "properties/level/Level_%02d.xml" % level
-        files[path] = cellar_scene(spec) if spec["layout"] == "cellar" else hotel_scene(level, spec)
+        files[path] = cellar_scene(plan) if plan["layout"] == "cellar" else hotel_scene(level, plan)
     return files
 
 
@@ -977,8 +977,8 @@ def text_block():
 
 def briefing_block():
     lines = []
-    for level, spec in enumerate(C.LEVELS):
-        for number in range(len(spec["stages"])):
+    for level, plan in enumerate(C.LEVELS):
+        for number in range(len(plan["stages"])):
             lines.append('        <Image name="Level%02dStage%02d" Path="IMAGE_BRIEFING_LEVEL%02d_STAGE%02d" '
                          'visible="false"/>\n' % (level, number, level, number))
     return "".join(lines)
