@@ -184,19 +184,11 @@ def main():
             print("the untouched data fails the check:\n" + output)
             failures += 1
 
-        for edits, expected in FAULTS:
-            kept, complaint = apply_edits(source, build, [("data", os.path.join("properties", path), find, replace)
-                                                          for path, find, replace in edits])
-            if complaint:
-                print(complaint)
-                failures += 1
-                continue
-            code, output = run_check(tool, source, build)
-            restore(kept)
-            if code == 0 or not re.search(re.escape(expected), output):
-                print("fault %s not reported as %r:\n%s" % (edits, expected, output))
-                failures += 1
-        for edits, expected in UNUSED:
+        # A fault in a level's data names its file under properties; the unused-kind cases name theirs whole.
+        cases = [("fault %s" % edits, [("data", os.path.join("properties", path), find, replace)
+                                       for path, find, replace in edits], expected) for edits, expected in FAULTS]
+        cases += [(str(edits), edits, expected) for edits, expected in UNUSED]
+        for name, edits, expected in cases:
             kept, complaint = apply_edits(source, build, edits)
             if complaint:
                 print(complaint)
@@ -205,7 +197,7 @@ def main():
             code, output = run_check(tool, source, build)
             restore(kept)
             if code == 0 or not re.search(re.escape(expected), output):
-                print("%s not reported as %r:\n%s" % (edits, expected, output))
+                print("%s not reported as %r:\n%s" % (name, expected, output))
                 failures += 1
     passed = 1 + len(FAULTS) + len(UNUSED) - failures
     print("%d passed, %d failed" % (max(passed, 0), failures))

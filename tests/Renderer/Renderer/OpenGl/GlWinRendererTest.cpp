@@ -98,16 +98,21 @@ protected:
     std::shared_ptr<GlWinRenderer> renderer_;
     std::vector<std::shared_ptr<GlImage>> images_;
     TempDir dir_;
+
+    void DrawReferenceScene()
+    {
+        ReferenceScene::Backend backend;
+        backend.renderer = renderer_.get();
+        backend.newImage = [this] { return std::shared_ptr<Image>(NewImage()); };
+        backend.pixel = [this](int x, int y) { return Pixel(x, y); };
+        backend.dir = &dir_;
+        ReferenceScene::DrawAndCheck(backend);
+    }
 };
 
 TEST_F(GlWinRendererTest, DrawsASceneWhoseColoursFollowFromItsInputs)
 {
-    ReferenceScene::Backend backend;
-    backend.renderer = renderer_.get();
-    backend.newImage = [this] { return std::shared_ptr<Image>(NewImage()); };
-    backend.pixel = [this](int x, int y) { return Pixel(x, y); };
-    backend.dir = &dir_;
-    ReferenceScene::DrawAndCheck(backend);
+    DrawReferenceScene();
 }
 
 // Before the first frame a helper has the context for a while and draws the first frame's kinds of drawing once;
@@ -119,12 +124,7 @@ TEST_F(GlWinRendererTest, AFirstFramePreparedAheadDrawsAsWithout)
     renderer_->PrepareFirstFrame();
     EXPECT_TRUE(renderer_->HasCurrentContext());
     EXPECT_EQ(renderer_->GetClearColor(), clear);
-    ReferenceScene::Backend backend;
-    backend.renderer = renderer_.get();
-    backend.newImage = [this] { return std::shared_ptr<Image>(NewImage()); };
-    backend.pixel = [this](int x, int y) { return Pixel(x, y); };
-    backend.dir = &dir_;
-    ReferenceScene::DrawAndCheck(backend);
+    DrawReferenceScene();
 }
 
 TEST_F(GlWinRendererTest, ReadingPixelsInsideATargetFrameKeepsDrawingIntoTheTarget)
