@@ -138,15 +138,31 @@ TEST(Clip, LocalMatricesAreTheProductsOfTurnScaleAndMove)
     const struct
     {
         float sx, sy, tx, ty, rotation;
-    } cases[] = {{1, 1, 0, 0, 0},       {1, 1, 12.5f, -3, 0},     {2, -1, 0, 0, 0},         {-0.0f, 1, -0.0f, 0, 0},
-                 {1, -0.0f, 0, -0.0f, 0}, {1.25f, 0.75f, 1e30f, -1e-30f, 0}, {1, 1, inf, 2, 0},   {nan, 1, 3, 4, 0},
-                 {3, 3, -7, nan, 0},    {-inf, 2, 0, 0, 0},
+    } cases[] = {{1, 1, 0, 0, 0},
+                 {1, 1, 12.5f, -3, 0},
+                 {2, -1, 0, 0, 0},
+                 {-0.0f, 1, -0.0f, 0, 0},
+                 {1, -0.0f, 0, -0.0f, 0},
+                 {1.25f, 0.75f, 1e30f, -1e-30f, 0},
+                 {1, 1, inf, 2, 0},
+                 {nan, 1, 3, 4, 0},
+                 {3, 3, -7, nan, 0},
+                 {-inf, 2, 0, 0, 0},
                  // Turned.
-                 {1, 1, 0, 0, 1.0f},          {1.25f, 0.75f, 512.5f, 300, 0.7853982f}, {-1, 1, 0, 0, 3.1415927f},
-                 {1, -2, -0.0f, -0.0f, 2.5f}, {1, 1, 7, 0, -1.5f},                     {0, 0, 1e30f, -1e30f, 6.2831855f},
-                 {-0.0f, 3, 0, 5, -6.2831855f}, {2, 2, 0, 0, 100.0f},                  {1, 1, 0, 0, 1e-30f},
-                 {1e30f, -1e30f, 1, 1, 4.0f}, {1, 1, 0, 0, inf},                       {1, 1, 2, 3, nan},
-                 {inf, 1, 0, 0, 1.0f},        {2, 2, nan, 0, 1.0f}};
+                 {1, 1, 0, 0, 1.0f},
+                 {1.25f, 0.75f, 512.5f, 300, 0.7853982f},
+                 {-1, 1, 0, 0, 3.1415927f},
+                 {1, -2, -0.0f, -0.0f, 2.5f},
+                 {1, 1, 7, 0, -1.5f},
+                 {0, 0, 1e30f, -1e30f, 6.2831855f},
+                 {-0.0f, 3, 0, 5, -6.2831855f},
+                 {2, 2, 0, 0, 100.0f},
+                 {1, 1, 0, 0, 1e-30f},
+                 {1e30f, -1e30f, 1, 1, 4.0f},
+                 {1, 1, 0, 0, inf},
+                 {1, 1, 2, 3, nan},
+                 {inf, 1, 0, 0, 1.0f},
+                 {2, 2, nan, 0, 1.0f}};
     for (const auto& c : cases) {
         Nimbo::Matrix3 expected;
         if (c.rotation != 0.0f)
@@ -462,6 +478,35 @@ TEST(Clip, NoOperationCanMakeAClipItsOwnAncestor)
     RecordingGraphics graphics;
     root->Update(0.1f);
     root->Draw(graphics);
+}
+
+// SetParent names a parent that need not list the clip: visibility follows that parent while it lives, and the
+// parent that lists the clip goes on updating it.
+TEST(Clip, AParentSetByHandDecidesVisibilityWhileItLives)
+{
+    RecordingGraphics graphics;
+    auto root = Clip::CreateDetached("root");
+    auto lister = root->CreateChild(nullptr, "lister");
+    auto probe = Probe("probe", graphics);
+    auto clip = lister->CreateChild(probe, "clip");
+    auto other = Clip::CreateDetached("other");
+    other->SetShown(false);
+    EXPECT_TRUE(clip->IsShownWithParents());
+
+    clip->SetParent(other);
+    EXPECT_FALSE(clip->IsShownWithParents());
+    other->SetShown(true);
+    EXPECT_TRUE(clip->IsShownWithParents());
+    lister->SetShown(false); // no longer above the clip
+    EXPECT_TRUE(clip->IsShownWithParents());
+    root->Update(0.25f);
+    EXPECT_FLOAT_EQ(probe->updated, 0.25f);
+
+    other.reset();
+    EXPECT_EQ(clip->GetParent(), nullptr);
+    EXPECT_TRUE(clip->IsShownWithParents());
+    root->Update(0.25f);
+    EXPECT_FLOAT_EQ(probe->updated, 0.5f);
 }
 
 TEST(Clip, InsertingAndReorderingPlaceChildrenInDrawingOrder)
