@@ -9,15 +9,18 @@
 //   the audio output and draws one textured quad; against the decoded textures the game then holds (its game
 //   groups and the main menu's: each atlas texture or picture once, 4 bytes a pixel). Goal: at most 1.1 x textures
 //   + 16 MB.
-// - Level mode ("--level" for every demo level, "--level=N" for one, after the rounds): the same memory measure
-//   inside a hotel level instead, on each renderer, the way the game's own switches open one
-//   ("-show_test_screen65537 -level=N"): the peak 3 s after the game logged the level as built, against the
-//   decoded textures of the game groups and the level's own group. The start-up timing is left out in this mode.
+// - Level mode ("--level" for every demo level and the boarding house, "--level=N" for one hotel level, after the
+//   rounds): the same memory measure inside a level instead, on each renderer, the way the game's own switches
+//   open one ("-show_test_screen65537 -level=N", "-show_test_screen65536"): the peak 3 s after the game logged the
+//   level as built, against the decoded textures it then holds: the game groups, the main menu's groups (a level
+//   opens over the main menu, which stays beneath it on the screen stack with its groups, the map's among them, as
+//   when the player comes through the map) and the level's own groups. The start-up timing is left out here.
 // The load is printed at the start and the end. Needs a display: run it under xvfb-run.
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/test/bench/bench_startup [rounds] [--level[=N]] [game switches...]
 #include "Renderer/ImageDecoders.h"
 #include "app/Application.h"
 #include "bench/BenchSupport.h"
+#include "boarding/BoardingHouseGame.h"
 #include "engine/content/ResourceManager.h"
 #include "engine/core/PakFileSystem.h"
 #include "menus/MenuMain.h"
@@ -267,6 +270,24 @@ std::vector<std::string> MainMenuGroups()
     return groups;
 }
 
+std::vector<std::string> BoardingHouseGroups()
+{
+    TBoardingHouseGame house;
+    std::vector<std::string> groups, atlases;
+    house.GetResourceGroups(groups, atlases);
+    return groups;
+}
+
+// A level the level mode opens: its name in the figures, the game's switches that open it, the log line that says
+// it is built and its own resource groups.
+struct Level
+{
+    std::string name;
+    std::vector<std::string> switches;
+    std::string built;
+    std::vector<std::string> groups;
+};
+
 std::vector<std::string> WithSwitch(std::vector<std::string> args, const char* renderSwitch)
 {
     if (renderSwitch)
@@ -282,8 +303,8 @@ int main(int argc, char** argv)
     const int memoryRounds = std::min(rounds, 3);
     std::vector<std::string> switches(argv + std::min(argc, 2), argv + argc);
     // "--level" (every demo level) or "--level=N": the memory inside hotel levels.
-    std::vector<int> levels;
-    bool levelMode = false;
+    std::vector<int> hotelLevels;
+    bool levelMode = false, allLevels = false;
     if (!switches.empty() && switches.front().compare(0, 7, "--level") == 0) {
         const std::string& mode = switches.front();
         levelMode = true;
@@ -295,7 +316,8 @@ int main(int argc, char** argv)
             return 1;
         }
         if (level >= 0)
-            levels.push_back(level);
+            hotelLevels.push_back(level);
+        allLevels = level < 0;
         switches.erase(switches.begin());
     }
     const fs::path gameFolder = NIMBO_GAME_FOLDER;
@@ -315,23 +337,35 @@ int main(int argc, char** argv)
     Nimbo::PakFileSystemInit(argv[0]);
     Nimbo::PakMount(gameFolder.string(), nullptr, false);
     const std::vector<std::string> gameGroups = GameGroups();
-    if (levelMode && levels.empty())
+    if (allLevels)
         for (int level = 0; level <= TApplication::kLastLevel; ++level)
             if (Nimbo::PakFileExists(("properties/level/" + TApplication::FormatLevelName(level) + ".xml").c_str()))
-                levels.push_back(level);
-    // What the game holds at each measured moment.
-    std::map<int, HeldTextures> held; // by level; -1 the main menu
+                hotelLevels.push_back(level);
+    std::vector<Level> levels;
+    for (int level : hotelLevels) {
+        const std::string name = TApplication::FormatLevelName(level);
+        levels.push_back({name,
+                          {"-show_test_screen65537", "-level=" + std::to_string(level)},
+                          "hotel level " + name + " stage ",
+                          {name}});
+    }
+    if (allLevels &&
+        Nimbo::PakFileExists(("properties/level/" + std::string(TBoardingHouseGame::kLevelName) + ".xml").c_str()))
+        levels.push_back(
+            {"boarding house", {"-show_test_screen65536"}, "boarding house built:", BoardingHouseGroups()});
+    // What the game holds at each measured moment: the game groups and the main menu's, and a level's own.
+    std::vector<std::string> menuGroups = gameGroups;
+    for (const std::string& group : MainMenuGroups())
+        menuGroups.push_back(group);
+    std::map<std::string, HeldTextures> held; // by level name; empty for the main menu
     if (levelMode) {
-        for (int level : levels) {
-            std::vector<std::string> groups = gameGroups;
-            groups.push_back(TApplication::FormatLevelName(level));
-            held[level] = DecodedTextures(groups);
+        for (const Level& level : levels) {
+            std::vector<std::string> groups = menuGroups;
+            groups.insert(groups.end(), level.groups.begin(), level.groups.end());
+            held[level.name] = DecodedTextures(groups);
         }
     } else {
-        std::vector<std::string> groups = gameGroups;
-        for (const std::string& group : MainMenuGroups())
-            groups.push_back(group);
-        held[-1] = DecodedTextures(groups);
+        held[""] = DecodedTextures(menuGroups);
     }
     Nimbo::PakFileSystemShutdown();
 
@@ -355,26 +389,21 @@ int main(int argc, char** argv)
             const Start bareRun = TimeStart(bareMemoryArgs, home, bareReport, {"VmHWM"});
             if (bareRun.peakKb > 0)
                 barePeaks.push_back(double(bareRun.peakKb));
-            for (int level : levels)
+            for (const Level& level : levels)
                 for (const Renderer& renderer : kRenderers) {
-                    const std::string name = TApplication::FormatLevelName(level);
-                    std::vector<std::string> args = {game.string(), "-show_test_screen65537",
-                                                     "-level=" + std::to_string(level)};
+                    std::vector<std::string> args = {game.string()};
+                    args.insert(args.end(), level.switches.begin(), level.switches.end());
                     args.insert(args.end(), switches.begin(), switches.end());
-                    const Start run = TimeStart(WithSwitch(args, renderer.renderSwitch), home, log,
-                                                {"hotel level " + name + " stage "}, 3.0);
+                    const Start run = TimeStart(WithSwitch(args, renderer.renderSwitch), home, log, {level.built}, 3.0);
                     if (run.peakKb > 0)
-                        peaks[name + ", " + renderer.name].push_back(double(run.peakKb));
+                        peaks[level.name + ", " + renderer.name].push_back(double(run.peakKb));
                 }
         }
         fs::remove_all(home);
-        for (int level : levels)
-            for (const Renderer& renderer : kRenderers) {
-                const std::string title =
-                    "level " + TApplication::FormatLevelName(level) + " built, " + renderer.name + ", memory";
-                PrintMemory(title, peaks[TApplication::FormatLevelName(level) + ", " + renderer.name], barePeaks,
-                            held[level]);
-            }
+        for (const Level& level : levels)
+            for (const Renderer& renderer : kRenderers)
+                PrintMemory("level " + level.name + " built, " + renderer.name + ", memory",
+                            peaks[level.name + ", " + renderer.name], barePeaks, held[level.name]);
         std::printf("load average at the end: %s\n", bench::LoadAverage().c_str());
         return 0;
     }
@@ -445,7 +474,7 @@ int main(int argc, char** argv)
     fs::remove_all(home);
     for (const Renderer& renderer : kRenderers)
         PrintMemory(std::string("main menu settled, ") + renderer.name + ", memory", peaks[renderer.name], barePeaks,
-                    held[-1]);
+                    held[""]);
     std::printf("load average at the end: %s\n", bench::LoadAverage().c_str());
     return 0;
 }
