@@ -122,6 +122,7 @@ void TImageExRenderable::SetImagePath(const std::string& path)
 
 void TImageExRenderable::SetStartFrame(int cel)
 {
+    const bool had = HasUpdateWork();
     m_time = 0;
     m_animating = true;
     m_paused = false;
@@ -129,6 +130,8 @@ void TImageExRenderable::SetStartFrame(int cel)
     m_currentCel = static_cast<int16_t>(cel);
     if (m_columns <= 1 && m_rows <= 1)
         m_animating = false;
+    if (!had && HasUpdateWork())
+        StartsUpdating();
 }
 
 void TImageExRenderable::Rewind()
