@@ -7,14 +7,16 @@
 // - Memory: the game's peak resident memory on each renderer (no switch, -gl, -dx8) once the main menu has been up
 //   for 15 s (its own groups loaded and its first question asked), above the bare program's when that also opens
 //   the audio output and draws one textured quad; against the decoded textures the game then holds (its game
-//   groups and the main menu's: each atlas texture or picture once, 4 bytes a pixel). Goal: at most 1.1 x textures
-//   + 16 MB.
+//   groups and the main menu's, and the pictures the menu's layout names: each atlas texture or picture once,
+//   4 bytes a pixel). Goal: at most 1.1 x textures + 16 MB.
 // - Level mode ("--level" for every demo level and the boarding house, "--level=N" for one hotel level, after the
 //   rounds): the same memory measure inside a level instead, on each renderer, the way the game's own switches
 //   open one ("-show_test_screen65537 -level=N", "-show_test_screen65536"): the peak 3 s after the game logged the
 //   level as built, against the decoded textures it then holds: the game groups, the main menu's groups (a level
 //   opens over the main menu, which stays beneath it on the screen stack with its groups, the map's among them, as
-//   when the player comes through the map) and the level's own groups. The start-up timing is left out here.
+//   when the player comes through the map), the level's own groups, and every picture that the scenes then shown
+//   name (the level scene, the briefing dialog over a hotel level, the main menu's layout): a scene loads its
+//   pictures on demand, whatever their group, and they stay loaded. The start-up timing is left out here.
 // The load is printed at the start and the end. Needs a display: run it under xvfb-run.
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/test/bench/bench_startup [rounds] [--level[=N]] [game switches...]
 #include "Renderer/ImageDecoders.h"
@@ -37,6 +39,7 @@
 #include <iterator>
 #include <map>
 #include <random>
+#include <regex>
 #include <set>
 #include <spawn.h>
 #include <string>
@@ -180,7 +183,36 @@ std::string AtlasTexturePath(const Nimbo::ResourceManager& manager, const std::s
     return ExistingPicture(manager.GetAtlasFolder() + "/" + name);
 }
 
-StartupFiles ListHeldFiles(const std::vector<std::string>& heldGroups)
+std::string ReadGameFile(const std::string& name)
+{
+    std::string text;
+    if (Nimbo::PakFile* file = Nimbo::PakFileOpen(name.c_str(), "rb")) {
+        text.resize(std::size_t(std::max<std::int64_t>(0, Nimbo::PakFileLength(file))));
+        text.resize(Nimbo::PakFileRead(text.data(), 1, text.size(), file));
+        Nimbo::PakFileClose(file);
+    }
+    return text;
+}
+
+// The pictures a scene file names (the "Path" of its images, an image id or a path), with those of the files it
+// includes: its images load on demand with the scene, whatever group they belong to, and stay loaded.
+void CollectScenePictures(const std::string& file, std::set<std::string>& named, std::set<std::string>& read)
+{
+    if (!read.insert(file).second)
+        return;
+    const std::string text = ReadGameFile(file);
+    static const std::regex image(R"re(<Image(?:Ex)?\s[^>]*?\bPath\s*=\s*"([^"]+)")re", std::regex::icase);
+    static const std::regex include(R"re(<include\s[^>]*?\bname\s*=\s*"([^"]+)")re");
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), image); it != std::sregex_iterator(); ++it)
+        named.insert((*it)[1].str());
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), include); it != std::sregex_iterator(); ++it) {
+        std::string name = (*it)[1].str();
+        std::replace(name.begin(), name.end(), '\\', '/');
+        CollectScenePictures(name, named, read);
+    }
+}
+
+StartupFiles ListHeldFiles(const std::vector<std::string>& heldGroups, const std::vector<std::string>& scenes)
 {
     Nimbo::ResourceManager manager;
     manager.SetAtlasFolder("properties/atlases");
@@ -193,9 +225,16 @@ StartupFiles ListHeldFiles(const std::vector<std::string>& heldGroups)
     for (const std::string& group : heldGroups)
         manager.LoadAtlases(group);
     const std::set<std::string> groups(heldGroups.begin(), heldGroups.end());
+    std::set<std::string> named, read;
+    for (const std::string& scene : scenes)
+        CollectScenePictures(scene, named, read);
     std::set<std::string> pictures;
+    for (const std::string& name : named)
+        if (!manager.GetImageTable().count(name))
+            if (const std::string path = ExistingPicture(name); !path.empty())
+                pictures.insert(path);
     for (const auto& [id, record] : manager.GetImageTable()) {
-        if (!groups.count(record->group))
+        if (!groups.count(record->group) && !named.count(id))
             continue;
         const auto& image = static_cast<const Nimbo::ResourceManager::ImageRes&>(*record);
         const std::string base = image.atlasInfo ? AtlasTexturePath(manager, image.atlasInfo->atlas->name) : image.path;
@@ -222,9 +261,9 @@ struct HeldTextures
     std::size_t bytes = 0, decoded = 0, pictures = 0;
 };
 
-HeldTextures DecodedTextures(const std::vector<std::string>& groups)
+HeldTextures DecodedTextures(const std::vector<std::string>& groups, const std::vector<std::string>& scenes)
 {
-    const StartupFiles files = ListHeldFiles(groups);
+    const StartupFiles files = ListHeldFiles(groups, scenes);
     HeldTextures held;
     held.pictures = files.pictures.size();
     for (const std::string& picture : files.pictures)
@@ -286,7 +325,10 @@ struct Level
     std::vector<std::string> switches;
     std::string built;
     std::vector<std::string> groups;
+    std::vector<std::string> scenes; // the scenes it shows when built, the main menu's beneath it among them
 };
+
+const char* const kMainMenuLayout = "properties/menu/MenuMain.xml";
 
 std::vector<std::string> WithSwitch(std::vector<std::string> args, const char* renderSwitch)
 {
@@ -344,16 +386,23 @@ int main(int argc, char** argv)
     std::vector<Level> levels;
     for (int level : hotelLevels) {
         const std::string name = TApplication::FormatLevelName(level);
+        // A hotel level opens with its briefing dialog over it.
         levels.push_back({name,
                           {"-show_test_screen65537", "-level=" + std::to_string(level)},
                           "hotel level " + name + " stage ",
-                          {name}});
+                          {name},
+                          {"properties/level/" + name + ".xml", "properties/menu/MenuBriefing.xml", kMainMenuLayout}});
     }
     if (allLevels &&
         Nimbo::PakFileExists(("properties/level/" + std::string(TBoardingHouseGame::kLevelName) + ".xml").c_str()))
         levels.push_back(
-            {"boarding house", {"-show_test_screen65536"}, "boarding house built:", BoardingHouseGroups()});
-    // What the game holds at each measured moment: the game groups and the main menu's, and a level's own.
+            {"boarding house",
+             {"-show_test_screen65536"},
+             "boarding house built:",
+             BoardingHouseGroups(),
+             {"properties/level/" + std::string(TBoardingHouseGame::kLevelName) + ".xml", kMainMenuLayout}});
+    // What the game holds at each measured moment: the game groups and the main menu's, and a level's own; with
+    // the pictures that the scenes shown then name.
     std::vector<std::string> menuGroups = gameGroups;
     for (const std::string& group : MainMenuGroups())
         menuGroups.push_back(group);
@@ -362,10 +411,10 @@ int main(int argc, char** argv)
         for (const Level& level : levels) {
             std::vector<std::string> groups = menuGroups;
             groups.insert(groups.end(), level.groups.begin(), level.groups.end());
-            held[level.name] = DecodedTextures(groups);
+            held[level.name] = DecodedTextures(groups, level.scenes);
         }
     } else {
-        held[""] = DecodedTextures(menuGroups);
+        held[""] = DecodedTextures(menuGroups, {kMainMenuLayout});
     }
     Nimbo::PakFileSystemShutdown();
 
