@@ -369,6 +369,7 @@ private:
 void SimpleFont::Clear()
 {
     m_glyphs.clear();
+    m_drawGlyphs.fill(nullptr);
     m_glyphList.clear();
     m_glyphImage.reset();
 }
@@ -444,9 +445,15 @@ const SimpleFont::Glyph* SimpleFont::GlyphForDrawing(wchar_t c)
 {
     if (c == 0)
         return nullptr;
+    const bool small = unsigned(c) < m_drawGlyphs.size();
+    if (small && m_drawGlyphs[unsigned(c)])
+        return m_drawGlyphs[unsigned(c)];
     auto found = m_glyphs.find(c);
-    if (found != m_glyphs.end())
+    if (found != m_glyphs.end()) {
+        if (small)
+            m_drawGlyphs[unsigned(c)] = found->second.get();
         return found->second.get();
+    }
     if (m_glyphs.empty())
         return nullptr;
     // "_" stands in when the font has it, else the glyph of the smallest character; either is drawn at once.
@@ -455,6 +462,8 @@ const SimpleFont::Glyph* SimpleFont::GlyphForDrawing(wchar_t c)
         fallback = m_glyphs.begin();
     std::shared_ptr<Glyph> glyph = fallback->second;
     m_glyphs.emplace(c, glyph);
+    if (small)
+        m_drawGlyphs[unsigned(c)] = glyph.get();
     return glyph.get();
 }
 
@@ -463,12 +472,15 @@ void SimpleFont::Draw(Graphics& graphics, float x, float y, const Matrix3& trans
 {
     if (colour.a < 3 || m_glyphs.empty() || original.empty() || !m_glyphImage)
         return;
-    // Drawn from a copy: the caller's text stays as it was.
-    std::wstring text = original;
+    // An upper-case font draws from a copy: the caller's text stays as it was.
+    const std::wstring* drawn = &original;
     if (m_upperCase) {
-        for (wchar_t& c : text)
+        m_upperText = original;
+        for (wchar_t& c : m_upperText)
             c = Platform::ToUpperChar(c);
+        drawn = &m_upperText;
     }
+    const std::wstring& text = *drawn;
 
     Renderer* renderer = NimboAppBase::CurrentRenderer();
     auto application = NimboAppBase::GetGlobalApp();
@@ -505,7 +517,8 @@ void SimpleFont::Draw(Graphics& graphics, float x, float y, const Matrix3& trans
         int penX = int((tx + x + shift.x) * scale.x + 0.5f);
         const int penY = int((ty + y + shift.y) * scale.y + 0.5f);
 
-        std::vector<ImageQuad> quads;
+        std::vector<ImageQuad>& quads = m_quads;
+        quads.clear();
         quads.reserve(text.size());
         for (wchar_t c : text) {
             const Glyph* glyph = GlyphForDrawing(c);
@@ -532,7 +545,8 @@ void SimpleFont::Draw(Graphics& graphics, float x, float y, const Matrix3& trans
 
     Matrix3x3 outer;
     transform.CopyTo3x3(outer);
-    std::vector<TransformedImageQuad> quads;
+    std::vector<TransformedImageQuad>& quads = m_transformedQuads;
+    quads.clear();
     quads.reserve(text.size());
     float penX = x;
     for (wchar_t c : text) {

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "Renderer/Font.h"
+#include "Renderer/ImageQuad.h"
 
+#include <array>
 #include <map>
 #include <memory>
 #include <string>
@@ -73,6 +75,12 @@ private:
     bool m_upperCase = false;
     bool m_filtering = false;
     bool m_correctCharWidths = false;
+    // The drawing glyphs of the first characters, looked up once each: texts are drawn (and probed) every frame.
+    std::array<const Glyph*, 256> m_drawGlyphs{};
+    // Reused by every draw, so that drawing a text allocates nothing once they have grown.
+    std::wstring m_upperText;
+    std::vector<ImageQuad> m_quads;
+    std::vector<TransformedImageQuad> m_transformedQuads;
 };
 
 } // namespace Nimbo
