@@ -252,6 +252,21 @@ TEST_F(SimpleFontDrawTest, WithoutUnderscoreTheSmallestCharacterStandsInAtOnce)
     EXPECT_EQ(renderer_->quads[1].x, 9.0f);
 }
 
+// Glyphs looked up by an earlier draw (a stand-in among them) must not outlive a load of another description.
+TEST_F(SimpleFontDrawTest, ALoadAfterDrawingDrawsTheNewGlyphs)
+{
+    font_.Draw(g_, 0, 20, Matrix3(), L"Ax", Color());
+    ASSERT_TRUE(LoadText(font_, "Define CharList\n('A', 'B');\nDefine WidthList\n(9, 8);\n"
+                                "Define RectList\n((8, 0, 7, 12), (0, 0, 8, 12));\n" +
+                                    std::string(kLayer)));
+    renderer_->quads.clear();
+    font_.Draw(g_, 0, 20, Matrix3(), L"Ax", Color());
+    ASSERT_EQ(renderer_->quads.size(), 2u);
+    EXPECT_FLOAT_EQ(renderer_->quads[0].u, 8.0f / 64.0f); // "A" where the new description puts it
+    EXPECT_FLOAT_EQ(renderer_->quads[1].u, 8.0f / 64.0f); // "x" now stands in with "A", the smallest code
+    EXPECT_EQ(renderer_->quads[0].width, 7.0f);
+}
+
 // The font the demo data ships, as the build generated it.
 TEST(GeneratedFont, LoadsAndMeasuresAsItsDescriptionSays)
 {
