@@ -11,7 +11,8 @@
 // the end of its own present: the process's CPU time (CLOCK_PROCESS_CPUTIME_ID: the software rasteriser's threads
 // count too), the main thread's CPU time and its page faults. A frame that shows the kept frame again is a still
 // frame; one drawn afresh is a drawn frame. The measure is the mean cost of a still frame against the bare loop's
-// (goal: at most 2); drawn frames are counted apart, with their main-thread faults.
+// (goal: at most 2); drawn frames are counted apart, with their main-thread faults: a screen that keeps moving
+// (the main menu, a hotel level) has only those, its page faults per frame in the running game.
 // Run under a display:
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/test/bench/bench_idle_frame [rounds [screens [frames [settle s]]]]
 // The game's half runs the game in this program: a hard link of it beside the game's data, so that the game
@@ -121,7 +122,7 @@ public:
     bool Started() const { return m_started; }
 
     // A frame ended with a present; still when it showed the kept frame again. Reports and ends the process once
-    // enough still frames were timed, or after half a minute of timing.
+    // enough still frames were timed, as many drawn frames (a screen that keeps moving), or after half a minute.
     void Presented(bool still)
     {
         if (!m_started)
@@ -141,7 +142,7 @@ public:
         }
         Mark();
         const double wall = WallSeconds() - m_startWall;
-        if (m_result.stillFrames >= m_stillWanted || wall > 30.0) {
+        if (m_result.stillFrames >= m_stillWanted || m_result.drawnFrames >= m_stillWanted || wall > 30.0) {
             m_result.wall = wall;
             if (SDL_Window* window = SDL_GL_GetCurrentWindow()) {
                 SDL_GL_GetDrawableSize(window, &m_result.width, &m_result.height);
@@ -173,8 +174,9 @@ private:
 struct GameRun
 {
     FrameTimer* timer = nullptr;
-    int screen = 0;           // the awaited top screen (ID_MAIN for the menu)
-    bool makeProfile = false; // the menu: a profile is made at the first question
+    int screen = 0;            // the awaited top screen (ID_MAIN for the menu)
+    bool underDialogs = false; // a numbered screen: up once it is on the stack, under the dialogs it opens with
+    bool makeProfile = false;  // the menu: a profile is made at the first question
     bool profilePosted = false;
     double settle = 0;
     double upSince = -1; // when the awaited screen was first seen on top
@@ -221,7 +223,12 @@ void Presented(bool still)
         });
         return;
     }
-    if (top != run.screen) {
+    const auto& stack = menus->GetStack();
+    const bool up =
+        top == run.screen || (run.underDialogs && std::any_of(stack.begin(), stack.end(), [&](const auto& e) {
+                                  return e.number == run.screen && !e.dialog;
+                              }));
+    if (!up) {
         run.upSince = -1;
         return;
     }
@@ -280,6 +287,7 @@ int RunGameHere(int fd, double settle, int frames, const std::string& screen, st
         run.makeProfile = true;
     } else {
         run.screen = screen == "quit" ? int(ID_EXIT_DIALOG) : std::atoi(screen.c_str());
+        run.underDialogs = screen != "quit";
         switches.push_back("-show_test_screen" + std::to_string(run.screen));
     }
     HotelPackageDescriptor();
@@ -527,9 +535,14 @@ int main(int argc, char** argv)
             if (!way.renderer)
                 continue;
             const std::string label = screen + ", " + way.name;
-            // A way with no still frame in any round has no figure: an empty median would read as 0x, "met".
+            // A way with no still frame in any round has no figure: an empty median would read as 0x, "met". Its
+            // drawn frames still tell what a moving screen costs the main thread in page faults.
             if (ratio[screen][way.name].empty()) {
-                std::printf("%-24s not measured (no round reported still frames)\n", label.c_str());
+                std::printf("%-24s no still frame", label.c_str());
+                if (!drawn[screen][way.name].empty())
+                    std::printf("; drawn frames %.3f ms, %.1f main-thread faults each",
+                                bench::Median(drawn[screen][way.name]), bench::Median(drawnFaults[screen][way.name]));
+                std::printf("\n");
                 continue;
             }
             std::printf("%-24s %8.4f ms %6.2fx (goal: at most 2), %.1f faults", label.c_str(),
