@@ -7,17 +7,22 @@
 // - Memory: the game's peak resident memory on each renderer (no switch, -gl, -dx8) once the main menu has been up
 //   for 15 s (its own groups loaded and its first question asked), above the bare program's when that also opens
 //   the audio output and draws one textured quad; against the decoded textures the game then holds (its game
-//   groups and the main menu's: each atlas texture or picture once, 4 bytes a pixel). Goal: at most 1.1 x textures
-//   + 16 MB.
-// - Level mode ("--level" for every demo level, "--level=N" for one, after the rounds): the same memory measure
-//   inside a hotel level instead, on each renderer, the way the game's own switches open one
-//   ("-show_test_screen65537 -level=N"): the peak 3 s after the game logged the level as built, against the
-//   decoded textures of the game groups and the level's own group. The start-up timing is left out in this mode.
+//   groups and the main menu's, and the pictures the menu's layout names: each atlas texture or picture once,
+//   4 bytes a pixel). Goal: at most 1.1 x textures + 16 MB.
+// - Level mode ("--level" for every demo level and the boarding house, "--level=N" for one hotel level, after the
+//   rounds): the same memory measure inside a level instead, on each renderer, the way the game's own switches
+//   open one ("-show_test_screen65537 -level=N", "-show_test_screen65536"): the peak 3 s after the game logged the
+//   level as built, against the decoded textures it then holds: the game groups, the main menu's groups (a level
+//   opens over the main menu, which stays beneath it on the screen stack with its groups, the map's among them, as
+//   when the player comes through the map), the level's own groups, and every picture that the scenes then shown
+//   name (the level scene, the briefing dialog over a hotel level, the main menu's layout): a scene loads its
+//   pictures on demand, whatever their group, and they stay loaded. The start-up timing is left out here.
 // The load is printed at the start and the end. Needs a display: run it under xvfb-run.
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/test/bench/bench_startup [rounds] [--level[=N]] [game switches...]
 #include "Renderer/ImageDecoders.h"
 #include "app/Application.h"
 #include "bench/BenchSupport.h"
+#include "boarding/BoardingHouseGame.h"
 #include "engine/content/ResourceManager.h"
 #include "engine/core/PakFileSystem.h"
 #include "menus/MenuMain.h"
@@ -34,6 +39,7 @@
 #include <iterator>
 #include <map>
 #include <random>
+#include <regex>
 #include <set>
 #include <spawn.h>
 #include <string>
@@ -177,7 +183,36 @@ std::string AtlasTexturePath(const Nimbo::ResourceManager& manager, const std::s
     return ExistingPicture(manager.GetAtlasFolder() + "/" + name);
 }
 
-StartupFiles ListHeldFiles(const std::vector<std::string>& heldGroups)
+std::string ReadGameFile(const std::string& name)
+{
+    std::string text;
+    if (Nimbo::PakFile* file = Nimbo::PakFileOpen(name.c_str(), "rb")) {
+        text.resize(std::size_t(std::max<std::int64_t>(0, Nimbo::PakFileLength(file))));
+        text.resize(Nimbo::PakFileRead(text.data(), 1, text.size(), file));
+        Nimbo::PakFileClose(file);
+    }
+    return text;
+}
+
+// The pictures a scene file names (the "Path" of its images, an image id or a path), with those of the files it
+// includes: its images load on demand with the scene, whatever group they belong to, and stay loaded.
+void CollectScenePictures(const std::string& file, std::set<std::string>& named, std::set<std::string>& read)
+{
+    if (!read.insert(file).second)
+        return;
+    const std::string text = ReadGameFile(file);
+    static const std::regex image(R"re(<Image(?:Ex)?\s[^>]*?\bPath\s*=\s*"([^"]+)")re", std::regex::icase);
+    static const std::regex include(R"re(<include\s[^>]*?\bname\s*=\s*"([^"]+)")re");
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), image); it != std::sregex_iterator(); ++it)
+        named.insert((*it)[1].str());
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), include); it != std::sregex_iterator(); ++it) {
+        std::string name = (*it)[1].str();
+        std::replace(name.begin(), name.end(), '\\', '/');
+        CollectScenePictures(name, named, read);
+    }
+}
+
+StartupFiles ListHeldFiles(const std::vector<std::string>& heldGroups, const std::vector<std::string>& scenes)
 {
     Nimbo::ResourceManager manager;
     manager.SetAtlasFolder("properties/atlases");
@@ -190,9 +225,16 @@ StartupFiles ListHeldFiles(const std::vector<std::string>& heldGroups)
     for (const std::string& group : heldGroups)
         manager.LoadAtlases(group);
     const std::set<std::string> groups(heldGroups.begin(), heldGroups.end());
+    std::set<std::string> named, read;
+    for (const std::string& scene : scenes)
+        CollectScenePictures(scene, named, read);
     std::set<std::string> pictures;
+    for (const std::string& name : named)
+        if (!manager.GetImageTable().count(name))
+            if (const std::string path = ExistingPicture(name); !path.empty())
+                pictures.insert(path);
     for (const auto& [id, record] : manager.GetImageTable()) {
-        if (!groups.count(record->group))
+        if (!groups.count(record->group) && !named.count(id))
             continue;
         const auto& image = static_cast<const Nimbo::ResourceManager::ImageRes&>(*record);
         const std::string base = image.atlasInfo ? AtlasTexturePath(manager, image.atlasInfo->atlas->name) : image.path;
@@ -219,9 +261,9 @@ struct HeldTextures
     std::size_t bytes = 0, decoded = 0, pictures = 0;
 };
 
-HeldTextures DecodedTextures(const std::vector<std::string>& groups)
+HeldTextures DecodedTextures(const std::vector<std::string>& groups, const std::vector<std::string>& scenes)
 {
-    const StartupFiles files = ListHeldFiles(groups);
+    const StartupFiles files = ListHeldFiles(groups, scenes);
     HeldTextures held;
     held.pictures = files.pictures.size();
     for (const std::string& picture : files.pictures)
@@ -267,6 +309,27 @@ std::vector<std::string> MainMenuGroups()
     return groups;
 }
 
+std::vector<std::string> BoardingHouseGroups()
+{
+    TBoardingHouseGame house;
+    std::vector<std::string> groups, atlases;
+    house.GetResourceGroups(groups, atlases);
+    return groups;
+}
+
+// A level the level mode opens: its name in the figures, the game's switches that open it, the log line that says
+// it is built and its own resource groups.
+struct Level
+{
+    std::string name;
+    std::vector<std::string> switches;
+    std::string built;
+    std::vector<std::string> groups;
+    std::vector<std::string> scenes; // the scenes it shows when built, the main menu's beneath it among them
+};
+
+const char* const kMainMenuLayout = "properties/menu/MenuMain.xml";
+
 std::vector<std::string> WithSwitch(std::vector<std::string> args, const char* renderSwitch)
 {
     if (renderSwitch)
@@ -282,8 +345,8 @@ int main(int argc, char** argv)
     const int memoryRounds = std::min(rounds, 3);
     std::vector<std::string> switches(argv + std::min(argc, 2), argv + argc);
     // "--level" (every demo level) or "--level=N": the memory inside hotel levels.
-    std::vector<int> levels;
-    bool levelMode = false;
+    std::vector<int> hotelLevels;
+    bool levelMode = false, allLevels = false;
     if (!switches.empty() && switches.front().compare(0, 7, "--level") == 0) {
         const std::string& mode = switches.front();
         levelMode = true;
@@ -295,7 +358,8 @@ int main(int argc, char** argv)
             return 1;
         }
         if (level >= 0)
-            levels.push_back(level);
+            hotelLevels.push_back(level);
+        allLevels = level < 0;
         switches.erase(switches.begin());
     }
     const fs::path gameFolder = NIMBO_GAME_FOLDER;
@@ -315,23 +379,42 @@ int main(int argc, char** argv)
     Nimbo::PakFileSystemInit(argv[0]);
     Nimbo::PakMount(gameFolder.string(), nullptr, false);
     const std::vector<std::string> gameGroups = GameGroups();
-    if (levelMode && levels.empty())
+    if (allLevels)
         for (int level = 0; level <= TApplication::kLastLevel; ++level)
             if (Nimbo::PakFileExists(("properties/level/" + TApplication::FormatLevelName(level) + ".xml").c_str()))
-                levels.push_back(level);
-    // What the game holds at each measured moment.
-    std::map<int, HeldTextures> held; // by level; -1 the main menu
+                hotelLevels.push_back(level);
+    std::vector<Level> levels;
+    for (int level : hotelLevels) {
+        const std::string name = TApplication::FormatLevelName(level);
+        // A hotel level opens with its briefing dialog over it.
+        levels.push_back({name,
+                          {"-show_test_screen65537", "-level=" + std::to_string(level)},
+                          "hotel level " + name + " stage ",
+                          {name},
+                          {"properties/level/" + name + ".xml", "properties/menu/MenuBriefing.xml", kMainMenuLayout}});
+    }
+    if (allLevels &&
+        Nimbo::PakFileExists(("properties/level/" + std::string(TBoardingHouseGame::kLevelName) + ".xml").c_str()))
+        levels.push_back(
+            {"boarding house",
+             {"-show_test_screen65536"},
+             "boarding house built:",
+             BoardingHouseGroups(),
+             {"properties/level/" + std::string(TBoardingHouseGame::kLevelName) + ".xml", kMainMenuLayout}});
+    // What the game holds at each measured moment: the game groups and the main menu's, and a level's own; with
+    // the pictures that the scenes shown then name.
+    std::vector<std::string> menuGroups = gameGroups;
+    for (const std::string& group : MainMenuGroups())
+        menuGroups.push_back(group);
+    std::map<std::string, HeldTextures> held; // by level name; empty for the main menu
     if (levelMode) {
-        for (int level : levels) {
-            std::vector<std::string> groups = gameGroups;
-            groups.push_back(TApplication::FormatLevelName(level));
-            held[level] = DecodedTextures(groups);
+        for (const Level& level : levels) {
+            std::vector<std::string> groups = menuGroups;
+            groups.insert(groups.end(), level.groups.begin(), level.groups.end());
+            held[level.name] = DecodedTextures(groups, level.scenes);
         }
     } else {
-        std::vector<std::string> groups = gameGroups;
-        for (const std::string& group : MainMenuGroups())
-            groups.push_back(group);
-        held[-1] = DecodedTextures(groups);
+        held[""] = DecodedTextures(menuGroups, {kMainMenuLayout});
     }
     Nimbo::PakFileSystemShutdown();
 
@@ -355,26 +438,21 @@ int main(int argc, char** argv)
             const Start bareRun = TimeStart(bareMemoryArgs, home, bareReport, {"VmHWM"});
             if (bareRun.peakKb > 0)
                 barePeaks.push_back(double(bareRun.peakKb));
-            for (int level : levels)
+            for (const Level& level : levels)
                 for (const Renderer& renderer : kRenderers) {
-                    const std::string name = TApplication::FormatLevelName(level);
-                    std::vector<std::string> args = {game.string(), "-show_test_screen65537",
-                                                     "-level=" + std::to_string(level)};
+                    std::vector<std::string> args = {game.string()};
+                    args.insert(args.end(), level.switches.begin(), level.switches.end());
                     args.insert(args.end(), switches.begin(), switches.end());
-                    const Start run = TimeStart(WithSwitch(args, renderer.renderSwitch), home, log,
-                                                {"hotel level " + name + " stage "}, 3.0);
+                    const Start run = TimeStart(WithSwitch(args, renderer.renderSwitch), home, log, {level.built}, 3.0);
                     if (run.peakKb > 0)
-                        peaks[name + ", " + renderer.name].push_back(double(run.peakKb));
+                        peaks[level.name + ", " + renderer.name].push_back(double(run.peakKb));
                 }
         }
         fs::remove_all(home);
-        for (int level : levels)
-            for (const Renderer& renderer : kRenderers) {
-                const std::string title =
-                    "level " + TApplication::FormatLevelName(level) + " built, " + renderer.name + ", memory";
-                PrintMemory(title, peaks[TApplication::FormatLevelName(level) + ", " + renderer.name], barePeaks,
-                            held[level]);
-            }
+        for (const Level& level : levels)
+            for (const Renderer& renderer : kRenderers)
+                PrintMemory("level " + level.name + " built, " + renderer.name + ", memory",
+                            peaks[level.name + ", " + renderer.name], barePeaks, held[level.name]);
         std::printf("load average at the end: %s\n", bench::LoadAverage().c_str());
         return 0;
     }
@@ -445,7 +523,7 @@ int main(int argc, char** argv)
     fs::remove_all(home);
     for (const Renderer& renderer : kRenderers)
         PrintMemory(std::string("main menu settled, ") + renderer.name + ", memory", peaks[renderer.name], barePeaks,
-                    held[-1]);
+                    held[""]);
     std::printf("load average at the end: %s\n", bench::LoadAverage().c_str());
     return 0;
 }

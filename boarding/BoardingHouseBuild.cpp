@@ -200,5 +200,7 @@ bool TBoardingHouseImpl::BuildUi(const std::shared_ptr<TBoardingHouse>& level,
 
     if (const auto music = Nimbo::System::GetMusicInterface())
         music->SelectMusicSet("InGameMenu");
+    NIMBO_LOG(Nimbo::LogInfo, "boarding house built: %d items, %d visitors, %d item slots",
+              static_cast<int>(items.size()), static_cast<int>(visitors.size()), static_cast<int>(itemSlots.size()));
     return true;
 }

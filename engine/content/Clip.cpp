@@ -106,6 +106,8 @@ Clip::Modifiers& Clip::ModifiersToSet()
 
 void Clip::SetTransModifier(std::shared_ptr<TTransModifer> modifier)
 {
+    if (modifier)
+        MarkUpdateWork();
     if (modifier || m_modifiers)
         ModifiersToSet().trans = std::move(modifier);
 }
@@ -164,7 +166,27 @@ bool Clip::MeetsSceneMask(const SceneMask& taken) const
 
 void Clip::Update(float seconds)
 {
-    UpdateTree(seconds, TakeSceneMask());
+    if (m_updateWork)
+        UpdateTree(seconds, TakeSceneMask());
+}
+
+void Clip::MarkUpdateWork()
+{
+    // Up to the first clip that is marked already: every clip above a marked one is marked.
+    if (m_updateWork)
+        return;
+    m_updateWork = true;
+    for (std::shared_ptr<Clip> parent = m_parent.lock(); parent && !parent->m_updateWork;
+         parent = parent->m_parent.lock())
+        parent->m_updateWork = true;
+}
+
+bool Clip::UpdatesItself() const
+{
+    if (m_absoluteSize || (m_modifiers && m_modifiers->trans))
+        return true;
+    // A content held by a clip that does not own it tells that clip nothing when it starts animating.
+    return m_content && (m_content->HasUpdateWork() || !m_content->IsOwnedBy(m_self));
 }
 
 void Clip::UpdateTree(float seconds, const SceneMask& taken)
@@ -176,9 +198,13 @@ void Clip::UpdateTree(float seconds, const SceneMask& taken)
         const Walking inContent(content);
         content->Update(seconds);
     }
-    // By index: an update may add or remove children of this clip.
-    for (size_t i = 0; i < m_children.size(); ++i)
-        m_children[i]->UpdateTree(seconds, taken);
+    // By index: an update may add or remove children of this clip. A child whose subtree has nothing to do is
+    // passed by; one that gains something meanwhile is marked before the walk reaches it.
+    for (size_t i = 0; i < m_children.size(); ++i) {
+        Clip& child = *m_children[i];
+        if (child.m_updateWork)
+            child.UpdateTree(seconds, taken);
+    }
     if (std::shared_ptr<TTransModifer> modifier = (m_modifiers ? m_modifiers->trans : nullptr))
         modifier->Update(seconds);
     if (m_absoluteSize) {
@@ -187,6 +213,10 @@ void Clip::UpdateTree(float seconds, const SceneMask& taken)
             SetScale(scale, scale);
         }
     }
+    bool work = UpdatesItself();
+    for (size_t i = 0; !work && i < m_children.size(); ++i)
+        work = m_children[i]->m_updateWork;
+    m_updateWork = work;
 }
 
 void Clip::OnTransformChanged()
@@ -443,14 +473,17 @@ void Clip::SetContentThatIgnoresTransform(std::shared_ptr<TClipContent> content)
 {
     HoldIfWalking(m_content);
     m_content = std::move(content);
-    if (m_content)
+    if (m_content) {
         m_content->SetOwner(m_self);
+        MarkUpdateWork();
+    }
 }
 
 void Clip::AdoptContent()
 {
     if (m_content) {
         m_content->SetOwner(m_self);
+        MarkUpdateWork();
         if (m_content->TakesTransform())
             m_content->SetTransform(GetWorldMatrix());
     }
@@ -516,10 +549,13 @@ void Clip::Attach(std::shared_ptr<Clip> clip, size_t index, const Matrix3& world
     // Room for a few at once: most clips that get children get several, and a loaded scene adds them one by one.
     if (m_children.capacity() == 0)
         m_children.reserve(4);
+    const bool work = clip->m_updateWork;
     if (index >= m_children.size())
         m_children.push_back(std::move(clip));
     else
         m_children.insert(m_children.begin() + static_cast<std::ptrdiff_t>(index), std::move(clip));
+    if (work)
+        MarkUpdateWork();
 }
 
 void Clip::DetachAt(size_t index)
@@ -586,6 +622,8 @@ std::shared_ptr<Clip> Clip::ReplaceChildAt(size_t index, const std::shared_ptr<C
     replaced->m_parent.reset();
     HoldIfWalking(replaced);
     m_children[index] = clip;
+    if (clip->m_updateWork)
+        MarkUpdateWork();
     return clip;
 }
 

@@ -172,11 +172,22 @@ public:
     virtual void SetDrawAbsolute(bool on) { m_drawAbsolute = on; }
     virtual bool IsDrawAbsolute() const { return m_drawAbsolute; }
     // The clip's scale follows the zoom's view scale on every update, so it keeps its size on screen.
-    virtual void SetAbsoluteSize(bool on) { m_absoluteSize = on; }
+    virtual void SetAbsoluteSize(bool on)
+    {
+        m_absoluteSize = on;
+        if (on)
+            MarkUpdateWork();
+    }
     virtual bool IsAbsoluteSize() const { return m_absoluteSize; }
     virtual bool IsSelfOrDescendantOf(const std::shared_ptr<Clip>& clip) const;
     bool IsSelfOrDescendantOf(const Clip* clip) const;
     virtual void SetName(const std::string& name) { m_name = name; }
+
+    // Something at or below this clip may have work on an update again (a content that starts animating, a
+    // modifier or a child added): the update walk goes down to it. The walk itself clears the mark of a subtree
+    // in which it found nothing to do.
+    void MarkUpdateWork();
+    bool HasUpdateWorkBelow() const { return m_updateWork; }
 
 protected:
     // The scene comes as a reference of the clip's own, taken before its memory was (see Create).
@@ -216,6 +227,8 @@ private:
     // Makes this clip the owner of the content it now holds and hands it the world matrix.
     void AdoptContent();
     Color EffectiveColour() const;
+    // Whether this clip's own part of an update does anything: its content's, its modifier's or its size's.
+    bool UpdatesItself() const;
     // Hands the effective colour to every child and then to the content, without virtual calls on the way down.
     void HandDownColour();
 
@@ -244,6 +257,9 @@ private:
     bool m_drawCenter = false;
     bool m_drawAbsolute = false;
     bool m_absoluteSize = false;
+    // Cleared only by an update walk that found no work at or below this clip; while set, every clip above is
+    // set too.
+    bool m_updateWork = true;
 };
 
 } // namespace Nimbo

@@ -1,5 +1,7 @@
 #include "engine/content/ClipContent.h"
 
+#include "engine/content/Clip.h"
+
 namespace Nimbo {
 
 std::ptrdiff_t TClipContent::AddressDistance(const void* from, const void* to) const
@@ -12,6 +14,12 @@ void TClipContent::Draw(Graphics&, const Matrix3&) {}
 void TClipContent::SetInheritedColor(const Color&) {}
 
 void TClipContent::Update(float) {}
+
+void TClipContent::StartsUpdating() const
+{
+    if (std::shared_ptr<Clip> owner = m_owner.lock())
+        owner->MarkUpdateWork();
+}
 
 void TClipContent::SetTransform(const Matrix3&) {}
 

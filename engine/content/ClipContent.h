@@ -30,6 +30,10 @@ public:
     // The colour the owning clip hands down (its own colour times everything above it).
     virtual void SetInheritedColor(const Color& color);
     virtual void Update(float seconds);
+    // Whether Update has anything to do now; the clips' update walk passes by a subtree in which no content has.
+    // A kind that answers false at times calls StartsUpdating whenever it comes to answer true again. A kind
+    // whose Update does nothing at all answers false and makes its Update final.
+    virtual bool HasUpdateWork() const { return true; }
     // The owning clip's world matrix, sent whenever it changes.
     virtual void SetTransform(const Matrix3& matrix);
     // The hit test in the owning clip's space. Only the image content answers; every other kind misses.
@@ -40,6 +44,15 @@ public:
 
     void SetOwner(const std::weak_ptr<Clip>& owner) { m_owner = owner; }
     std::shared_ptr<Clip> GetOwner() const { return m_owner.lock(); }
+    // Whether the clip of this reference is the owner, without taking either.
+    bool IsOwnedBy(const std::weak_ptr<Clip>& clip) const
+    {
+        return !m_owner.owner_before(clip) && !clip.owner_before(m_owner);
+    }
+
+protected:
+    // The content has update work again: the update walk goes down to its owning clip once more.
+    void StartsUpdating() const;
 
 private:
     std::weak_ptr<Clip> m_owner;

@@ -21,6 +21,9 @@ public:
     TClipVar& operator=(const TClipVar& other) = default;
 
     std::shared_ptr<TClipContent> Clone() const override;
+    // Nothing of it changes over time: the update walk passes clips that hold only such contents by.
+    void Update(float) final {}
+    bool HasUpdateWork() const final { return false; }
 
     std::string text;
     std::int32_t integer = 0;

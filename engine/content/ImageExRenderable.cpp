@@ -122,6 +122,7 @@ void TImageExRenderable::SetImagePath(const std::string& path)
 
 void TImageExRenderable::SetStartFrame(int cel)
 {
+    const bool had = HasUpdateWork();
     m_time = 0;
     m_animating = true;
     m_paused = false;
@@ -129,6 +130,8 @@ void TImageExRenderable::SetStartFrame(int cel)
     m_currentCel = static_cast<int16_t>(cel);
     if (m_columns <= 1 && m_rows <= 1)
         m_animating = false;
+    if (!had && HasUpdateWork())
+        StartsUpdating();
 }
 
 void TImageExRenderable::Rewind()
@@ -228,6 +231,7 @@ void TImageExRenderable::Draw(Graphics& graphics, const Matrix3& matrix)
     if (m_time < 0.0f)
         m_time = 0.0f;
 
+    bool calledBack = false;
     if (m_animating) {
         const int hundredths = static_cast<int>(m_time * 100.0f);
         m_currentCel = static_cast<int16_t>(image->GetAnimationFrame(hundredths) + m_startCel);
@@ -237,6 +241,7 @@ void TImageExRenderable::Draw(Graphics& graphics, const Matrix3& matrix)
             // A copy: the callback may clear or replace itself.
             EndCallback callback = m_endCallback;
             callback();
+            calledBack = true;
         }
         if (m_reversed)
             m_currentCel = static_cast<int16_t>(m_celCount - (m_currentCel % m_celCount) - 1);
@@ -262,7 +267,10 @@ void TImageExRenderable::Draw(Graphics& graphics, const Matrix3& matrix)
     graphics.SetLinearFilter(m_filtering);
     graphics.SetPixelSnap(m_steadyDraws == 10);
 
-    const float offsetX = (m_srcWidth - static_cast<float>(GetWidth())) * 0.5f;
+    // The width of the picture held here is what GetWidth gives, unless an end callback has changed the picture:
+    // it is not taken again.
+    const int width = calledBack ? GetWidth() : static_cast<int>(image->GetCelWidth());
+    const float offsetX = (m_srcWidth - static_cast<float>(width)) * 0.5f;
     if ((m_panU != 0.0f || m_panV != 0.0f) && image->IsTileable()) {
         graphics.SetWrapMode(0);
         const TRect source(m_celWidth * column + m_srcX - m_panU, m_celHeight * row + m_srcY - m_panV, m_srcWidth,

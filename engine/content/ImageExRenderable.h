@@ -35,6 +35,11 @@ public:
     void Draw(Graphics& graphics, const Matrix3& matrix) override;
     void SetInheritedColor(const Color& color) override;
     void Update(float seconds) override;
+    // Only a running animation and a pan move on with time.
+    bool HasUpdateWork() const override
+    {
+        return (m_animating && !m_paused) || m_panSpeedU != 0.0f || m_panSpeedV != 0.0f;
+    }
     bool HitTestContent(float x, float y) const override { return HitTest(x, y); }
 
     void SetImage(const std::shared_ptr<Image>& image);
@@ -45,7 +50,13 @@ public:
     void PlayAnimation() { SetStartFrame(0); }
     void Rewind();
     void Pause() { m_paused = true; }
-    void Resume() { m_paused = false; }
+    void Resume()
+    {
+        const bool had = HasUpdateWork();
+        m_paused = false;
+        if (!had && HasUpdateWork())
+            StartsUpdating();
+    }
     void StopAnimation() { m_animating = false; }
     void SetReversed(bool on) { m_reversed = on; }
     void SetShown(bool on) { m_shown = on; }
@@ -57,8 +68,11 @@ public:
     void SetEndCallback(EndCallback callback) { m_endCallback = std::move(callback); }
     void SetPanSpeed(float u, float v)
     {
+        const bool had = HasUpdateWork();
         m_panSpeedU = u;
         m_panSpeedV = v;
+        if (!had && HasUpdateWork())
+            StartsUpdating();
     }
     void SetPanOffset(float u, float v)
     {

@@ -19,6 +19,9 @@ public:
     std::shared_ptr<TClipContent> Clone() const override;
     void Draw(Graphics& graphics, const Matrix3& matrix) override;
     void SetInheritedColor(const Color& color) override { m_inherited = color; }
+    // Nothing of it changes over time: the update walk passes clips that hold only such contents by.
+    void Update(float) final {}
+    bool HasUpdateWork() const final { return false; }
 
     void SetShown(bool shown) { m_shown = shown; }
     void SetColor(const Color& color) { m_color = color; }

@@ -25,6 +25,9 @@ public:
     std::shared_ptr<TClipContent> Clone() const override;
     void Draw(Graphics& graphics, const Matrix3& matrix) override;
     void SetInheritedColor(const Color& color) override;
+    // Nothing of it changes over time: the update walk passes clips that hold only such contents by.
+    void Update(float) final {}
+    bool HasUpdateWork() const final { return false; }
 
     void SetText(const std::string& key) override;
     void SetTextW(const std::wstring& text) override;

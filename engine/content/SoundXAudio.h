@@ -21,6 +21,9 @@ public:
     TSoundXAudio& operator=(const TSoundXAudio&) = delete;
 
     std::shared_ptr<TClipContent> Clone() const override;
+    // Nothing of it changes over time: the update walk passes clips that hold only such contents by.
+    void Update(float) final {}
+    bool HasUpdateWork() const final { return false; }
 
     // Once, without looping, released by the sound manager when it has finished.
     void Play();

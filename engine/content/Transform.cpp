@@ -25,7 +25,7 @@ void TTransform::SetLocalMatrix(const Matrix3& matrix)
     OnTransformChanged();
 }
 
-Matrix3 TTransform::GetWorldMatrix() const
+const Matrix3& TTransform::WorldMatrix() const
 {
     if (!m_worldKept) {
         m_localMatrix.Multiply(m_worldMatrix, m_parentMatrix);
@@ -34,10 +34,31 @@ Matrix3 TTransform::GetWorldMatrix() const
     return m_worldMatrix;
 }
 
+Matrix3 TTransform::GetWorldMatrix() const
+{
+    return WorldMatrix();
+}
+
 const Matrix3& TTransform::GetDrawMatrix() const
 {
     if (!m_drawKept) {
-        GetWorldMatrix().Multiply(m_drawMatrix, Matrix3());
+        const Matrix3& world = WorldMatrix();
+        bool finite = true;
+        for (float value : world.m)
+            finite = finite && std::isfinite(value);
+        if (finite) {
+            // With finite entries every sum of the product with the identity comes to the entry added onto a zero;
+            // the kept scale and angle are combined with the identity's as the product combines them.
+            const Matrix3 identity;
+            for (int i = 0; i < 9; ++i)
+                m_drawMatrix.m[i] = 0.0f + world.m[i];
+            m_drawMatrix.scaleX = world.scaleX * identity.scaleX;
+            m_drawMatrix.scaleY = world.scaleY * identity.scaleY;
+            const float sum = world.angle + identity.angle;
+            m_drawMatrix.angle = sum >= 0.0f && sum < kTwoPi ? sum : ReduceAngle(sum);
+        } else {
+            world.Multiply(m_drawMatrix, Matrix3());
+        }
         m_drawKept = true;
     }
     return m_drawMatrix;
@@ -88,8 +109,7 @@ void TTransform::SetScale(float x, float y)
     Rebuild();
 }
 
-void TTransform::SetTransformNumbers(float scaleX, float scaleY, float rotation, float translationX,
-                                     float translationY)
+void TTransform::SetTransformNumbers(float scaleX, float scaleY, float rotation, float translationX, float translationY)
 {
     m_scaleX = scaleX;
     m_scaleY = scaleY;

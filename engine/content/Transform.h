@@ -53,6 +53,8 @@ public:
     void SetTransformNumbers(float scaleX, float scaleY, float rotation, float translationX, float translationY);
 
 protected:
+    // The kept world matrix, worked out first when a change made it stale.
+    const Matrix3& WorldMatrix() const;
     // Rebuilds the local matrix from the five numbers and announces the change.
     void Rebuild();
     // Copies both matrices and the five numbers, not the owner.

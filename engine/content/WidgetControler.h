@@ -20,6 +20,9 @@ public:
     void Draw(Graphics& graphics, const Matrix3& matrix) override;
     void SetTransform(const Matrix3& matrix) override;
     bool TakesTransform() const override { return true; }
+    // Nothing of it changes over time: the update walk passes clips that hold only such contents by.
+    void Update(float) final {}
+    bool HasUpdateWork() const final { return false; }
 
     std::shared_ptr<Widget> GetWidget() const { return m_widget.lock(); }
     void SetDraw(bool on) { m_draw = on; }

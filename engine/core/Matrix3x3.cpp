@@ -1,5 +1,6 @@
 #include "engine/core/Matrix3x3.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -66,8 +67,8 @@ void Matrix3x3::ProductInFull(const float* before, const float* after, float* ou
     float r[9];
     // Written out: this runs for every transform change of every clip. Each sum starts from 0 as the loop's did.
 #define NIMBO_PRODUCT_CELL(column, row)                                                                                \
-    r[(column)*3 + (row)] = ((0.0f + a[(row)] * b[(column)*3]) + a[3 + (row)] * b[(column)*3 + 1]) +                   \
-                            a[6 + (row)] * b[(column)*3 + 2]
+    r[(column)*3 + (row)] =                                                                                            \
+        ((0.0f + a[(row)] * b[(column)*3]) + a[3 + (row)] * b[(column)*3 + 1]) + a[6 + (row)] * b[(column)*3 + 2]
     NIMBO_PRODUCT_CELL(0, 0);
     NIMBO_PRODUCT_CELL(0, 1);
     NIMBO_PRODUCT_CELL(0, 2);
@@ -80,6 +81,25 @@ void Matrix3x3::ProductInFull(const float* before, const float* after, float* ou
 #undef NIMBO_PRODUCT_CELL
     for (int i = 0; i < 9; ++i)
         out[i] = r[i];
+}
+
+void Matrix3x3::Translate(float x, float y)
+{
+    // Every drawn picture is placed by a translation, most often after a matrix without turn or shear: the short
+    // road of Product with the translation's ones on the diagonal, without building the translation matrix.
+    if (std::isfinite(x) && std::isfinite(y) && IsAxisAligned(m)) {
+        m[0] = 0.0f + m[0];
+        m[1] = 0.0f;
+        m[2] = 0.0f;
+        m[3] = 0.0f;
+        m[4] = 0.0f + m[4];
+        m[5] = 0.0f;
+        m[6] = (0.0f + m[6]) + x;
+        m[7] = (0.0f + m[7]) + y;
+        m[8] = 1.0f;
+        return;
+    }
+    MultiplyBy(MakeTranslation(x, y));
 }
 
 void Matrix3x3::Scale(float sx, float sy)

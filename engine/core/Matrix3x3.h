@@ -28,7 +28,8 @@ struct Matrix3x3
     Matrix3x3 Multiply(Matrix3x3& destination, const Matrix3x3& other) const;
     void MultiplyBy(const Matrix3x3& other) { Multiply(*this, other); }
     void Scale(float sx, float sy);
-    void Translate(float x, float y) { MultiplyBy(MakeTranslation(x, y)); }
+    // MultiplyBy(MakeTranslation(x, y)), bit for bit.
+    void Translate(float x, float y);
 
     static Matrix3x3 MakeTranslation(float x, float y);
     // out = after * before for nine column-major floats; out must not be an operand.

@@ -99,7 +99,9 @@ FAULTS = [
 UNUSED = [
     ([("data", "properties/menu/MenuMain.xml", 'Path="IMAGE_MENU_BAT"', 'Path="IMAGE_MENU_LANTERN"')],
      "no scene shows a GIF picture"),
-    ([("data", "properties/menu/MenuMain.xml", 'Path="IMAGE_MENU_VACANCY"', 'Path="IMAGE_MENU_LANTERN"')],
+    # The sign shows twice: pulsing in a gust and still between them.
+    ([("data", "properties/menu/MenuMain.xml", 'Path="IMAGE_MENU_VACANCY"', 'Path="IMAGE_MENU_LANTERN"'),
+      ("data", "properties/menu/MenuMain.xml", 'Path="IMAGE_MENU_VACANCY"', 'Path="IMAGE_MENU_LANTERN"')],
      "no scene shows a TGA picture"),
     ([("build", "images/menu/main_backdrop.jpg", None, None), ("build", "images/menu/moon.jpg", None, None)],
      "no scene shows a JPEG picture"),
@@ -115,8 +117,8 @@ UNUSED = [
      "no menu layout or cut-scene plays a sound clip from its key frames"),
     ([("data", "properties/menu/MenuMain.xml", '<rotator name="MoonTurn"', '<rotator bEnabled="false" name="MoonTurn"')],
      "no menu layout has a rotator that moves"),
-    ([("data", "properties/menu/MenuMain.xml", 'fScaleSpeedX="3"', 'fScaleSpeedX="0"'),
-      ("data", "properties/menu/MenuMain.xml", 'fScaleSpeedY="3"', 'fScaleSpeedY="0"')],
+    ([("data", "properties/menu/MenuMain.xml", 'fScaleSpeedX="3.14159265"', 'fScaleSpeedX="0"'),
+      ("data", "properties/menu/MenuMain.xml", 'fScaleSpeedY="3.14159265"', 'fScaleSpeedY="0"')],
      "no menu layout has a scaler that moves"),
     ([("data", "properties/level/Decor.xml", 'fRotationSpeed="140"', 'fRotationSpeed="0"')],
      "no level scene has a rotator that moves"),

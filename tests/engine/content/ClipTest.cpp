@@ -10,9 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <vector>
 
 using Nimbo::Clip;
 using Nimbo::Color;
@@ -97,6 +99,47 @@ TEST(Clip, ContentsAreDrawnThroughTheWorldMatricesOfTheirAncestors)
     EXPECT_NEAR(childContent->world.m[7], 22, 1e-3);
 }
 
+// A draw without offset hands each content the kept draw matrix: the world matrix times the identity, bit for bit,
+// for every kind of transform, and again after the clip or its parent has moved since it was last kept.
+TEST(Clip, TheKeptDrawMatrixIsTheWorldMatrixTimesTheIdentityBitForBit)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case
+    {
+        float scaleX, scaleY, rotation, x, y;
+    };
+    const Case cases[] = {{1, 1, 0, 0, 0},     {2, 3, 0, -0.0f, 7.5f},          {1, 1, kQuarterTurn, 10, -4},
+                          {-0.0f, 1, 0, 3, 3}, {0.5f, 2, 5.5f, 1e-30f, -3e38f}, {inf, 1, 0, 2, 2},
+                          {1, 1, 0, nan, 0},   {1e30f, 1e30f, 1.0f, 3e38f, 1}};
+    const auto bits = [](const Nimbo::Matrix3& m) {
+        std::vector<std::uint32_t> out(12);
+        std::memcpy(out.data(), m.m, 9 * sizeof(float));
+        std::memcpy(&out[9], &m.scaleX, sizeof(float));
+        std::memcpy(&out[10], &m.scaleY, sizeof(float));
+        std::memcpy(&out[11], &m.angle, sizeof(float));
+        return out;
+    };
+    for (const Case& parentCase : cases)
+        for (const Case& childCase : cases) {
+            auto parent = Clip::CreateDetached("parent");
+            auto child = parent->CreateChild(nullptr, "child");
+            child->SetTransformNumbers(childCase.scaleX, childCase.scaleY, childCase.rotation, childCase.x,
+                                       childCase.y);
+            const auto expectKept = [&] {
+                Nimbo::Matrix3 expected;
+                child->GetWorldMatrix().Multiply(expected, Nimbo::Matrix3());
+                ASSERT_EQ(bits(expected), bits(child->GetDrawMatrix()));
+            };
+            expectKept();
+            parent->SetTransformNumbers(parentCase.scaleX, parentCase.scaleY, parentCase.rotation, parentCase.x,
+                                        parentCase.y);
+            expectKept();
+            child->MoveBy(1, -1);
+            expectKept();
+        }
+}
+
 TEST(Clip, TransformSettersKeepTheirNumbersAndWrapOnlyWhereTheyShould)
 {
     auto parent = Clip::CreateDetached("p");
@@ -138,15 +181,31 @@ TEST(Clip, LocalMatricesAreTheProductsOfTurnScaleAndMove)
     const struct
     {
         float sx, sy, tx, ty, rotation;
-    } cases[] = {{1, 1, 0, 0, 0},       {1, 1, 12.5f, -3, 0},     {2, -1, 0, 0, 0},         {-0.0f, 1, -0.0f, 0, 0},
-                 {1, -0.0f, 0, -0.0f, 0}, {1.25f, 0.75f, 1e30f, -1e-30f, 0}, {1, 1, inf, 2, 0},   {nan, 1, 3, 4, 0},
-                 {3, 3, -7, nan, 0},    {-inf, 2, 0, 0, 0},
+    } cases[] = {{1, 1, 0, 0, 0},
+                 {1, 1, 12.5f, -3, 0},
+                 {2, -1, 0, 0, 0},
+                 {-0.0f, 1, -0.0f, 0, 0},
+                 {1, -0.0f, 0, -0.0f, 0},
+                 {1.25f, 0.75f, 1e30f, -1e-30f, 0},
+                 {1, 1, inf, 2, 0},
+                 {nan, 1, 3, 4, 0},
+                 {3, 3, -7, nan, 0},
+                 {-inf, 2, 0, 0, 0},
                  // Turned.
-                 {1, 1, 0, 0, 1.0f},          {1.25f, 0.75f, 512.5f, 300, 0.7853982f}, {-1, 1, 0, 0, 3.1415927f},
-                 {1, -2, -0.0f, -0.0f, 2.5f}, {1, 1, 7, 0, -1.5f},                     {0, 0, 1e30f, -1e30f, 6.2831855f},
-                 {-0.0f, 3, 0, 5, -6.2831855f}, {2, 2, 0, 0, 100.0f},                  {1, 1, 0, 0, 1e-30f},
-                 {1e30f, -1e30f, 1, 1, 4.0f}, {1, 1, 0, 0, inf},                       {1, 1, 2, 3, nan},
-                 {inf, 1, 0, 0, 1.0f},        {2, 2, nan, 0, 1.0f}};
+                 {1, 1, 0, 0, 1.0f},
+                 {1.25f, 0.75f, 512.5f, 300, 0.7853982f},
+                 {-1, 1, 0, 0, 3.1415927f},
+                 {1, -2, -0.0f, -0.0f, 2.5f},
+                 {1, 1, 7, 0, -1.5f},
+                 {0, 0, 1e30f, -1e30f, 6.2831855f},
+                 {-0.0f, 3, 0, 5, -6.2831855f},
+                 {2, 2, 0, 0, 100.0f},
+                 {1, 1, 0, 0, 1e-30f},
+                 {1e30f, -1e30f, 1, 1, 4.0f},
+                 {1, 1, 0, 0, inf},
+                 {1, 1, 2, 3, nan},
+                 {inf, 1, 0, 0, 1.0f},
+                 {2, 2, nan, 0, 1.0f}};
     for (const auto& c : cases) {
         Nimbo::Matrix3 expected;
         if (c.rotation != 0.0f)

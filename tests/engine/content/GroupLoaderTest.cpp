@@ -276,14 +276,15 @@ TEST_F(GroupLoaderTest, ALookUpIsServedBetweenTwoPicturesOfTheLoader)
         ASSERT_TRUE(pace.changed.wait_for(hold, std::chrono::seconds(10), [&] { return pace.entered == 1; }));
     }
     // Lets the picture in hand finish once the look-up below waits for the lock; after that, once the look-up is
-    // served or the loader has taken the next picture before it, lets the rest go so the test ends.
+    // served or the loader has taken the next picture while the look-up still waits, lets the rest go so the test
+    // ends. A served look-up may be slow to say so: the loader's next picture must not pass before it has.
     bool served = false;
     std::thread opener([&] {
         WaitForALockWaiter();
         std::unique_lock<std::mutex> hold(pace.lock);
         ++pace.permits;
         pace.changed.notify_all();
-        pace.changed.wait(hold, [&] { return served || pace.entered > 1; });
+        pace.changed.wait(hold, [&] { return served || (pace.entered > 1 && Nimbo::CountResourceLockWaiters() > 0); });
         pace.permits += 10;
         pace.changed.notify_all();
     });

@@ -4,6 +4,10 @@
 #include "Renderer/Image.h"
 #include "engine/content/Clip.h"
 #include "engine/content/ImageExRenderable.h"
+#include "engine/content/Rotator.h"
+
+#include <functional>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -283,6 +287,101 @@ TEST_F(ImageExRenderableTest, ClipCopiesGetTheirOwnContent)
     EXPECT_NE(original, copied);
     copied->PlayAnimation();
     EXPECT_FALSE(original->IsAnimating());
+}
+
+// The update walk passes by a subtree in which nothing moves. Whatever comes to move there is updated from the next
+// walk on, and within a walk still on its way to it, exactly as a walk over every clip would update it.
+TEST_F(ImageExRenderableTest, UpdateWalkReachesWhatStartsMovingUnderAStillSubtree)
+{
+    // Runs inside the walk, in a clip the walk reaches before the still subtree.
+    struct Hook : ProbeContent
+    {
+        Hook() : ProbeContent("hook", nullptr) {}
+        void Update(float seconds) override
+        {
+            ProbeContent::Update(seconds);
+            if (onUpdate)
+                onUpdate();
+        }
+        std::function<void()> onUpdate;
+    };
+    enum class Start
+    {
+        Play,
+        Resume,
+        Pan,
+        DuringTheWalk,
+        WhileDetached,
+        NewMovingChild,
+        Modifier
+    };
+    for (const Start start : {Start::Play, Start::Resume, Start::Pan, Start::DuringTheWalk, Start::WhileDetached,
+                              Start::NewMovingChild, Start::Modifier}) {
+        SCOPED_TRACE(int(start));
+        auto root = Nimbo::Clip::CreateDetached("root");
+        auto hook = std::make_shared<Hook>();
+        root->CreateChild(hook, "hook");
+        auto group = root->CreateChild(nullptr, "group");
+        group->SetShown(false); // hidden clips update all the same
+        auto still = group->CreateChild(std::make_shared<TImageExRenderable>("PLAIN"), "still");
+        auto picture = std::make_shared<TImageExRenderable>("STRIP");
+        auto deep = still->CreateChild(picture, "deep");
+        if (start == Start::Resume) {
+            picture->PlayAnimation();
+            picture->Pause();
+        }
+        root->Update(0.1f);
+        EXPECT_FALSE(group->HasUpdateWorkBelow());
+        ASSERT_TRUE(root->HasUpdateWorkBelow()); // the hook
+
+        auto probe = std::make_shared<ProbeContent>("probe", nullptr);
+        auto rotator = std::make_shared<Nimbo::TRotator>();
+        rotator->speed = 100;
+        switch (start) {
+        case Start::Play:
+            picture->PlayAnimation();
+            break;
+        case Start::Resume:
+            picture->Resume();
+            break;
+        case Start::Pan:
+            picture->SetPanSpeed(4, 0);
+            break;
+        case Start::DuringTheWalk:
+            hook->onUpdate = [&] { picture->PlayAnimation(); };
+            break;
+        case Start::WhileDetached:
+            ASSERT_TRUE(root->RemoveChild(group));
+            picture->PlayAnimation();
+            ASSERT_TRUE(root->AddChild(group));
+            break;
+        case Start::NewMovingChild:
+            deep->CreateChild(probe, "probe");
+            break;
+        case Start::Modifier:
+            deep->SetTransModifier(rotator);
+            break;
+        }
+        root->Update(0.25f);
+        hook->onUpdate = nullptr;
+        if (start == Start::Pan)
+            EXPECT_FLOAT_EQ(picture->GetPanU(), 1.0f);
+        else if (start == Start::NewMovingChild)
+            EXPECT_FLOAT_EQ(probe->updated, 0.25f);
+        else if (start == Start::Modifier)
+            EXPECT_FLOAT_EQ(rotator->angle, 25.0f);
+        else
+            EXPECT_FLOAT_EQ(picture->GetTime(), 0.25f);
+        EXPECT_TRUE(group->HasUpdateWorkBelow());
+
+        // Once it stands still again, the walks pass the subtree by again.
+        picture->StopAnimation();
+        picture->SetPanSpeed(0, 0);
+        deep->SetTransModifier(nullptr);
+        deep->RemoveChildByName("probe");
+        root->Update(0.1f);
+        EXPECT_FALSE(group->HasUpdateWorkBelow());
+    }
 }
 
 } // namespace

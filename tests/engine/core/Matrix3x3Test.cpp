@@ -49,10 +49,10 @@ TEST(Matrix3x3, RowAccessReadsConsecutiveElements)
     EXPECT_EQ(Matrix3x3::Element(m.Row(2), 1), 7.0f);
 }
 
-// The short road for matrices without turn or shear gives what the full sums give, bit for bit: signed zeros,
-// overflow to infinity and tiny products included; matrices with a turn, a shear, a non-finite number or another
-// last row take the full sums.
-TEST(Matrix3x3, ProductOfPlacedAndScaledMatricesIsTheFullProductBitForBit)
+// The short roads for matrices without turn or shear (products and translations) give what the full sums give,
+// bit for bit: signed zeros, overflow to infinity and tiny products included; matrices with a turn, a shear, a
+// non-finite number or another last row take the full sums.
+TEST(Matrix3x3, ProductsAndTranslationsOfPlacedAndScaledMatricesAreTheFullProductBitForBit)
 {
     const float inf = std::numeric_limits<float>::infinity();
     const float nan = std::numeric_limits<float>::quiet_NaN();
@@ -86,6 +86,12 @@ TEST(Matrix3x3, ProductOfPlacedAndScaledMatricesIsTheFullProductBitForBit)
         Matrix3x3::Product(operands[0], operands[1], fast);
         Matrix3x3::ProductInFull(operands[0], operands[1], full);
         ASSERT_EQ(bits(full), bits(fast)) << "round " << round;
+        // A translation by the second operand's numbers, as drawing places every picture.
+        Matrix3x3 translated;
+        std::memcpy(translated.m, operands[0], sizeof translated.m);
+        translated.Translate(operands[1][6], operands[1][7]);
+        Matrix3x3::ProductInFull(operands[0], Matrix3x3::MakeTranslation(operands[1][6], operands[1][7]).m, full);
+        ASSERT_EQ(bits(full), bits(translated.m)) << "round " << round;
         bool plain = true;
         for (const auto& m : operands)
             plain = plain && m[1] == 0 && m[2] == 0 && m[3] == 0 && m[5] == 0 && m[8] == 1 && std::isfinite(m[0]) &&
