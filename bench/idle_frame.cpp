@@ -1,7 +1,8 @@
 // A still screen: the real game standing on a screen that does not change, through each back end, against a bare
 // SDL2 + OpenGL loop that shows its kept frame again the way the game's back ends do (the platform's OpenGL
 // context: one frame presented and kept, then shown again each pass, with the window's events taken each pass as
-// the game's main loop takes them). Each way runs in a process of its own, the ways taking turns within each round.
+// the game's main loop takes them). Each way runs in a process of its own, the ways taking turns within each round
+// (the bare loop first, then the back ends in an order shuffled each round).
 // Screens (comma-separated, by name or by number):
 // - "menu": the game's own start up to the main menu, a player's profile made at its first question the way the
 //   question's dialog makes one, so that nothing stands over the menu (its animations come and go);
@@ -51,6 +52,7 @@
 #include <ctime>
 #include <filesystem>
 #include <map>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -485,7 +487,15 @@ int main(int argc, char** argv)
     // Per screen and way, the figures of each round; the bare loop's runs are shared by the screens of a round.
     std::map<std::string, std::map<std::string, std::vector<double>>> cost, ratio, drawn, stillFaults, drawnFaults;
     std::map<std::string, std::vector<double>> bareCost, bareFaults;
+    // The back ends take turns in an order shuffled each round, so that none always runs furthest from the bare
+    // loop's run of its round.
+    std::vector<const Way*> order;
+    for (const Way& way : ways)
+        if (way.renderer)
+            order.push_back(&way);
+    std::mt19937 shuffler(81);
     for (int round = 0; round < rounds; ++round) {
+        std::shuffle(order.begin(), order.end(), shuffler);
         Result bare;
         const bool bareRan = RunChild(host, bareMode, bare) && bare.stillFrames > 0;
         if (bareRan) {
@@ -497,9 +507,8 @@ int main(int argc, char** argv)
             std::printf("round %d bare loop: no still frames\n", round + 1);
         }
         for (const std::string& screen : screens)
-            for (const Way& way : ways) {
-                if (!way.renderer)
-                    continue;
+            for (const Way* turn : order) {
+                const Way& way = *turn;
                 Result r;
                 const std::string label = screen + ", " + way.name;
                 if (!RunChild(host, {"game", settleText, framesText, screen, way.renderer}, r)) {
