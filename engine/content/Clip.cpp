@@ -176,14 +176,13 @@ void Clip::MarkUpdateWork()
     if (m_updateWork)
         return;
     m_updateWork = true;
-    for (std::shared_ptr<Clip> parent = m_parent.lock(); parent && !parent->m_updateWork;
-         parent = parent->m_parent.lock())
+    for (Clip* parent = m_parentClip; parent && !parent->m_updateWork; parent = parent->m_parentClip)
         parent->m_updateWork = true;
 }
 
 bool Clip::UpdatesItself() const
 {
-    if (m_absoluteSize || (m_modifiers && m_modifiers->trans))
+    if (m_absoluteSize || m_parentByHand || (m_modifiers && m_modifiers->trans))
         return true;
     // A content held by a clip that does not own it tells that clip nothing when it starts animating.
     return m_content && (m_content->HasUpdateWork() || !m_content->IsOwnedBy(m_self));
@@ -413,6 +412,7 @@ std::shared_ptr<Clip> Clip::Clone()
     for (const std::shared_ptr<Clip>& child : m_children) {
         std::shared_ptr<Clip> childCopy = child->Clone();
         childCopy->m_parent = copy;
+        childCopy->m_parentClip = copy.get();
         copy->m_children.push_back(std::move(childCopy));
     }
     return copy;
@@ -545,6 +545,7 @@ void Clip::Attach(const std::shared_ptr<Clip>& clip, size_t index)
 void Clip::Attach(std::shared_ptr<Clip> clip, size_t index, const Matrix3& world)
 {
     clip->m_parent = m_self;
+    clip->m_parentClip = this;
     clip->SetParentMatrix(world);
     // Room for a few at once: most clips that get children get several, and a loaded scene adds them one by one.
     if (m_children.capacity() == 0)
@@ -564,6 +565,7 @@ void Clip::DetachAt(size_t index)
     std::shared_ptr<Clip> child = m_children[index];
     HoldIfWalking(child);
     child->m_parent.reset();
+    child->m_parentClip = nullptr;
     m_children.erase(m_children.begin() + static_cast<std::ptrdiff_t>(index));
 }
 
@@ -614,12 +616,14 @@ std::shared_ptr<Clip> Clip::ReplaceChildAt(size_t index, const std::shared_ptr<C
 {
     const std::shared_ptr<Clip> replaced = m_children[index];
     clip->m_parent = m_self;
+    clip->m_parentClip = this;
     clip->m_name = name;
     clip->SetParentMatrix(GetWorldMatrix());
     if (keepTransform)
         clip->AssignTransformFrom(*replaced);
     clip->OnTransformChanged();
     replaced->m_parent.reset();
+    replaced->m_parentClip = nullptr;
     HoldIfWalking(replaced);
     m_children[index] = clip;
     if (clip->m_updateWork)
@@ -671,11 +675,30 @@ bool Clip::IsSelfOrDescendantOf(const std::shared_ptr<Clip>& clip) const
     return IsSelfOrDescendantOf(clip.get());
 }
 
+bool Clip::IsShownWithParents() const
+{
+    for (const Clip* clip = this;;) {
+        if (!clip->IsVisible())
+            return false;
+        if (clip->m_parentClip)
+            clip = clip->m_parentClip;
+        else if (clip->m_parent.expired())
+            return true;
+        else
+            return clip->m_parent.lock()->IsShownWithParents(); // a parent set by hand that does not list it
+    }
+}
+
 void Clip::SetParent(const std::shared_ptr<Clip>& parent)
 {
     if (parent && parent->IsSelfOrDescendantOf(this))
         return;
+    // The clip stays in the children of whatever lists it: that parent goes on walking it on every update, and
+    // the address is kept only of a parent that lists it, which clears it before it goes.
+    MarkUpdateWork();
+    m_parentByHand = true;
     m_parent = parent;
+    m_parentClip = parent && parent->IndexOf(this) >= 0 ? parent.get() : nullptr;
 }
 
 void Clip::BringToFront(const std::shared_ptr<Clip>& child)
@@ -820,6 +843,7 @@ void Clip::RemoveAllChildren()
     children.swap(m_children);
     for (const std::shared_ptr<Clip>& child : children) {
         child->m_parent.reset();
+        child->m_parentClip = nullptr;
         HoldIfWalking(child);
     }
     children.clear();

@@ -180,6 +180,8 @@ public:
     }
     virtual bool IsAbsoluteSize() const { return m_absoluteSize; }
     virtual bool IsSelfOrDescendantOf(const std::shared_ptr<Clip>& clip) const;
+    // Whether this clip and every clip above it are visible (asked of button clips on every frame).
+    bool IsShownWithParents() const;
     bool IsSelfOrDescendantOf(const Clip* clip) const;
     virtual void SetName(const std::string& name) { m_name = name; }
 
@@ -250,6 +252,9 @@ private:
     std::string m_name;
     std::unique_ptr<Modifiers> m_modifiers;
     std::weak_ptr<Clip> m_parent;
+    // The parent's address, set and cleared with m_parent, for walks up the tree that take no reference: a parent
+    // clears it in its children before it goes.
+    Clip* m_parentClip = nullptr;
     std::weak_ptr<Scene> m_scene;
     std::weak_ptr<Clip> m_self;
     uint32_t m_centerColor = 0xFF000000u;
@@ -260,6 +265,8 @@ private:
     // Cleared only by an update walk that found no work at or below this clip; while set, every clip above is
     // set too.
     bool m_updateWork = true;
+    // SetParent has set the parent, which need not list this clip: the clip is walked on every update.
+    bool m_parentByHand = false;
 };
 
 } // namespace Nimbo

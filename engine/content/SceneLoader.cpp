@@ -71,6 +71,11 @@ bool Scene::Load(const std::string& path)
 {
     // The clips and contents made until the load ends come from one arena rather than from malloc one by one.
     const LoadArena::Scope arena;
+    // A picture is asked for with each decoder's extension in turn and each name in several forms, in every entry
+    // of the search path, though most are not there: one set of folder listings answers those for the whole load
+    // (a caller's, when it has one in use).
+    PakListingCache listings;
+    const PakListingScope listingScope(PakListingScope::Current() ? PakListingScope::Current() : &listings);
     m_root = Clip::Create("_root", m_self);
     m_library = Clip::Create("_library", m_self);
     m_loaded = false;

@@ -221,13 +221,7 @@ float TButton::GetSliderValue() const
 
 bool IsClipShownWithParents(const std::shared_ptr<Clip>& clip)
 {
-    if (!clip)
-        return false;
-    for (auto current = clip; current; current = current->GetParent()) {
-        if (!current->IsVisible())
-            return false;
-    }
-    return true;
+    return clip && clip->IsShownWithParents();
 }
 
 void PlayButtonFrame(const std::shared_ptr<TButton>& button, const std::string& frame, std::function<void()> done)

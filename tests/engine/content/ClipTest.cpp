@@ -523,6 +523,35 @@ TEST(Clip, NoOperationCanMakeAClipItsOwnAncestor)
     root->Draw(graphics);
 }
 
+// SetParent names a parent that need not list the clip: visibility follows that parent while it lives, and the
+// parent that lists the clip goes on updating it.
+TEST(Clip, AParentSetByHandDecidesVisibilityWhileItLives)
+{
+    RecordingGraphics graphics;
+    auto root = Clip::CreateDetached("root");
+    auto lister = root->CreateChild(nullptr, "lister");
+    auto probe = Probe("probe", graphics);
+    auto clip = lister->CreateChild(probe, "clip");
+    auto other = Clip::CreateDetached("other");
+    other->SetShown(false);
+    EXPECT_TRUE(clip->IsShownWithParents());
+
+    clip->SetParent(other);
+    EXPECT_FALSE(clip->IsShownWithParents());
+    other->SetShown(true);
+    EXPECT_TRUE(clip->IsShownWithParents());
+    lister->SetShown(false); // no longer above the clip
+    EXPECT_TRUE(clip->IsShownWithParents());
+    root->Update(0.25f);
+    EXPECT_FLOAT_EQ(probe->updated, 0.25f);
+
+    other.reset();
+    EXPECT_EQ(clip->GetParent(), nullptr);
+    EXPECT_TRUE(clip->IsShownWithParents());
+    root->Update(0.25f);
+    EXPECT_FLOAT_EQ(probe->updated, 0.5f);
+}
+
 TEST(Clip, InsertingAndReorderingPlaceChildrenInDrawingOrder)
 {
     auto root = Clip::CreateDetached("root");
