@@ -1,7 +1,8 @@
 // A still screen: the real game standing on a screen that does not change, through each back end, against a bare
 // SDL2 + OpenGL loop that shows its kept frame again the way the game's back ends do (the platform's OpenGL
 // context: one frame presented and kept, then shown again each pass, with the window's events taken each pass as
-// the game's main loop takes them). Each way runs in a process of its own, the ways taking turns within each round.
+// the game's main loop takes them). Each way runs in a process of its own, the ways taking turns within each round
+// (the bare loop first, then the back ends in an order shuffled each round).
 // Screens (comma-separated, by name or by number):
 // - "menu": the game's own start up to the main menu, a player's profile made at its first question the way the
 //   question's dialog makes one, so that nothing stands over the menu (its animations come and go);
@@ -11,7 +12,8 @@
 // the end of its own present: the process's CPU time (CLOCK_PROCESS_CPUTIME_ID: the software rasteriser's threads
 // count too), the main thread's CPU time and its page faults. A frame that shows the kept frame again is a still
 // frame; one drawn afresh is a drawn frame. The measure is the mean cost of a still frame against the bare loop's
-// (goal: at most 2); drawn frames are counted apart, with their main-thread faults.
+// (goal: at most 2); drawn frames are counted apart, with their main-thread faults: a screen that keeps moving
+// (the main menu, a hotel level) has only those, its page faults per frame in the running game.
 // Run under a display:
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/test/bench/bench_idle_frame [rounds [screens [frames [settle s]]]]
 // The game's half runs the game in this program: a hard link of it beside the game's data, so that the game
@@ -50,6 +52,7 @@
 #include <ctime>
 #include <filesystem>
 #include <map>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -121,7 +124,7 @@ public:
     bool Started() const { return m_started; }
 
     // A frame ended with a present; still when it showed the kept frame again. Reports and ends the process once
-    // enough still frames were timed, or after half a minute of timing.
+    // enough still frames were timed, as many drawn frames (a screen that keeps moving), or after half a minute.
     void Presented(bool still)
     {
         if (!m_started)
@@ -141,7 +144,7 @@ public:
         }
         Mark();
         const double wall = WallSeconds() - m_startWall;
-        if (m_result.stillFrames >= m_stillWanted || wall > 30.0) {
+        if (m_result.stillFrames >= m_stillWanted || m_result.drawnFrames >= m_stillWanted || wall > 30.0) {
             m_result.wall = wall;
             if (SDL_Window* window = SDL_GL_GetCurrentWindow()) {
                 SDL_GL_GetDrawableSize(window, &m_result.width, &m_result.height);
@@ -173,8 +176,9 @@ private:
 struct GameRun
 {
     FrameTimer* timer = nullptr;
-    int screen = 0;           // the awaited top screen (ID_MAIN for the menu)
-    bool makeProfile = false; // the menu: a profile is made at the first question
+    int screen = 0;            // the awaited top screen (ID_MAIN for the menu)
+    bool underDialogs = false; // a numbered screen: up once it is on the stack, under the dialogs it opens with
+    bool makeProfile = false;  // the menu: a profile is made at the first question
     bool profilePosted = false;
     double settle = 0;
     double upSince = -1; // when the awaited screen was first seen on top
@@ -221,7 +225,12 @@ void Presented(bool still)
         });
         return;
     }
-    if (top != run.screen) {
+    const auto& stack = menus->GetStack();
+    const bool up =
+        top == run.screen || (run.underDialogs && std::any_of(stack.begin(), stack.end(), [&](const auto& e) {
+                                  return e.number == run.screen && !e.dialog;
+                              }));
+    if (!up) {
         run.upSince = -1;
         return;
     }
@@ -280,6 +289,7 @@ int RunGameHere(int fd, double settle, int frames, const std::string& screen, st
         run.makeProfile = true;
     } else {
         run.screen = screen == "quit" ? int(ID_EXIT_DIALOG) : std::atoi(screen.c_str());
+        run.underDialogs = screen != "quit";
         switches.push_back("-show_test_screen" + std::to_string(run.screen));
     }
     HotelPackageDescriptor();
@@ -477,7 +487,15 @@ int main(int argc, char** argv)
     // Per screen and way, the figures of each round; the bare loop's runs are shared by the screens of a round.
     std::map<std::string, std::map<std::string, std::vector<double>>> cost, ratio, drawn, stillFaults, drawnFaults;
     std::map<std::string, std::vector<double>> bareCost, bareFaults;
+    // The back ends take turns in an order shuffled each round, so that none always runs furthest from the bare
+    // loop's run of its round.
+    std::vector<const Way*> order;
+    for (const Way& way : ways)
+        if (way.renderer)
+            order.push_back(&way);
+    std::mt19937 shuffler(81);
     for (int round = 0; round < rounds; ++round) {
+        std::shuffle(order.begin(), order.end(), shuffler);
         Result bare;
         const bool bareRan = RunChild(host, bareMode, bare) && bare.stillFrames > 0;
         if (bareRan) {
@@ -489,9 +507,8 @@ int main(int argc, char** argv)
             std::printf("round %d bare loop: no still frames\n", round + 1);
         }
         for (const std::string& screen : screens)
-            for (const Way& way : ways) {
-                if (!way.renderer)
-                    continue;
+            for (const Way* turn : order) {
+                const Way& way = *turn;
                 Result r;
                 const std::string label = screen + ", " + way.name;
                 if (!RunChild(host, {"game", settleText, framesText, screen, way.renderer}, r)) {
@@ -527,9 +544,14 @@ int main(int argc, char** argv)
             if (!way.renderer)
                 continue;
             const std::string label = screen + ", " + way.name;
-            // A way with no still frame in any round has no figure: an empty median would read as 0x, "met".
+            // A way with no still frame in any round has no figure: an empty median would read as 0x, "met". Its
+            // drawn frames still tell what a moving screen costs the main thread in page faults.
             if (ratio[screen][way.name].empty()) {
-                std::printf("%-24s not measured (no round reported still frames)\n", label.c_str());
+                std::printf("%-24s no still frame", label.c_str());
+                if (!drawn[screen][way.name].empty())
+                    std::printf("; drawn frames %.3f ms, %.1f main-thread faults each",
+                                bench::Median(drawn[screen][way.name]), bench::Median(drawnFaults[screen][way.name]));
+                std::printf("\n");
                 continue;
             }
             std::printf("%-24s %8.4f ms %6.2fx (goal: at most 2), %.1f faults", label.c_str(),

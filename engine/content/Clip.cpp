@@ -87,13 +87,13 @@ std::shared_ptr<Clip> Clip::CreateDetached(const std::string& name)
     return Create(name, std::weak_ptr<Scene>());
 }
 
-Clip::Clip(std::string_view name, std::weak_ptr<Scene>&& scene) : m_name(name), m_scene(std::move(scene)) {}
+Clip::Clip(std::string_view name, std::weak_ptr<Scene>&& scene) : m_scene(std::move(scene)), m_name(name) {}
 
 Clip::Clip(const Clip& other, std::weak_ptr<Scene>&& scene)
-    : TTransform(other), m_variantMask(other.m_variantMask), m_inheritedColor(other.m_inheritedColor),
-      m_ownColor(other.m_ownColor), m_name(other.m_name), m_scene(std::move(scene)), m_centerColor(other.m_centerColor),
-      m_visible(other.m_visible), m_drawCenter(other.m_drawCenter), m_drawAbsolute(other.m_drawAbsolute),
-      m_absoluteSize(other.m_absoluteSize)
+    : TTransform(other), m_variantMask(other.m_variantMask), m_visible(other.m_visible),
+      m_drawCenter(other.m_drawCenter), m_drawAbsolute(other.m_drawAbsolute), m_absoluteSize(other.m_absoluteSize),
+      m_inheritedColor(other.m_inheritedColor), m_ownColor(other.m_ownColor), m_scene(std::move(scene)),
+      m_name(other.m_name), m_centerColor(other.m_centerColor)
 {
 }
 
@@ -277,8 +277,15 @@ void Clip::DrawTree(Graphics& graphics, const Matrix3& offset, const SceneMask& 
         const Walking inContent(content);
         content->Draw(*context, final);
     }
-    for (size_t i = 0; i < m_children.size(); ++i)
-        m_children[i]->DrawTree(*context, offset, taken);
+    // A hidden child is passed by here, without a call. The next child's flags and kept draw matrix are fetched
+    // ahead while this one's subtree is drawn: a scene's clips lie far apart.
+    for (size_t i = 0; i < m_children.size(); ++i) {
+        if (i + 1 < m_children.size())
+            m_children[i + 1]->PrefetchForDraw();
+        Clip& child = *m_children[i];
+        if (child.m_visible)
+            child.DrawTree(*context, offset, taken);
+    }
     if (renderModifier)
         renderModifier->After(*this, *context);
 }

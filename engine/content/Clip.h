@@ -226,6 +226,12 @@ protected:
     bool InsertAt(const std::shared_ptr<Clip>& reference, const std::shared_ptr<Clip>& clip, bool after);
 
 private:
+    // Asks the processor for the members a draw walk reads first.
+    void PrefetchForDraw() const
+    {
+        __builtin_prefetch(&m_variantMask);
+        __builtin_prefetch(&GetKeptDrawMatrix());
+    }
     // Makes this clip the owner of the content it now holds and hands it the world matrix.
     void AdoptContent();
     Color EffectiveColour() const;
@@ -242,22 +248,9 @@ private:
     };
     Modifiers& ModifiersToSet();
 
-    // The mask follows the transform's own members; what handing colours down touches comes next, so that a walk
-    // over a whole tree reads few cache lines.
+    // The mask and the flags follow the transform's own members (its draw matrix last); what handing colours down
+    // and the walks touch comes next, so that a walk over a whole tree reads few cache lines.
     uint32_t m_variantMask = 0xFFFFFFFFu;
-    std::shared_ptr<TClipContent> m_content;
-    Color m_inheritedColor{255, 255, 255, 255};
-    Color m_ownColor{255, 255, 255, 255};
-    Children m_children;
-    std::string m_name;
-    std::unique_ptr<Modifiers> m_modifiers;
-    std::weak_ptr<Clip> m_parent;
-    // The parent's address, set and cleared with m_parent, for walks up the tree that take no reference: a parent
-    // clears it in its children before it goes.
-    Clip* m_parentClip = nullptr;
-    std::weak_ptr<Scene> m_scene;
-    std::weak_ptr<Clip> m_self;
-    uint32_t m_centerColor = 0xFF000000u;
     bool m_visible = true;
     bool m_drawCenter = false;
     bool m_drawAbsolute = false;
@@ -267,6 +260,19 @@ private:
     bool m_updateWork = true;
     // SetParent has set the parent, which need not list this clip: the clip is walked on every update.
     bool m_parentByHand = false;
+    std::shared_ptr<TClipContent> m_content;
+    Color m_inheritedColor{255, 255, 255, 255};
+    Color m_ownColor{255, 255, 255, 255};
+    Children m_children;
+    std::unique_ptr<Modifiers> m_modifiers;
+    std::weak_ptr<Scene> m_scene;
+    std::string m_name;
+    std::weak_ptr<Clip> m_parent;
+    // The parent's address, set and cleared with m_parent, for walks up the tree that take no reference: a parent
+    // clears it in its children before it goes.
+    Clip* m_parentClip = nullptr;
+    std::weak_ptr<Clip> m_self;
+    uint32_t m_centerColor = 0xFF000000u;
 };
 
 } // namespace Nimbo

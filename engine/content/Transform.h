@@ -53,6 +53,8 @@ public:
     void SetTransformNumbers(float scaleX, float scaleY, float rotation, float translationX, float translationY);
 
 protected:
+    // Where the draw matrix is kept, whether or not it is up to date.
+    const Matrix3& GetKeptDrawMatrix() const { return m_drawMatrix; }
     // The kept world matrix, worked out first when a change made it stale.
     const Matrix3& WorldMatrix() const;
     // Rebuilds the local matrix from the five numbers and announces the change.
@@ -75,17 +77,17 @@ private:
 
     Matrix3 m_parentMatrix;
     Matrix3 m_localMatrix;
-    // The world and draw matrices as last worked out; each good while its flag holds (both matrices unchanged
-    // since).
-    mutable Matrix3 m_worldMatrix;
-    mutable Matrix3 m_drawMatrix;
-    mutable bool m_worldKept = false;
-    mutable bool m_drawKept = false;
     float m_scaleX = 1.0f;
     float m_scaleY = 1.0f;
     float m_rotation = 0.0f;
     float m_translationX = 0.0f;
     float m_translationY = 0.0f;
+    // The world and draw matrices as last worked out; each good while its flag holds (both matrices unchanged
+    // since). The draw matrix and the flags come last, next to what a clip's draw walk reads of its own members.
+    mutable bool m_worldKept = false;
+    mutable bool m_drawKept = false;
+    mutable Matrix3 m_worldMatrix;
+    mutable Matrix3 m_drawMatrix;
 };
 
 } // namespace Nimbo

@@ -993,7 +993,7 @@ int GlRenderer::QueryUnpackAlignment()
     return m_unpackAlignment;
 }
 
-void GlRenderer::ProcessDeferredTextures()
+void GlRenderer::ProcessDeferredTextures(bool ahead)
 {
     LockHolder hold(&m_lock);
     std::vector<std::weak_ptr<GlTexture>> uploads;
@@ -1002,9 +1002,10 @@ void GlRenderer::ProcessDeferredTextures()
     // over several frames instead of stretching one (a megabyte a frame still more than doubled a frame on a
     // software rasteriser). A texture that is drawn before its turn is uploaded then.
     constexpr std::size_t kUploadBytesPerFrame = std::size_t(1) << 18;
+    const std::size_t budget = ahead ? kUploadBytesPerFrame : 0;
     std::size_t uploaded = 0;
     std::size_t next = 0;
-    for (; next < uploads.size() && uploaded < kUploadBytesPerFrame; ++next)
+    for (; next < uploads.size() && uploaded < budget; ++next)
         if (std::shared_ptr<GlTexture> texture = uploads[next].lock()) {
             const bool waiting = texture->GetName() == 0;
             if (texture->Upload() && waiting)

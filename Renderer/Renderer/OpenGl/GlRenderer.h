@@ -159,7 +159,9 @@ public:
     bool BindTextureObject(const std::shared_ptr<GlTexture>& texture);
     bool SetTextureFilters(GlTexture& texture, int minFilter, int magFilter);
     bool SetTextureWrap(GlTexture& texture, int addressU, int addressV);
-    void ProcessDeferredTextures();
+    // Deletes the textures released since and uploads those waiting; with ahead false only the deletions are
+    // made, and waiting textures are uploaded when first drawn or at a later call.
+    void ProcessDeferredTextures(bool ahead = true);
     bool HasExtension(const std::string& name) const;
     int GetTextureStageCount() const { return m_stageCount; }
     int GetCurrentStage() const { return m_currentStage; }

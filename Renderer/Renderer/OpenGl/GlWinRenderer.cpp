@@ -195,7 +195,8 @@ bool GlWinRenderer::EndFrame()
         RestoreWindowViewport();
     }
     m_inFrame = false;
-    ProcessDeferredTextures();
+    // Until the first frame is up it carries only the pictures it draws; the others follow in later frames.
+    ProcessDeferredTextures(m_presented);
     Unlock();
     // The swap may wait for the display; the lock guards the renderer's shared state, not the main thread's
     // context, so the loader thread is not kept waiting for it.
@@ -381,8 +382,10 @@ void GlWinRenderer::PrepareFirstFrame()
 // put back, so the first frame starts as it would have.
 void GlWinRenderer::RehearseFirstFrame()
 {
+    // A target narrower than its texture, as the back render target is: its clear covers a part of the texture,
+    // which the driver draws rather than fills.
     std::shared_ptr<Image> target = CreateImage();
-    if (!target || !target->CreateRenderTarget(64, 64, 0))
+    if (!target || !target->CreateRenderTarget(48, 48, 0))
         return;
     // Pictures with sides of both kinds: the driver samples powers of two and other sizes with code of their own.
     const uint32_t white[9] = {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu,
@@ -412,7 +415,7 @@ void GlWinRenderer::RehearseFirstFrame()
     ImageDrawParams stretch;
     stretch.flags =
         ImageDrawParams::Width | ImageDrawParams::Height | ImageDrawParams::SourceRect | ImageDrawParams::Blend;
-    stretch.rect[2] = stretch.rect[3] = 64.0f;
+    stretch.rect[2] = stretch.rect[3] = 48.0f;
     stretch.blend = false;
     DrawImageAtEx(target.get(), 0.0f, 0.0f, &stretch);
     SetForceLinearFilter(forceLinear);

@@ -323,6 +323,25 @@ TEST_F(GlWinRendererTest, TexturesReleasedWithoutAContextGoAtTheNextFrameEnd)
     EXPECT_FALSE(glIsTexture(name));
 }
 
+// Until a frame has been shown, a frame uploads only the pictures it draws; a loaded one, scheduled ahead of its
+// first draw, waits for the frames after it.
+TEST_F(GlWinRendererTest, TheFirstFrameUploadsOnlyThePicturesItDraws)
+{
+    auto drawn = ImageFromPixels(2, 2, std::vector<uint32_t>(4, kWhite));
+    auto waiting = std::dynamic_pointer_cast<GlTexture>(renderer_->CreateTexture());
+    std::unique_ptr<uint32_t[]> pixels(new uint32_t[4]{kRed, kRed, kRed, kRed});
+    ASSERT_TRUE(waiting->AdoptPixels(pixels, 2, 2));
+    renderer_->ScheduleUpload(waiting);
+    ASSERT_TRUE(renderer_->BeginFrame());
+    renderer_->DrawImageAt(drawn.get(), 0, 0, kWhite);
+    ASSERT_TRUE(renderer_->EndFrame());
+    EXPECT_NE(drawn->GetGlTexture()->GetName(), 0u);
+    EXPECT_EQ(waiting->GetName(), 0u);
+    ASSERT_TRUE(renderer_->BeginFrame());
+    ASSERT_TRUE(renderer_->EndFrame());
+    EXPECT_NE(waiting->GetName(), 0u);
+}
+
 TEST_F(GlWinRendererTest, RenderTargetSizesAndBrokenFiles)
 {
     auto target = NewImage();
