@@ -124,7 +124,8 @@ public:
     bool Started() const { return m_started; }
 
     // A frame ended with a present; still when it showed the kept frame again. Reports and ends the process once
-    // enough still frames were timed, as many drawn frames (a screen that keeps moving), or after half a minute.
+    // enough still frames were timed, as many drawn frames with not one still frame in ten seconds (a screen that
+    // keeps moving; the main menu moves for several seconds before its still stretch), or after half a minute.
     void Presented(bool still)
     {
         if (!m_started)
@@ -144,7 +145,8 @@ public:
         }
         Mark();
         const double wall = WallSeconds() - m_startWall;
-        if (m_result.stillFrames >= m_stillWanted || m_result.drawnFrames >= m_stillWanted || wall > 30.0) {
+        const bool keepsMoving = m_result.stillFrames == 0 && m_result.drawnFrames >= m_stillWanted && wall > 10.0;
+        if (m_result.stillFrames >= m_stillWanted || keepsMoving || wall > 30.0) {
             m_result.wall = wall;
             if (SDL_Window* window = SDL_GL_GetCurrentWindow()) {
                 SDL_GL_GetDrawableSize(window, &m_result.width, &m_result.height);
