@@ -711,11 +711,13 @@ TEST(Clip, WhatAWalkTakesOutOfTheTreeLivesUntilItsCallReturns)
                 root->Update(0.5f);
             EXPECT_TRUE(aliveInside);
             EXPECT_TRUE(content.expired());
-            if (taking != Taking::ContentOut)
+            if (taking != Taking::ContentOut) {
                 EXPECT_TRUE(clip.expired());
+            }
             // The walk goes on after it where the tree still has the rest.
-            if (taking != Taking::RemoveAll)
+            if (taking != Taking::RemoveAll) {
                 EXPECT_TRUE(drawing ? graphics.Labels().back() == "after" : after->updated > 0);
+            }
         }
 }
 

@@ -92,12 +92,11 @@ protected:
 
 TEST_F(D3D9RendererPixelTest, DrawsTheReferenceScene)
 {
-    ReferenceScene::Backend backend;
-    backend.renderer = renderer_.get();
-    backend.newImage = [this] { return std::shared_ptr<Image>(NewImage()); };
-    backend.pixel = [this](int x, int y) { return Pixel(x, y); };
-    backend.dir = &dir_;
-    ReferenceScene::DrawAndCheck(backend);
+    ReferenceScene::DrawAndCheck({renderer_.get(),
+                                  [this] { return std::shared_ptr<Image>(NewImage()); },
+                                  [this](int x, int y) { return Pixel(x, y); },
+                                  &dir_,
+                                  {}});
 }
 
 TEST_F(D3D9RendererPixelTest, CombinersLinesAndTexturesFilledOnAnotherThread)
