@@ -72,6 +72,8 @@ class MemoryRenderer : public NullRenderer
 public:
     std::shared_ptr<Image> CreateImage() override { return std::make_shared<MemoryImage>(); }
     std::shared_ptr<ImageTexture> CreateTexture() override { return std::make_shared<MemoryTexture>(); }
+    // Pictures keep only their alpha, which drawing never changes.
+    bool DrawsNothing() const override { return true; }
 };
 
 } // namespace Nimbo
