@@ -106,14 +106,18 @@ Clip::Modifiers& Clip::ModifiersToSet()
 
 void Clip::SetTransModifier(std::shared_ptr<TTransModifer> modifier)
 {
-    if (modifier)
+    if (modifier) {
         MarkUpdateWork();
+        MarkDrawWork();
+    }
     if (modifier || m_modifiers)
         ModifiersToSet().trans = std::move(modifier);
 }
 
 void Clip::SetRenderModifier(std::shared_ptr<TRenderModifer> modifier)
 {
+    if (modifier)
+        MarkDrawWork();
     if (modifier || m_modifiers)
         ModifiersToSet().render = std::move(modifier);
 }
@@ -178,6 +182,15 @@ void Clip::MarkUpdateWork()
     m_updateWork = true;
     for (Clip* parent = m_parentClip; parent && !parent->m_updateWork; parent = parent->m_parentClip)
         parent->m_updateWork = true;
+}
+
+void Clip::MarkDrawWork()
+{
+    if (m_drawWork)
+        return;
+    m_drawWork = true;
+    for (Clip* parent = m_parentClip; parent && !parent->m_drawWork; parent = parent->m_parentClip)
+        parent->m_drawWork = true;
 }
 
 bool Clip::UpdatesItself() const
@@ -246,7 +259,7 @@ void Clip::DrawWithParent(Graphics& graphics, const Matrix3& offset)
 
 void Clip::DrawTree(Graphics& graphics, const Matrix3& offset, const SceneMask& taken)
 {
-    if (!m_visible || !MeetsSceneMask(taken))
+    if (!m_visible || (taken.drawsNothing && !m_drawWork) || !MeetsSceneMask(taken))
         return;
     const Walking walking(this);
 
@@ -283,6 +296,12 @@ void Clip::DrawTree(Graphics& graphics, const Matrix3& offset, const SceneMask& 
     }
     // A hidden child is passed by here, without a call. The next child's flags and kept draw matrix are fetched
     // ahead while this one's subtree is drawn: a scene's clips lie far apart.
+    // When nothing is drawn, a child whose subtree only draws is passed by too, and the mark of this clip is
+    // worked out again from its own content and modifiers and its children's marks (hidden ones included).
+    bool drawWork = false;
+    if (taken.drawsNothing)
+        drawWork = renderModifier || m_parentByHand || (m_modifiers && m_modifiers->trans) ||
+                   (m_content && !m_content->DrawsWithoutEffect());
     for (size_t i = 0; i < m_children.size(); ++i) {
         if (i + 1 < m_children.size())
             m_children[i + 1]->PrefetchForDraw();
@@ -292,6 +311,11 @@ void Clip::DrawTree(Graphics& graphics, const Matrix3& offset, const SceneMask& 
     }
     if (renderModifier)
         renderModifier->After(*this, *context);
+    if (taken.drawsNothing) {
+        for (size_t i = 0; !drawWork && i < m_children.size(); ++i)
+            drawWork = m_children[i]->m_drawWork;
+        m_drawWork = drawWork;
+    }
 }
 
 void Clip::DrawAt(Graphics& graphics, float x, float y)
@@ -487,6 +511,7 @@ void Clip::SetContentThatIgnoresTransform(std::shared_ptr<TClipContent> content)
     if (m_content) {
         m_content->SetOwner(m_self);
         MarkUpdateWork();
+        MarkDrawWork();
     }
 }
 
@@ -495,6 +520,7 @@ void Clip::AdoptContent()
     if (m_content) {
         m_content->SetOwner(m_self);
         MarkUpdateWork();
+        MarkDrawWork();
         if (m_content->TakesTransform())
             m_content->SetTransform(GetWorldMatrix());
     }
@@ -562,12 +588,15 @@ void Clip::Attach(std::shared_ptr<Clip> clip, size_t index, const Matrix3& world
     if (m_children.capacity() == 0)
         m_children.reserve(4);
     const bool work = clip->m_updateWork;
+    const bool drawWork = clip->m_drawWork;
     if (index >= m_children.size())
         m_children.push_back(std::move(clip));
     else
         m_children.insert(m_children.begin() + static_cast<std::ptrdiff_t>(index), std::move(clip));
     if (work)
         MarkUpdateWork();
+    if (drawWork)
+        MarkDrawWork();
 }
 
 void Clip::DetachAt(size_t index)
@@ -639,6 +668,8 @@ std::shared_ptr<Clip> Clip::ReplaceChildAt(size_t index, const std::shared_ptr<C
     m_children[index] = clip;
     if (clip->m_updateWork)
         MarkUpdateWork();
+    if (clip->m_drawWork)
+        MarkDrawWork();
     return clip;
 }
 
@@ -707,6 +738,7 @@ void Clip::SetParent(const std::shared_ptr<Clip>& parent)
     // The clip stays in the children of whatever lists it: that parent goes on walking it on every update, and
     // the address is kept only of a parent that lists it, which clears it before it goes.
     MarkUpdateWork();
+    MarkDrawWork();
     m_parentByHand = true;
     m_parent = parent;
     m_parentClip = parent && parent->IndexOf(this) >= 0 ? parent.get() : nullptr;

@@ -191,6 +191,10 @@ public:
     // in which it found nothing to do.
     void MarkUpdateWork();
     bool HasUpdateWorkBelow() const { return m_updateWork; }
+    // Something at or below this clip may do something when drawn by a renderer that draws nothing (a content that
+    // starts animating, a modifier or a child added): the walk of such a renderer goes down to it again. That walk
+    // itself clears the mark of a subtree in which no content does anything when drawn.
+    void MarkDrawWork();
 
 protected:
     // The scene comes as a reference of the clip's own, taken before its memory was (see Create).
@@ -261,6 +265,9 @@ private:
     // Cleared only by an update walk that found no work at or below this clip; while set, every clip above is
     // set too.
     bool m_updateWork = true;
+    // The same for the walk of a renderer that draws nothing: cleared only by such a walk that found no clip at or
+    // below this one whose drawing does anything but draw; while set, every clip above is set too.
+    bool m_drawWork = true;
     // SetParent has set the parent, which need not list this clip: the clip is walked on every update.
     bool m_parentByHand = false;
     std::shared_ptr<TClipContent> m_content;

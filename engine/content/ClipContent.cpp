@@ -21,6 +21,12 @@ void TClipContent::StartsUpdating() const
         owner->MarkUpdateWork();
 }
 
+void TClipContent::StartsDrawing() const
+{
+    if (std::shared_ptr<Clip> owner = m_owner.lock())
+        owner->MarkDrawWork();
+}
+
 void TClipContent::SetTransform(const Matrix3&) {}
 
 bool TClipContent::HitTestContent(float, float) const

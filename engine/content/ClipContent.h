@@ -41,6 +41,10 @@ public:
     // Whether SetTransform does anything: true for every kind that overrides it. The clips work the world matrix out
     // for their content only when it takes it.
     virtual bool TakesTransform() const { return false; }
+    // Whether Draw, when the renderer draws nothing, changes nothing at all; the walk of such a renderer then passes
+    // by a subtree of such contents. A kind that answers true at times calls StartsDrawing whenever it comes to
+    // answer false again.
+    virtual bool DrawsWithoutEffect() const { return false; }
 
     void SetOwner(const std::weak_ptr<Clip>& owner) { m_owner = owner; }
     std::shared_ptr<Clip> GetOwner() const { return m_owner.lock(); }
@@ -53,6 +57,8 @@ public:
 protected:
     // The content has update work again: the update walk goes down to its owning clip once more.
     void StartsUpdating() const;
+    // The content's Draw does something again when nothing is drawn: the walk goes down to its owning clip once more.
+    void StartsDrawing() const;
 
 private:
     std::weak_ptr<Clip> m_owner;

@@ -132,6 +132,8 @@ void TImageExRenderable::SetStartFrame(int cel)
         m_animating = false;
     if (!had && HasUpdateWork())
         StartsUpdating();
+    if (m_animating)
+        StartsDrawing();
 }
 
 void TImageExRenderable::Rewind()

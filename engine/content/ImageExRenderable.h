@@ -41,6 +41,8 @@ public:
         return (m_animating && !m_paused) || m_panSpeedU != 0.0f || m_panSpeedV != 0.0f;
     }
     bool HitTestContent(float x, float y) const override { return HitTest(x, y); }
+    // Drawing works out the cel of an animation and calls its end, and brings a time below zero back to zero.
+    bool DrawsWithoutEffect() const override { return !m_animating && m_time >= 0.0f; }
 
     void SetImage(const std::shared_ptr<Image>& image);
     void SetImagePath(const std::string& path) override;
@@ -80,7 +82,12 @@ public:
         m_panV = v;
     }
     void SetSourceRect(float x, float y, float width, float height);
-    void SetTime(float seconds) { m_time = seconds; }
+    void SetTime(float seconds)
+    {
+        m_time = seconds;
+        if (!DrawsWithoutEffect())
+            StartsDrawing();
+    }
 
     // Cel size of the image, truncated; 0 without image.
     int GetWidth() const;

@@ -22,6 +22,8 @@ public:
     // Nothing of it changes over time: the update walk passes clips that hold only such contents by.
     void Update(float) final {}
     bool HasUpdateWork() const final { return false; }
+    // It only draws.
+    bool DrawsWithoutEffect() const override { return true; }
 
     void SetShown(bool shown) { m_shown = shown; }
     void SetColor(const Color& color) { m_color = color; }

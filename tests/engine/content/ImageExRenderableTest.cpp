@@ -139,6 +139,47 @@ TEST_F(ImageExRenderableTest, DrawingNothingKeepsCelsAndEnds)
     EXPECT_EQ(calls, 2);
 }
 
+// The walk of a renderer that draws nothing passes by clips whose pictures stand still; one that starts
+// animating, one set back before its start and one added later are reached again on the next draw.
+TEST_F(ImageExRenderableTest, DrawingNothingReachesPicturesThatStartAnimatingAgain)
+{
+    renderer_->drawsNothing = true;
+    RecordingGraphics graphics;
+    auto root = Nimbo::Clip::CreateDetached("root");
+    auto holder = root->CreateChild(nullptr, "holder");
+    auto still = std::make_shared<TImageExRenderable>("STRIP");
+    holder->CreateChild(still, "still");
+    auto rewound = std::make_shared<TImageExRenderable>("PLAIN");
+    root->CreateChild(rewound, "rewound");
+    int ends = 0;
+    still->SetEndCallback([&ends] { ++ends; });
+    root->Draw(graphics);
+    root->Draw(graphics);
+    EXPECT_EQ(ends, 0);
+
+    still->PlayAnimation();
+    root->Update(0.25f);
+    root->Draw(graphics);
+    EXPECT_EQ(still->GetCurrentCel(), 2);
+    root->Update(0.25f);
+    root->Draw(graphics);
+    EXPECT_EQ(ends, 1);
+
+    rewound->SetTime(-1.0f);
+    root->Draw(graphics);
+    EXPECT_FLOAT_EQ(rewound->GetTime(), 0.0f);
+
+    still->StopAnimation();
+    root->Draw(graphics);
+    root->Draw(graphics);
+    auto late = std::make_shared<TImageExRenderable>("LOOP");
+    late->PlayAnimation();
+    late->SetTime(0.15f);
+    holder->CreateChild(late, "late");
+    root->Draw(graphics);
+    EXPECT_EQ(late->GetCurrentCel(), 1);
+}
+
 TEST_F(ImageExRenderableTest, PanningScrollsTileableImagesOnly)
 {
     TImageExRenderable content("PLAIN"); // one 64 x 32 cel
