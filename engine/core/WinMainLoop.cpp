@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cstdint>
 #include <exception>
+#include <thread>
 
 namespace Nimbo {
 
@@ -144,8 +145,40 @@ MainLoopStart WinMainLoop::Init()
         app.SetFullScreenToggled(true);
     }
 
-    app.PrepareData();
-    PlaceWindow();
+    // The data is made ready (the paks mounted, the texts read, the start-up pictures' decoding begun) on a
+    // helper while this thread makes the window, starts the renderer on it and shows it: that mostly waits, for
+    // the driver's loading and for the display server's answer. The window is made with the title known before
+    // and takes the texts' title once they are read.
+    const std::wstring firstTitle = app.GetTitle();
+    {
+        std::exception_ptr failure;
+        std::thread preparing([&app, &failure] {
+            try {
+                app.PrepareData();
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        });
+        struct Joined
+        {
+            std::thread& thread;
+            ~Joined()
+            {
+                if (thread.joinable())
+                    thread.join();
+            }
+        } joined{preparing};
+        PlaceWindow(firstTitle);
+        preparing.join();
+        preparing = std::thread();
+        if (failure)
+            std::rethrow_exception(failure);
+    }
+    if (window_) {
+        const std::wstring title = app.GetTitle();
+        if (title != firstTitle)
+            windowService_->SetTitle(window_, title);
+    }
     if (!window_) {
         // Without a window nothing could be shown or closed; end the run instead of spinning.
         services_->ShowMessage("The game window could not be opened.");
@@ -239,9 +272,8 @@ bool WinMainLoop::CannotRunWindowed()
     return !(frame.width < work.right && frame.height < work.bottom);
 }
 
-void WinMainLoop::PlaceWindow()
+void WinMainLoop::PlaceWindow(const std::wstring& title)
 {
-    const std::wstring title = application_ ? application_->GetTitle() : std::wstring();
     const bool created = window_ == 0;
     if (windowed_) {
         int width = 0, height = 0;
@@ -314,9 +346,9 @@ void WinMainLoop::SetWindowed(bool requested)
     windowed_ = effective;
     if (windowed_) {
         ApplyWindowSize();
-        PlaceWindow();
+        PlaceWindow(application_ ? application_->GetTitle() : std::wstring());
     } else {
-        PlaceWindow();
+        PlaceWindow(application_ ? application_->GetTitle() : std::wstring());
         desktopWidth_ = services_->GetScreenWidth();
         desktopHeight_ = services_->GetScreenHeight();
         ApplyWindowSize();
@@ -529,7 +561,7 @@ void WinMainLoop::HandleDisplayChange(WPARAM wParam, LPARAM lParam)
     if (!fullScreenOnly_) {
         SetWindowed(true);
     } else {
-        PlaceWindow(); // cover the new desktop
+        PlaceWindow(application_ ? application_->GetTitle() : std::wstring()); // cover the new desktop
         ApplyWindowSize();
         services_->ZoomRecompute();
     }

@@ -32,7 +32,8 @@ public:
     void SnapshotBackBuffer() override {}
 
     void SetWindowed(bool windowed);
-    void PlaceWindow();
+    // Makes the window (with the given title) or places the one there for the current mode.
+    void PlaceWindow(const std::wstring& title);
     bool CannotRunWindowed();
     void RegisterWindowClass();
     bool InitRenderer();
