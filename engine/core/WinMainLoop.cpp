@@ -146,19 +146,20 @@ MainLoopStart WinMainLoop::Init()
     }
 
     // The data is made ready (the paks mounted, the texts read, the start-up pictures' decoding begun) on a
-    // helper while this thread makes the window, starts the renderer on it and shows it: that mostly waits, for
-    // the driver's loading and for the display server's answer. The window is made with the title known before
-    // and takes the texts' title once they are read.
+    // helper from the moment the window is made and its renderer started, while this thread shows the window:
+    // the showing waits for the display server's answer (without a window manager, a tenth of a second). The
+    // window is made with the title known before and takes the texts' title once they are read.
     const std::wstring firstTitle = app.GetTitle();
     {
         std::exception_ptr failure;
-        std::thread preparing([&app, &failure] {
+        const auto prepare = [&app, &failure] {
             try {
                 app.PrepareData();
             } catch (...) {
                 failure = std::current_exception();
             }
-        });
+        };
+        std::thread preparing;
         struct Joined
         {
             std::thread& thread;
@@ -168,9 +169,13 @@ MainLoopStart WinMainLoop::Init()
                     thread.join();
             }
         } joined{preparing};
+        windowMade_ = [&preparing, &prepare] { preparing = std::thread(prepare); };
         PlaceWindow(firstTitle);
-        preparing.join();
-        preparing = std::thread();
+        windowMade_ = nullptr;
+        if (preparing.joinable())
+            preparing.join();
+        else
+            prepare();
         if (failure)
             std::rethrow_exception(failure);
     }
@@ -298,6 +303,8 @@ void WinMainLoop::PlaceWindow(const std::wstring& title)
                                              WindowStyle::Framed);
             services_->SetOwnerWindow(window_);
             StartRendererOnNewWindow();
+            if (windowMade_)
+                windowMade_();
         } else {
             placing_ = true;
             windowService_->Show(window_, SW_HIDE);
@@ -313,6 +320,8 @@ void WinMainLoop::PlaceWindow(const std::wstring& title)
                                              WindowStyle::Borderless);
             services_->SetOwnerWindow(window_);
             StartRendererOnNewWindow();
+            if (windowMade_)
+                windowMade_();
         }
         placing_ = true;
         windowService_->Show(window_, SW_HIDE);

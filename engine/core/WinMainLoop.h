@@ -8,6 +8,7 @@
 #include "platform/WindowService.h"
 
 #include <deque>
+#include <functional>
 #include <memory>
 
 namespace Nimbo {
@@ -100,6 +101,8 @@ private:
     bool placing_ = false;
     // The renderer was started on the new window, before the window was first shown.
     bool rendererStarted_ = false;
+    // Called once the window is made and its renderer started, before it is first shown.
+    std::function<void()> windowMade_;
     bool active_ = true;
     bool windowed_ = false;
     bool minimisedReported_ = false;
