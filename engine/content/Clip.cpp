@@ -759,7 +759,7 @@ bool Clip::AddNewChild(const std::shared_ptr<Clip>& clip)
     return true;
 }
 
-bool Clip::AddNewChild(std::shared_ptr<Clip> clip, const Matrix3& world)
+bool Clip::AddNewChild(std::shared_ptr<Clip>&& clip, const Matrix3& world)
 {
     if (!clip || clip.get() == this || !clip->m_children.empty() || !clip->m_parent.expired())
         return AddChild(clip);
@@ -769,7 +769,7 @@ bool Clip::AddNewChild(std::shared_ptr<Clip> clip, const Matrix3& world)
     return true;
 }
 
-bool Clip::AddNewChildOfNewName(std::shared_ptr<Clip> clip, const Matrix3& world)
+bool Clip::AddNewChildOfNewName(std::shared_ptr<Clip>&& clip, const Matrix3& world)
 {
     if (!clip || clip.get() == this || !clip->m_children.empty() || !clip->m_parent.expired())
         return AddChild(clip);
@@ -777,7 +777,7 @@ bool Clip::AddNewChildOfNewName(std::shared_ptr<Clip> clip, const Matrix3& world
     return true;
 }
 
-bool Clip::AddNewCopy(std::shared_ptr<Clip> copy, const Matrix3& world, bool nameIsNew)
+bool Clip::AddNewCopy(std::shared_ptr<Clip>&& copy, const Matrix3& world, bool nameIsNew)
 {
     if (!copy || copy.get() == this || !copy->m_parent.expired())
         return AddChild(copy);

@@ -259,6 +259,8 @@ void TImageExRenderable::Draw(Graphics& graphics, const Matrix3& matrix)
     else
         m_steadyDraws = 0;
     m_lastMatrix = matrix;
+    if (Graphics::DrawsNothing())
+        return;
 
     graphics.SetColor(m_effective);
     graphics.SetDrawMode(m_drawMode == 1 ? 1 : 0);
