@@ -240,6 +240,7 @@ void Clip::DrawWithParent(Graphics& graphics, const Matrix3& offset)
     SceneMask taken = TakeSceneMask();
     const Matrix3 identity;
     taken.identityOffset = std::memcmp(&offset, &identity, sizeof identity) == 0;
+    taken.drawsNothing = Graphics::DrawsNothing();
     DrawTree(graphics, offset, taken);
 }
 
@@ -249,7 +250,9 @@ void Clip::DrawTree(Graphics& graphics, const Matrix3& offset, const SceneMask& 
         return;
     const Walking walking(this);
 
+    // Only the content takes the final matrix: a clip without one, or a walk that draws nothing, leaves it out.
     Matrix3 final;
+    TClipContent* const content = m_content.get();
     if (std::shared_ptr<TTransModifer> modifier = (m_modifiers ? m_modifiers->trans : nullptr)) {
         // The content and children take the modified matrices; they keep them until the next transform change.
         const Matrix3 saved = GetLocalMatrix();
@@ -259,6 +262,7 @@ void Clip::DrawTree(Graphics& graphics, const Matrix3& offset, const SceneMask& 
         const Matrix3 world = GetWorldMatrix();
         RestoreLocalMatrix(saved);
         world.Multiply(final, offset);
+    } else if (!content || taken.drawsNothing) {
     } else if (taken.identityOffset) {
         final = GetDrawMatrix();
     } else {
@@ -273,9 +277,9 @@ void Clip::DrawTree(Graphics& graphics, const Matrix3& offset, const SceneMask& 
     std::shared_ptr<TRenderModifer> renderModifier = m_modifiers ? m_modifiers->render : nullptr;
     if (renderModifier)
         renderModifier->Before(*this, *context);
-    if (TClipContent* content = m_content.get()) {
-        const Walking inContent(content);
-        content->Draw(*context, final);
+    if (TClipContent* drawn = m_content.get()) {
+        const Walking inContent(drawn);
+        drawn->Draw(*context, final);
     }
     // A hidden child is passed by here, without a call. The next child's flags and kept draw matrix are fetched
     // ahead while this one's subtree is drawn: a scene's clips lie far apart.

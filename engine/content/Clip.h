@@ -209,6 +209,8 @@ protected:
         uint32_t mask = 0;
         // The draw's offset is the identity, every bit of it: each clip's kept draw matrix is its final matrix.
         bool identityOffset = false;
+        // The renderer draws nothing: contents take no matrix (see Graphics::DrawsNothing).
+        bool drawsNothing = false;
     };
     SceneMask TakeSceneMask() const;
     bool MeetsSceneMask(const SceneMask& taken) const;
