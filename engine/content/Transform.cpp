@@ -1,5 +1,9 @@
 #include "engine/content/Transform.h"
 
+#include "Renderer/DrawChange.h"
+
+#include <cstring>
+
 #include "engine/core/MathF.h"
 
 #include <cmath>
@@ -13,6 +17,8 @@ std::shared_ptr<TClipContent> TTransform::Clone() const
 
 void TTransform::SetParentMatrix(const Matrix3& matrix)
 {
+    if (std::memcmp(&m_parentMatrix, &matrix, sizeof matrix) != 0)
+        NoteDrawChange();
     m_parentMatrix = matrix;
     ForgetWorld();
     OnTransformChanged();
@@ -20,6 +26,8 @@ void TTransform::SetParentMatrix(const Matrix3& matrix)
 
 void TTransform::SetLocalMatrix(const Matrix3& matrix)
 {
+    if (std::memcmp(&m_localMatrix, &matrix, sizeof matrix) != 0)
+        NoteDrawChange();
     m_localMatrix = matrix;
     ForgetWorld();
     OnTransformChanged();
@@ -121,6 +129,17 @@ void TTransform::SetTransformNumbers(float scaleX, float scaleY, float rotation,
 
 void TTransform::Rebuild()
 {
+    // Clips are placed again on every frame with the numbers they had: only a local matrix that changed marks one.
+    struct MarkIfChanged
+    {
+        const Matrix3& matrix;
+        const Matrix3 before;
+        ~MarkIfChanged()
+        {
+            if (std::memcmp(&before, &matrix, sizeof before) != 0)
+                NoteDrawChange();
+        }
+    } mark{m_localMatrix, m_localMatrix};
     Matrix3 local;
     if (m_rotation == 0.0f && std::isfinite(m_scaleX) && std::isfinite(m_scaleY) && std::isfinite(m_translationX) &&
         std::isfinite(m_translationY)) {
@@ -185,6 +204,7 @@ void TTransform::Rebuild()
 
 void TTransform::AssignTransformFrom(const TTransform& other)
 {
+    NoteDrawChange();
     m_parentMatrix = other.m_parentMatrix;
     m_localMatrix = other.m_localMatrix;
     m_scaleX = other.m_scaleX;
