@@ -382,7 +382,9 @@ void TCharacter::Update(float seconds)
     if (m_action == kNone || !m_currentNode || !m_clip)
         return;
     if (!m_walking) {
-        m_clip->SetWorldPosition(m_currentNode->x, m_currentNode->y);
+        // Standing at its node, the character is not placed again: that would only hand the same matrices down.
+        if (!m_clip->StandsAt(m_currentNode->x, m_currentNode->y))
+            m_clip->SetWorldPosition(m_currentNode->x, m_currentNode->y);
         return;
     }
     if (m_waitingForElevator || m_inElevator)

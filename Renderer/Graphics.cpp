@@ -42,6 +42,12 @@ Renderer* Graphics::CurrentRenderer()
     return NimboAppBase::CurrentRenderer();
 }
 
+bool Graphics::DrawsNothing()
+{
+    const Renderer* renderer = CurrentRenderer();
+    return renderer && renderer->DrawsNothing();
+}
+
 Renderer* Graphics::ImmediateRenderer() const
 {
     return IsImmediate() ? CurrentRenderer() : nullptr;
@@ -207,7 +213,7 @@ ImageDrawParams Graphics::ImageParams() const
 
 void Graphics::FillRectTransformed(const Matrix3& transform, float width, float height)
 {
-    if (color.a == 0)
+    if (color.a == 0 || DrawsNothing())
         return;
     Matrix3x3 placed = ToMatrix3x3(transform);
     placed.Translate(translateX, translateY);
@@ -225,27 +231,29 @@ void Graphics::FillRect(float x, float y, float width, float height)
 
 void Graphics::DrawRect(float x, float y, float width, float height)
 {
-    if (color.a == 0)
+    if (color.a == 0 || DrawsNothing())
         return;
     SubmitRect(x + translateX, y + translateY, width, height, color.ToArgb());
 }
 
 void Graphics::DrawLine(int x1, int y1, int x2, int y2)
 {
+    if (DrawsNothing())
+        return;
     SubmitLine(float(x1) + translateX, float(y1) + translateY, float(x2) + translateX, float(y2) + translateY,
                color.ToArgb());
 }
 
 void Graphics::DrawImage(const std::shared_ptr<Image>& image, float x, float y)
 {
-    if (!image)
+    if (!image || DrawsNothing())
         return;
     SubmitImageAt(image, x + translateX, y + translateY, ImageParams());
 }
 
 void Graphics::DrawImageTransformed(const std::shared_ptr<Image>& image, const Matrix3& transform, float x, float y)
 {
-    if (!image)
+    if (!image || DrawsNothing())
         return;
     Matrix3x3 placed = ToMatrix3x3(transform);
     placed.Translate(translateX + x, translateY + y);
@@ -255,7 +263,7 @@ void Graphics::DrawImageTransformed(const std::shared_ptr<Image>& image, const M
 void Graphics::DrawImageTransformedSrc(const std::shared_ptr<Image>& image, const Matrix3& transform,
                                        const TRect& source, float x, float y)
 {
-    if (!image)
+    if (!image || DrawsNothing())
         return;
     Matrix3x3 placed = ToMatrix3x3(transform);
     placed.Translate(translateX + x, translateY + y);
@@ -278,7 +286,8 @@ void Graphics::DrawImageQuads(const std::shared_ptr<Image>& image, ImageQuad* qu
             quads[i].y += translateY;
         }
     }
-    SubmitImageQuads(image, quads, count);
+    if (!DrawsNothing())
+        SubmitImageQuads(image, quads, count);
 }
 
 void Graphics::DrawTransformedImageQuads(const std::shared_ptr<Image>& image, TransformedImageQuad* quads, int count)
@@ -287,12 +296,13 @@ void Graphics::DrawTransformedImageQuads(const std::shared_ptr<Image>& image, Tr
         for (int i = 0; i < count; ++i)
             quads[i].transform.Translate(translateX, translateY);
     }
-    SubmitImageQuadsTransformed(image, quads, count);
+    if (!DrawsNothing())
+        SubmitImageQuadsTransformed(image, quads, count);
 }
 
 void Graphics::DrawString(const std::wstring& text, float x, float y, int justification, const Matrix3* transform)
 {
-    if (!font)
+    if (!font || DrawsNothing())
         return;
     const float width = font->StringWidth(text);
     const float height = font->GetAscent();

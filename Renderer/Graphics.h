@@ -71,6 +71,8 @@ public:
                                              int count);
     virtual void SubmitImageQuads(const std::shared_ptr<Image>& image, const ImageQuad* quads, int count);
     virtual bool IsImmediate() const { return true; }
+    // The renderer draws nothing (see Renderer::DrawsNothing): primitives and state changes are left out.
+    static bool DrawsNothing();
 
     std::unique_ptr<Graphics> Clone() const;
     void PushState();

@@ -41,6 +41,8 @@ void GuiGraphics::DrawString(const std::wstring& text, float x, float y, int jus
         Graphics::DrawString(text, x, y, justification, transform);
         return;
     }
+    if (DrawsNothing())
+        return;
     GuiDrawCommand& command = AppendCommand(GuiDrawCommand::String);
     command.text = text;
     command.x = x;

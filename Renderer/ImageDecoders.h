@@ -35,6 +35,9 @@ DecodedImage DecodeGif(ImageSource& source);
 DecodedImage DecodePng(ImageSource& source, bool redFirst);
 DecodedImage DecodeJpeg(ImageSource& source, bool redFirst);
 
+// Reads only a PNG's header: the size DecodePng gives, false where DecodePng fails before the pixels. Logs nothing.
+bool ReadPngSize(ImageSource& source, int& width, int& height);
+
 // Decodes one picture; an empty extension probes ".tga", ".jpg", ".png", ".gif" in that order. With alpha, a
 // companion "_" + name (or name + "_") gives the alpha channel.
 DecodedImage LoadImageFile(const std::string& path, bool withAlpha);
@@ -72,6 +75,22 @@ private:
 // Loads a colour picture and merges the blue (or, swapped, red) byte of a separate alpha picture into its alpha.
 std::unique_ptr<uint32_t[]> LoadImageWithAlpha(const std::string& colourPath, const std::string& alphaPath, int& width,
                                                int& height, bool swapRedBlue);
+
+// A picture whose size was read from its file's header, kept as the file's bytes until its pixels are wanted.
+struct DeferredImage
+{
+    std::string path; // the file the bytes were read from
+    std::vector<uint8_t> bytes;
+    int width = 0;
+    int height = 0;
+};
+
+// Reads the size of what LoadImageWithAlpha loads, and keeps the file to decode it from later, when that is a PNG
+// found by itself with no alpha picture beside it and no prefetch runs. False otherwise (another kind of file, an
+// alpha picture, a header that does not read): the picture is then loaded in full, which reports what went wrong.
+bool PeekImageWithAlpha(const std::string& colourPath, const std::string& alphaPath, DeferredImage& deferred);
+// The pixels LoadImageWithAlpha gives for a deferred picture; null when they do not decode to the header's size.
+std::unique_ptr<uint32_t[]> DecodeDeferred(const DeferredImage& deferred, bool swapRedBlue);
 
 // The colour (0xRRGGBB) given to pictures made from an alpha file alone; white by default.
 void SetAlphaOnlyColor(uint32_t rgb);

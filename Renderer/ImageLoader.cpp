@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cctype>
 #include <condition_variable>
+#include <cstring>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -460,6 +461,82 @@ std::unique_ptr<uint32_t[]> LoadImageWithAlpha(const std::string& colourPath, co
             MergeAlpha(colour.get(), alpha.get(), size_t(width) * height);
     }
     return colour;
+}
+
+namespace {
+
+bool PrefetchRuns()
+{
+    std::lock_guard<std::mutex> guard(g_prefetchLock);
+    return g_prefetch != nullptr;
+}
+
+// Whether LoadImageBits would find a file for the path: the probes it makes, without decoding.
+bool AnyProbeOpens(const std::string& path)
+{
+    const size_t dot = ExtensionDot(path);
+    const std::string base = dot == std::string::npos ? path : path.substr(0, dot);
+    for (const Probe& probe : kProbes)
+        if (OpenImageSource(base + probe.extension))
+            return true;
+    return false;
+}
+
+} // namespace
+
+bool PeekImageWithAlpha(const std::string& colourPath, const std::string& alphaPath, DeferredImage& deferred)
+{
+    const size_t lastDot = colourPath.rfind('.');
+    if (lastDot != std::string::npos) {
+        const std::string extension = colourPath.substr(lastDot);
+        if (extension == ".bmp" || extension == ".dds")
+            return false;
+    }
+    if (PrefetchRuns())
+        return false;
+    const size_t dot = ExtensionDot(colourPath);
+    const std::string base = dot == std::string::npos ? colourPath : colourPath.substr(0, dot);
+    for (const Probe& probe : kProbes) {
+        std::unique_ptr<ImageSource> source = OpenImageSource(base + probe.extension);
+        if (!source)
+            continue;
+        // The first file found is the one decoded; only a PNG's size is read from its header here.
+        const int64_t length = source->Length();
+        if (std::strcmp(probe.extension, ".png") != 0 || length <= 0 || length > kMaxImagePixels)
+            return false;
+        std::vector<uint8_t> bytes(size_t(length), 0);
+        if (!source->ReadExact(bytes.data(), bytes.size()))
+            return false;
+        MemoryImageSource header(bytes);
+        int width = 0, height = 0;
+        if (!ReadPngSize(header, width, height))
+            return false;
+        // An alpha picture beside it is merged in by the full load.
+        if (!alphaPath.empty()) {
+            const size_t alphaDot = alphaPath.rfind('.');
+            const std::string alphaExtension = alphaDot == std::string::npos ? std::string() : alphaPath.substr(alphaDot);
+            if (alphaExtension != ".bmp" && alphaExtension != ".dds" && AnyProbeOpens(alphaPath))
+                return false;
+        }
+        PakNoteFirstRead(probe.kind, base + probe.extension);
+        deferred.path = base + probe.extension;
+        deferred.bytes = std::move(bytes);
+        deferred.width = width;
+        deferred.height = height;
+        return true;
+    }
+    return false;
+}
+
+std::unique_ptr<uint32_t[]> DecodeDeferred(const DeferredImage& deferred, bool swapRedBlue)
+{
+    MemoryImageSource source(deferred.bytes);
+    DecodedImage image = DecodePng(source, swapRedBlue);
+    if (!image || !image->pixels || image->width != deferred.width || image->height != deferred.height)
+        return nullptr;
+    if (swapRedBlue != image->redFirst)
+        SwapRedBlue(image->pixels.get(), size_t(image->width) * image->height);
+    return std::move(image->pixels);
 }
 
 } // namespace Nimbo

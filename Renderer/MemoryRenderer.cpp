@@ -9,6 +9,8 @@ bool MemoryTexture::Create(int newWidth, int newHeight)
 {
     if (!IsAcceptableImageSize(newWidth, newHeight))
         return false;
+    std::lock_guard<std::mutex> hold(m_decodeLock);
+    m_deferred.reset();
     m_alpha.assign(size_t(newWidth) * size_t(newHeight), 0);
     width = newWidth;
     height = newHeight;
@@ -32,6 +34,8 @@ bool MemoryTexture::LoadDecoded(const std::string& path, int first, int second)
 void MemoryTexture::SetFromWords(const uint32_t* words, int newWidth, int newHeight)
 {
     const size_t count = size_t(newWidth) * size_t(newHeight);
+    std::lock_guard<std::mutex> hold(m_decodeLock);
+    m_deferred.reset();
     m_alpha.resize(count);
     for (size_t i = 0; i < count; ++i)
         m_alpha[i] = uint8_t(words[i] >> 24);
@@ -41,8 +45,38 @@ void MemoryTexture::SetFromWords(const uint32_t* words, int newWidth, int newHei
     type = Uncompressed;
 }
 
+void MemoryTexture::SetDeferred(DeferredImage picture)
+{
+    std::lock_guard<std::mutex> hold(m_decodeLock);
+    width = picture.width;
+    height = picture.height;
+    byteSize = width * height;
+    type = Uncompressed;
+    m_alpha.clear();
+    m_deferred = std::make_unique<DeferredImage>(std::move(picture));
+}
+
+void MemoryTexture::Decode() const
+{
+    if (!m_deferred)
+        return;
+    const std::unique_ptr<DeferredImage> picture = std::move(m_deferred);
+    const size_t count = size_t(picture->width) * size_t(picture->height);
+    const std::unique_ptr<uint32_t[]> words = DecodeDeferred(*picture, false);
+    if (!words) {
+        NIMBO_LOG(LogWarning, "image %s could not be decoded; its alpha is taken as opaque", picture->path.c_str());
+        m_alpha.assign(count, 0xFF);
+        return;
+    }
+    m_alpha.resize(count);
+    for (size_t i = 0; i < count; ++i)
+        m_alpha[i] = uint8_t(words[i] >> 24);
+}
+
 bool MemoryTexture::Blit(const uint32_t* words, int blockWidth, int blockHeight, int x, int y, bool transpose)
 {
+    std::lock_guard<std::mutex> hold(m_decodeLock);
+    Decode();
     const int placedWidth = transpose ? blockHeight : blockWidth;
     const int placedHeight = transpose ? blockWidth : blockHeight;
     if (!words || x < 0 || y < 0 || blockWidth <= 0 || blockHeight <= 0 || int64_t(x) + placedWidth > width ||
@@ -61,6 +95,8 @@ bool MemoryTexture::Blit(const uint32_t* words, int blockWidth, int blockHeight,
 
 bool MemoryTexture::Read(int x, int y, int blockWidth, int blockHeight, uint32_t* destination) const
 {
+    std::lock_guard<std::mutex> hold(m_decodeLock);
+    Decode();
     if (!destination || x < 0 || y < 0 || blockWidth <= 0 || blockHeight <= 0 || int64_t(x) + blockWidth > width ||
         int64_t(y) + blockHeight > height || m_alpha.size() < size_t(width) * size_t(height))
         return false;
@@ -97,6 +133,17 @@ bool MemoryImage::SetTexture(std::shared_ptr<ImageTexture> texture)
 
 bool MemoryImage::LoadFile(const std::string& path, const std::string& alphaPath)
 {
+    // A picture of its own is decoded once its alpha is read; a place in an atlas takes its alpha now.
+    DeferredImage deferred;
+    if (!inAtlas && PeekImageWithAlpha(path, alphaPath, deferred)) {
+        width = deferred.width;
+        height = deferred.height;
+        m_texture = std::make_shared<MemoryTexture>();
+        m_texture->SetDeferred(std::move(deferred));
+        uploaded = true;
+        FinishLoad(path, alphaPath);
+        return true;
+    }
     int w = 0, h = 0;
     std::unique_ptr<uint32_t[]> words = LoadImageWithAlpha(path, alphaPath, w, h, false);
     bool result = true;

@@ -4,12 +4,14 @@
 // out as a real back end gives them. The headless runs of the games use it, where the plain null renderer's 1 x 1
 // pictures would leave every picture-dependent rule (clicks, luggage, guests' hit areas) without its picture.
 
+#include "Renderer/ImageDecoders.h"
 #include "Renderer/ImageTexture.h"
 #include "Renderer/NullImage.h"
 #include "Renderer/NullRenderer.h"
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace Nimbo {
@@ -27,6 +29,9 @@ public:
 
     // Takes the alpha of width x height 0xAARRGGBB words.
     void SetFromWords(const uint32_t* words, int newWidth, int newHeight);
+    // Takes a picture of the header's size whose alpha is decoded when it is first read (most pictures of a level
+    // are never asked for theirs). A picture that then does not decode logs so and reads as opaque.
+    void SetDeferred(DeferredImage picture);
     // Writes the alpha of a width x height block of words at (x, y); turned by 90 degrees with transpose, as an
     // atlas place holds a turned picture. False when the block does not fit.
     bool Blit(const uint32_t* words, int blockWidth, int blockHeight, int x, int y, bool transpose);
@@ -34,7 +39,13 @@ public:
     bool Read(int x, int y, int blockWidth, int blockHeight, uint32_t* destination) const;
 
 private:
-    std::vector<uint8_t> m_alpha;
+    // Decodes a deferred picture: every use of the alpha comes here first, under the lock, since a picture loaded on
+    // the loader thread may be read on the game's.
+    void Decode() const;
+
+    mutable std::mutex m_decodeLock;
+    mutable std::unique_ptr<DeferredImage> m_deferred;
+    mutable std::vector<uint8_t> m_alpha;
 };
 
 class MemoryImage : public Image
@@ -61,6 +72,8 @@ class MemoryRenderer : public NullRenderer
 public:
     std::shared_ptr<Image> CreateImage() override { return std::make_shared<MemoryImage>(); }
     std::shared_ptr<ImageTexture> CreateTexture() override { return std::make_shared<MemoryTexture>(); }
+    // Pictures keep only their alpha, which drawing never changes.
+    bool DrawsNothing() const override { return true; }
 };
 
 } // namespace Nimbo

@@ -113,6 +113,30 @@ DecodedImage DecodePng(ImageSource& source)
     return DecodePng(source, false);
 }
 
+bool ReadPngSize(ImageSource& source, int& width, int& height)
+{
+    width = height = 0;
+    if (!ChunksFitTheFile(source))
+        return false;
+    PngRead r;
+    r.source = &source;
+    r.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &r, PngError, PngWarning);
+    if (!r.png)
+        return false;
+    r.info = png_create_info_struct(r.png);
+    bool read = false;
+    if (r.info) {
+        png_set_read_fn(r.png, &r, PngReadData);
+        read = PngReadHeader(r) && IsAcceptableImageSize(r.width, r.height) && r.rowBytes == size_t(r.width) * 4;
+    }
+    png_destroy_read_struct(&r.png, r.info ? &r.info : nullptr, nullptr);
+    if (read) {
+        width = int(r.width);
+        height = int(r.height);
+    }
+    return read;
+}
+
 DecodedImage DecodePng(ImageSource& source, bool redFirst)
 {
     if (!ChunksFitTheFile(source)) {

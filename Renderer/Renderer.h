@@ -192,6 +192,9 @@ public:
     virtual void ResetFrameStats() = 0;
     virtual bool SupportsNonPowerOfTwo() = 0;
     virtual bool SupportsRenderTargets() = 0;
+    // Nothing drawn reaches a picture or a screen, and no one watches the calls: drawing may leave out the draws
+    // and state changes themselves and keep only what it works out for the game (animation cels and their ends).
+    virtual bool DrawsNothing() const { return false; }
     virtual void ResetDevice() = 0;
     virtual void Lock() = 0;
     virtual void Unlock() = 0;

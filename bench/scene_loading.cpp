@@ -5,8 +5,8 @@
 // and the game's fonts, so every image and text element makes its content; the benchmark counts what was built.
 // The game loads its scenes in a process that runs other threads (sound, the resource loader), where the shared
 // pointers' counts and the allocator take their thread-safe paths; so the benchmark keeps a thread waiting beside
-// the loads. Prints the medians of wall and CPU time and their ratios (goal: at most 3); with NIMBO_BENCH_ROUNDS
-// set, also each round's CPU times.
+// the loads. Each way starts with caches that hold none of its data, as a level load does. Prints the medians of
+// wall and CPU time and their ratios (goal: at most 3); with NIMBO_BENCH_ROUNDS set, also each round's CPU times.
 #include "Renderer/NullRenderer.h"
 #include "bench/BenchSupport.h"
 #include "engine/content/Clip.h"
@@ -19,10 +19,12 @@
 #include "engine/core/XMLParser.h"
 
 #include <malloc.h>
+#include <sys/mman.h>
 #include <time.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -152,8 +154,36 @@ void SettleAllocator()
     std::free(block);
 }
 
+// Each way starts with caches that hold none of its own data, as a game's level load finds them: otherwise the scene
+// load would find the file's buffer warm from the token pass just before it (the allocator hands it the block the
+// pass has just released), while the token pass follows the release of a whole scene. A buffer three times the
+// last-level cache is read through outside the measured time; it is mapped apart from the heap, written once, and
+// only read afterwards, so that it leaves clean lines behind, which neither way has to write back.
+void ColdCaches()
+{
+    constexpr std::size_t kBytes = std::size_t(96) << 20;
+    static std::uint64_t* const words = []() {
+        void* memory = mmap(nullptr, kBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (memory == MAP_FAILED)
+            return static_cast<std::uint64_t*>(nullptr);
+        auto* filled = static_cast<std::uint64_t*>(memory);
+        for (std::size_t k = 0; k < kBytes / sizeof *filled; ++k)
+            filled[k] = k;
+        return filled;
+    }();
+    if (!words)
+        return;
+    std::uint64_t sum = 0;
+    for (std::size_t k = 0; k < kBytes / sizeof *words; k += 64 / sizeof *words)
+        sum += words[k];
+    static volatile std::uint64_t sink;
+    sink = sum;
+    (void)sink;
+}
+
 Times TokenPass(std::size_t& tokens)
 {
+    ColdCaches();
     SettleAllocator();
     return Measure([&tokens]() {
         Nimbo::XMLParser parser;
@@ -168,6 +198,7 @@ Times TokenPass(std::size_t& tokens)
 // The scene is released outside the measured time, as the token pass's reader is not.
 Times SceneLoad(std::shared_ptr<Nimbo::Scene>& scene, bool& loaded)
 {
+    ColdCaches();
     SettleAllocator();
     return Measure([&scene, &loaded]() {
         scene = Nimbo::Scene::Create();

@@ -245,6 +245,7 @@ void Clip::DrawWithParent(Graphics& graphics, const Matrix3& offset)
     SceneMask taken = TakeSceneMask();
     const Matrix3 identity;
     taken.identityOffset = std::memcmp(&offset, &identity, sizeof identity) == 0;
+    taken.drawsNothing = Graphics::DrawsNothing();
     DrawTree(graphics, offset, taken);
 }
 
@@ -254,7 +255,9 @@ void Clip::DrawTree(Graphics& graphics, const Matrix3& offset, const SceneMask& 
         return;
     const Walking walking(this);
 
+    // Only the content takes the final matrix: a clip without one, or a walk that draws nothing, leaves it out.
     Matrix3 final;
+    TClipContent* const content = m_content.get();
     if (std::shared_ptr<TTransModifer> modifier = (m_modifiers ? m_modifiers->trans : nullptr)) {
         // A transform modifier moves on with time and marks nothing: a clip that shows one is taken to change.
         NoteDrawChange();
@@ -266,6 +269,7 @@ void Clip::DrawTree(Graphics& graphics, const Matrix3& offset, const SceneMask& 
         const Matrix3 world = GetWorldMatrix();
         RestoreLocalMatrix(saved);
         world.Multiply(final, offset);
+    } else if (!content || taken.drawsNothing) {
     } else if (taken.identityOffset) {
         final = GetDrawMatrix();
     } else {
@@ -284,12 +288,11 @@ void Clip::DrawTree(Graphics& graphics, const Matrix3& offset, const SceneMask& 
         NoteDrawChange();
         renderModifier->Before(*this, *context);
     }
-    if (TClipContent* content = m_content.get()) {
-        const Walking inContent(content);
-        if (!content->MarksDrawChanges()) {
+    if (TClipContent* drawn = m_content.get()) {
+        const Walking inContent(drawn);
+        if (!drawn->MarksDrawChanges())
             NoteDrawChange();
-        }
-        content->Draw(*context, final);
+        drawn->Draw(*context, final);
     }
     // A hidden child is passed by here, without a call. The next child's flags and kept draw matrix are fetched
     // ahead while this one's subtree is drawn: a scene's clips lie far apart.
@@ -785,7 +788,7 @@ bool Clip::AddNewChild(const std::shared_ptr<Clip>& clip)
     return true;
 }
 
-bool Clip::AddNewChild(std::shared_ptr<Clip> clip, const Matrix3& world)
+bool Clip::AddNewChild(std::shared_ptr<Clip>&& clip, const Matrix3& world)
 {
     if (!clip || clip.get() == this || !clip->m_children.empty() || !clip->m_parent.expired())
         return AddChild(clip);
@@ -795,7 +798,7 @@ bool Clip::AddNewChild(std::shared_ptr<Clip> clip, const Matrix3& world)
     return true;
 }
 
-bool Clip::AddNewChildOfNewName(std::shared_ptr<Clip> clip, const Matrix3& world)
+bool Clip::AddNewChildOfNewName(std::shared_ptr<Clip>&& clip, const Matrix3& world)
 {
     if (!clip || clip.get() == this || !clip->m_children.empty() || !clip->m_parent.expired())
         return AddChild(clip);
@@ -803,7 +806,7 @@ bool Clip::AddNewChildOfNewName(std::shared_ptr<Clip> clip, const Matrix3& world
     return true;
 }
 
-bool Clip::AddNewCopy(std::shared_ptr<Clip> copy, const Matrix3& world, bool nameIsNew)
+bool Clip::AddNewCopy(std::shared_ptr<Clip>&& copy, const Matrix3& world, bool nameIsNew)
 {
     if (!copy || copy.get() == this || !copy->m_parent.expired())
         return AddChild(copy);

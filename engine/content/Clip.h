@@ -153,16 +153,17 @@ public:
     // AddChild for a clip that is in no tree and has no children yet (one just made): the checks that guard a tree
     // against loops and moves are left out, as they cannot fail. Any other clip takes the full AddChild.
     bool AddNewChild(const std::shared_ptr<Clip>& clip);
-    // The same for a caller that holds this clip's world matrix already (a loader adding a body's children); a
-    // clip handed over rather than copied is not counted up and down again.
-    bool AddNewChild(std::shared_ptr<Clip> clip, const Matrix3& world);
+    // The same for a caller that holds this clip's world matrix already (a loader adding a body's children). The
+    // clip is taken from the caller's pointer when it is attached, without counting it up and down again; a clip
+    // refused stays with the caller.
+    bool AddNewChild(std::shared_ptr<Clip>&& clip, const Matrix3& world);
     // The same for a caller that knows besides that no child has the clip's name (it keeps the names of the
     // children): the children are not searched for it.
-    bool AddNewChildOfNewName(std::shared_ptr<Clip> clip, const Matrix3& world);
+    bool AddNewChildOfNewName(std::shared_ptr<Clip>&& clip, const Matrix3& world);
     // The same for a copy that Clone has just made, with whatever it holds: it is in no tree, and nothing in this
     // tree lies below it, so the walk up this tree that guards against loops is left out. With nameIsNew the
     // caller knows besides that no child has the copy's name.
-    bool AddNewCopy(std::shared_ptr<Clip> copy, const Matrix3& world, bool nameIsNew);
+    bool AddNewCopy(std::shared_ptr<Clip>&& copy, const Matrix3& world, bool nameIsNew);
     // These also refuse a second empty name.
     virtual bool InsertBefore(const std::shared_ptr<Clip>& reference, const std::shared_ptr<Clip>& clip);
     virtual bool InsertAfter(const std::shared_ptr<Clip>& reference, const std::shared_ptr<Clip>& clip);
@@ -225,6 +226,8 @@ protected:
         uint32_t mask = 0;
         // The draw's offset is the identity, every bit of it: each clip's kept draw matrix is its final matrix.
         bool identityOffset = false;
+        // The renderer draws nothing: contents take no matrix (see Graphics::DrawsNothing).
+        bool drawsNothing = false;
     };
     SceneMask TakeSceneMask() const;
     bool MeetsSceneMask(const SceneMask& taken) const;

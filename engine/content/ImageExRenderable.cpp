@@ -259,6 +259,9 @@ void TImageExRenderable::Draw(Graphics& graphics, const Matrix3& matrix)
 
     const int column = m_currentCel % m_columns;
     const int row = (m_currentCel / m_columns) % m_rows;
+    // What follows only places the picture; the clip walk hands no matrix when nothing is drawn.
+    if (Graphics::DrawsNothing())
+        return;
 
     if (m_steadyDraws > 10) {
         m_lastMatrix = matrix;

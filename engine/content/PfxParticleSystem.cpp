@@ -476,7 +476,7 @@ void pfxParticleSystem::EmitOne(pfxParticle& p)
 void pfxParticleSystem::Render(Nimbo::Graphics& graphics)
 {
     auto image = m_texture.lock();
-    if (!image || m_liveCount <= 0)
+    if (!image || m_liveCount <= 0 || Nimbo::Graphics::DrawsNothing())
         return;
     graphics.SetColor(Nimbo::Color(255, 255, 255, 255));
     graphics.SetDrawMode(m_info.mbAdditiveBlend ? 1 : 0);

@@ -104,6 +104,8 @@ void TRenderableString2::Draw(Graphics& graphics, const Matrix3& matrix)
     if (!m_font || m_text.empty())
         return;
     Layout();
+    if (Graphics::DrawsNothing())
+        return;
     graphics.SetColor(m_effective);
     graphics.SetFont(m_font);
     const float bw = m_boxWidth > 0.0f ? m_boxWidth : 0.0f;

@@ -266,7 +266,7 @@ Font* SceneReader::FindFont(const char* name)
     return font;
 }
 
-void SceneReader::ReadElements(const std::shared_ptr<Clip>& parent, const Color* ownColour)
+void SceneReader::ReadElements(Clip& parent, const Color* ownColour)
 {
     if (m_nesting >= kMaxNesting) {
         if (m_noted.insert("#nesting").second)
@@ -279,9 +279,9 @@ void SceneReader::ReadElements(const std::shared_ptr<Clip>& parent, const Color*
         if (m_body && m_body->colours) {
             body.colours = true;
             body.colour = ColorMultiply(*ownColour, m_body->colour);
-        } else if (!m_body && parent == m_scene.m_root) {
+        } else if (!m_body && &parent == m_scene.m_root.get()) {
             body.colours = true;
-            body.colour = ColorMultiply(*ownColour, parent->GetInheritedColor());
+            body.colour = ColorMultiply(*ownColour, parent.GetInheritedColor());
         }
     }
     struct Level
@@ -301,20 +301,20 @@ void SceneReader::ReadElements(const std::shared_ptr<Clip>& parent, const Color*
             reader.m_bodyClip = clip;
             reader.m_body = body;
         }
-    } level(*this, parent.get(), &body);
+    } level(*this, &parent, &body);
     // Ends the body: a body whose every child got its colours as it was read is marked for the body around it.
     struct Finish
     {
         SceneReader& reader;
-        const std::shared_ptr<Clip>& parent;
+        Clip& parent;
         const Body& body;
         ~Finish()
         {
             if (!body.colours)
                 return;
-            reader.m_colouredBody = parent.get();
-            if (parent == reader.m_scene.m_root) {
-                reader.m_root = parent.get();
+            reader.m_colouredBody = &parent;
+            if (&parent == reader.m_scene.m_root.get()) {
+                reader.m_root = &parent;
                 reader.m_rootColour = body.colour;
                 reader.m_rootColoured = body.coloured;
             }
@@ -336,7 +336,7 @@ void SceneReader::ReadElements(const std::shared_ptr<Clip>& parent, const Color*
             ReadInclude(token);
             break;
         case Element::kClip:
-            if (!ReadClipElement(token, parent, false))
+            if (!ReadClipElement(token, &parent, false))
                 SkipElement();
             break;
         case Element::kModifier:
@@ -384,7 +384,7 @@ void SceneReader::ReadElements(const std::shared_ptr<Clip>& parent, const Color*
             break;
         }
         if (body.colours)
-            ColourNewChildren(*parent, body);
+            ColourNewChildren(parent, body);
     }
 }
 
@@ -418,19 +418,19 @@ void SceneReader::FinishColours()
         library->SetColor(library->GetOwnColor());
 }
 
-bool SceneReader::AddToBody(const std::shared_ptr<Clip>& parent, std::shared_ptr<Clip> clip, bool freshCopy)
+bool SceneReader::AddToBody(Clip& parent, std::shared_ptr<Clip>&& clip, bool freshCopy)
 {
-    if (parent.get() != m_bodyClip)
-        return parent->AddNewChild(clip);
+    if (&parent != m_bodyClip)
+        return parent.AddNewChild(clip);
     Body& body = *m_body;
     if (!body.worldKnown) {
-        body.world = parent->GetWorldMatrix();
+        body.world = parent.GetWorldMatrix();
         body.worldKnown = true;
         std::fill(std::begin(body.names), std::end(body.names), 0);
         body.named = 0;
         body.lastNamed = nullptr;
     }
-    const Clip::Children& children = parent->GetChildren();
+    const Clip::Children& children = parent.GetChildren();
     if (body.named > children.size() || (body.named > 0 && children[body.named - 1].get() != body.lastNamed)) {
         std::fill(std::begin(body.names), std::end(body.names), 0);
         body.named = 0;
@@ -445,12 +445,12 @@ bool SceneReader::AddToBody(const std::shared_ptr<Clip>& parent, std::shared_ptr
     const std::uint64_t mask = std::uint64_t(1) << (bit & 63);
     const bool nameIsNew = !name.empty() && !(body.names[bit >> 6] & mask);
     if (!nameIsNew)
-        return freshCopy ? parent->AddNewCopy(std::move(clip), body.world, false)
-                         : parent->AddNewChild(std::move(clip), body.world);
+        return freshCopy ? parent.AddNewCopy(std::move(clip), body.world, false)
+                         : parent.AddNewChild(std::move(clip), body.world);
     // Taken in at once when it joins the end of the list.
     const Clip* const added = clip.get();
-    const bool attached = freshCopy ? parent->AddNewCopy(std::move(clip), body.world, true)
-                                    : parent->AddNewChildOfNewName(std::move(clip), body.world);
+    const bool attached = freshCopy ? parent.AddNewCopy(std::move(clip), body.world, true)
+                                    : parent.AddNewChildOfNewName(std::move(clip), body.world);
     if (attached && children.size() == body.named + 1 && children.back().get() == added) {
         body.names[bit >> 6] |= mask;
         body.named = children.size();
@@ -477,19 +477,18 @@ void SceneReader::CountClips(std::size_t count)
         Scene::Fail("Scene holds more than %zu clips", kMaxClips);
 }
 
-void SceneReader::ReadOpenBody(const std::shared_ptr<Clip>& clip, const Color& ownColour)
+void SceneReader::ReadOpenBody(Clip& clip, const Color& ownColour)
 {
     struct Open
     {
         std::vector<const Clip*>& open;
         Open(std::vector<const Clip*>& o, const Clip* clip) : open(o) { open.push_back(clip); }
         ~Open() { open.pop_back(); }
-    } mark(m_open, clip.get());
+    } mark(m_open, &clip);
     ReadElements(clip, &ownColour);
 }
 
-std::shared_ptr<Clip> SceneReader::ReadClipElement(const XMLToken& token, const std::shared_ptr<Clip>& parent,
-                                                   bool isRoot)
+bool SceneReader::ReadClipElement(const XMLToken& token, Clip* parent, bool isRoot)
 {
     const SceneAttributeValues values = ValuesOf(token);
     CommonAttributes common;
@@ -497,26 +496,28 @@ std::shared_ptr<Clip> SceneReader::ReadClipElement(const XMLToken& token, const 
     if (isRoot)
         common.name = "_root";
     if (!common.OnThisPlatform())
-        return nullptr;
+        return false;
     std::shared_ptr<Clip> clip = NewClip(common.name);
-    ApplyCommonTransform(*clip, common);
-    clip->SetDrawCenter(common.drawCenter, common.centerColor);
-    clip->SetVisible(common.visible);
-    clip->SetDrawAbsolute(common.drawAbsolute);
-    clip->SetAbsoluteSize(common.absoluteSize);
+    Clip& built = *clip;
+    ApplyCommonTransform(built, common);
+    built.SetDrawCenter(common.drawCenter, common.centerColor);
+    built.SetVisible(common.visible);
+    built.SetDrawAbsolute(common.drawAbsolute);
+    built.SetAbsoluteSize(common.absoluteSize);
     if (isRoot)
         m_scene.m_root = clip;
     // Attached before its body is read, so that every clip gets its parent's matrix once as it arrives instead of
-    // a whole subtree getting it again at every level. The tree comes out the same.
+    // a whole subtree getting it again at every level. The tree comes out the same. The parent takes the clip
+    // over (a refused one stays here); nothing read in the body takes a clip from the body around it.
     if (parent)
-        AddToBody(parent, clip);
-    ReadOpenBody(clip, Color::ColorFromArgb(common.color));
-    clip->SetOwnColorArgb(common.color);
-    clip->SetVariantMask(common.group);
-    return clip;
+        AddToBody(*parent, std::move(clip));
+    ReadOpenBody(built, Color::ColorFromArgb(common.color));
+    built.SetOwnColorArgb(common.color);
+    built.SetVariantMask(common.group);
+    return true;
 }
 
-void SceneReader::ReadModifier(const XMLToken& token, const std::shared_ptr<Clip>& parent)
+void SceneReader::ReadModifier(const XMLToken& token, Clip& parent)
 {
     const SceneAttributeValues values = ValuesOf(token);
     CommonAttributes common;
@@ -567,17 +568,18 @@ void SceneReader::ReadModifier(const XMLToken& token, const std::shared_ptr<Clip
         modifier = std::move(scaler);
     }
     std::shared_ptr<Clip> clip = NewClip(common.name);
-    clip->SetVariantMask(common.group);
-    ApplyCommonTransform(*clip, common);
-    AddToBody(parent, clip);
-    ReadOpenBody(clip, Color::ColorFromArgb(common.color));
-    clip->SetOwnColorArgb(common.color);
-    clip->SetTransModifier(std::move(modifier));
-    clip->SetDrawCenter(common.drawCenter, common.centerColor);
-    clip->SetVisible(common.visible);
+    Clip& built = *clip;
+    built.SetVariantMask(common.group);
+    ApplyCommonTransform(built, common);
+    AddToBody(parent, std::move(clip));
+    ReadOpenBody(built, Color::ColorFromArgb(common.color));
+    built.SetOwnColorArgb(common.color);
+    built.SetTransModifier(std::move(modifier));
+    built.SetDrawCenter(common.drawCenter, common.centerColor);
+    built.SetVisible(common.visible);
 }
 
-void SceneReader::ReadText(const XMLToken& token, const std::shared_ptr<Clip>& parent)
+void SceneReader::ReadText(const XMLToken& token, Clip& parent)
 {
     const SceneAttributeValues values = ValuesOf(token);
     CommonAttributes common;
@@ -618,7 +620,7 @@ void SceneReader::ReadText(const XMLToken& token, const std::shared_ptr<Clip>& p
     ExpectEnd();
 }
 
-void SceneReader::ReadImage(const XMLToken& token, const std::shared_ptr<Clip>& parent)
+void SceneReader::ReadImage(const XMLToken& token, Clip& parent)
 {
     const SceneAttributeValues values = ValuesOf(token);
     CommonAttributes common;
@@ -630,7 +632,8 @@ void SceneReader::ReadImage(const XMLToken& token, const std::shared_ptr<Clip>& 
         return;
     }
     std::shared_ptr<Clip> clip = NewClip(common.name);
-    clip->SetVariantMask(common.group);
+    Clip& built = *clip;
+    built.SetVariantMask(common.group);
     float celWidth = 0.0f;
     float celHeight = 0.0f;
     std::shared_ptr<TImageExRenderable> image;
@@ -639,18 +642,19 @@ void SceneReader::ReadImage(const XMLToken& token, const std::shared_ptr<Clip>& 
     if (image) {
         float offset[2] = {0.0f, 0.0f};
         AlignmentOffset(content, common, celWidth, celHeight, offset[0], offset[1]);
-        ApplyCommonTransform(*clip, common, offset);
-        clip->SetDrawCenter(common.drawCenter, common.centerColor);
+        ApplyCommonTransform(built, common, offset);
+        built.SetDrawCenter(common.drawCenter, common.centerColor);
         // Attached first: the picture ignores its transform, so it takes the clip's world matrix once, not twice.
-        AddToBody(parent, clip);
-        SetBuiltContent(*clip, std::move(image));
+        AddToBody(parent, std::move(clip));
+        SetBuiltContent(built, std::move(image));
     }
-    // Read in every case; without an image the clip and what its body built are dropped.
+    // Read in every case; without an image (or refused by its parent) the clip and what its body built are
+    // dropped with the pointer kept here.
     const Color white(255, 255, 255, 255);
-    ReadElements(clip, &white);
+    ReadElements(built, &white);
 }
 
-void SceneReader::ReadRectOrFrame(const XMLToken& token, const std::shared_ptr<Clip>& parent, bool frame)
+void SceneReader::ReadRectOrFrame(const XMLToken& token, Clip& parent, bool frame)
 {
     const SceneAttributeValues values = ValuesOf(token);
     CommonAttributes common;
@@ -674,7 +678,7 @@ void SceneReader::ReadRectOrFrame(const XMLToken& token, const std::shared_ptr<C
     ExpectEnd();
 }
 
-void SceneReader::ReadValue(const XMLToken& token, const std::shared_ptr<Clip>& parent)
+void SceneReader::ReadValue(const XMLToken& token, Clip& parent)
 {
     const SceneAttributeValues values = ValuesOf(token);
     CommonAttributes common;
@@ -711,7 +715,7 @@ void SceneReader::ReadValue(const XMLToken& token, const std::shared_ptr<Clip>& 
     ExpectEnd();
 }
 
-void SceneReader::ReadParticle(const XMLToken& token, const std::shared_ptr<Clip>& parent)
+void SceneReader::ReadParticle(const XMLToken& token, Clip& parent)
 {
     if (m_scene.GetParticleManager()) {
         const SceneAttributeValues values = ValuesOf(token);
@@ -734,7 +738,7 @@ void SceneReader::ReadParticle(const XMLToken& token, const std::shared_ptr<Clip
     ExpectEnd();
 }
 
-void SceneReader::ReadAnimation(const XMLToken& token, const std::shared_ptr<Clip>& parent)
+void SceneReader::ReadAnimation(const XMLToken& token, Clip& parent)
 {
     const SceneAttributeValues values = ValuesOf(token);
     CommonAttributes common;
@@ -745,24 +749,27 @@ void SceneReader::ReadAnimation(const XMLToken& token, const std::shared_ptr<Cli
         return;
     }
     std::shared_ptr<Clip> clip = NewClip(common.name);
-    ApplyCommonTransform(*clip, common);
-    clip->SetDrawCenter(common.drawCenter, common.centerColor);
-    clip->SetVisible(common.visible);
-    clip->SetDrawAbsolute(common.drawAbsolute);
-    clip->SetOwnColorArgb(common.color);
-    clip->SetVariantMask(common.group);
-    AddToBody(parent, clip);
-    if (std::shared_ptr<TTimeAnimation> animation = MakeAnimationContent(*this, clip, jumpTo))
-        SetBuiltContent(*clip, std::move(animation));
-    ReadElements(clip);
+    Clip& built = *clip;
+    ApplyCommonTransform(built, common);
+    built.SetDrawCenter(common.drawCenter, common.centerColor);
+    built.SetVisible(common.visible);
+    built.SetDrawAbsolute(common.drawAbsolute);
+    built.SetOwnColorArgb(common.color);
+    built.SetVariantMask(common.group);
+    // Made before the parent takes the clip over: it refers to the clip.
+    std::shared_ptr<TTimeAnimation> animation = MakeAnimationContent(*this, clip, jumpTo);
+    AddToBody(parent, std::move(clip));
+    if (animation)
+        SetBuiltContent(built, std::move(animation));
+    ReadElements(built);
 }
 
-void SceneReader::ReadTimelines(XMLToken& token, const std::shared_ptr<Clip>& parent)
+void SceneReader::ReadTimelines(XMLToken& token, Clip& parent)
 {
-    Nimbo::ReadTimelines(Parser(), token, *parent, token);
+    Nimbo::ReadTimelines(Parser(), token, parent, token);
 }
 
-void SceneReader::ReadSound(const XMLToken& token, const std::shared_ptr<Clip>& parent)
+void SceneReader::ReadSound(const XMLToken& token, Clip& parent)
 {
     const SceneAttributeValues values = ValuesOf(token);
     CommonAttributes common;

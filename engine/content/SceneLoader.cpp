@@ -261,11 +261,11 @@ void SceneReader::ReadSections()
             libraryRead = true;
             m_scene.m_sectionState = Scene::kReadingLibrary;
             m_scene.m_library = Clip::Create("_library", Self());
-            ReadElements(m_scene.m_library);
+            ReadElements(*m_scene.m_library);
         } else if (kind == XMLToken::kStart && token.NameIs("root") && !rootRead) {
             rootRead = true;
             m_scene.m_sectionState = Scene::kReadingRoot;
-            rootBuilt = ReadClipElement(token, nullptr, true) != nullptr;
+            rootBuilt = ReadClipElement(token, nullptr, true);
             if (!rootBuilt)
                 SkipElement();
         } else if (kind == XMLToken::kStart && token.NameIs("variables")) {
@@ -315,7 +315,7 @@ bool SceneReader::ReadLibraryFile(const std::string& path)
             Scene::Fail("Nieoczekiwana sekcja '%s'", token.GetName());
         if (!token.NameIs("library"))
             Scene::Fail("Oczekiwalem sekcji 'library'a dostalem '%s'", token.GetName());
-        ReadElements(m_scene.m_library);
+        ReadElements(*m_scene.m_library);
         if (Parser().HasFailed())
             Report("syntax error; the library keeps what was read up to here");
     } catch (const Scene::xSceneException& error) {
@@ -338,7 +338,7 @@ void SceneReader::ReadInclude(const XMLToken& token)
     ExpectEnd();
 }
 
-void SceneReader::ReadImport(const XMLToken& token, const std::shared_ptr<Clip>& parent)
+void SceneReader::ReadImport(const XMLToken& token, Clip& parent)
 {
     CommonAttributes common;
     ReadCommonAttributes(token, common);
@@ -382,7 +382,7 @@ void SceneReader::ReadImport(const XMLToken& token, const std::shared_ptr<Clip>&
     ExpectEnd();
 }
 
-void SceneReader::ReadMerge(const XMLToken& token, const std::shared_ptr<Clip>& parent)
+void SceneReader::ReadMerge(const XMLToken& token, Clip& parent)
 {
     std::string path;
     if (ReadStringAttribute(token, "scene", path, std::string()) && PakFileExists(Normalized(path).c_str())) {
@@ -393,15 +393,15 @@ void SceneReader::ReadMerge(const XMLToken& token, const std::shared_ptr<Clip>& 
                 m_scene.m_sectionState == Scene::kReadingRoot ? other->GetRoot() : other->GetLibrary();
             const Clip::Children children = source->GetChildren();
             for (const auto& child : children) {
-                if (parent->FindChild(child->GetName()))
+                if (parent.FindChild(child->GetName()))
                     continue;
                 source->RemoveChild(child);
                 // Moved clips belong to this scene now: the other one ends with this merge, and without a scene
                 // the variant mask and pivot look-ups would miss them.
                 child->SetSceneOfTree(Self());
-                parent->AddChild(child);
+                parent.AddChild(child);
             }
-            parent->OnTransformChanged();
+            parent.OnTransformChanged();
         }
     }
     ExpectEnd();

@@ -40,8 +40,9 @@ public:
     void ReadSections();
     // With the colour the parent's own colour will have when its body ends, the children get their colours as they
     // are read (see Body).
-    void ReadElements(const std::shared_ptr<Clip>& parent, const Color* ownColour = nullptr);
-    std::shared_ptr<Clip> ReadClipElement(const XMLToken& token, const std::shared_ptr<Clip>& parent, bool isRoot);
+    void ReadElements(Clip& parent, const Color* ownColour = nullptr);
+    // False when the element is not for this platform (its body is then not read). The root has no parent.
+    bool ReadClipElement(const XMLToken& token, Clip* parent, bool isRoot);
     bool ReadLibraryFile(const std::string& path);
 
     // Reads the next token; fails unless it ends an element.
@@ -75,31 +76,31 @@ private:
     SceneAttributeValues ValuesOf(const XMLToken& token);
     const std::weak_ptr<Scene>& Self() const { return m_scene.m_self; }
 
-    void ReadModifier(const XMLToken& token, const std::shared_ptr<Clip>& parent);
-    void ReadText(const XMLToken& token, const std::shared_ptr<Clip>& parent);
-    void ReadImage(const XMLToken& token, const std::shared_ptr<Clip>& parent);
-    void ReadRectOrFrame(const XMLToken& token, const std::shared_ptr<Clip>& parent, bool frame);
-    void ReadValue(const XMLToken& token, const std::shared_ptr<Clip>& parent);
-    void ReadParticle(const XMLToken& token, const std::shared_ptr<Clip>& parent);
-    void ReadAnimation(const XMLToken& token, const std::shared_ptr<Clip>& parent);
+    void ReadModifier(const XMLToken& token, Clip& parent);
+    void ReadText(const XMLToken& token, Clip& parent);
+    void ReadImage(const XMLToken& token, Clip& parent);
+    void ReadRectOrFrame(const XMLToken& token, Clip& parent, bool frame);
+    void ReadValue(const XMLToken& token, Clip& parent);
+    void ReadParticle(const XMLToken& token, Clip& parent);
+    void ReadAnimation(const XMLToken& token, Clip& parent);
     // Reads the tokens inside into the start token itself.
-    void ReadTimelines(XMLToken& token, const std::shared_ptr<Clip>& parent);
-    void ReadSound(const XMLToken& token, const std::shared_ptr<Clip>& parent);
+    void ReadTimelines(XMLToken& token, Clip& parent);
+    void ReadSound(const XMLToken& token, Clip& parent);
     void ReadInclude(const XMLToken& token);
-    void ReadImport(const XMLToken& token, const std::shared_ptr<Clip>& parent);
-    void ReadMerge(const XMLToken& token, const std::shared_ptr<Clip>& parent);
+    void ReadImport(const XMLToken& token, Clip& parent);
+    void ReadMerge(const XMLToken& token, Clip& parent);
     void ReadGraph(const XMLToken& token);
     void ReadVariablesSection();
 
     // A new clip of this scene, counted against kMaxClips.
     std::shared_ptr<Clip> NewClip(const char* name);
     // Adds a clip just made as the last child of the clip whose body is being read; false when it is refused
-    // (a sibling has its name). A clip handed over is the parent's alone. A copy that Clone has just made may
-    // hold children of its own.
-    bool AddToBody(const std::shared_ptr<Clip>& parent, std::shared_ptr<Clip> clip, bool freshCopy = false);
+    // (a sibling has its name). The clip is taken from the pointer when the parent takes it over; a clip refused
+    // stays with the caller. A copy that Clone has just made may hold children of its own.
+    bool AddToBody(Clip& parent, std::shared_ptr<Clip>&& clip, bool freshCopy = false);
     // Reads the body of a clip that is already attached. Until its end the clip counts as not yet built, so
     // imports do not find it or anything below it.
-    void ReadOpenBody(const std::shared_ptr<Clip>& clip, const Color& ownColour);
+    void ReadOpenBody(Clip& clip, const Color& ownColour);
     void CountClips(std::size_t count);
     struct Body;
     // Hands the body's colour down each child added to it since the last call.

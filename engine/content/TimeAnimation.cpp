@@ -47,17 +47,28 @@ bool HasPivotPrefix(const std::string& name)
 
 // The clip FindChild(kPivotPrefix + id) finds, without making that name for every timeline at every frame: a
 // plain id (plain tells) is compared in place against the children's names; a dotted one is a path and goes
-// through FindChild.
-std::shared_ptr<Clip> FindPivot(const Clip& clip, const std::string& id, bool plain)
+// through FindChild. Not held: it lives in the clip's tree, which the caller holds.
+Clip* FindPivot(const Clip& clip, const std::string& id, bool plain)
 {
     if (!plain)
-        return clip.FindChild(kPivotPrefix + id);
+        return clip.FindChild(kPivotPrefix + id).get();
     for (const std::shared_ptr<Clip>& child : clip.GetChildren()) {
         const std::string& name = child->GetName();
         if (name.size() == kPivotPrefixLength + id.size() &&
             std::memcmp(name.data() + kPivotPrefixLength, id.data(), id.size()) == 0 && HasPivotPrefix(name))
-            return child;
+            return child.get();
     }
+    return nullptr;
+}
+
+// The child of the pivot a timeline animates, found as FindChild finds it; not held, as the pivot is not.
+Clip* FindTarget(const Clip& pivot, const std::string& id, bool plain)
+{
+    if (!plain || id.empty())
+        return pivot.FindChild(id).get();
+    for (const std::shared_ptr<Clip>& child : pivot.GetChildren())
+        if (child->GetName() == id)
+            return child.get();
     return nullptr;
 }
 
@@ -697,11 +708,10 @@ void TTimeAnimation::ApplyFrame(bool skipBetween)
             continue;
         // An id without a dot is one name, which FindChild would look up as a path of one name.
         const bool plain = std::find(timeline.id.begin(), timeline.id.end(), '.') == timeline.id.end();
-        std::shared_ptr<Clip> pivot = FindPivot(*clip, timeline.id, plain);
-        std::shared_ptr<Clip> target;
-        if (pivot)
-            target = plain && !timeline.id.empty() ? pivot->FindChildByNames(&timeline.id, 1)
-                                                   : pivot->FindChild(timeline.id);
+        // The pivot and its target are not held: they live in the animated clip's tree, which is held here, and
+        // the appliers change the clips' values, never the tree.
+        Clip* const pivot = FindPivot(*clip, timeline.id, plain);
+        Clip* const target = pivot ? FindTarget(*pivot, timeline.id, plain) : nullptr;
         if (!target) {
             if (!timeline.reportedMissingClips) {
                 NIMBO_LOG(LogWarning, "Timeline %s finds no clip %s%s.%s; it is skipped", timeline.id.c_str(),

@@ -7,6 +7,7 @@
 #include "engine/core/MathF.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace Nimbo {
 
@@ -29,6 +30,7 @@ void TTransform::SetLocalMatrix(const Matrix3& matrix)
     if (std::memcmp(&m_localMatrix, &matrix, sizeof matrix) != 0)
         NoteDrawChange();
     m_localMatrix = matrix;
+    m_rebuilt = false;
     ForgetWorld();
     OnTransformChanged();
 }
@@ -83,6 +85,14 @@ void TTransform::SetWorldPosition(float x, float y)
 {
     const NimboVector2 parent = m_parentMatrix.GetTranslation();
     SetPosition(x - parent.x, y - parent.y);
+}
+
+bool TTransform::StandsAt(float x, float y) const
+{
+    const NimboVector2 parent = m_parentMatrix.GetTranslation();
+    const float at[2] = {x - parent.x, y - parent.y};
+    const float kept[2] = {m_translationX, m_translationY};
+    return m_rebuilt && std::memcmp(at, kept, sizeof at) == 0;
 }
 
 void TTransform::MoveBy(float dx, float dy)
@@ -153,6 +163,7 @@ void TTransform::Rebuild()
         local.scaleX = m_scaleX;
         local.scaleY = m_scaleY;
         m_localMatrix = local;
+        m_rebuilt = true;
         ForgetWorld();
         OnTransformChanged();
         return;
@@ -187,6 +198,7 @@ void TTransform::Rebuild()
             keepAngle();
         }
         m_localMatrix = local;
+        m_rebuilt = true;
         ForgetWorld();
         OnTransformChanged();
         return;
@@ -198,6 +210,7 @@ void TTransform::Rebuild()
     if (m_translationX != 0.0f || m_translationY != 0.0f)
         local.Translate(m_translationX, m_translationY);
     m_localMatrix = local;
+    m_rebuilt = true;
     ForgetWorld();
     OnTransformChanged();
 }
@@ -207,6 +220,7 @@ void TTransform::AssignTransformFrom(const TTransform& other)
     NoteDrawChange();
     m_parentMatrix = other.m_parentMatrix;
     m_localMatrix = other.m_localMatrix;
+    m_rebuilt = false;
     m_scaleX = other.m_scaleX;
     m_scaleY = other.m_scaleY;
     m_rotation = other.m_rotation;

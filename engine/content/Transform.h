@@ -38,6 +38,9 @@ public:
     void SetPosition(float x, float y);
     // Places the clip by the parent's translation only: the parent's rotation and scale are not undone.
     void SetWorldPosition(float x, float y);
+    // True when SetWorldPosition(x, y) would change nothing: the translation is that already, bit for bit, the
+    // local matrix is the one the numbers make, and its last change was handed on (not put there by hand).
+    bool StandsAt(float x, float y) const;
     void MoveBy(float dx, float dy);
     // Wraps the sum into [0, 2 pi).
     void RotateBy(float radians);
@@ -65,6 +68,7 @@ protected:
     void RestoreLocalMatrix(const Matrix3& matrix)
     {
         m_localMatrix = matrix;
+        m_rebuilt = false;
         ForgetWorld();
     }
 
@@ -77,6 +81,8 @@ private:
 
     Matrix3 m_parentMatrix;
     Matrix3 m_localMatrix;
+    // The local matrix was last made from the numbers by Rebuild, which handed it on.
+    bool m_rebuilt = false;
     float m_scaleX = 1.0f;
     float m_scaleY = 1.0f;
     float m_rotation = 0.0f;

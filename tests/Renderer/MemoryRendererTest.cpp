@@ -1,9 +1,15 @@
 #include "Renderer/MemoryRenderer.h"
 #include "ImageTestTools.h"
+#include "Renderer/ImageDecoders.h"
 #include "engine/core/PakFileSystem.h"
 #include "engine/ui/ImageHitMap.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 using namespace Nimbo;
 using namespace ImageTestTools;
@@ -64,6 +70,43 @@ TEST_F(MemoryRendererTest, PicturesKeepTheirSizeAndAlpha)
     EXPECT_FALSE(broken->LoadFile("missing.png", ""));
     EXPECT_EQ(Image::kFallbackSide, broken->GetWidth());
     EXPECT_EQ(std::vector<int>(size_t(Image::kFallbackSide * Image::kFallbackSide), 255), Alpha(Bits(*broken)));
+}
+
+// A picture's alpha is decoded when it is first read: its hit map is the one its decoded pixels give, even once the
+// file is gone, and a picture whose header reads but whose pixels do not keeps its size and reads as opaque.
+TEST_F(MemoryRendererTest, AlphaIsDecodedWhenFirstRead)
+{
+    int w = 0, h = 0;
+    std::unique_ptr<uint32_t[]> words;
+    ASSERT_TRUE(LoadImageBits("rose.png", words, w, h, false));
+    const auto decoded = renderer_.CreateImage();
+    ASSERT_TRUE(decoded->CreateFromPixels(w, h, words.get()));
+    cImageHitMap expected;
+    ASSERT_TRUE(expected.BuildFromImage(decoded.get()));
+
+    // The same bytes with a damaged pixel chunk: the header still reads.
+    std::ifstream in(dir_ / "rose.png", std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string pixelChunk = "IDAT";
+    const auto at = std::search(bytes.begin(), bytes.end(), pixelChunk.begin(), pixelChunk.end());
+    ASSERT_GT(bytes.end() - at, 64);
+    for (auto byte = at + 8; byte != at + 40; ++byte)
+        *byte = char(~*byte);
+    std::ofstream(dir_ / "broken.png", std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+
+    const auto lazy = renderer_.CreateImage();
+    ASSERT_TRUE(lazy->LoadFile("rose.png", ""));
+    const auto broken = renderer_.CreateImage();
+    ASSERT_TRUE(broken->LoadFile("broken.png", ""));
+    std::filesystem::remove(dir_ / "rose.png");
+    std::filesystem::remove(dir_ / "broken.png");
+
+    cImageHitMap map;
+    ASSERT_TRUE(map.BuildFromImage(lazy.get()));
+    EXPECT_EQ(expected.GetMapWidth(), map.GetMapWidth());
+    EXPECT_EQ(expected.GetPixels(), map.GetPixels());
+    EXPECT_EQ(70, broken->GetWidth());
+    EXPECT_EQ(std::vector<int>(size_t(70 * 46), 255), Alpha(Bits(*broken)));
 }
 
 // A picture placed in an atlas, turned or not, reads back as the picture read on its own.

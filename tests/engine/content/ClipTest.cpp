@@ -152,6 +152,8 @@ TEST(Clip, TransformSettersKeepTheirNumbersAndWrapOnlyWhereTheyShould)
     child->SetWorldPosition(50, 50);
     EXPECT_FLOAT_EQ(child->GetPosition().x, 20);
     EXPECT_FLOAT_EQ(child->GetPosition().y, 10);
+    EXPECT_TRUE(child->StandsAt(50, 50));
+    EXPECT_FALSE(child->StandsAt(50, 50.001f));
 
     child->RotateByDegrees(-90);
     EXPECT_NEAR(child->GetRotation(), 3 * kQuarterTurn, 1e-5);
@@ -168,8 +170,11 @@ TEST(Clip, TransformSettersKeepTheirNumbersAndWrapOnlyWhereTheyShould)
     child->SetLocalMatrix(moved);
     EXPECT_FLOAT_EQ(child->GetLocalMatrix().m[6], 7);
     EXPECT_FLOAT_EQ(child->GetPosition().x, 20);
+    // Placing it where its numbers say still rebuilds the matrix set by hand.
+    EXPECT_FALSE(child->StandsAt(50, 50));
     child->MoveBy(1, 0);
     EXPECT_FLOAT_EQ(child->GetLocalMatrix().m[6], 21);
+    EXPECT_TRUE(child->StandsAt(51, 50));
 }
 
 // The local matrix is written out rather than multiplied: bit for bit what turning, then scaling, then moving an
@@ -792,7 +797,10 @@ TEST(Clip, TransformModifierTurnsContentAndChildrenForTheDrawOnly)
     wheel->SetTransModifier(rotator);
 
     root->Update(1);
+    EXPECT_TRUE(wheel->StandsAt(100, 100));
     root->Draw(graphics);
+    // The spoke was handed the turned matrix: placing the wheel again hands it the plain one.
+    EXPECT_FALSE(wheel->StandsAt(100, 100));
 
     // Turned by 90 degrees about its own origin, then its own scale and place apply.
     ASSERT_EQ(graphics.calls.size(), 2u);

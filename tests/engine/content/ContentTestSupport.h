@@ -47,9 +47,11 @@ public:
         ++texturesMade;
         return texture;
     }
+    bool DrawsNothing() const override { return drawsNothing; }
     bool texturesLoad = true;
     int textureSide = 256;
     int texturesMade = 0;
+    bool drawsNothing = false;
 };
 
 // Pictures that also keep opaque pixels (64 x 32), so that hit maps can be made from them.

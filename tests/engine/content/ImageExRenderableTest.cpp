@@ -124,6 +124,21 @@ TEST_F(ImageExRenderableTest, EndCallbackFiresOnEveryDrawAfterTheEndUntilCleared
     EXPECT_EQ(calls, 13);
 }
 
+// Through a renderer that draws nothing, a picture still runs its cels and reports its end on the same draws.
+TEST_F(ImageExRenderableTest, DrawingNothingKeepsCelsAndEnds)
+{
+    renderer_->drawsNothing = true;
+    TImageExRenderable content("STRIP");
+    int calls = 0;
+    content.SetEndCallback([&calls] { ++calls; });
+    content.PlayAnimation();
+    EXPECT_EQ(SourcesAt(content, {0.1f, 0.25f}), (std::vector<float>{-1, -1}));
+    EXPECT_EQ(content.GetCurrentCel(), 2);
+    EXPECT_EQ(calls, 0);
+    SourcesAt(content, {0.4f, 0.5f});
+    EXPECT_EQ(calls, 2);
+}
+
 TEST_F(ImageExRenderableTest, PanningScrollsTileableImagesOnly)
 {
     TImageExRenderable content("PLAIN"); // one 64 x 32 cel
