@@ -108,6 +108,8 @@ std::shared_ptr<Renderer> CreateGlRenderer()
         NIMBO_LOG(LogWarning, "renderer: no OpenGL back end");
         return nullptr;
     }
+    if (backend.load)
+        return CreateWithLibrary(RendererApi::OpenGl, "OpenGL");
     return backend.create();
 }
 

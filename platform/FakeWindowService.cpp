@@ -131,6 +131,13 @@ bool FakeWindowService::SetIcon(WindowId window, const std::string& icoPath)
     return true;
 }
 
+void FakeWindowService::SetTitle(WindowId window, const std::wstring& title)
+{
+    calls.push_back("SetTitle");
+    if (auto it = windows.find(window); it != windows.end())
+        it->second.title = title;
+}
+
 WinSize FakeWindowService::FrameSizeFor(int clientWidth, int clientHeight)
 {
     return {clientWidth + borderLeft + borderRight, clientHeight + borderTop + borderBottom};

@@ -54,6 +54,7 @@ public:
     WinSize GetClientSize(WindowId window) override;
     WindowId GetActiveWindow() override { return active; }
     bool SetIcon(WindowId window, const std::string& icoPath) override;
+    void SetTitle(WindowId window, const std::wstring& title) override;
     WinSize FrameSizeFor(int clientWidth, int clientHeight) override;
     WinRect GetWorkArea() override { return workArea; }
     WinSize GetDisplaySize() override { return display; }

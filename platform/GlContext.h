@@ -10,6 +10,11 @@
 
 namespace Nimbo::Platform {
 
+// Readies OpenGL for windows made later: video up and the driver's library loaded, which is most of the cost of
+// the first OpenGL window. False when the driver cannot load. Each success is undone by one UnloadGlDriver.
+bool LoadGlDriver();
+void UnloadGlDriver();
+
 class IGlContext
 {
 public:

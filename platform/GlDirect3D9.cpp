@@ -4,8 +4,6 @@
 #include "platform/Direct3D9.h"
 #include "platform/GlContext.h"
 
-#include <SDL.h>
-
 #include <cstring>
 #include <string>
 
@@ -225,9 +223,7 @@ public:
 D3DLibrary* LoadDirect3D9Library()
 {
     // "Loads" when this process can draw with OpenGL at all: video is up and an OpenGL driver loads.
-    if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-        return nullptr;
-    if (SDL_GL_LoadLibrary(nullptr) != 0)
+    if (!LoadGlDriver())
         return nullptr;
     return new GlDirect3D9Library();
 }
@@ -237,7 +233,7 @@ int FreeDirect3D9Library(D3DLibrary* library)
     if (!library)
         return 0;
     delete library;
-    SDL_GL_UnloadLibrary();
+    UnloadGlDriver();
     return 1;
 }
 

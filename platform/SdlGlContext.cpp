@@ -40,6 +40,18 @@ void KeepHeapForFrames()
 
 } // namespace
 
+bool LoadGlDriver()
+{
+    if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        return false;
+    return SDL_GL_LoadLibrary(nullptr) == 0;
+}
+
+void UnloadGlDriver()
+{
+    SDL_GL_UnloadLibrary();
+}
+
 SdlGlContext::~SdlGlContext()
 {
     Destroy();

@@ -241,6 +241,12 @@ WindowId SdlWindowService::GetActiveWindow()
     return w ? SDL_GetWindowID(w) : 0;
 }
 
+void SdlWindowService::SetTitle(WindowId window, const std::wstring& title)
+{
+    if (SDL_Window* w = SDL_GetWindowFromID(window))
+        SDL_SetWindowTitle(w, ToUtf8(title).c_str());
+}
+
 bool SdlWindowService::SetIcon(WindowId window, const std::string& icoPath)
 {
     SDL_Window* w = SDL_GetWindowFromID(window);

@@ -75,6 +75,7 @@ public:
     // The window that has the keyboard focus, 0 when none of ours has it.
     virtual WindowId GetActiveWindow() = 0;
     virtual bool SetIcon(WindowId window, const std::string& icoPath) = 0;
+    virtual void SetTitle(WindowId window, const std::wstring& title) = 0;
 
     // Outer frame size of a framed window with the given client size.
     virtual WinSize FrameSizeFor(int clientWidth, int clientHeight) = 0;

@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cstdint>
 #include <exception>
+#include <thread>
 
 namespace Nimbo {
 
@@ -145,8 +146,45 @@ MainLoopStart WinMainLoop::Init()
         app.SetFullScreenToggled(true);
     }
 
-    app.PrepareData();
-    PlaceWindow();
+    // The data is made ready (the paks mounted, the texts read, the start-up pictures' decoding begun) on a
+    // helper from the moment the window is made and its renderer started, while this thread shows the window:
+    // the showing waits for the display server's answer (without a window manager, a tenth of a second). The
+    // window is made with the title known before and takes the texts' title once they are read.
+    const std::wstring firstTitle = app.GetTitle();
+    {
+        std::exception_ptr failure;
+        const auto prepare = [&app, &failure] {
+            try {
+                app.PrepareData();
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        };
+        std::thread preparing;
+        struct Joined
+        {
+            std::thread& thread;
+            ~Joined()
+            {
+                if (thread.joinable())
+                    thread.join();
+            }
+        } joined{preparing};
+        windowMade_ = [&preparing, &prepare] { preparing = std::thread(prepare); };
+        PlaceWindow(firstTitle);
+        windowMade_ = nullptr;
+        if (preparing.joinable())
+            preparing.join();
+        else
+            prepare();
+        if (failure)
+            std::rethrow_exception(failure);
+    }
+    if (window_) {
+        const std::wstring title = app.GetTitle();
+        if (title != firstTitle)
+            windowService_->SetTitle(window_, title);
+    }
     if (!window_) {
         // Without a window nothing could be shown or closed; end the run instead of spinning.
         services_->ShowMessage("The game window could not be opened.");
@@ -240,9 +278,8 @@ bool WinMainLoop::CannotRunWindowed()
     return !(frame.width < work.right && frame.height < work.bottom);
 }
 
-void WinMainLoop::PlaceWindow()
+void WinMainLoop::PlaceWindow(const std::wstring& title)
 {
-    const std::wstring title = application_ ? application_->GetTitle() : std::wstring();
     const bool created = window_ == 0;
     if (windowed_) {
         int width = 0, height = 0;
@@ -267,6 +304,8 @@ void WinMainLoop::PlaceWindow()
                                              WindowStyle::Framed);
             services_->SetOwnerWindow(window_);
             StartRendererOnNewWindow();
+            if (windowMade_)
+                windowMade_();
         } else {
             placing_ = true;
             windowService_->Show(window_, SW_HIDE);
@@ -282,6 +321,8 @@ void WinMainLoop::PlaceWindow()
                                              WindowStyle::Borderless);
             services_->SetOwnerWindow(window_);
             StartRendererOnNewWindow();
+            if (windowMade_)
+                windowMade_();
         }
         placing_ = true;
         windowService_->Show(window_, SW_HIDE);
@@ -315,9 +356,9 @@ void WinMainLoop::SetWindowed(bool requested)
     windowed_ = effective;
     if (windowed_) {
         ApplyWindowSize();
-        PlaceWindow();
+        PlaceWindow(application_ ? application_->GetTitle() : std::wstring());
     } else {
-        PlaceWindow();
+        PlaceWindow(application_ ? application_->GetTitle() : std::wstring());
         desktopWidth_ = services_->GetScreenWidth();
         desktopHeight_ = services_->GetScreenHeight();
         ApplyWindowSize();
@@ -532,7 +573,7 @@ void WinMainLoop::HandleDisplayChange(WPARAM wParam, LPARAM lParam)
     if (!fullScreenOnly_) {
         SetWindowed(true);
     } else {
-        PlaceWindow(); // cover the new desktop
+        PlaceWindow(application_ ? application_->GetTitle() : std::wstring()); // cover the new desktop
         ApplyWindowSize();
         services_->ZoomRecompute();
     }

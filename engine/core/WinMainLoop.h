@@ -8,6 +8,7 @@
 #include "platform/WindowService.h"
 
 #include <deque>
+#include <functional>
 #include <memory>
 
 namespace Nimbo {
@@ -32,7 +33,8 @@ public:
     void SnapshotBackBuffer() override {}
 
     void SetWindowed(bool windowed);
-    void PlaceWindow();
+    // Makes the window (with the given title) or places the one there for the current mode.
+    void PlaceWindow(const std::wstring& title);
     bool CannotRunWindowed();
     void RegisterWindowClass();
     bool InitRenderer();
@@ -99,6 +101,8 @@ private:
     bool placing_ = false;
     // The renderer was started on the new window, before the window was first shown.
     bool rendererStarted_ = false;
+    // Called once the window is made and its renderer started, before it is first shown.
+    std::function<void()> windowMade_;
     bool active_ = true;
     bool windowed_ = false;
     bool minimisedReported_ = false;

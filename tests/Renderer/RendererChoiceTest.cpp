@@ -91,11 +91,15 @@ TEST_F(RendererChoice, NamedBackEndsMayBeEmpty)
     EXPECT_FALSE(CreateD3D9Renderer());
     EXPECT_FALSE(CreateD3D8Renderer());
     EXPECT_FALSE(CreateGlRenderer());
+    Register(RendererApi::OpenGl, "gl", false, 1);
+    EXPECT_FALSE(CreateGlRenderer()) << "a driver that does not load gives no OpenGL renderer";
     Register(RendererApi::OpenGl, "gl", true, 1);
     std::shared_ptr<Renderer> gl = CreateGlRenderer();
     ASSERT_TRUE(gl);
     EXPECT_EQ(1, gl->GetBackendKind());
-    EXPECT_TRUE(events_.empty()); // OpenGL is made directly, without loading a library
+    // Its driver loads with the choice, before any window, as Direct3D 9's does.
+    EXPECT_STREQ("gl", static_cast<const char*>(GetRendererLibrary()));
+    EXPECT_EQ((std::vector<std::string>{"load gl", "load gl"}), events_);
 }
 
 } // namespace

@@ -474,6 +474,13 @@ void GlWinRenderer::ResetRenderStates()
 void RegisterGlRendererBackend()
 {
     RendererBackend backend;
+    // The driver loads with the back end's choice, before the window: as the Direct3D 9 back end's does.
+    static int loaded = 0;
+    backend.load = [] { return Platform::LoadGlDriver() ? RendererLibrary(&loaded) : nullptr; };
+    backend.free = [](RendererLibrary) {
+        Platform::UnloadGlDriver();
+        return 1;
+    };
     backend.create = [] { return std::shared_ptr<Renderer>(std::make_shared<GlWinRenderer>()); };
     RegisterRendererBackend(RendererApi::OpenGl, std::move(backend));
 }

@@ -38,7 +38,14 @@ public:
     IconResource icon;
 
     bool ParseArguments(int, char**) override { return true; }
-    void PrepareData() override { calls.push_back("PrepareData"); }
+    std::wstring title = L"Murkwell";
+    std::wstring preparedTitle; // the title the texts give, once read; empty: the same
+    void PrepareData() override
+    {
+        calls.push_back("PrepareData");
+        if (!preparedTitle.empty())
+            title = preparedTitle;
+    }
     bool Init() override
     {
         calls.push_back("Init");
@@ -75,7 +82,7 @@ public:
     bool WantsPowerNotices() override { return false; }
     bool IsMouseInputIgnored() override { return false; }
     bool AllowsInstanceNotify() override { return true; }
-    std::wstring GetTitle() override { return L"Murkwell"; }
+    std::wstring GetTitle() override { return title; }
     std::wstring GetText(const std::string& key) override { return std::wstring(key.begin(), key.end()); }
     int GetWidth() override { return 1024; }
     int GetHeight() override { return 768; }
@@ -272,6 +279,22 @@ TEST_F(WinMainLoopTest, StartsInTheStoredModeUnlessTheDisplayCannotHoldTheWindow
         EXPECT_EQ(services->showsBeforePreparation, 0);
         EXPECT_EQ(instance->claimedName, "NotifyMurkwell");
         EXPECT_EQ(window->timers.at({loop->GetWindow(), WinMainLoop::kTimerId}), 1000u);
+        loop.reset();
+    }
+}
+
+TEST_F(WinMainLoopTest, WindowTakesTheTitleOfTheTextsReadBesideItsMaking)
+{
+    // The data is prepared on a helper while the window is made: the window starts with the title known before
+    // and is renamed only when the texts give another.
+    for (const std::wstring& prepared : {std::wstring(L"Murkwell: Das Hotel"), std::wstring()}) {
+        window = std::make_shared<FakeWindowService>();
+        services->window = window.get();
+        services->app->title = L"Murkwell";
+        services->app->preparedTitle = prepared;
+        ASSERT_EQ(Start(), MainLoopStart::Ready);
+        EXPECT_EQ(Win().title, prepared.empty() ? L"Murkwell" : prepared);
+        EXPECT_EQ(window->CallsStartingWith("SetTitle").size(), prepared.empty() ? 0u : 1u);
         loop.reset();
     }
 }
