@@ -277,6 +277,8 @@ public:
 
     // A copy drives the clip that holds it, with its own frame.
     std::shared_ptr<TClipContent> Clone() const override;
+    // It draws nothing: what it animates goes through the clips' and contents' own setters, which mark it.
+    bool MarksDrawChanges() const override { return true; }
     void Update(float seconds) override;
 
     // Count frame steps without timing, as many single steps would take them. Stretches in which nothing happens
