@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Renderer/DrawChange.h"
 #include "Renderer/Material.h"
 
 #include <cstdint>
@@ -18,6 +19,8 @@ class Image : public Material
 {
 public:
     Image() = default;
+    // A content that showed this picture shows another, or none, from now on.
+    ~Image() override { NoteDrawChange(); }
 
     int Reset() override;
     // The logical size of the resource record when it has one; else the pixel size.

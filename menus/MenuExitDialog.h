@@ -12,6 +12,8 @@ public:
 
     void OnButtonClick(const std::shared_ptr<Nimbo::TButton>& button) override;
     void OnKey(int code) override;
+    // It draws its scene alone, whose clips mark their changes.
+    bool MarksDrawChanges() const override { return true; }
     // What "YesButton" does.
     void ConfirmQuit();
 };

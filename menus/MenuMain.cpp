@@ -1,4 +1,5 @@
 #include "menus/MenuMain.h"
+#include "Renderer/DrawChange.h"
 
 #include "app/Application.h"
 #include "app/GameProfile.h"
@@ -259,8 +260,11 @@ void TMenuMain::Update(float frameTime)
 void TMenuMain::Draw(Nimbo::Graphics& graphics)
 {
     TMenuBase::Draw(graphics);
-    if (m_particleManager)
+    if (m_particleManager) {
+        if (m_particleManager->GetCount() > 0)
+            Nimbo::NoteDrawChange();
         m_particleManager->Render(graphics);
+    }
 }
 
 void TMenuMain::GetResourceGroups(std::vector<std::string>& groups, std::vector<std::string>& atlases)

@@ -27,6 +27,8 @@ public:
     void Tick() override;
     void Update(float frameTime) override;
     void Draw(Nimbo::Graphics& graphics) override;
+    // The scene's clips and the widget's own state mark their changes; live particles mark one on every draw.
+    bool MarksDrawChanges() const override { return true; }
     // The screen stack disables the menu when something opens above it and enables it when it is on top again.
     void SetInputDisabled(bool disabled) override;
     void GetResourceGroups(std::vector<std::string>& groups, std::vector<std::string>& atlases) override;

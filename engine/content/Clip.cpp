@@ -1,5 +1,7 @@
 #include "engine/content/Clip.h"
 
+#include "Renderer/DrawChange.h"
+
 #include "Renderer/GuiGraphics.h"
 #include "engine/content/LoadArena.h"
 #include "engine/content/RenderModifer.h"
@@ -106,6 +108,7 @@ Clip::Modifiers& Clip::ModifiersToSet()
 
 void Clip::SetTransModifier(std::shared_ptr<TTransModifer> modifier)
 {
+    NoteDrawChange();
     if (modifier) {
         MarkUpdateWork();
         MarkDrawWork();
@@ -116,6 +119,7 @@ void Clip::SetTransModifier(std::shared_ptr<TTransModifer> modifier)
 
 void Clip::SetRenderModifier(std::shared_ptr<TRenderModifer> modifier)
 {
+    NoteDrawChange();
     if (modifier)
         MarkDrawWork();
     if (modifier || m_modifiers)
@@ -138,6 +142,7 @@ void Clip::SetTransform(const Matrix3&) {}
 
 void Clip::SetInheritedColor(const Color& color)
 {
+    NoteDrawChange();
     m_inheritedColor = color;
     HandDownColour();
 }
@@ -267,6 +272,8 @@ void Clip::DrawTree(Graphics& graphics, const Matrix3& offset, const SceneMask& 
     Matrix3 final;
     TClipContent* const content = m_content.get();
     if (std::shared_ptr<TTransModifer> modifier = (m_modifiers ? m_modifiers->trans : nullptr)) {
+        // A transform modifier moves on with time and marks nothing: a clip that shows one is taken to change.
+        NoteDrawChange();
         // The content and children take the modified matrices; they keep them until the next transform change.
         const Matrix3 saved = GetLocalMatrix();
         Matrix3 modified;
@@ -288,10 +295,16 @@ void Clip::DrawTree(Graphics& graphics, const Matrix3& offset, const SceneMask& 
             context = gui;
     }
     std::shared_ptr<TRenderModifer> renderModifier = m_modifiers ? m_modifiers->render : nullptr;
-    if (renderModifier)
+    // So are a render modifier and a content that does not mark its own changes; contents that do mark what their
+    // updates change.
+    if (renderModifier) {
+        NoteDrawChange();
         renderModifier->Before(*this, *context);
+    }
     if (TClipContent* drawn = m_content.get()) {
         const Walking inContent(drawn);
+        if (!drawn->MarksDrawChanges())
+            NoteDrawChange();
         drawn->Draw(*context, final);
     }
     // A hidden child is passed by here, without a call. The next child's flags and kept draw matrix are fetched
@@ -394,6 +407,7 @@ std::shared_ptr<Clip> Clip::FindChild(const std::string& path) const
 
 void Clip::SetSceneOfTree(const std::weak_ptr<Scene>& scene)
 {
+    NoteDrawChange();
     m_scene = scene;
     for (const auto& child : m_children)
         child->SetSceneOfTree(scene);
@@ -492,6 +506,7 @@ std::shared_ptr<Clip> Clip::FindClipAt(float x, float y)
 
 void Clip::SetContentRef(const std::shared_ptr<TClipContent>& content)
 {
+    NoteDrawChange();
     HoldIfWalking(m_content);
     m_content = content;
     AdoptContent();
@@ -499,6 +514,7 @@ void Clip::SetContentRef(const std::shared_ptr<TClipContent>& content)
 
 void Clip::SetContent(std::shared_ptr<TClipContent> content)
 {
+    NoteDrawChange();
     HoldIfWalking(m_content);
     m_content = std::move(content);
     AdoptContent();
@@ -506,6 +522,7 @@ void Clip::SetContent(std::shared_ptr<TClipContent> content)
 
 void Clip::SetContentThatIgnoresTransform(std::shared_ptr<TClipContent> content)
 {
+    NoteDrawChange();
     HoldIfWalking(m_content);
     m_content = std::move(content);
     if (m_content) {
@@ -528,6 +545,7 @@ void Clip::AdoptContent()
 
 void Clip::SetDrawCenter(bool drawCenter, uint32_t centerColor)
 {
+    NoteDrawChange();
     m_drawCenter = drawCenter;
     m_centerColor = centerColor;
 }
@@ -581,6 +599,7 @@ void Clip::Attach(const std::shared_ptr<Clip>& clip, size_t index)
 
 void Clip::Attach(std::shared_ptr<Clip> clip, size_t index, const Matrix3& world)
 {
+    NoteDrawChange();
     clip->m_parent = m_self;
     clip->m_parentClip = this;
     clip->SetParentMatrix(world);
@@ -601,6 +620,7 @@ void Clip::Attach(std::shared_ptr<Clip> clip, size_t index, const Matrix3& world
 
 void Clip::DetachAt(size_t index)
 {
+    NoteDrawChange();
     // Held until erased: the child may have no other owner.
     std::shared_ptr<Clip> child = m_children[index];
     HoldIfWalking(child);
@@ -654,6 +674,7 @@ std::shared_ptr<Clip> Clip::AddCopyAfter(const std::shared_ptr<Clip>& after, con
 std::shared_ptr<Clip> Clip::ReplaceChildAt(size_t index, const std::shared_ptr<Clip>& clip, const std::string& name,
                                            bool keepTransform)
 {
+    NoteDrawChange();
     const std::shared_ptr<Clip> replaced = m_children[index];
     clip->m_parent = m_self;
     clip->m_parentClip = this;
@@ -733,6 +754,7 @@ bool Clip::IsShownWithParents() const
 
 void Clip::SetParent(const std::shared_ptr<Clip>& parent)
 {
+    NoteDrawChange();
     if (parent && parent->IsSelfOrDescendantOf(this))
         return;
     // The clip stays in the children of whatever lists it: that parent goes on walking it on every update, and
@@ -746,6 +768,7 @@ void Clip::SetParent(const std::shared_ptr<Clip>& parent)
 
 void Clip::BringToFront(const std::shared_ptr<Clip>& child)
 {
+    NoteDrawChange();
     const int index = IndexOf(child.get());
     if (index < 0)
         return;
@@ -755,6 +778,7 @@ void Clip::BringToFront(const std::shared_ptr<Clip>& child)
 
 void Clip::SendToBack(const std::shared_ptr<Clip>& child)
 {
+    NoteDrawChange();
     const int index = IndexOf(child.get());
     if (index < 0)
         return;
@@ -764,6 +788,7 @@ void Clip::SendToBack(const std::shared_ptr<Clip>& child)
 
 void Clip::MoveAbove(const std::shared_ptr<Clip>& child, const std::shared_ptr<Clip>& reference)
 {
+    NoteDrawChange();
     const int index = IndexOf(child.get());
     if (index < 0)
         return;
@@ -882,6 +907,7 @@ bool Clip::RemoveChild(const std::shared_ptr<Clip>& clip)
 
 void Clip::RemoveAllChildren()
 {
+    NoteDrawChange();
     Children children;
     children.swap(m_children);
     for (const std::shared_ptr<Clip>& child : children) {
@@ -901,11 +927,13 @@ void Clip::SetColorArgb(uint32_t argb)
 
 void Clip::SetOwnColorArgb(uint32_t argb)
 {
+    NoteDrawChange();
     m_ownColor = Color::ColorFromArgb(argb);
 }
 
 void Clip::SetColor(const Color& color)
 {
+    NoteDrawChange();
     m_ownColor = color;
     HandDownColour();
 }
@@ -929,6 +957,7 @@ Color Clip::EffectiveColour() const
 
 void Clip::TakeInheritedColor(const Color& color)
 {
+    NoteDrawChange();
     m_inheritedColor = color;
     if (m_content)
         m_content->SetInheritedColor(EffectiveColour());

@@ -5,6 +5,7 @@
 // Clips are made only through Create, CreateDetached or a deep Clone, so they always know their own pointer.
 
 #include "Renderer/Color.h"
+#include "Renderer/DrawChange.h"
 #include "engine/content/LoadArena.h"
 #include "engine/content/Transform.h"
 
@@ -42,6 +43,8 @@ public:
     void SetTransform(const Matrix3& matrix) override;
     // The content's hit test at a point in this clip's space; false without content.
     bool HitTestContent(float x, float y) const override;
+    // A clip held as a content draws nothing.
+    bool MarksDrawChanges() const override { return true; }
     // Hands the world matrix to the content and, as their parent matrix, to every child.
     void OnTransformChanged() override;
 
@@ -50,7 +53,12 @@ public:
     virtual void DrawAt(Graphics& graphics, float x, float y);
     virtual void Draw(Graphics& graphics);
 
-    virtual void SetVisible(bool visible) { m_visible = visible; }
+    virtual void SetVisible(bool visible)
+    {
+        if (visible != m_visible)
+            NoteDrawChange();
+        m_visible = visible;
+    }
     virtual void SetShown(bool shown) { SetVisible(shown); }
     virtual bool IsVisible() const { return m_visible; }
 
@@ -87,7 +95,11 @@ public:
     virtual Color GetColor() const;
     const Color& GetOwnColor() const { return m_ownColor; }
     const Color& GetInheritedColor() const { return m_inheritedColor; }
-    virtual void SetVariantMask(uint32_t mask) { m_variantMask = mask; }
+    virtual void SetVariantMask(uint32_t mask)
+    {
+        m_variantMask = mask;
+        NoteDrawChange();
+    }
     virtual uint32_t GetVariantMask() const { return m_variantMask; }
 
     // A point in world space: converted into this clip's space, then tested against the content.
@@ -170,12 +182,17 @@ public:
     // Takes the inherited colour and hands the effective colour to the content alone: for a loader whose children
     // have theirs already.
     void TakeInheritedColor(const Color& color);
-    virtual void SetDrawAbsolute(bool on) { m_drawAbsolute = on; }
+    virtual void SetDrawAbsolute(bool on)
+    {
+        m_drawAbsolute = on;
+        NoteDrawChange();
+    }
     virtual bool IsDrawAbsolute() const { return m_drawAbsolute; }
     // The clip's scale follows the zoom's view scale on every update, so it keeps its size on screen.
     virtual void SetAbsoluteSize(bool on)
     {
         m_absoluteSize = on;
+        NoteDrawChange();
         if (on)
             MarkUpdateWork();
     }

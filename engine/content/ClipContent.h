@@ -34,6 +34,9 @@ public:
     // A kind that answers false at times calls StartsUpdating whenever it comes to answer true again. A kind
     // whose Update does nothing at all answers false and makes its Update final.
     virtual bool HasUpdateWork() const { return true; }
+    // Whether every change of what Draw draws marks a change (NoteDrawChange) when it is made. A kind that does
+    // not is taken to change whenever it draws: a screen that shows it is probed on every frame.
+    virtual bool MarksDrawChanges() const { return false; }
     // The owning clip's world matrix, sent whenever it changes.
     virtual void SetTransform(const Matrix3& matrix);
     // The hit test in the owning clip's space. Only the image content answers; every other kind misses.

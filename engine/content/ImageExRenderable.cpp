@@ -92,6 +92,7 @@ void TImageExRenderable::ReadGrid(const Image& image)
 
 void TImageExRenderable::SetImage(const std::shared_ptr<Image>& image)
 {
+    NoteDrawChange();
     m_image = image;
     m_currentCel = 0;
     m_time = 0;
@@ -113,6 +114,7 @@ void TImageExRenderable::SetImage(const std::shared_ptr<Image>& image)
 
 void TImageExRenderable::SetImagePath(const std::string& path)
 {
+    NoteDrawChange();
     m_path = path;
     std::shared_ptr<Image> image = FetchByPath();
     m_image = image;
@@ -122,6 +124,7 @@ void TImageExRenderable::SetImagePath(const std::string& path)
 
 void TImageExRenderable::SetStartFrame(int cel)
 {
+    NoteDrawChange();
     const bool had = HasUpdateWork();
     m_time = 0;
     m_animating = true;
@@ -138,29 +141,34 @@ void TImageExRenderable::SetStartFrame(int cel)
 
 void TImageExRenderable::Rewind()
 {
+    NoteDrawChange();
     m_time = 0;
     m_currentCel = m_startCel;
 }
 
 void TImageExRenderable::SetColor(const Color& color)
 {
+    NoteDrawChange();
     m_color = color;
     m_effective = ColorMultiply(m_color, m_inherited);
 }
 
 void TImageExRenderable::SetInheritedColor(const Color& color)
 {
+    NoteDrawChange();
     m_inherited = color;
     m_effective = ColorMultiply(m_color, m_inherited);
 }
 
 void TImageExRenderable::SetFiltering(bool on)
 {
+    NoteDrawChange();
     m_filtering = on || g_imageForceFlag;
 }
 
 void TImageExRenderable::SetSourceRect(float x, float y, float width, float height)
 {
+    NoteDrawChange();
     m_srcX = x;
     m_srcY = y;
     m_srcWidth = width;
@@ -169,6 +177,8 @@ void TImageExRenderable::SetSourceRect(float x, float y, float width, float heig
 
 void TImageExRenderable::Update(float seconds)
 {
+    if (HasUpdateWork())
+        NoteDrawChange();
     if (m_animating && !m_paused)
         m_time += seconds;
     if (m_panSpeedU != 0.0f || m_panSpeedV != 0.0f) {
@@ -264,6 +274,9 @@ void TImageExRenderable::Draw(Graphics& graphics, const Matrix3& matrix)
     else
         m_steadyDraws = 0;
     m_lastMatrix = matrix;
+    // Pixel snapping comes on after ten draws in one place: until then the next draw differs from this one.
+    if (m_steadyDraws < 10)
+        NoteDrawChange();
 
     graphics.SetColor(m_effective);
     graphics.SetDrawMode(m_drawMode == 1 ? 1 : 0);

@@ -4,6 +4,7 @@
 // again by path when its owners let it go.
 
 #include "Renderer/Color.h"
+#include "Renderer/DrawChange.h"
 #include "engine/content/ClipContent.h"
 #include "engine/content/KeyframeTargets.h"
 #include "engine/core/Matrix3.h"
@@ -43,6 +44,8 @@ public:
     bool HitTestContent(float x, float y) const override { return HitTest(x, y); }
     // Drawing works out the cel of an animation and calls its end, and brings a time below zero back to zero.
     bool DrawsWithoutEffect() const override { return !m_animating && m_time >= 0.0f; }
+    // Every setter marks a change, and a draw that is not yet steady (see GetSteadyDrawCount) marks the next.
+    bool MarksDrawChanges() const override { return true; }
 
     void SetImage(const std::shared_ptr<Image>& image);
     void SetImagePath(const std::string& path) override;
@@ -51,21 +54,50 @@ public:
     void SetStartFrame(int cel);
     void PlayAnimation() { SetStartFrame(0); }
     void Rewind();
-    void Pause() { m_paused = true; }
+    void Pause()
+    {
+        m_paused = true;
+        NoteDrawChange();
+    }
     void Resume()
     {
         const bool had = HasUpdateWork();
         m_paused = false;
+        NoteDrawChange();
         if (!had && HasUpdateWork())
             StartsUpdating();
     }
-    void StopAnimation() { m_animating = false; }
-    void SetReversed(bool on) { m_reversed = on; }
-    void SetShown(bool on) { m_shown = on; }
-    void SetColorGiven(bool on) { m_colorGiven = on; }
+    void StopAnimation()
+    {
+        m_animating = false;
+        NoteDrawChange();
+    }
+    void SetReversed(bool on)
+    {
+        m_reversed = on;
+        NoteDrawChange();
+    }
+    void SetShown(bool on)
+    {
+        m_shown = on;
+        NoteDrawChange();
+    }
+    void SetColorGiven(bool on)
+    {
+        m_colorGiven = on;
+        NoteDrawChange();
+    }
     void SetColor(const Color& color);
-    void SetAdditive(bool on) { m_drawMode = on ? 1 : 0; }
-    void SetUseAlpha(bool on) { m_useAlpha = on; }
+    void SetAdditive(bool on)
+    {
+        m_drawMode = on ? 1 : 0;
+        NoteDrawChange();
+    }
+    void SetUseAlpha(bool on)
+    {
+        m_useAlpha = on;
+        NoteDrawChange();
+    }
     void SetFiltering(bool on);
     void SetEndCallback(EndCallback callback) { m_endCallback = std::move(callback); }
     void SetPanSpeed(float u, float v)
@@ -73,6 +105,7 @@ public:
         const bool had = HasUpdateWork();
         m_panSpeedU = u;
         m_panSpeedV = v;
+        NoteDrawChange();
         if (!had && HasUpdateWork())
             StartsUpdating();
     }
@@ -80,11 +113,13 @@ public:
     {
         m_panU = u;
         m_panV = v;
+        NoteDrawChange();
     }
     void SetSourceRect(float x, float y, float width, float height);
     void SetTime(float seconds)
     {
         m_time = seconds;
+        NoteDrawChange();
         if (!DrawsWithoutEffect())
             StartsDrawing();
     }

@@ -1,5 +1,7 @@
 #include "engine/content/ParticleControler.h"
 
+#include "Renderer/DrawChange.h"
+
 #include "Renderer/Color.h"
 #include "engine/content/PfxParticleSystem.h"
 
@@ -17,6 +19,8 @@ std::shared_ptr<TClipContent> TParticleControler::Clone() const
 
 void TParticleControler::Draw(Graphics& graphics, const Matrix3& /*matrix*/)
 {
+    if (m_system && m_system->GetLiveCount() > 0)
+        NoteDrawChange();
     if (m_system)
         m_system->Render(graphics);
 }
@@ -29,8 +33,14 @@ void TParticleControler::SetInheritedColor(const Color& color)
 
 void TParticleControler::Update(float seconds)
 {
-    if (m_system)
-        m_system->Update(seconds);
+    if (!m_system)
+        return;
+    // The first particles fired change the picture; once they fly, every draw marks a change (see Draw), and a
+    // system whose clip is hidden changes nothing on screen.
+    const int before = m_system->GetLiveCount();
+    m_system->Update(seconds);
+    if (before == 0 && m_system->GetLiveCount() > 0)
+        NoteDrawChange();
 }
 
 void TParticleControler::SetTransform(const Matrix3& matrix)

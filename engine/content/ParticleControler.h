@@ -24,6 +24,9 @@ public:
     void Update(float seconds) override;
     void SetTransform(const Matrix3& matrix) override;
     bool TakesTransform() const override { return true; }
+    // Without particles in flight it draws nothing; the first ones fired mark a change, and so does every draw
+    // while they fly.
+    bool MarksDrawChanges() const override { return true; }
 
     const std::shared_ptr<Pfx::pfxParticleSystem>& GetSystem() const { return m_system; }
     bool GetMoveWithClip() const { return m_moveWithClip; }

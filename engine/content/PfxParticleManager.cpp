@@ -1,5 +1,7 @@
 #include "engine/content/PfxParticleManager.h"
 
+#include "Renderer/DrawChange.h"
+
 #include "engine/content/PfxParticleSystem.h"
 
 namespace Pfx {
@@ -9,6 +11,7 @@ std::shared_ptr<pfxParticleSystem> pfxParticleManager::SpawnPS(const std::shared
 {
     if (!system || m_count >= kMaxSystems)
         return {};
+    Nimbo::NoteDrawChange();
     m_slots[m_count].system = system;
     m_slots[m_count].inUse = true;
     system->FireAt(x, y, 0.0f);
@@ -18,6 +21,9 @@ std::shared_ptr<pfxParticleSystem> pfxParticleManager::SpawnPS(const std::shared
 
 void pfxParticleManager::Update(float seconds)
 {
+    // Live systems move, and one that ends takes its last particles away.
+    if (m_count > 0)
+        Nimbo::NoteDrawChange();
     for (int i = 0; i < m_count;) {
         pfxParticleSystem& system = *m_slots[i].system;
         system.Update(seconds);

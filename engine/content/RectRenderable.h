@@ -2,6 +2,7 @@
 // The filled rectangle and the frame drawn around it from a border strip and a corner picture.
 
 #include "Renderer/Color.h"
+#include "Renderer/DrawChange.h"
 #include "engine/content/ClipContent.h"
 
 #include <memory>
@@ -18,15 +19,29 @@ public:
 
     std::shared_ptr<TClipContent> Clone() const override;
     void Draw(Graphics& graphics, const Matrix3& matrix) override;
-    void SetInheritedColor(const Color& color) override { m_inherited = color; }
+    void SetInheritedColor(const Color& color) override
+    {
+        m_inherited = color;
+        NoteDrawChange();
+    }
     // Nothing of it changes over time: the update walk passes clips that hold only such contents by.
     void Update(float) final {}
     bool HasUpdateWork() const final { return false; }
     // It only draws.
     bool DrawsWithoutEffect() const override { return true; }
+    // The plain rectangle; a frame draws pictures that the resource manager may let go.
+    bool MarksDrawChanges() const override { return true; }
 
-    void SetShown(bool shown) { m_shown = shown; }
-    void SetColor(const Color& color) { m_color = color; }
+    void SetShown(bool shown)
+    {
+        m_shown = shown;
+        NoteDrawChange();
+    }
+    void SetColor(const Color& color)
+    {
+        m_color = color;
+        NoteDrawChange();
+    }
     bool IsShown() const { return m_shown; }
     const Color& GetColor() const { return m_color; }
     const Color& GetInheritedColor() const { return m_inherited; }
@@ -54,6 +69,9 @@ public:
     void Draw(Graphics& graphics, const Matrix3& matrix) override;
 
     bool HasBorderAndCorner() const;
+    bool MarksDrawChanges() const override { return false; }
+    // Its drawing marks a change (see MarksDrawChanges), so the walk reaches it even when nothing is drawn.
+    bool DrawsWithoutEffect() const override { return false; }
 
 private:
     std::weak_ptr<Image> m_border;

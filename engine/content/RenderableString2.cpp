@@ -1,5 +1,7 @@
 #include "engine/content/RenderableString2.h"
 
+#include "Renderer/DrawChange.h"
+
 #include "Renderer/Font.h"
 #include "Renderer/Graphics.h"
 #include "engine/core/NimboAppBase.h"
@@ -35,6 +37,7 @@ std::shared_ptr<TClipContent> TRenderableString2::Clone() const
 
 void TRenderableString2::SetText(const std::string& key)
 {
+    NoteDrawChange();
     m_key = key;
     m_text = LocalizedText(key);
     UnescapeText(m_text);
@@ -43,6 +46,7 @@ void TRenderableString2::SetText(const std::string& key)
 
 void TRenderableString2::SetTextW(const std::wstring& text)
 {
+    NoteDrawChange();
     m_key.clear();
     m_text = text;
     UnescapeText(m_text);
@@ -51,18 +55,21 @@ void TRenderableString2::SetTextW(const std::wstring& text)
 
 void TRenderableString2::SetColor(const Color& color)
 {
+    NoteDrawChange();
     m_color = color;
     m_effective = ColorMultiply(m_color, m_inherited);
 }
 
 void TRenderableString2::SetInheritedColor(const Color& color)
 {
+    NoteDrawChange();
     m_inherited = color;
     m_effective = ColorMultiply(m_color, m_inherited);
 }
 
 void TRenderableString2::SetWrapWidth(float width)
 {
+    NoteDrawChange();
     if (width != m_wrapWidth) {
         m_wrapWidth = width;
         m_dirty = true;

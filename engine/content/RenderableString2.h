@@ -3,6 +3,7 @@
 // in a box centred on the clip's origin by its horizontal and vertical alignment.
 
 #include "Renderer/Color.h"
+#include "Renderer/DrawChange.h"
 #include "engine/content/ClipContent.h"
 #include "engine/content/KeyframeTargets.h"
 
@@ -28,6 +29,7 @@ public:
     // Nothing of it changes over time: the update walk passes clips that hold only such contents by.
     void Update(float) final {}
     bool HasUpdateWork() const final { return false; }
+    bool MarksDrawChanges() const override { return true; }
 
     void SetText(const std::string& key) override;
     void SetTextW(const std::wstring& text) override;
@@ -40,13 +42,22 @@ public:
     const Color& GetInheritedColor() const { return m_inherited; }
     void SetWrapWidth(float width);
     // -1 left, 0 centre, 1 right.
-    void SetHAlign(int align) { m_hAlign = align; }
+    void SetHAlign(int align)
+    {
+        m_hAlign = align;
+        NoteDrawChange();
+    }
     // 1 top, 0 centre, 2 bottom.
-    void SetVAlign(int align) { m_vAlign = align; }
+    void SetVAlign(int align)
+    {
+        m_vAlign = align;
+        NoteDrawChange();
+    }
     void SetBoxSize(float width, float height)
     {
         m_boxWidth = width;
         m_boxHeight = height;
+        NoteDrawChange();
     }
     void Layout();
 

@@ -3,6 +3,7 @@
 // the file's way-finding graphs. What clips ask of it is the variant mask: a clip is updated and drawn only while
 // its own mask shares a bit with the scene's.
 
+#include "Renderer/DrawChange.h"
 #include "engine/content/Variable.h"
 
 #include <cstdint>
@@ -87,7 +88,11 @@ public:
     [[noreturn]] static void Fail(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
     uint32_t GetVariantMask() const { return m_variantMask; }
-    void SetVariantMask(uint32_t mask) { m_variantMask = mask; }
+    void SetVariantMask(uint32_t mask)
+    {
+        m_variantMask = mask;
+        NoteDrawChange();
+    }
     int GetSectionState() const { return m_sectionState; }
 
     // The root only; the library holds templates and is never updated or drawn.

@@ -95,7 +95,7 @@ void Gather(const KeyframeSegment& s, TKeyframeAttributes::Value kind, Value TKe
     const TKeyframeAttributes* keys[4] = {&s.prev, &s.cur, &s.next, &s.next2};
     for (int k = 0; k < 4; ++k) {
         const TKeyframeAttributes& key = *keys[k];
-        out[k] = key.Has(kind) ? static_cast<T>((*key.values).*member) : fallback;
+        out[k] = key.Has(kind) ? static_cast<T>(key.values.*member) : fallback;
     }
 }
 
@@ -261,17 +261,14 @@ void TKeyframeAttributes::BindAppliers()
 
 TKeyframeValues& TKeyframeAttributes::Values(Value value)
 {
-    // Values shared with a copy of this key stay as the copy has them.
-    std::shared_ptr<TKeyframeValues> own =
-        values ? std::make_shared<TKeyframeValues>(*values) : std::make_shared<TKeyframeValues>();
-    values = own;
     present = static_cast<std::uint16_t>(present | value);
-    return *own;
+    return values;
 }
 
 TKeyframeValues::Texts& TKeyframeAttributes::Texts(Value value)
 {
     TKeyframeValues& held = Values(value);
+    // Texts shared with a copy of this key stay as the copy has them.
     auto texts = held.texts ? std::make_shared<TKeyframeValues::Texts>(*held.texts)
                             : std::make_shared<TKeyframeValues::Texts>();
     held.texts = texts;
@@ -383,11 +380,6 @@ TTimeAnimation::TTimeAnimation(const TTimeAnimation& other)
 {
     // The copy drives whichever clip comes to hold it, never the original's clip.
     SetOwner({});
-    // Key values read in a scene load live in that load's memory (see LoadArena), which a copy made outside a load
-    // would otherwise hold on to after the scene has gone: such a copy takes values of its own.
-    if (!LoadArena::Active())
-        for (TTimeline& timeline : m_timelines)
-            OwnKeyValues(timeline.keys);
 }
 
 std::shared_ptr<TClipContent> TTimeAnimation::Clone() const

@@ -90,7 +90,8 @@ struct TKeyframeValues
 };
 
 // One key of a timeline: its time, its interpolation and the values it holds, each present or absent. The values
-// are shared between copies of a key frame; the keys a timeline reads keep theirs in one block for all of them.
+// live in the key itself, so that the keys of a timeline and their values are one array, with no count to raise
+// for each of the thousands of keys a scene holds. Only the rare texts are shared between copies of a key.
 struct TKeyframeAttributes
 {
     // One bit per value a key can hold.
@@ -116,24 +117,24 @@ struct TKeyframeAttributes
     KeyframeAppliers appliers;
     // The values present.
     std::uint16_t present = 0;
-    std::shared_ptr<const TKeyframeValues> values;
+    TKeyframeValues values;
 
     bool Has(Value value) const { return (present & value) != 0; }
     // Each value, or none when the key does not hold it.
-    const bool* Show() const { return Has(kShow) ? &values->show : nullptr; }
-    const NimboVector2* Scale() const { return Has(kScale) ? &values->scale : nullptr; }
-    const NimboVector2* Position() const { return Has(kPosition) ? &values->position : nullptr; }
-    const NimboVector2* Pivot() const { return Has(kPivot) ? &values->pivot : nullptr; }
-    const float* Rotation() const { return Has(kRotation) ? &values->rotation : nullptr; }
-    const float* Opacity() const { return Has(kOpacity) ? &values->opacity : nullptr; }
-    const std::string* ImagePath() const { return Has(kImagePath) ? &values->texts->imagePath : nullptr; }
-    const bool* State() const { return Has(kState) ? &values->state : nullptr; }
-    const std::string* File() const { return Has(kFile) ? &values->texts->file : nullptr; }
-    const float* Volume() const { return Has(kVolume) ? &values->volume : nullptr; }
-    const std::string* Text() const { return Has(kText) ? &values->texts->text : nullptr; }
-    const Color* TextColor() const { return Has(kTextColor) ? &values->textColor : nullptr; }
+    const bool* Show() const { return Has(kShow) ? &values.show : nullptr; }
+    const NimboVector2* Scale() const { return Has(kScale) ? &values.scale : nullptr; }
+    const NimboVector2* Position() const { return Has(kPosition) ? &values.position : nullptr; }
+    const NimboVector2* Pivot() const { return Has(kPivot) ? &values.pivot : nullptr; }
+    const float* Rotation() const { return Has(kRotation) ? &values.rotation : nullptr; }
+    const float* Opacity() const { return Has(kOpacity) ? &values.opacity : nullptr; }
+    const std::string* ImagePath() const { return Has(kImagePath) ? &values.texts->imagePath : nullptr; }
+    const bool* State() const { return Has(kState) ? &values.state : nullptr; }
+    const std::string* File() const { return Has(kFile) ? &values.texts->file : nullptr; }
+    const float* Volume() const { return Has(kVolume) ? &values.volume : nullptr; }
+    const std::string* Text() const { return Has(kText) ? &values.texts->text : nullptr; }
+    const Color* TextColor() const { return Has(kTextColor) ? &values.textColor : nullptr; }
 
-    // Each makes the value present. A key whose values are shared with a copy gets values of its own first.
+    // Each makes the value present. A key whose texts are shared with a copy gets texts of its own first.
     void SetShow(bool show);
     void SetScale(const NimboVector2& scale);
     void SetPosition(const NimboVector2& position);
@@ -276,6 +277,8 @@ public:
 
     // A copy drives the clip that holds it, with its own frame.
     std::shared_ptr<TClipContent> Clone() const override;
+    // It draws nothing: what it animates goes through the clips' and contents' own setters, which mark it.
+    bool MarksDrawChanges() const override { return true; }
     void Update(float seconds) override;
 
     // Count frame steps without timing, as many single steps would take them. Stretches in which nothing happens
@@ -358,8 +361,5 @@ bool ReadTimelines(XMLParser& parser, const XMLToken& token, Clip& clip, XMLToke
 TTimeline ReadTimeline(XMLParser& parser, const XMLToken& token);
 TKeyframeAttributes ReadKeyFrame(XMLParser& parser);
 void ReadNamedFrames(XMLParser& parser, TTimeAnimation* animation);
-// Gives the keys values of their own, in one block for all of them, in place of the values they share (with the
-// keys of the scene they were read in, say). The values stay as they were.
-void OwnKeyValues(TTimeline::Keys& keys);
 
 } // namespace Nimbo

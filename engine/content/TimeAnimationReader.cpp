@@ -6,7 +6,6 @@
 #include "engine/core/XMLParser.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 #include <typeinfo>
 #include <utility>
@@ -379,93 +378,21 @@ void ReadKeyFrameInto(XMLParser& parser, XMLToken& token, KeyRead& key)
     }
 }
 
-// Room for count values with its count in one allocation where the count is small (a timeline's few keys), else in
-// an array of its own.
-template <std::size_t N> struct ValueBlock
-{
-    // Written out, as KeyRead's is: the values' own initializers are all a block needs.
-    ValueBlock() {}
-
-    TKeyframeValues values[N];
-};
-
-// From the load arena during a scene load, as the keys' list is: a scene has a block for every timeline. A copy of
-// an animation made outside a load takes blocks of its own (see OwnKeyValues), so that it keeps no arena memory.
-template <std::size_t N> std::shared_ptr<TKeyframeValues> MakeValueBlockOf()
-{
-    auto block = MakeShared<ValueBlock<N>>();
-    return std::shared_ptr<TKeyframeValues>(block, block->values);
-}
-
-// The block of exactly each count up to kExactBlocks, so that no value is made and kept for nothing.
-constexpr std::size_t kExactBlocks = 16;
-
-template <std::size_t... N> constexpr auto ValueBlockMakers(std::index_sequence<N...>)
-{
-    return std::array<std::shared_ptr<TKeyframeValues> (*)(), sizeof...(N)>{&MakeValueBlockOf<N + 1>...};
-}
-
-std::shared_ptr<TKeyframeValues> MakeValueBlock(std::size_t count)
-{
-    static constexpr auto kMakers = ValueBlockMakers(std::make_index_sequence<kExactBlocks>());
-    if (count >= 1 && count <= kExactBlocks)
-        return kMakers[count - 1]();
-    std::shared_ptr<TKeyframeValues[]> values(new TKeyframeValues[count]);
-    return std::shared_ptr<TKeyframeValues>(values, values.get());
-}
-
-// Hands the keys for which holds(i) is true shared references into one new block of values, the i-th filled by
-// fill(i, value) before its key takes it (so fill may still read the key's old values). The first such key takes
-// the block's own reference, which points at the first value: one count less to raise and to drop again.
-template <class Holds, class Fill> void GiveKeysValues(TTimeline::Keys& keys, Holds holds, Fill fill)
-{
-    std::size_t holding = 0;
-    for (std::size_t i = 0; i < keys.size(); ++i)
-        holding += holds(i) ? 1 : 0;
-    if (holding == 0)
-        return;
-    std::shared_ptr<TKeyframeValues> block = MakeValueBlock(holding);
-    TKeyframeAttributes* first = nullptr;
-    std::size_t at = 0;
-    for (std::size_t i = 0; i < keys.size(); ++i) {
-        if (!holds(i))
-            continue;
-        TKeyframeValues& held = block.get()[at];
-        fill(i, held);
-        if (at++ == 0)
-            first = &keys[i];
-        else
-            keys[i].values = std::shared_ptr<const TKeyframeValues>(block, &held);
-    }
-    first->values = std::move(block);
-}
-
-// Makes the keys of what was read, in place, with their values in one block for all of them: two allocations for
-// a whole timeline. Copies of a key still share its values.
+// Makes the keys of what was read, in place, each with its values inside it: one allocation for a whole timeline.
 void MakeKeys(TTimeline::Keys& keys, KeyRead* read, std::size_t count)
 {
     keys.resize(count);
     for (std::size_t i = 0; i < count; ++i) {
-        keys[i].time = read[i].time;
-        keys[i].interpolation = read[i].interpolation;
-        keys[i].present = read[i].present;
+        TKeyframeAttributes& key = keys[i];
+        key.time = read[i].time;
+        key.interpolation = read[i].interpolation;
+        key.present = read[i].present;
+        key.values = read[i].values;
+        key.values.texts = std::move(read[i].texts);
     }
-    GiveKeysValues(
-        keys, [read](std::size_t i) { return read[i].present != 0; },
-        [read](std::size_t i, TKeyframeValues& held) {
-            held = read[i].values;
-            held.texts = std::move(read[i].texts);
-        });
 }
 
 } // namespace
-
-void OwnKeyValues(TTimeline::Keys& keys)
-{
-    GiveKeysValues(
-        keys, [&keys](std::size_t i) { return keys[i].values != nullptr; },
-        [&keys](std::size_t i, TKeyframeValues& held) { held = *keys[i].values; });
-}
 
 TKeyframeAttributes ReadKeyFrame(XMLParser& parser)
 {

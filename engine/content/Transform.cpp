@@ -1,5 +1,9 @@
 #include "engine/content/Transform.h"
 
+#include "Renderer/DrawChange.h"
+
+#include <cstring>
+
 #include "engine/core/MathF.h"
 
 #include <cmath>
@@ -14,6 +18,8 @@ std::shared_ptr<TClipContent> TTransform::Clone() const
 
 void TTransform::SetParentMatrix(const Matrix3& matrix)
 {
+    if (std::memcmp(&m_parentMatrix, &matrix, sizeof matrix) != 0)
+        NoteDrawChange();
     m_parentMatrix = matrix;
     ForgetWorld();
     OnTransformChanged();
@@ -21,6 +27,8 @@ void TTransform::SetParentMatrix(const Matrix3& matrix)
 
 void TTransform::SetLocalMatrix(const Matrix3& matrix)
 {
+    if (std::memcmp(&m_localMatrix, &matrix, sizeof matrix) != 0)
+        NoteDrawChange();
     m_localMatrix = matrix;
     m_rebuilt = false;
     ForgetWorld();
@@ -131,6 +139,17 @@ void TTransform::SetTransformNumbers(float scaleX, float scaleY, float rotation,
 
 void TTransform::Rebuild()
 {
+    // Clips are placed again on every frame with the numbers they had: only a local matrix that changed marks one.
+    struct MarkIfChanged
+    {
+        const Matrix3& matrix;
+        const Matrix3 before;
+        ~MarkIfChanged()
+        {
+            if (std::memcmp(&before, &matrix, sizeof before) != 0)
+                NoteDrawChange();
+        }
+    } mark{m_localMatrix, m_localMatrix};
     Matrix3 local;
     if (m_rotation == 0.0f && std::isfinite(m_scaleX) && std::isfinite(m_scaleY) && std::isfinite(m_translationX) &&
         std::isfinite(m_translationY)) {
@@ -198,6 +217,7 @@ void TTransform::Rebuild()
 
 void TTransform::AssignTransformFrom(const TTransform& other)
 {
+    NoteDrawChange();
     m_parentMatrix = other.m_parentMatrix;
     m_localMatrix = other.m_localMatrix;
     m_rebuilt = false;

@@ -2,6 +2,7 @@
 // The content that places a widget on a clip: the widget is centred on the clip's origin and takes the clip's
 // world matrix; it draws with the scene unless its draw flag is off.
 
+#include "Renderer/DrawChange.h"
 #include "engine/content/ClipContent.h"
 
 #include <memory>
@@ -25,7 +26,11 @@ public:
     bool HasUpdateWork() const final { return false; }
 
     std::shared_ptr<Widget> GetWidget() const { return m_widget.lock(); }
-    void SetDraw(bool on) { m_draw = on; }
+    void SetDraw(bool on)
+    {
+        m_draw = on;
+        NoteDrawChange();
+    }
     bool GetDraw() const { return m_draw; }
 
 protected:

@@ -1,5 +1,7 @@
 #include "engine/core/NimboAppBase.h"
 
+#include "Renderer/DrawChange.h"
+
 #include "Renderer/FingerprintRenderer.h"
 #include "Renderer/Font.h"
 #include "Renderer/Graphics.h"
@@ -824,6 +826,14 @@ bool NimboAppBase::DrawBackTargetScene(Nimbo::Renderer& renderer, Nimbo::GuiGrap
 {
     renderer.SetRenderTarget(m_backRenderTarget.get());
     const bool probed = m_still.sceneKnown && m_still.sceneStill;
+    // Nothing the tree draws from has changed since the back render target was found to hold what it draws: the
+    // probe would find the same again.
+    const bool changed = Nimbo::TakeDrawChange();
+    if (probed && m_still.sceneHeld && !changed && layout == m_still.sceneLayout &&
+        Nimbo::TextureContentGeneration() == m_still.sceneGeneration)
+        return false;
+    m_still.sceneHeld = false;
+    m_still.sceneLayout = layout;
     if (probed) {
         Nimbo::FingerprintRenderer probe(renderer, Nimbo::FingerprintRenderer::Probe);
         {
@@ -835,6 +845,7 @@ bool NimboAppBase::DrawBackTargetScene(Nimbo::Renderer& renderer, Nimbo::GuiGrap
         if (!probe.Unsure() && (probe.Fingerprint() ^ layout) == m_still.sceneFingerprint &&
             Nimbo::TextureContentGeneration() == m_still.sceneGeneration) {
             m_still.probeMissed = false;
+            m_still.sceneHeld = true;
             return false;
         }
         if (m_widgetManager)
@@ -859,6 +870,7 @@ bool NimboAppBase::DrawBackTargetScene(Nimbo::Renderer& renderer, Nimbo::GuiGrap
     m_still.sceneStill = same || (probed && !m_still.probeMissed);
     m_still.probeMissed = probed;
     m_still.sceneKnown = !pass.Unsure();
+    m_still.sceneHeld = m_still.sceneKnown;
     m_still.sceneFingerprint = fingerprint;
     m_still.sceneGeneration = Nimbo::TextureContentGeneration();
     m_still.sceneTextureBytes = renderer.GetFrameTextureBytes();

@@ -306,6 +306,9 @@ private:
         bool sceneKnown = false;  // the fingerprint stands for what the back render target holds
         bool sceneStill = false;  // the next frame is probed before it is drawn
         bool probeMissed = false; // the last scene pass was drawn because its probe found a change
+        // The back render target holds what the tree draws, as long as no change is marked (see DrawChange.h).
+        bool sceneHeld = false;
+        std::uint64_t sceneLayout = 0;
         std::uint64_t sceneFingerprint = 0;
         std::uint64_t sceneGeneration = 0; // texture contents when the scene was drawn
         std::int32_t sceneTextureBytes = 0;

@@ -1,5 +1,6 @@
 #include "engine/core/WinMainLoop.h"
 
+#include "Renderer/DrawChange.h"
 #include "engine/core/OsData.h"
 #include "platform/MessageExtraInfo.h"
 
@@ -418,6 +419,8 @@ void WinMainLoop::Defer(WindowId window, UINT message, WPARAM wParam, LPARAM lPa
 
 LRESULT WinMainLoop::HandleMessage(WindowId window, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    // Input, and whatever else the window is told, may change what the screen shows.
+    Nimbo::NoteDrawChange();
     auto app = services_->GetApplication();
     if (IsDeferred(message)) {
         Defer(window, message, wParam, lParam);

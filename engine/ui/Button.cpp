@@ -1,4 +1,5 @@
 #include "engine/ui/Button.h"
+#include "Renderer/DrawChange.h"
 
 #include "engine/content/Clip.h"
 #include "engine/content/ClipHelpers.h"
@@ -32,16 +33,14 @@ void TButtonWidgetControler::Draw(Graphics& graphics, const Matrix3& matrix)
         return;
     auto* button = dynamic_cast<ButtonEx*>(widget.get());
     if (!button) {
+        NoteDrawChange();
         TWidgetControler::Draw(graphics, matrix);
         return;
     }
     // A button without a normal picture shows only its text clips, never the widget's box look.
     if (button->m_normalImage.empty())
         return;
-    const bool byClip = button->IsDrawnByClip();
-    button->SetDrawnByClip(false);
-    button->Draw(graphics);
-    button->SetDrawnByClip(byClip);
+    button->DrawLook(graphics);
 }
 
 std::shared_ptr<Clip> TButton::GetTextClip() const
@@ -105,6 +104,7 @@ void TButton::ApplyCheck(bool checked)
         m_widget->m_overImage = image;
     if (!m_hasPushImage)
         m_widget->m_downImage = image;
+    NoteDrawChange();
     m_widget->MarkDirty();
 }
 
@@ -161,6 +161,7 @@ void TButton::SetEnabled(bool enable)
             m_widget->m_normalImage = DisabledStateImage();
         }
     }
+    NoteDrawChange();
     m_widget->MarkDirty();
 }
 

@@ -25,7 +25,11 @@ public:
     void MapPointForZoom(int& x, int& y) override { ButtonEx::MapPointForZoom(x, y); }
 
     // The disabled flag as it is, without telling the widget manager.
-    void SetDisabledFlag(bool disabled) { m_disabled = disabled; }
+    void SetDisabledFlag(bool disabled)
+    {
+        m_disabled = disabled;
+        NoteDrawChange();
+    }
     void SetButton(const std::weak_ptr<TButton>& button) { m_button = button; }
     std::shared_ptr<TButton> GetButton() const { return m_button.lock(); }
 
@@ -40,6 +44,8 @@ public:
     explicit TButtonWidgetControler(const std::shared_ptr<Widget>& widget) : TWidgetControler(widget) {}
 
     void Draw(Graphics& graphics, const Matrix3& matrix) override;
+    // A button's look marks its changes (see ButtonWidget); any other widget marks one on every draw.
+    bool MarksDrawChanges() const override { return true; }
 };
 
 class TButton

@@ -66,6 +66,7 @@ void ButtonWidget::SetFont(Font* font)
 {
     if (font)
         m_font = font;
+    NoteDrawChange();
 }
 
 void ButtonWidget::SetBounds(float x, float y, int width, int height)
@@ -132,6 +133,7 @@ void ButtonWidget::OnPointerEnter()
     if (NeedsRedrawOnHover())
         MarkDirty();
     m_pointerOver = true;
+    NoteDrawChange();
     if (m_listener)
         m_listener->OnEnter(m_id);
 }
@@ -145,6 +147,7 @@ void ButtonWidget::OnPointerLeave()
     if (NeedsRedrawOnHover())
         MarkDirty();
     m_pointerOver = false;
+    NoteDrawChange();
     if (m_listener)
         m_listener->OnLeave(m_id);
 }
@@ -243,10 +246,12 @@ void ButtonWidget::Tick()
     if (m_pointerOver) {
         if (m_fadeInStep > 0.0 && m_hoverFade < 1.0) {
             m_hoverFade = std::min(1.0, m_hoverFade + m_fadeInStep);
+            NoteDrawChange();
             MarkDirty();
         }
     } else if (!m_isDown && m_hoverFade > 0.0) {
         m_hoverFade = m_fadeOutStep > 0.0 ? std::max(0.0, m_hoverFade - m_fadeOutStep) : 0.0;
+        NoteDrawChange();
         MarkDirty();
     }
 }

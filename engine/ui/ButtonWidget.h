@@ -68,16 +68,35 @@ public:
     int GetId() const { return m_id; }
     bool IsPointerOver() const { return m_pointerOver; }
     Font* GetFont() const { return m_font; }
-    void SetDrawnByClip(bool on) { m_drawnByClip = on; }
+    void SetDrawnByClip(bool on)
+    {
+        m_drawnByClip = on;
+        NoteDrawChange();
+    }
+    // Whatever changes the look marks a change: the setters, the pointer, the hover fade, and the owners that set
+    // the state images below. A kind that draws more marks nothing of that.
+    bool MarksDrawChanges() const override { return m_drawnByClip; }
+    // The look of a button whose clip draws it, drawn by the clip's content.
+    void DrawLook(Graphics& graphics)
+    {
+        const bool byClip = m_drawnByClip;
+        m_drawnByClip = false;
+        Draw(graphics);
+        m_drawnByClip = byClip;
+    }
     bool IsDrawnByClip() const { return m_drawnByClip; }
-    void SetFiltering(bool on) { m_filtering = on ? 1 : 0; }
+    void SetFiltering(bool on)
+    {
+        m_filtering = on ? 1 : 0;
+        NoteDrawChange();
+    }
     double GetHoverFade() const { return m_hoverFade; }
 
     // The state image ids and source rectangles; a state has an image when its id is set or its rectangle has a
     // width.
     std::string m_normalImage, m_overImage, m_downImage, m_disabledImage;
     ButtonSourceRect m_normalRect, m_overRect, m_downRect, m_disabledRect;
-    // Fields an owner sets directly; nothing in the engine changes them.
+    // Fields an owner sets directly, marking the change (NoteDrawChange); nothing in the engine changes them.
     std::shared_ptr<Matrix3> m_hitTransform;
     std::wstring m_label;
     int m_labelAlignment = 0;

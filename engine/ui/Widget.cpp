@@ -82,6 +82,7 @@ void Widget::SetShown(bool shown)
 {
     if (shown == m_visible)
         return;
+    NoteDrawChange();
     m_visible = shown;
     if (shown)
         MarkDirty();
@@ -93,6 +94,7 @@ void Widget::SetShown(bool shown)
 
 void Widget::SetColors(const int (*colours)[4], int count)
 {
+    NoteDrawChange();
     m_colors.clear();
     for (int i = 0; colours && i < count; ++i)
         SetColor(i, Color(colours[i][0], colours[i][1], colours[i][2], colours[i][3]));
@@ -101,6 +103,7 @@ void Widget::SetColors(const int (*colours)[4], int count)
 
 void Widget::SetColorsRgb(const int (*colours)[3], int count)
 {
+    NoteDrawChange();
     m_colors.clear();
     for (int i = 0; colours && i < count; ++i)
         SetColor(i, Color(colours[i][0], colours[i][1], colours[i][2], 255));
@@ -109,6 +112,7 @@ void Widget::SetColorsRgb(const int (*colours)[3], int count)
 
 void Widget::SetColor(int index, const Color& colour)
 {
+    NoteDrawChange();
     if (index < 0) {
         NIMBO_LOG(LogWarning, "colour index %d ignored", index);
         return;
@@ -136,6 +140,7 @@ const Color& Widget::GetColor(int index) const
 
 void Widget::SetInputDisabled(bool disabled)
 {
+    NoteDrawChange();
     if (disabled != m_disabled) {
         m_disabled = disabled;
         if (disabled && m_manager)
@@ -165,6 +170,7 @@ void Widget::Resize(float x, float y, int width, int height)
 {
     if (x == m_x && y == m_y && width == m_width && height == m_height)
         return;
+    NoteDrawChange();
     m_x = x;
     m_y = y;
     m_width = width;

@@ -4,6 +4,7 @@
 // are widgets.
 
 #include "Renderer/Color.h"
+#include "Renderer/DrawChange.h"
 #include "engine/ui/ScreenLayout.h"
 #include "engine/ui/WidgetContainer.h"
 
@@ -63,8 +64,16 @@ public:
     virtual bool AcceptsFocus() const { return m_wantsFocus; }
     virtual void DrawOverlayPass(Graphics& graphics, int priority);
     virtual void DrawOverlay(Graphics& /*graphics*/) {}
-    virtual void OnFocusGained() { m_hasFocus = true; }
-    virtual void OnFocusLost() { m_hasFocus = false; }
+    virtual void OnFocusGained()
+    {
+        m_hasFocus = true;
+        NoteDrawChange();
+    }
+    virtual void OnFocusLost()
+    {
+        m_hasFocus = false;
+        NoteDrawChange();
+    }
     virtual void OnChar(char16_t /*character*/) {}
     virtual void OnKeyDown(int /*code*/) {}
     virtual void OnKeyUp(int /*code*/) {}
@@ -109,9 +118,17 @@ public:
     bool IsInputDisabled() const { return m_disabled; }
     bool HasFocus() const { return m_hasFocus; }
     bool IsDown() const { return m_isDown; }
-    void SetDown(bool down) { m_isDown = down; }
+    void SetDown(bool down)
+    {
+        m_isDown = down;
+        NoteDrawChange();
+    }
     bool IsOver() const { return m_isOver; }
-    void SetOver(bool over) { m_isOver = over; }
+    void SetOver(bool over)
+    {
+        m_isOver = over;
+        NoteDrawChange();
+    }
     bool IsHitTestable() const { return m_hitTestable; }
     void SetHitTestable(bool hitTestable) { m_hitTestable = hitTestable; }
     void SetWantsFocus(bool wantsFocus) { m_wantsFocus = wantsFocus; }

@@ -69,6 +69,7 @@ bool WidgetContainer::Intersects(const WidgetContainer& other) const
 
 void WidgetContainer::AddWidget(Widget* widget)
 {
+    NoteDrawChange();
     if (!widget || HasWidget(widget))
         return;
     for (const WidgetContainer* node = this; node; node = node->m_parent) {
@@ -116,6 +117,7 @@ void WidgetContainer::DetachFromManager(Widget* widget, WidgetManager* manager)
 
 void WidgetContainer::RemoveWidget(Widget* widget)
 {
+    NoteDrawChange();
     auto position = std::find(m_children.begin(), m_children.end(), widget);
     if (position == m_children.end())
         return;
@@ -135,6 +137,7 @@ bool WidgetContainer::HasWidget(const Widget* widget) const
 
 void WidgetContainer::RemoveAllWidgets(bool destroy, bool recursive)
 {
+    NoteDrawChange();
     while (!m_children.empty()) {
         Widget* child = m_children.front();
         RemoveWidget(child);
@@ -181,6 +184,7 @@ void WidgetContainer::MarkAllDirty()
 
 template <typename Where> void WidgetContainer::MoveChild(Widget* widget, Where where)
 {
+    NoteDrawChange();
     auto position = std::find(m_children.begin(), m_children.end(), widget);
     if (position == m_children.end())
         return;
@@ -376,8 +380,12 @@ void WidgetContainer::DrawAll(std::uint32_t flags, Graphics& graphics)
     if (m_manager && m_manager != this)
         m_manager->RunOverlayPasses(0);
     const std::uint32_t mask = EffectiveFlags(flags);
-    if (mask & WIDGETFLAG_DRAW)
+    if (mask & WIDGETFLAG_DRAW) {
+        if (!MarksDrawChanges()) {
+            NoteDrawChange();
+        }
         Draw(graphics);
+    }
     for (Widget* child : Snapshot(m_children)) {
         if (!HasWidget(child) || !child->IsShown())
             continue;

@@ -2,9 +2,11 @@
 // A node of the widget tree: an ordered list of child widgets (not owned) and the recursive update, draw and
 // invalidation passes. The first child is drawn first; the last one lies on top.
 
+#include "Renderer/DrawChange.h"
 #include "engine/core/Matrix3.h"
 
 #include <cstdint>
+#include <cstring>
 #include <list>
 #include <memory>
 
@@ -81,7 +83,15 @@ public:
     virtual void DrawAll(std::uint32_t flags, Graphics& graphics);
     virtual void VisitAll();
     virtual void Visit() {}
-    virtual void SetTransform(const Matrix3& transform) { m_transform = transform; }
+    // Whether every change of what Draw draws marks a change (NoteDrawChange) when it is made; one that does not
+    // is taken to change whenever it draws.
+    virtual bool MarksDrawChanges() const { return false; }
+    virtual void SetTransform(const Matrix3& transform)
+    {
+        if (std::memcmp(&m_transform, &transform, sizeof transform) != 0)
+            NoteDrawChange();
+        m_transform = transform;
+    }
 
     const WidgetList& GetChildren() const { return m_children; }
     WidgetManager* GetManager() const { return m_manager; }
@@ -96,11 +106,16 @@ public:
     int GetHeight() const { return m_height; }
     const Matrix3& GetTransform() const { return m_transform; }
     bool IsTransparent() const { return m_transparent; }
-    void SetTransparent(bool transparent) { m_transparent = transparent; }
+    void SetTransparent(bool transparent)
+    {
+        m_transparent = transparent;
+        NoteDrawChange();
+    }
     void SetFlagChanges(std::uint32_t add, std::uint32_t remove)
     {
         m_addFlags = add;
         m_removeFlags = remove;
+        NoteDrawChange();
     }
     std::uint32_t EffectiveFlags(std::uint32_t inherited) const { return (inherited | m_addFlags) & ~m_removeFlags; }
 

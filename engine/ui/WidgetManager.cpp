@@ -89,6 +89,7 @@ void WidgetManager::SetScreenArea(const WidgetRect& gameArea, const WidgetRect& 
     m_height = gameArea.height + 2 * gameArea.y;
     m_gameArea = gameArea;
     m_mouseArea = mouseArea;
+    NoteDrawChange();
 }
 
 bool WidgetManager::UpdateFrame()
@@ -159,6 +160,8 @@ void WidgetManager::RunOverlayPasses(int maximumPriority)
             Widget* widget = m_overlayRequests[i].widget;
             if (!widget)
                 continue;
+            // An overlay marks no changes of its own.
+            NoteDrawChange();
             Graphics copy(*m_currentGraphics);
             copy.Translate(static_cast<float>(-m_gameArea.x), static_cast<float>(-m_gameArea.y));
             copy.Translate(widget->GetX(), widget->GetY());

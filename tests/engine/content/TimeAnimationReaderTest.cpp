@@ -197,8 +197,8 @@ TEST_F(TimeAnimationReaderTest, KeyFrameTimesReadEveryFormOfNumber)
         EXPECT_EQ(cases[i].time, keys[i].time) << '"' << cases[i].text << '"';
 }
 
-// Keys with values and keys without them, more than fit the blocks of exact sizes: each key holds what was read
-// for it, and copies of a key share its values.
+// Keys with values and keys without them, in timelines of several lengths: each key holds what was read for it, and
+// a copy of a key shares its texts alone.
 TEST_F(TimeAnimationReaderTest, ManyKeysEachHoldTheirOwnValues)
 {
     std::vector<std::string> keys;
@@ -230,9 +230,12 @@ TEST_F(TimeAnimationReaderTest, ManyKeysEachHoldTheirOwnValues)
             EXPECT_EQ("t" + std::to_string(i), *key.Text());
         }
         TKeyframeAttributes copy = read[0];
-        EXPECT_EQ(read[0].Position(), copy.Position());
+        EXPECT_EQ(read[0].Text(), copy.Text());
+        EXPECT_EQ(read[0].Position()->x, copy.Position()->x);
         copy.SetPosition(NimboVector2(-1.0f, -1.0f));
+        copy.SetText("changed");
         EXPECT_EQ(0.0f, read[0].Position()->x);
+        EXPECT_EQ("t0", *read[0].Text());
     }
 }
 

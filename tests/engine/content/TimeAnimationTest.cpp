@@ -136,7 +136,7 @@ TEST(KeyframeMathTest, FractionsAndInterpolationModes)
     EXPECT_FLOAT_EQ(13.333333f, point.y);
 }
 
-TEST(KeyframeTest, CopiesShareTheirValuesUntilOneIsSet)
+TEST(KeyframeTest, CopiesShareTheirTextsUntilOneIsSet)
 {
     TKeyframeAttributes key = Key(4, 0, [](TKeyframeAttributes& k) {
         k.SetOpacity(0.5f);
@@ -147,7 +147,7 @@ TEST(KeyframeTest, CopiesShareTheirValuesUntilOneIsSet)
     EXPECT_FALSE(key.File()); // a text of another kind is absent though the key holds texts
 
     TKeyframeAttributes copy = key;
-    EXPECT_EQ(copy.values, key.values);
+    EXPECT_EQ(copy.values.texts, key.values.texts);
     copy.SetOpacity(0.25f);
     copy.SetFile("bell.ogg");
     EXPECT_FLOAT_EQ(*key.Opacity(), 0.5f);

@@ -6,10 +6,15 @@
 #include "Renderer/RecordingRenderer.h"
 #include "TestApplication.h"
 #include "TestSystem.h"
+#include "engine/content/Clip.h"
+#include "engine/content/RectRenderable.h"
 #include "engine/core/WinServices.h"
 #include "engine/ui/Widget.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <utility>
 
 namespace {
 
@@ -154,6 +159,112 @@ TEST_F(StillFrame, ABackEndThatKeepsNothingComposesEveryFrameFromTheStillScene)
     EXPECT_EQ(Frame(), kDrawn);
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(Frame(), kComposed);
+}
+
+} // namespace
+
+namespace {
+
+// A screen drawn from a clip tree, whose clips and contents mark their changes: a still frame is shown again
+// without the tree being walked at all.
+class ClipScreen : public Nimbo::Widget
+{
+public:
+    ClipScreen()
+    {
+        root->AddNewChild(box);
+        box->SetPosition(25, 40);
+        box->SetContent(rect);
+        rect->SetColor(Nimbo::Color(200, 10, 10));
+    }
+    bool MarksDrawChanges() const override { return true; }
+    void Draw(Nimbo::Graphics& graphics) override
+    {
+        ++draws;
+        root->DrawAt(graphics, 0, 0);
+    }
+
+    std::shared_ptr<Nimbo::Clip> root = Nimbo::Clip::CreateDetached("root");
+    std::shared_ptr<Nimbo::Clip> box = Nimbo::Clip::CreateDetached("box");
+    std::shared_ptr<Nimbo::TRectRenderable> rect = std::make_shared<Nimbo::TRectRenderable>(30, 40);
+    int draws = 0;
+};
+
+class MarkedStillFrame : public StillFrame
+{
+protected:
+    void SetUp() override
+    {
+        StillFrame::SetUp();
+        Show(clipScreen);
+    }
+
+    // The screen in place of the one there is, standing still.
+    void Show(const std::shared_ptr<ClipScreen>& shown)
+    {
+        app->PushScreen(shown, true);
+        app->UpdateScreens(0.0f);
+        for (int i = 0; i < 4; ++i)
+            Frame();
+        ASSERT_EQ(Frame(), kShownAgain);
+    }
+
+    std::shared_ptr<ClipScreen> clipScreen = std::make_shared<ClipScreen>();
+};
+
+TEST_F(MarkedStillFrame, AStillTreeIsNotWalkedAgain)
+{
+    const int draws = clipScreen->draws;
+    EXPECT_EQ(Frame(), kShownAgain);
+    EXPECT_EQ(Frame(), kShownAgain);
+    EXPECT_EQ(clipScreen->draws, draws) << "neither drawn nor probed";
+}
+
+// Each kind of change on a still screen: the next frame shows it.
+TEST_F(MarkedStillFrame, EveryChangeOfWhatTheTreeDrawsIsShownAtOnce)
+{
+    using Change = std::function<void(ClipScreen&)>;
+    const std::vector<std::pair<const char*, Change>> changes = {
+        {"position", [](ClipScreen& s) { s.box->SetPosition(26, 40); }},
+        {"parent's scale", [](ClipScreen& s) { s.root->SetScale(2, 2); }},
+        {"local matrix", [](ClipScreen& s) { s.box->SetLocalMatrix(Nimbo::Matrix3()); }},
+        {"visibility", [](ClipScreen& s) { s.box->SetVisible(false); }},
+        {"clip's alpha", [](ClipScreen& s) { s.box->SetColor(Nimbo::Color(255, 255, 255, 128)); }},
+        {"parent's colour", [](ClipScreen& s) { s.root->SetColorArgb(0xFF00FF00u); }},
+        {"content's colour", [](ClipScreen& s) { s.rect->SetColor(Nimbo::Color(10, 200, 10)); }},
+        {"content hidden", [](ClipScreen& s) { s.rect->SetShown(false); }},
+        {"content replaced",
+         [](ClipScreen& s) { s.box->SetContent(std::make_shared<Nimbo::TRectRenderable>(10, 10)); }},
+        {"content removed", [](ClipScreen& s) { s.box->SetContent(nullptr); }},
+        {"child added",
+         [](ClipScreen& s) { s.root->CreateChild(std::make_shared<Nimbo::TRectRenderable>(5, 5), "more"); }},
+        {"child removed", [](ClipScreen& s) { s.root->RemoveChild(s.box); }},
+        {"widget moved", [](ClipScreen& s) { s.MoveTo(3, 0); }},
+        {"widget hidden", [](ClipScreen& s) { s.SetShown(false); }},
+    };
+    for (const auto& [name, change] : changes) {
+        SCOPED_TRACE(name);
+        auto fresh = std::make_shared<ClipScreen>();
+        Show(fresh);
+        change(*fresh);
+        const std::vector<std::string> next = Frame();
+        EXPECT_NE(next, kShownAgain);
+        EXPECT_NE(next, kComposed) << "the scene was drawn before";
+    }
+}
+
+// Order changes draw the same fills in another order.
+TEST_F(MarkedStillFrame, ChildrenPutInAnotherOrderAreShownAtOnce)
+{
+    auto other = clipScreen->root->CreateChild(std::make_shared<Nimbo::TRectRenderable>(5, 5), "other");
+    Show(clipScreen);
+    clipScreen->root->SendToBack(other);
+    EXPECT_NE(Frame(), kShownAgain);
+    for (int i = 0; i < 2; ++i)
+        Frame();
+    ASSERT_EQ(Frame(), kShownAgain);
+    clipScreen->root->BringToFront(other);
+    EXPECT_NE(Frame(), kShownAgain);
 }
 
 } // namespace
