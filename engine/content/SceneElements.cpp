@@ -470,6 +470,16 @@ std::shared_ptr<Clip> SceneReader::NewClip(const char* name)
     return Clip::Create(name, Self());
 }
 
+std::shared_ptr<Clip> SceneReader::NewPlacedClip(const CommonAttributes& common)
+{
+    std::shared_ptr<Clip> clip = NewClip(common.name);
+    ApplyCommonTransform(*clip, common);
+    clip->SetDrawCenter(common.drawCenter, common.centerColor);
+    clip->SetVisible(common.visible);
+    clip->SetDrawAbsolute(common.drawAbsolute);
+    return clip;
+}
+
 void SceneReader::CountClips(std::size_t count)
 {
     m_clips += count;
@@ -497,12 +507,8 @@ bool SceneReader::ReadClipElement(const XMLToken& token, Clip* parent, bool isRo
         common.name = "_root";
     if (!common.OnThisPlatform())
         return false;
-    std::shared_ptr<Clip> clip = NewClip(common.name);
+    std::shared_ptr<Clip> clip = NewPlacedClip(common);
     Clip& built = *clip;
-    ApplyCommonTransform(built, common);
-    built.SetDrawCenter(common.drawCenter, common.centerColor);
-    built.SetVisible(common.visible);
-    built.SetDrawAbsolute(common.drawAbsolute);
     built.SetAbsoluteSize(common.absoluteSize);
     if (isRoot)
         m_scene.m_root = clip;
@@ -748,12 +754,8 @@ void SceneReader::ReadAnimation(const XMLToken& token, Clip& parent)
         SkipElement();
         return;
     }
-    std::shared_ptr<Clip> clip = NewClip(common.name);
+    std::shared_ptr<Clip> clip = NewPlacedClip(common);
     Clip& built = *clip;
-    ApplyCommonTransform(built, common);
-    built.SetDrawCenter(common.drawCenter, common.centerColor);
-    built.SetVisible(common.visible);
-    built.SetDrawAbsolute(common.drawAbsolute);
     built.SetOwnColorArgb(common.color);
     built.SetVariantMask(common.group);
     // Made before the parent takes the clip over: it refers to the clip.

@@ -94,6 +94,9 @@ private:
 
     // A new clip of this scene, counted against kMaxClips.
     std::shared_ptr<Clip> NewClip(const char* name);
+    // A new clip placed and shown as its common attributes say (transform, draw centre, visibility, absolute
+    // drawing), for the elements that make a plain clip of them.
+    std::shared_ptr<Clip> NewPlacedClip(const CommonAttributes& common);
     // Adds a clip just made as the last child of the clip whose body is being read; false when it is refused
     // (a sibling has its name). The clip is taken from the pointer when the parent takes it over; a clip refused
     // stays with the caller. A copy that Clone has just made may hold children of its own.
