@@ -191,9 +191,15 @@ void Clip::MarkUpdateWork()
 
 void Clip::MarkDrawWork()
 {
+    // A marked clip has its parents marked up to the first hidden one, which keeps its own mark until shown.
     if (m_drawWork)
         return;
     m_drawWork = true;
+    MarkDrawWorkAbove();
+}
+
+void Clip::MarkDrawWorkAbove()
+{
     for (Clip* parent = m_parentClip; parent && !parent->m_drawWork; parent = parent->m_parentClip)
         parent->m_drawWork = true;
 }
@@ -310,7 +316,8 @@ void Clip::DrawTree(Graphics& graphics, const Matrix3& offset, const SceneMask& 
     // A hidden child is passed by here, without a call. The next child's flags and kept draw matrix are fetched
     // ahead while this one's subtree is drawn: a scene's clips lie far apart.
     // When nothing is drawn, a child whose subtree only draws is passed by too, and the mark of this clip is
-    // worked out again from its own content and modifiers and its children's marks (hidden ones included).
+    // worked out again from its own content and modifiers and its shown children's marks: nothing in a hidden
+    // subtree does anything when drawn, and its mark, kept, marks this clip again when it is shown.
     bool drawWork = false;
     if (taken.drawsNothing)
         drawWork = renderModifier || m_parentByHand || (m_modifiers && m_modifiers->trans) ||
@@ -326,7 +333,7 @@ void Clip::DrawTree(Graphics& graphics, const Matrix3& offset, const SceneMask& 
         renderModifier->After(*this, *context);
     if (taken.drawsNothing) {
         for (size_t i = 0; !drawWork && i < m_children.size(); ++i)
-            drawWork = m_children[i]->m_drawWork;
+            drawWork = m_children[i]->m_drawWork && m_children[i]->m_visible;
         m_drawWork = drawWork;
     }
 }

@@ -55,9 +55,14 @@ public:
 
     virtual void SetVisible(bool visible)
     {
-        if (visible != m_visible)
-            NoteDrawChange();
+        if (visible == m_visible)
+            return;
+        NoteDrawChange();
         m_visible = visible;
+        // The draw walk leaves a hidden child's mark out of its parent's: a subtree shown again with a mark of its
+        // own marks the clips above it once more.
+        if (visible && m_drawWork)
+            MarkDrawWorkAbove();
     }
     virtual void SetShown(bool shown) { SetVisible(shown); }
     virtual bool IsVisible() const { return m_visible; }
@@ -250,6 +255,8 @@ protected:
     bool InsertAt(const std::shared_ptr<Clip>& reference, const std::shared_ptr<Clip>& clip, bool after);
 
 private:
+    // Marks the clips above this one up to the first that is marked already.
+    void MarkDrawWorkAbove();
     // Asks the processor for the members a draw walk reads first.
     void PrefetchForDraw() const
     {
@@ -283,7 +290,8 @@ private:
     // set too.
     bool m_updateWork = true;
     // The same for the walk of a renderer that draws nothing: cleared only by such a walk that found no clip at or
-    // below this one whose drawing does anything but draw; while set, every clip above is set too.
+    // below this one whose drawing does anything but draw; while set, every clip above is set too, up to the first
+    // hidden one (a hidden subtree is not drawn, and is marked above again when shown).
     bool m_drawWork = true;
     // SetParent has set the parent, which need not list this clip: the clip is walked on every update.
     bool m_parentByHand = false;

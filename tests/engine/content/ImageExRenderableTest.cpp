@@ -178,6 +178,15 @@ TEST_F(ImageExRenderableTest, DrawingNothingReachesPicturesThatStartAnimatingAga
     holder->CreateChild(late, "late");
     root->Draw(graphics);
     EXPECT_EQ(late->GetCurrentCel(), 1);
+
+    // A hidden subtree keeps the clips above it out of that walk, and is reached again once shown.
+    holder->SetVisible(false);
+    root->Draw(graphics);
+    root->Draw(graphics);
+    late->SetTime(0.25f);
+    holder->SetVisible(true);
+    root->Draw(graphics);
+    EXPECT_EQ(late->GetCurrentCel(), 2);
 }
 
 TEST_F(ImageExRenderableTest, PanningScrollsTileableImagesOnly)
