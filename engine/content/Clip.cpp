@@ -128,6 +128,8 @@ void Clip::SetRenderModifier(std::shared_ptr<TRenderModifer> modifier)
 
 Clip::~Clip()
 {
+    // A clip that goes ends the answers of the clips below it and of whatever held it (its weak references expire).
+    NoteShownChange();
     RemoveAllChildren();
 }
 
@@ -607,6 +609,7 @@ void Clip::Attach(const std::shared_ptr<Clip>& clip, size_t index)
 void Clip::Attach(std::shared_ptr<Clip> clip, size_t index, const Matrix3& world)
 {
     NoteDrawChange();
+    NoteShownChange();
     clip->m_parent = m_self;
     clip->m_parentClip = this;
     clip->SetParentMatrix(world);
@@ -631,6 +634,7 @@ void Clip::DetachAt(size_t index)
     // Held until erased: the child may have no other owner.
     std::shared_ptr<Clip> child = m_children[index];
     HoldIfWalking(child);
+    NoteShownChange();
     child->m_parent.reset();
     child->m_parentClip = nullptr;
     m_children.erase(m_children.begin() + static_cast<std::ptrdiff_t>(index));
@@ -683,6 +687,7 @@ std::shared_ptr<Clip> Clip::ReplaceChildAt(size_t index, const std::shared_ptr<C
 {
     NoteDrawChange();
     const std::shared_ptr<Clip> replaced = m_children[index];
+    NoteShownChange();
     clip->m_parent = m_self;
     clip->m_parentClip = this;
     clip->m_name = name;
@@ -769,6 +774,7 @@ void Clip::SetParent(const std::shared_ptr<Clip>& parent)
     MarkUpdateWork();
     MarkDrawWork();
     m_parentByHand = true;
+    NoteShownChange();
     m_parent = parent;
     m_parentClip = parent && parent->IndexOf(this) >= 0 ? parent.get() : nullptr;
 }
@@ -915,6 +921,7 @@ bool Clip::RemoveChild(const std::shared_ptr<Clip>& clip)
 void Clip::RemoveAllChildren()
 {
     NoteDrawChange();
+    NoteShownChange();
     Children children;
     children.swap(m_children);
     for (const std::shared_ptr<Clip>& child : children) {

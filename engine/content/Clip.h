@@ -9,6 +9,7 @@
 #include "engine/content/LoadArena.h"
 #include "engine/content/Transform.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -58,6 +59,7 @@ public:
         if (visible == m_visible)
             return;
         NoteDrawChange();
+        NoteShownChange();
         m_visible = visible;
         // The draw walk leaves a hidden child's mark out of its parent's: a subtree shown again with a mark of its
         // own marks the clips above it once more.
@@ -205,6 +207,9 @@ public:
     virtual bool IsSelfOrDescendantOf(const std::shared_ptr<Clip>& clip) const;
     // Whether this clip and every clip above it are visible (asked of button clips on every frame).
     bool IsShownWithParents() const;
+    // Counts what can change any clip's IsShownWithParents: a clip shown or hidden, attached, detached, given a
+    // parent by hand or destroyed. An answer taken at one count holds while the count stays the same.
+    static std::uint64_t ShownChanges() { return s_shownChanges.load(std::memory_order_relaxed); }
     bool IsSelfOrDescendantOf(const Clip* clip) const;
     virtual void SetName(const std::string& name) { m_name = name; }
 
@@ -257,6 +262,7 @@ protected:
 private:
     // Marks the clips above this one up to the first that is marked already.
     void MarkDrawWorkAbove();
+    static void NoteShownChange() { s_shownChanges.fetch_add(1, std::memory_order_relaxed); }
     // Asks the processor for the members a draw walk reads first.
     void PrefetchForDraw() const
     {
@@ -308,6 +314,9 @@ private:
     Clip* m_parentClip = nullptr;
     std::weak_ptr<Clip> m_self;
     uint32_t m_centerColor = 0xFF000000u;
+
+    // Changed from any thread (scenes are built on loader threads too); starts above 0, which stands for never.
+    inline static std::atomic<std::uint64_t> s_shownChanges{1};
 };
 
 } // namespace Nimbo

@@ -119,6 +119,17 @@ public:
     bool m_hasOverImage = false;
     bool m_hasPushImage = false;
 
+    // What the controller last made of the button clip for the widget: the widget shown or not, taken at a count
+    // of Clip::ShownChanges, for that clip, with the controller attached or not.
+    struct ShownDecision
+    {
+        std::uint64_t changes = 0;
+        std::weak_ptr<Clip> clip;
+        bool attached = false;
+        bool shown = false;
+    };
+    ShownDecision m_shownDecision;
+
 private:
     // Check and Uncheck: the state, the text colour and the widget's images.
     void ApplyCheck(bool checked);

@@ -230,10 +230,21 @@ std::shared_ptr<TButton> TButtonController::LookupButtonByName(const std::string
     return nullptr;
 }
 
-void TButtonController::ShowButtonWidget(const TButton& button)
+void TButtonController::ShowButtonWidget(TButton& button)
 {
-    if (button.m_widget)
-        button.m_widget->SetShown(m_manager != nullptr && IsClipShownWithParents(button.GetButtonClip()));
+    if (!button.m_widget)
+        return;
+    // Asked three times a frame for every button: while nothing changed that the answer reads, and the widget still
+    // shows what it was given, the walk up the clips would give the same again.
+    TButton::ShownDecision& kept = button.m_shownDecision;
+    const std::uint64_t changes = Clip::ShownChanges();
+    const bool attached = m_manager != nullptr;
+    if (kept.changes == changes && kept.attached == attached && button.m_widget->IsShown() == kept.shown &&
+        !kept.clip.owner_before(button.m_buttonClip) && !button.m_buttonClip.owner_before(kept.clip))
+        return;
+    const bool shown = attached && IsClipShownWithParents(button.GetButtonClip());
+    button.m_widget->SetShown(shown);
+    kept = {changes, button.m_buttonClip, attached, shown};
 }
 
 void TButtonController::AttachToManager(WidgetContainer* manager)

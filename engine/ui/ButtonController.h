@@ -153,7 +153,7 @@ private:
     bool PointerInHost(const TButton& button, float& x, float& y) const;
     // Ends a held slider's drag: the slide end handler, then the slider is let go.
     void ReleaseHeldSlider();
-    void ShowButtonWidget(const TButton& button);
+    void ShowButtonWidget(TButton& button);
 
     std::shared_ptr<Scene> m_scene;
     ButtonList m_buttons;

@@ -258,8 +258,9 @@ void WidgetContainer::MarkChildDirty(Widget* child)
     auto position = std::find(m_children.begin(), m_children.end(), child);
     if (position == m_children.end())
         return;
+    // A widget marked already is passed by: marking it again would do nothing.
     for (auto it = std::next(position); it != m_children.end(); ++it) {
-        if ((*it)->IsShown() && (*it)->Intersects(*child))
+        if (!(*it)->m_dirty && (*it)->IsShown() && (*it)->Intersects(*child))
             MarkChildDirty(*it);
     }
 }
@@ -295,11 +296,11 @@ void WidgetContainer::MarkChildDirtyFull(Widget* child)
             below->MarkDirty();
             break;
         }
-        if (below->Intersects(*child))
+        if (!below->m_dirty && below->Intersects(*child))
             MarkChildDirty(below);
     }
     for (auto it = std::next(position); it != m_children.end(); ++it) {
-        if ((*it)->IsShown() && (*it)->Intersects(*child))
+        if (!(*it)->m_dirty && (*it)->IsShown() && (*it)->Intersects(*child))
             MarkChildDirty(*it);
     }
 }
