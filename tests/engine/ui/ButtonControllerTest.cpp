@@ -425,3 +425,38 @@ TEST_F(ButtonTest, WidgetsJoinAndLeaveTheManagerWithTheScreen)
     controller_->DetachFromManager(manager_.get());
     EXPECT_EQ(manager_->GetChildren().size(), 2u);
 }
+
+// A widget shows what its clip does after every kind of change that decides it, also after frames without one.
+TEST_F(ButtonTest, WidgetsFollowEveryChangeOfTheirClipsAfterStillFrames)
+{
+    Pictures({"BTN"});
+    Attach(kMenu, R"(<struct name="PlayButton" clip="Menu.Play" normal="BTN"/>)");
+    const auto menu = controller_->GetScene()->GetRoot()->FindChild("Menu");
+    const auto play = menu->FindChild("Play");
+    const auto widget = Button("PlayButton")->GetWidget();
+    const auto shownAfterFrames = [&] {
+        controller_->Tick();
+        controller_->Tick();
+        return widget->IsShown();
+    };
+    ASSERT_TRUE(shownAfterFrames());
+
+    menu->SetShown(false);
+    EXPECT_FALSE(shownAfterFrames()) << "a clip above hidden";
+    menu->SetShown(true);
+    EXPECT_TRUE(shownAfterFrames()) << "shown again";
+    widget->SetShown(false);
+    EXPECT_TRUE(shownAfterFrames()) << "a widget hidden by hand";
+
+    auto hidden = Clip::CreateDetached("Hidden");
+    hidden->SetShown(false);
+    menu->RemoveChild(play);
+    hidden->AddChild(play);
+    EXPECT_FALSE(shownAfterFrames()) << "moved under a hidden clip";
+    hidden->RemoveChild(play);
+    EXPECT_TRUE(shownAfterFrames()) << "taken out of every tree";
+    play->SetParent(hidden);
+    EXPECT_FALSE(shownAfterFrames()) << "given a hidden parent by hand";
+    hidden.reset();
+    EXPECT_TRUE(shownAfterFrames()) << "that parent gone";
+}
