@@ -559,7 +559,7 @@ TEST_F(WinMainLoopTest, DisplaySizeThatCouldNotBeReadChangesNothing)
         if (windowed) {
             services->app->fullScreenToggled = true;
             services->app->quitting = false;
-            services->app->quitAfterDraws = 1;
+            services->app->quitAfterDraws = services->app->draws + 1;
             loop->Run(1, nullptr);
             EXPECT_TRUE(loop->IsFullScreen());
             EXPECT_EQ(loop->GetDesktopWidth(), 1920);
