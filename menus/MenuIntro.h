@@ -35,6 +35,10 @@ public:
     void Load() override;
     void Update(float frameTime) override;
     void Draw(Nimbo::Graphics& graphics) override;
+    // Its own fill changes only with its size; the fades, the background and the slides shown change the scene's
+    // pictures, which mark their changes (a colour set again unchanged marks none, so a slide that holds still is
+    // shown from the kept frame).
+    bool MarksDrawChanges() const override { return true; }
     void OnButtonClick(const std::shared_ptr<Nimbo::TButton>& button) override;
     void OnKey(int code) override;
 

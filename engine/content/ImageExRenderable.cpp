@@ -148,6 +148,8 @@ void TImageExRenderable::Rewind()
 
 void TImageExRenderable::SetColor(const Color& color)
 {
+    if (color == m_color)
+        return;
     NoteDrawChange();
     m_color = color;
     m_effective = ColorMultiply(m_color, m_inherited);
@@ -155,6 +157,8 @@ void TImageExRenderable::SetColor(const Color& color)
 
 void TImageExRenderable::SetInheritedColor(const Color& color)
 {
+    if (color == m_inherited)
+        return;
     NoteDrawChange();
     m_inherited = color;
     m_effective = ColorMultiply(m_color, m_inherited);

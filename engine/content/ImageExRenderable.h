@@ -44,7 +44,8 @@ public:
     bool HitTestContent(float x, float y) const override { return HitTest(x, y); }
     // Drawing works out the cel of an animation and calls its end, and brings a time below zero back to zero.
     bool DrawsWithoutEffect() const override { return !m_animating && m_time >= 0.0f; }
-    // Every setter marks a change, and a draw that is not yet steady (see GetSteadyDrawCount) marks the next.
+    // Every setter marks a change (a colour only when it is another), and a draw that is not yet steady (see
+    // GetSteadyDrawCount) marks the next.
     bool MarksDrawChanges() const override { return true; }
 
     void SetImage(const std::shared_ptr<Image>& image);

@@ -55,6 +55,8 @@ void TRenderableString2::SetTextW(const std::wstring& text)
 
 void TRenderableString2::SetColor(const Color& color)
 {
+    if (color == m_color)
+        return;
     NoteDrawChange();
     m_color = color;
     m_effective = ColorMultiply(m_color, m_inherited);
@@ -62,6 +64,8 @@ void TRenderableString2::SetColor(const Color& color)
 
 void TRenderableString2::SetInheritedColor(const Color& color)
 {
+    if (color == m_inherited)
+        return;
     NoteDrawChange();
     m_inherited = color;
     m_effective = ColorMultiply(m_color, m_inherited);

@@ -258,19 +258,16 @@ KeyChild KeyChildOf(const char* name)
 
 namespace {
 
-// One key frame as read: its values and which of them it holds, and its own fields. Gathered for a whole timeline
-// before the keys are made, so each key is built once in place.
+// One key frame as read: the key itself, with its texts apart while they are written. Gathered for a whole
+// timeline before the keys are made, so each key is moved once into its place.
 struct KeyRead
 {
     // Written out, so that emplace_back runs the member initializers alone: value-initializing a struct whose
     // constructor is implicit first clears it whole, for nothing here, with a string store slow for so few bytes.
     KeyRead() {}
 
-    int time = -1;
-    int interpolation = kInterpolateLinear;
-    TKeyframeValues values;
+    TKeyframeAttributes key;
     std::shared_ptr<TKeyframeValues::Texts> texts;
-    std::uint16_t present = 0;
 
     TKeyframeValues::Texts& Texts()
     {
@@ -304,20 +301,20 @@ NimboVector2 PointOf(const XMLToken& token)
 
 // Reads the children of a key frame up to its end, each value with its bit in present. A value written twice
 // keeps the later one.
-void ReadKeyFrameInto(XMLParser& parser, XMLToken& token, KeyRead& key)
+void ReadKeyFrameInto(XMLParser& parser, XMLToken& token, KeyRead& read)
 {
     using Key = TKeyframeAttributes;
-    TKeyframeValues& values = key.values;
-    std::uint16_t& present = key.present;
+    TKeyframeValues& values = read.key.values;
+    std::uint16_t& present = read.key.present;
     while (parser.NextToken(token) && !IsEndOf(token, "KeyFrame")) {
         if (token.GetKind() != XMLToken::kStart)
             continue;
         switch (KeyChildOf(token.GetName())) {
         case KeyChild::kTime:
-            key.time = IntValueOf(token, -1);
+            read.key.time = IntValueOf(token, -1);
             break;
         case KeyChild::kInterpolation:
-            key.interpolation = IntValueOf(token, kInterpolateLinear);
+            read.key.interpolation = IntValueOf(token, kInterpolateLinear);
             break;
         case KeyChild::kPosition:
             values.position = PointOf(token);
@@ -344,11 +341,11 @@ void ReadKeyFrameInto(XMLParser& parser, XMLToken& token, KeyRead& key)
             present |= Key::kPivot;
             break;
         case KeyChild::kImagePath:
-            key.Texts().imagePath = TextValueOf(token);
+            read.Texts().imagePath = TextValueOf(token);
             present |= Key::kImagePath;
             break;
         case KeyChild::kFile:
-            key.Texts().file = TextValueOf(token);
+            read.Texts().file = TextValueOf(token);
             present |= Key::kFile;
             break;
         case KeyChild::kVolume:
@@ -369,7 +366,7 @@ void ReadKeyFrameInto(XMLParser& parser, XMLToken& token, KeyRead& key)
             present |= Key::kTextColor;
             break;
         case KeyChild::kText:
-            key.Texts().text = TextValueOf(token);
+            read.Texts().text = TextValueOf(token);
             present |= Key::kText;
             break;
         case KeyChild::kOther:
@@ -378,17 +375,15 @@ void ReadKeyFrameInto(XMLParser& parser, XMLToken& token, KeyRead& key)
     }
 }
 
-// Makes the keys of what was read, in place, each with its values inside it: one allocation for a whole timeline.
+// Makes the keys of what was read, each moved into its place with its texts: one allocation for a whole timeline.
 void MakeKeys(TTimeline::Keys& keys, KeyRead* read, std::size_t count)
 {
-    keys.resize(count);
+    keys.clear();
+    keys.reserve(count);
     for (std::size_t i = 0; i < count; ++i) {
-        TKeyframeAttributes& key = keys[i];
-        key.time = read[i].time;
-        key.interpolation = read[i].interpolation;
-        key.present = read[i].present;
-        key.values = read[i].values;
-        key.values.texts = std::move(read[i].texts);
+        if (read[i].texts)
+            read[i].key.values.texts = std::move(read[i].texts);
+        keys.push_back(std::move(read[i].key));
     }
 }
 

@@ -486,7 +486,10 @@ bool ParseShortDecimal(const char* text, float& value)
     }
     if (digits == 0 || digits >= (1u << 24) || fraction > 10)
         return false;
-    const float magnitude = static_cast<float>(digits) / kPowers[fraction];
+    // A whole number (most positions and angles are written so) is its digits: a division by one would give the
+    // same float, but the division is the slowest step of the read.
+    const float magnitude =
+        fraction == 0 ? static_cast<float>(digits) : static_cast<float>(digits) / kPowers[fraction];
     value = negative ? -magnitude : magnitude;
     return true;
 }

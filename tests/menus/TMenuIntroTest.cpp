@@ -1,5 +1,6 @@
 #include "MenuTestSupport.h"
 
+#include "tests/Renderer/KeepingRenderer.h"
 #include "tests/engine/content/ContentTestSupport.h"
 
 #include "engine/content/Clip.h"
@@ -279,4 +280,97 @@ TEST_F(TMenuIntroTest, TimesThatAreNoNumbersTakeTheirDefaults)
     Step(*intro, 1.5f);
     EXPECT_EQ(intro->GetSlideIndex(), 1);
     EXPECT_FLOAT_EQ(intro->GetSlides()[1]->hold, 2.5f);
+}
+
+namespace {
+
+// Pictures of any path load as 64 x 32; the back render target is one of them.
+class AnyPicture : public SizedImage
+{
+public:
+    bool LoadFile(const std::string&, const std::string&) override
+    {
+        width = 64;
+        height = 32;
+        return true;
+    }
+};
+
+class KeepingPictureRenderer : public KeepingRenderer
+{
+public:
+    std::shared_ptr<Nimbo::Image> CreateImage() override { return std::make_shared<AnyPicture>(); }
+};
+
+// The intro, counting the walks of its tree: each draw and each probe.
+class CountingIntro : public TMenuIntro
+{
+public:
+    void Draw(Nimbo::Graphics& graphics) override
+    {
+        ++walks;
+        TMenuIntro::Draw(graphics);
+    }
+    int walks = 0;
+};
+
+// The show in the frame loop, with a back end that keeps its window frame (see StillFrameTest).
+class TMenuIntroStillTest : public TMenuIntroTest
+{
+protected:
+    // The application takes the keeping renderer at its start, for its back render target.
+    void BeforeApplication() override { system->m_renderer = renderer; }
+    void SetUp() override { MenuFixture::SetUp(); }
+
+    // The frame structure of one drawn frame.
+    std::vector<std::string> Draw()
+    {
+        renderer->calls.clear();
+        app->Draw();
+        return renderer->Only({"begin", "end", "present"});
+    }
+
+    std::shared_ptr<KeepingPictureRenderer> renderer = std::make_shared<KeepingPictureRenderer>();
+};
+
+} // namespace
+
+// Every frame after a step of a fade or a change of slide is drawn afresh; a slide that holds still is shown from
+// the kept frame, its tree neither drawn nor probed.
+TEST_F(TMenuIntroStillTest, AHoldingSlideIsShownAgainWithoutAWalkAndEveryFadeStepIsDrawn)
+{
+    PutLayout(R"(<struct name="Slide00" image="images/slide.png" in="0.5" hold="4" out="0.5"/>
+    <struct name="Slide01" image="images/slide.png" background="white"/>)");
+    ASSERT_TRUE(app->UsesBackBuffer());
+    // The plain screen under the menus does not mark its changes: it would have every frame probed.
+    for (const auto& screen : app->GetScreens())
+        screen->SetShown(false);
+    auto intro = std::make_shared<CountingIntro>();
+    ASSERT_TRUE(intro->Create(intro, app, kLayout));
+    app->PushScreen(intro, false);
+    Frame(0.0f);
+    intro->SetShown(true);
+    ASSERT_EQ(intro->GetSlides().size(), 2u);
+    Draw();
+
+    const std::vector<std::string> shownAgain = {"present again"};
+    const float dt = 0.125f;
+    // To the first frame of the second slide.
+    for (int frame = 1; frame <= 41; ++frame) {
+        const int alpha = FaderAlpha(*intro), slide = intro->GetSlideIndex(), walks = intro->walks;
+        const Nimbo::Color background = BackgroundColor(*intro);
+        Frame(dt);
+        const std::vector<std::string> drawn = Draw();
+        SCOPED_TRACE(testing::Message() << "frame " << frame << ", slide " << slide << " at " << intro->GetSlideTime());
+        if (FaderAlpha(*intro) != alpha || intro->GetSlideIndex() != slide || !(BackgroundColor(*intro) == background)) {
+            ASSERT_FALSE(drawn.empty());
+            EXPECT_EQ(drawn.front(), "begin back");
+        }
+        // The second half of the first slide's hold: its pictures stand still, so every frame shows the kept one.
+        if (slide == 0 && intro->GetSlideTime() > 2.5f && intro->GetSlideTime() < 4.5f) {
+            EXPECT_EQ(drawn, shownAgain);
+            EXPECT_EQ(intro->walks, walks);
+        }
+    }
+    EXPECT_EQ(intro->GetSlideIndex(), 1);
 }

@@ -3,7 +3,7 @@
 #include "engine/core/NimboAppBase.h"
 
 #include "Renderer/Graphics.h"
-#include "Renderer/RecordingRenderer.h"
+#include "Renderer/KeepingRenderer.h"
 #include "TestApplication.h"
 #include "TestSystem.h"
 #include "engine/content/Clip.h"
@@ -26,44 +26,6 @@ public:
     int GetScreenHeight() override { return 768; }
     void BeginTimerPeriod() override {}
     void EndTimerPeriod() override {}
-};
-
-// Render targets, and a window frame that can be kept and shown again as a back end keeps it: only the frame
-// presented last, and only until a window frame begins.
-class KeepingRenderer : public RecordingRenderer
-{
-public:
-    bool SetRenderTarget(Nimbo::Image* target) override
-    {
-        toWindow = !target;
-        return true;
-    }
-    bool BeginFrame() override
-    {
-        Add(toWindow ? "begin window" : "begin back");
-        if (toWindow)
-            kept = false;
-        return true;
-    }
-    bool EndFrame() override
-    {
-        Add(toWindow ? "present" : "end back");
-        if (toWindow) {
-            kept = keepNext && canKeep;
-            keepNext = false;
-        }
-        return true;
-    }
-    void KeepNextFrame() override { keepNext = true; }
-    bool PresentKeptFrame() override
-    {
-        if (kept)
-            Add("present again");
-        return kept;
-    }
-    bool SupportsRenderTargets() override { return true; }
-
-    bool toWindow = true, keepNext = false, kept = false, canKeep = true;
 };
 
 // A screen that fills one rectangle where the test puts it.
