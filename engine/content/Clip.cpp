@@ -183,12 +183,18 @@ void Clip::Update(float seconds)
 
 void Clip::MarkUpdateWork()
 {
-    // Up to the first clip that is marked already: every clip above a marked one is marked.
+    // Up to the first clip that is marked already: every clip above a marked one is marked, and so is every
+    // marked clip in the marks its parent keeps.
     if (m_updateWork)
         return;
     m_updateWork = true;
-    for (Clip* parent = m_parentClip; parent && !parent->m_updateWork; parent = parent->m_parentClip)
+    const Clip* child = this;
+    for (Clip* parent = m_parentClip; parent; child = parent, parent = parent->m_parentClip) {
+        parent->AddChildMarks(child, kMarkUpdate);
+        if (parent->m_updateWork)
+            break;
         parent->m_updateWork = true;
+    }
 }
 
 void Clip::MarkDrawWork()
@@ -202,8 +208,42 @@ void Clip::MarkDrawWork()
 
 void Clip::MarkDrawWorkAbove()
 {
-    for (Clip* parent = m_parentClip; parent && !parent->m_drawWork; parent = parent->m_parentClip)
+    const Clip* child = this;
+    for (Clip* parent = m_parentClip; parent; child = parent, parent = parent->m_parentClip) {
+        parent->AddChildMarks(child, kMarkDraw);
+        if (parent->m_drawWork)
+            break;
         parent->m_drawWork = true;
+    }
+}
+
+void Clip::MirrorMarks()
+{
+    // A clip being attached knows its parent a moment before the parent lists it: the parent then takes the marks
+    // as it lists it.
+    if (m_parentClip) {
+        const int index = m_parentClip->IndexOfListed(this);
+        if (index >= 0)
+            m_parentClip->m_childMarks[static_cast<size_t>(index)] = OwnMarks();
+    }
+}
+
+void Clip::AddChildMarks(const Clip* child, std::uint8_t marks)
+{
+    const int index = IndexOfListed(child);
+    if (index >= 0)
+        m_childMarks[static_cast<size_t>(index)] |= marks;
+}
+
+int Clip::IndexOfListed(const Clip* child) const
+{
+    const std::size_t hint = child->m_indexInParent;
+    if (hint < m_children.size() && m_children[hint].get() == child)
+        return static_cast<int>(hint);
+    const int index = IndexOf(child);
+    if (index >= 0)
+        child->m_indexInParent = static_cast<std::uint32_t>(index);
+    return index;
 }
 
 bool Clip::UpdatesItself() const
@@ -224,11 +264,14 @@ void Clip::UpdateTree(float seconds, const SceneMask& taken)
         content->Update(seconds);
     }
     // By index: an update may add or remove children of this clip. A child whose subtree has nothing to do is
-    // passed by; one that gains something meanwhile is marked before the walk reaches it.
+    // passed by on its mark here, without reading the child; one that gains something meanwhile is marked before
+    // the walk reaches it. The marks of the child now at the index are taken again after its walk.
     for (size_t i = 0; i < m_children.size(); ++i) {
-        Clip& child = *m_children[i];
-        if (child.m_updateWork)
-            child.UpdateTree(seconds, taken);
+        if (!(m_childMarks[i] & kMarkUpdate))
+            continue;
+        m_children[i]->UpdateTree(seconds, taken);
+        if (i < m_children.size())
+            m_childMarks[i] = m_children[i]->OwnMarks();
     }
     if (std::shared_ptr<TTransModifer> modifier = (m_modifiers ? m_modifiers->trans : nullptr))
         modifier->Update(seconds);
@@ -239,8 +282,8 @@ void Clip::UpdateTree(float seconds, const SceneMask& taken)
         }
     }
     bool work = UpdatesItself();
-    for (size_t i = 0; !work && i < m_children.size(); ++i)
-        work = m_children[i]->m_updateWork;
+    for (size_t i = 0; !work && i < m_childMarks.size(); ++i)
+        work = (m_childMarks[i] & kMarkUpdate) != 0;
     m_updateWork = work;
 }
 
@@ -315,8 +358,9 @@ void Clip::DrawTree(Graphics& graphics, const Matrix3& offset, const SceneMask& 
             NoteDrawChange();
         drawn->Draw(*context, final);
     }
-    // A hidden child is passed by here, without a call. The next child's flags and kept draw matrix are fetched
-    // ahead while this one's subtree is drawn: a scene's clips lie far apart.
+    // A hidden child is passed by here on the marks this clip keeps of it, without a call or a read of the child.
+    // The next child to be walked has its flags and kept draw matrix fetched ahead while this one's subtree is
+    // drawn: a scene's clips lie far apart.
     // When nothing is drawn, a child whose subtree only draws is passed by too, and the mark of this clip is
     // worked out again from its own content and modifiers and its shown children's marks: nothing in a hidden
     // subtree does anything when drawn, and its mark, kept, marks this clip again when it is shown.
@@ -324,18 +368,24 @@ void Clip::DrawTree(Graphics& graphics, const Matrix3& offset, const SceneMask& 
     if (taken.drawsNothing)
         drawWork = renderModifier || m_parentByHand || (m_modifiers && m_modifiers->trans) ||
                    (m_content && !m_content->DrawsWithoutEffect());
+    const std::uint8_t walked = taken.drawsNothing ? std::uint8_t(kMarkDraw | kMarkVisible) : std::uint8_t(kMarkVisible);
     for (size_t i = 0; i < m_children.size(); ++i) {
-        if (i + 1 < m_children.size())
-            m_children[i + 1]->PrefetchForDraw();
-        Clip& child = *m_children[i];
-        if (child.m_visible)
-            child.DrawTree(*context, offset, taken);
+        if ((m_childMarks[i] & walked) != walked)
+            continue;
+        for (size_t next = i + 1; next < m_children.size(); ++next)
+            if ((m_childMarks[next] & walked) == walked) {
+                m_children[next]->PrefetchForDraw();
+                break;
+            }
+        m_children[i]->DrawTree(*context, offset, taken);
+        if (i < m_children.size())
+            m_childMarks[i] = m_children[i]->OwnMarks();
     }
     if (renderModifier)
         renderModifier->After(*this, *context);
     if (taken.drawsNothing) {
-        for (size_t i = 0; !drawWork && i < m_children.size(); ++i)
-            drawWork = m_children[i]->m_drawWork && m_children[i]->m_visible;
+        for (size_t i = 0; !drawWork && i < m_childMarks.size(); ++i)
+            drawWork = (m_childMarks[i] & walked) == walked;
         m_drawWork = drawWork;
     }
 }
@@ -467,10 +517,13 @@ std::shared_ptr<Clip> Clip::Clone()
     if (m_content)
         copy->SetContentRef(m_content->Clone());
     copy->m_children.reserve(m_children.size());
+    copy->m_childMarks.reserve(m_children.size());
     for (const std::shared_ptr<Clip>& child : m_children) {
         std::shared_ptr<Clip> childCopy = child->Clone();
         childCopy->m_parent = copy;
         childCopy->m_parentClip = copy.get();
+        childCopy->m_indexInParent = static_cast<std::uint32_t>(copy->m_children.size());
+        copy->m_childMarks.push_back(childCopy->OwnMarks());
         copy->m_children.push_back(std::move(childCopy));
     }
     return copy;
@@ -614,14 +667,22 @@ void Clip::Attach(std::shared_ptr<Clip> clip, size_t index, const Matrix3& world
     clip->m_parentClip = this;
     clip->SetParentMatrix(world);
     // Room for a few at once: most clips that get children get several, and a loaded scene adds them one by one.
-    if (m_children.capacity() == 0)
+    if (m_children.capacity() == 0) {
         m_children.reserve(4);
+        m_childMarks.reserve(4);
+    }
     const bool work = clip->m_updateWork;
     const bool drawWork = clip->m_drawWork;
-    if (index >= m_children.size())
+    const std::uint8_t marks = clip->OwnMarks();
+    if (index >= m_children.size()) {
+        clip->m_indexInParent = static_cast<std::uint32_t>(m_children.size());
         m_children.push_back(std::move(clip));
-    else
+        m_childMarks.push_back(marks);
+    } else {
+        clip->m_indexInParent = static_cast<std::uint32_t>(index);
         m_children.insert(m_children.begin() + static_cast<std::ptrdiff_t>(index), std::move(clip));
+        m_childMarks.insert(m_childMarks.begin() + static_cast<std::ptrdiff_t>(index), marks);
+    }
     if (work)
         MarkUpdateWork();
     if (drawWork)
@@ -638,6 +699,7 @@ void Clip::DetachAt(size_t index)
     child->m_parent.reset();
     child->m_parentClip = nullptr;
     m_children.erase(m_children.begin() + static_cast<std::ptrdiff_t>(index));
+    m_childMarks.erase(m_childMarks.begin() + static_cast<std::ptrdiff_t>(index));
 }
 
 std::shared_ptr<Clip> Clip::CreateChild(const std::shared_ptr<TClipContent>& content, const std::string& name)
@@ -698,7 +760,9 @@ std::shared_ptr<Clip> Clip::ReplaceChildAt(size_t index, const std::shared_ptr<C
     replaced->m_parent.reset();
     replaced->m_parentClip = nullptr;
     HoldIfWalking(replaced);
+    clip->m_indexInParent = static_cast<std::uint32_t>(index);
     m_children[index] = clip;
+    m_childMarks[index] = clip->OwnMarks();
     if (clip->m_updateWork)
         MarkUpdateWork();
     if (clip->m_drawWork)
@@ -773,10 +837,13 @@ void Clip::SetParent(const std::shared_ptr<Clip>& parent)
     // the address is kept only of a parent that lists it, which clears it before it goes.
     MarkUpdateWork();
     MarkDrawWork();
+    // From now on the clip reports every mark (see OwnMarks), to the parent that lists it and to the new one.
     m_parentByHand = true;
+    MirrorMarks();
     NoteShownChange();
     m_parent = parent;
     m_parentClip = parent && parent->IndexOf(this) >= 0 ? parent.get() : nullptr;
+    MirrorMarks();
 }
 
 void Clip::BringToFront(const std::shared_ptr<Clip>& child)
@@ -785,8 +852,11 @@ void Clip::BringToFront(const std::shared_ptr<Clip>& child)
     const int index = IndexOf(child.get());
     if (index < 0)
         return;
+    const std::uint8_t marks = m_childMarks[static_cast<size_t>(index)];
     m_children.erase(m_children.begin() + index);
+    m_childMarks.erase(m_childMarks.begin() + index);
     m_children.push_back(child);
+    m_childMarks.push_back(marks);
 }
 
 void Clip::SendToBack(const std::shared_ptr<Clip>& child)
@@ -795,8 +865,11 @@ void Clip::SendToBack(const std::shared_ptr<Clip>& child)
     const int index = IndexOf(child.get());
     if (index < 0)
         return;
+    const std::uint8_t marks = m_childMarks[static_cast<size_t>(index)];
     m_children.erase(m_children.begin() + index);
+    m_childMarks.erase(m_childMarks.begin() + index);
     m_children.insert(m_children.begin(), child);
+    m_childMarks.insert(m_childMarks.begin(), marks);
 }
 
 void Clip::MoveAbove(const std::shared_ptr<Clip>& child, const std::shared_ptr<Clip>& reference)
@@ -805,9 +878,12 @@ void Clip::MoveAbove(const std::shared_ptr<Clip>& child, const std::shared_ptr<C
     const int index = IndexOf(child.get());
     if (index < 0)
         return;
+    const std::uint8_t marks = m_childMarks[static_cast<size_t>(index)];
     m_children.erase(m_children.begin() + index);
+    m_childMarks.erase(m_childMarks.begin() + index);
     const int referenceIndex = IndexOf(reference.get());
     m_children.insert(referenceIndex < 0 ? m_children.end() : m_children.begin() + referenceIndex + 1, child);
+    m_childMarks.insert(referenceIndex < 0 ? m_childMarks.end() : m_childMarks.begin() + referenceIndex + 1, marks);
 }
 
 bool Clip::AddChild(const std::shared_ptr<Clip>& clip)
@@ -924,6 +1000,7 @@ void Clip::RemoveAllChildren()
     NoteShownChange();
     Children children;
     children.swap(m_children);
+    m_childMarks.clear();
     for (const std::shared_ptr<Clip>& child : children) {
         child->m_parent.reset();
         child->m_parentClip = nullptr;

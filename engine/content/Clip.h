@@ -61,6 +61,7 @@ public:
         NoteDrawChange();
         NoteShownChange();
         m_visible = visible;
+        MirrorMarks();
         // The draw walk leaves a hidden child's mark out of its parent's: a subtree shown again with a mark of its
         // own marks the clips above it once more.
         if (visible && m_drawWork)
@@ -250,6 +251,8 @@ protected:
     bool HasChildNamed(const std::string& name) const;
     // Index of a child by pointer, -1 when it is none.
     int IndexOf(const Clip* child) const;
+    // IndexOf, looking first where the child last stood.
+    int IndexOfListed(const Clip* child) const;
     int IndexOfName(const std::string& name) const;
     int IndexOfName(std::string_view name) const;
     void Attach(const std::shared_ptr<Clip>& clip, size_t index);
@@ -260,6 +263,30 @@ protected:
     bool InsertAt(const std::shared_ptr<Clip>& reference, const std::shared_ptr<Clip>& clip, bool after);
 
 private:
+    // What a parent keeps of each child, beside its pointer, for the walks: whether the child has update work
+    // below it, draw work below it, and is shown. A walk reads these in the parent, in a row, and passes by a child
+    // with nothing to do without touching its memory: a scene's clips lie far apart.
+    enum : std::uint8_t
+    {
+        kMarkUpdate = 1,
+        kMarkDraw = 2,
+        kMarkVisible = 4,
+        kMarkAll = kMarkUpdate | kMarkDraw | kMarkVisible,
+    };
+    using ChildMarks = std::vector<std::uint8_t, LoadListAllocator<std::uint8_t>>;
+    // This clip's marks as its parent keeps them. A clip given a parent by hand reports every mark: the parent
+    // that lists it need not be the one it knows, so it is walked always and decides by its own flags.
+    std::uint8_t OwnMarks() const
+    {
+        if (m_parentByHand)
+            return kMarkAll;
+        return std::uint8_t((m_updateWork ? kMarkUpdate : 0) | (m_drawWork ? kMarkDraw : 0) |
+                            (m_visible ? kMarkVisible : 0));
+    }
+    // Copies this clip's marks into the parent that lists it.
+    void MirrorMarks();
+    // Adds to the marks kept of a child; nothing when the child is not listed (yet).
+    void AddChildMarks(const Clip* child, std::uint8_t marks);
     // Marks the clips above this one up to the first that is marked already.
     void MarkDrawWorkAbove();
     static void NoteShownChange() { s_shownChanges.fetch_add(1, std::memory_order_relaxed); }
@@ -305,6 +332,9 @@ private:
     Color m_inheritedColor{255, 255, 255, 255};
     Color m_ownColor{255, 255, 255, 255};
     Children m_children;
+    // The children's marks, in the order of m_children; exact after a walk, and set at once wherever a mark of a
+    // child is set (a parent may keep a mark that its child has lost: the walk then visits it and corrects it).
+    ChildMarks m_childMarks;
     std::unique_ptr<Modifiers> m_modifiers;
     std::weak_ptr<Scene> m_scene;
     std::string m_name;
@@ -312,6 +342,8 @@ private:
     // The parent's address, set and cleared with m_parent, for walks up the tree that take no reference: a parent
     // clears it in its children before it goes.
     Clip* m_parentClip = nullptr;
+    // Where this clip last stood in its parent's children: a hint, checked before it is used.
+    mutable std::uint32_t m_indexInParent = 0;
     std::weak_ptr<Clip> m_self;
     uint32_t m_centerColor = 0xFF000000u;
 

@@ -189,6 +189,82 @@ TEST_F(ImageExRenderableTest, DrawingNothingReachesPicturesThatStartAnimatingAga
     EXPECT_EQ(late->GetCurrentCel(), 2);
 }
 
+// The walks pass a child by on the marks its parent keeps of it. Those marks go along with the child when the
+// children are reordered, inserted before it, taken out before it or replaced, and a child shown again or set
+// moving is reached by the next update and the next draw through a renderer that draws nothing.
+TEST_F(ImageExRenderableTest, WalksReachAChildThatGainsWorkWhereverItNowStands)
+{
+    renderer_->drawsNothing = true;
+    enum class Change
+    {
+        BroughtToFront,
+        SentToBack,
+        MovedAbove,
+        InsertedBefore,
+        SiblingRemovedBefore,
+        ShownAgain,
+        Replaced,
+    };
+    for (const Change change : {Change::BroughtToFront, Change::SentToBack, Change::MovedAbove, Change::InsertedBefore,
+                                Change::SiblingRemovedBefore, Change::ShownAgain, Change::Replaced}) {
+        SCOPED_TRACE(int(change));
+        RecordingGraphics graphics;
+        auto root = Nimbo::Clip::CreateDetached("root");
+        // A moving sibling keeps its mark set where the target's is clear, so that a mark left in its old place
+        // is found on the wrong child.
+        auto moving = std::make_shared<TImageExRenderable>("LOOP");
+        moving->PlayAnimation();
+        auto first = root->CreateChild(moving, "first");
+        auto picture = std::make_shared<TImageExRenderable>("STRIP");
+        auto target = root->CreateChild(picture, "target");
+        auto last = root->CreateChild(std::make_shared<TImageExRenderable>("PLAIN"), "last");
+        if (change == Change::ShownAgain)
+            target->SetVisible(false);
+        for (int i = 0; i < 2; ++i) {
+            root->Update(0.1f);
+            root->Draw(graphics);
+        }
+        ASSERT_FALSE(target->HasUpdateWorkBelow());
+
+        switch (change) {
+        case Change::BroughtToFront:
+            root->BringToFront(first); // target, last, first
+            break;
+        case Change::SentToBack:
+            root->SendToBack(last); // last, first, target
+            root->SendToBack(target); // target, last, first
+            break;
+        case Change::MovedAbove:
+            root->MoveAbove(first, last); // target, last, first
+            break;
+        case Change::InsertedBefore:
+            ASSERT_TRUE(root->InsertBefore(first, Nimbo::Clip::CreateDetached("new")));
+            break;
+        case Change::SiblingRemovedBefore:
+            ASSERT_TRUE(root->RemoveChild(first));
+            root->AddChild(first); // target, last, first
+            break;
+        case Change::ShownAgain:
+            break;
+        case Change::Replaced:
+            picture = std::make_shared<TImageExRenderable>("STRIP");
+            target = root->ReplaceChildWithNew(picture, "target", true);
+            ASSERT_TRUE(target);
+            root->Update(0.1f);
+            root->Draw(graphics);
+            root->Update(0.1f);
+            root->Draw(graphics);
+            break;
+        }
+        picture->PlayAnimation();
+        target->SetVisible(true);
+        root->Update(0.25f);
+        root->Draw(graphics);
+        EXPECT_FLOAT_EQ(picture->GetTime(), 0.25f);
+        EXPECT_EQ(picture->GetCurrentCel(), 2);
+    }
+}
+
 TEST_F(ImageExRenderableTest, PanningScrollsTileableImagesOnly)
 {
     TImageExRenderable content("PLAIN"); // one 64 x 32 cel
