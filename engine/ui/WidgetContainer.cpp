@@ -83,6 +83,7 @@ void WidgetContainer::AddWidget(Widget* widget)
         widget->m_parent->RemoveWidget(widget);
 
     m_children.push_back(widget);
+    widget->m_positionInParent = std::prev(m_children.end());
     widget->m_manager = m_manager;
     widget->m_parent = this;
     if (m_manager) {
@@ -189,7 +190,7 @@ template <typename Where> void WidgetContainer::MoveChild(Widget* widget, Where 
     if (position == m_children.end())
         return;
     Unlink(position);
-    m_children.insert(where(), widget);
+    static_cast<WidgetContainer*>(widget)->m_positionInParent = m_children.insert(where(), widget);
     widget->OnOrderChanged();
 }
 
@@ -243,6 +244,14 @@ void WidgetContainer::MarkDirtyFull()
         m_dirty = true;
 }
 
+WidgetContainer::WidgetList::iterator WidgetContainer::PositionOf(const Widget* child)
+{
+    const WidgetContainer* node = child;
+    if (node->m_parent == this)
+        return node->m_positionInParent;
+    return std::find(m_children.begin(), m_children.end(), child);
+}
+
 void WidgetContainer::MarkChildDirty(Widget* child)
 {
     if (!child || child->m_dirty)
@@ -255,7 +264,7 @@ void WidgetContainer::MarkChildDirty(Widget* child)
         MarkChildDirtyFull(child);
         return;
     }
-    auto position = std::find(m_children.begin(), m_children.end(), child);
+    auto position = PositionOf(child);
     if (position == m_children.end())
         return;
     // A widget marked already is passed by: marking it again would do nothing.
@@ -273,7 +282,7 @@ void WidgetContainer::MarkChildDirtyFull(Widget* child)
     child->m_dirty = true;
     if (!IsAtRoot())
         return;
-    auto position = std::find(m_children.begin(), m_children.end(), child);
+    auto position = PositionOf(child);
     if (position == m_children.end())
         return;
 

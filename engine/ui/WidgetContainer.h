@@ -150,10 +150,15 @@ private:
     // Clears the links to a manager that is going away, through the subtree.
     static void ClearManagerLinks(Widget* widget, const WidgetContainer* manager);
     bool IsAtRoot() const { return m_parent == nullptr; }
+    // Where a child stands in this node's list: kept in the child while this node is its parent (a widget whose
+    // parent is this node is listed here), looked up otherwise.
+    WidgetList::iterator PositionOf(const Widget* child);
 
     // The update pass each child was last visited in, so that a child moved or re-added behind the cursor
     // during a pass is not updated twice.
     std::uint64_t m_visitedInPass = 0;
+    // This node's place in its parent's list, set when it is put there; good while m_parent lists it.
+    WidgetList::iterator m_positionInParent{};
 };
 
 } // namespace Nimbo

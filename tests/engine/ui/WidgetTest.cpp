@@ -364,6 +364,66 @@ TEST(WidgetTree, ReorderingPutsAChildWhereAskedAndIgnoresStrangers)
     }
 }
 
+// A screen remembers where it stands among the screens; after the list changes, marking it must still reach
+// exactly the overlapping screens that now lie above it (and, when hidden, the cover below it).
+TEST(WidgetTree, MarkingAScreenAfterTheListChangedReachesTheScreensNowAboveIt)
+{
+    const struct
+    {
+        const char* name;
+        std::function<void(WidgetManager& m, Widget& a, Widget& b, Widget& c)> act;
+        char marked;
+        bool hide;
+        std::string dirty;
+    } cases[] = {
+        {"sent to back", [](WidgetManager& m, Widget&, Widget&, Widget& c) { m.SendToBack(&c); }, 'c', false, "abc"},
+        {"brought to front", [](WidgetManager& m, Widget& a, Widget&, Widget&) { m.BringToFront(&a); }, 'a', false,
+         "a"},
+        {"put behind", [](WidgetManager& m, Widget& a, Widget&, Widget& c) { m.PutBehind(&c, &a); }, 'c', false,
+         "abc"},
+        {"put in front", [](WidgetManager& m, Widget& a, Widget& b, Widget&) { m.PutInFront(&a, &b); }, 'a', false,
+         "ac"},
+        {"put in front and hidden", [](WidgetManager& m, Widget& a, Widget& b, Widget&) { m.PutInFront(&a, &b); },
+         'a', true, "abc"},
+        {"a sibling removed", [](WidgetManager& m, Widget&, Widget& b, Widget&) { m.RemoveWidget(&b); }, 'a', false,
+         "ac"},
+        {"removed and added again",
+         [](WidgetManager& m, Widget& a, Widget&, Widget&) {
+             m.RemoveWidget(&a);
+             m.AddWidget(&a);
+         },
+         'a', false, "a"},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        Tree tree;
+        tree.manager.SetScreenArea({0, 0, 1024, 768}, {0, 0, 1024, 768});
+        auto a = tree.Make("a"), b = tree.Make("b"), c = tree.Make("c");
+        for (auto* w : {a.get(), b.get(), c.get()})
+            tree.manager.AddWidget(w);
+        test.act(tree.manager, *a, *b, *c);
+        tree.manager.DrawScreen();
+        // Only the screens still in the manager are drawn and counted.
+        std::vector<ProbeWidget*> shown;
+        for (auto* w : {a.get(), b.get(), c.get()})
+            if (w->GetParent())
+                shown.push_back(w);
+        for (auto* w : shown)
+            ASSERT_FALSE(w->IsDirty());
+
+        ProbeWidget* marked = test.marked == 'a' ? a.get() : test.marked == 'b' ? b.get() : c.get();
+        if (test.hide)
+            marked->SetShown(false);
+        else
+            marked->MarkDirty();
+        std::string dirty;
+        for (auto* w : shown)
+            if (w->IsDirty())
+                dirty += w->name;
+        EXPECT_EQ(dirty, test.dirty);
+    }
+}
+
 TEST(WidgetTree, RemoveAllWidgetsEmptiesTheSubtreeAndCanDestroyIt)
 {
     Tree tree;
