@@ -160,13 +160,17 @@ std::shared_ptr<Nimbo::Clip> TCharacter::GetAnimationClip(int action, int direct
 
 bool TCharacter::PlayAnimation(int action, int direction)
 {
+    // The chosen animation is left out of the hiding: ShowClip sets all that HideClip would have set on it, and a
+    // clip hidden and shown again on every frame marks its tree and the widgets that follow it as changed.
+    const auto chosen = action == kNone ? nullptr : GetAnimationClip(action, direction);
     for (const auto& entry : m_animations)
-        HideClip(entry.second);
+        if (entry.second != chosen)
+            HideClip(entry.second);
     if (action == kNone) {
         m_animation.reset();
         return true;
     }
-    m_animation = GetAnimationClip(action, direction);
+    m_animation = chosen;
     if (!m_animation)
         return false;
     ShowClip(m_animation);

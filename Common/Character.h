@@ -141,6 +141,8 @@ public:
         return PlayAnimationOr(action, m_direction, fallbackAction);
     }
     virtual bool HideAnimation() { return PlayAction(kNone, kNone); }
+    // ShowClip sets every clip that HideClip of the same clip would set: PlayAnimation leaves the chosen animation
+    // out of the hiding and only shows it.
     virtual void ShowClip(const std::shared_ptr<Nimbo::Clip>& clip);
     virtual void HideClip(const std::shared_ptr<Nimbo::Clip>& clip);
     virtual std::shared_ptr<Nimbo::Clip> MapAnimationClip(const std::shared_ptr<Nimbo::Clip>& clip) { return clip; }

@@ -148,9 +148,10 @@ void THotelCustomer::ShowAnimationClip(const std::shared_ptr<Nimbo::Clip>& clip)
         TCustomer::ShowClip(clip);
         return;
     }
+    // The variant itself is left out of the hiding: hidden and shown again it would count as changed on every frame.
     if (const auto parent = variant->GetParent())
         for (const auto& sibling : parent->GetChildren())
-            if (sibling)
+            if (sibling && sibling != variant)
                 sibling->SetShown(false);
     TCustomer::ShowClip(variant);
 }

@@ -1,7 +1,7 @@
 // The HUD: the clips under the level scene's "HUD" that show the points, the stars, the goal and expert-goal bars
 // with their goblets, the next target, the watch of the shift, the endless background with its total, and the shop
-// button of endless mode. Nothing is kept between calls: every refresh looks the clips up and sets them from the
-// level's numbers, so a level scene may leave any of them out.
+// button of endless mode. Every refresh sets the clips from the level's numbers, and a level scene may leave any of
+// them out. The clips are looked up again whenever the clip trees may have changed since the last look-up.
 
 #include "Game/HotelImpl.h"
 
@@ -15,9 +15,12 @@
 #include "engine/core/TextUtils.h"
 #include "engine/ui/Button.h"
 
+#include <charconv>
 #include <cmath>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -42,7 +45,46 @@ void Show(const std::shared_ptr<Nimbo::Clip>& clip, bool shown)
         clip->SetShown(shown);
 }
 
+// Sets the number on the text and its shadows as SetClipText does; the text is only built when one of them shows
+// another.
+void SetNumber(const std::vector<std::shared_ptr<Nimbo::Clip>>& clips, int value)
+{
+    if (clips.empty())
+        return;
+    // The digits (and sign) std::to_string gives, each an ASCII character.
+    char digits[16];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    wchar_t wide[16];
+    std::size_t length = 0;
+    for (const char* c = digits; c != end; ++c)
+        wide[length++] = static_cast<wchar_t>(*c);
+    if (!Nimbo::ClipsShowText(clips, std::wstring_view(wide, length)))
+        Nimbo::SetClipText(clips.front(), Decimal(value));
+}
+
 } // namespace
+
+void THotelImpl::FindHudClips(const std::shared_ptr<Nimbo::Clip>& root)
+{
+    if (mHud.found.Holds(root.get()))
+        return;
+    mHud = HudClips();
+    mHud.found.Take(root.get());
+    const auto hud = root->FindChild("HUD");
+    if (!hud)
+        return;
+    mHud.pointCount = Nimbo::ClipAndTextShadows(hud->FindChild("PointCount"));
+    mHud.starsCount = Nimbo::ClipAndTextShadows(hud->FindChild("NormalBackground.StarsCount"));
+    mHud.normalGoal = Nimbo::ClipAndTextShadows(hud->FindChild("NormalBackground.Goal"));
+    mHud.endlessGoal = Nimbo::ClipAndTextShadows(hud->FindChild("EndlessBackground.Goal"));
+    mHud.goalBar = hud->FindChild("GoalBar");
+    mHud.expertGoalBar = hud->FindChild("ExpertGoalBar");
+    mHud.goalGoblet = hud->FindChild("NormalBackground.GoalGoblet");
+    mHud.expertGoalGoblet = hud->FindChild("NormalBackground.ExpertGoalGoblet");
+    mHud.normalBackground = hud->FindChild("NormalBackground");
+    mHud.endlessBackground = hud->FindChild("EndlessBackground");
+    mHud.watch = hud->FindChild("NormalBackground.Watch");
+}
 
 void THotelImpl::RefreshHud()
 {
@@ -53,24 +95,18 @@ void THotelImpl::RefreshHud()
         return;
     const bool endless = IsEndless();
     const int playerPoints = mPlayer ? mPlayer->GetPoints() : 0;
-    // Every path below lies under the root's "HUD": it is found once, the rest of each path below it.
-    const auto hud = root->FindChild("HUD");
-    const auto find = [&hud](const char* path) {
-        constexpr std::size_t kHudDot = 4; // "HUD."
-        return hud ? hud->FindChild(path + kHudDot) : nullptr;
-    };
+    FindHudClips(root);
 
     // The level total; in endless mode the profile's running score of the endless game plus this shift's points.
-    Nimbo::SetClipText(find("HUD.PointCount"),
-                       Decimal(endless ? Nimbo::AddClamped(mProfilePoints, playerPoints) : GetTotalPoints()));
-    Nimbo::SetClipText(find("HUD.NormalBackground.StarsCount"), Decimal(mStars));
+    SetNumber(mHud.pointCount, endless ? Nimbo::AddClamped(mProfilePoints, playerPoints) : GetTotalPoints());
+    SetNumber(mHud.starsCount, mStars);
 
     const int points = GetTotalPoints();
     const int goal = static_cast<int>(GetGoalPoints());
     const int expert = static_cast<int>(GetExpertGoalPoints());
     const bool goalReached = points >= goal;
 
-    if (const auto bar = find("HUD.GoalBar")) {
+    if (const auto& bar = mHud.goalBar) {
         if (!goalReached && !endless) {
             bar->SetScale(Progress(static_cast<float>(points), static_cast<float>(goal)), 1.0f);
             bar->SetShown(true);
@@ -78,7 +114,7 @@ void THotelImpl::RefreshHud()
             bar->SetShown(false);
         }
     }
-    if (const auto bar = find("HUD.ExpertGoalBar")) {
+    if (const auto& bar = mHud.expertGoalBar) {
         if (goalReached && !endless) {
             bar->SetScale(Progress(static_cast<float>(points) - static_cast<float>(goal),
                                    static_cast<float>(expert) - static_cast<float>(goal)),
@@ -88,12 +124,12 @@ void THotelImpl::RefreshHud()
             bar->SetShown(false);
         }
     }
-    Show(find("HUD.NormalBackground.GoalGoblet"), !goalReached);
-    Show(find("HUD.NormalBackground.ExpertGoalGoblet"), goalReached);
-    Show(find("HUD.NormalBackground"), !endless);
-    Show(find("HUD.EndlessBackground"), endless);
-    Nimbo::SetClipText(find("HUD.NormalBackground.Goal"), Decimal(goalReached ? expert : goal));
-    Nimbo::SetClipText(find("HUD.EndlessBackground.Goal"), Decimal(points));
+    Show(mHud.goalGoblet, !goalReached);
+    Show(mHud.expertGoalGoblet, goalReached);
+    Show(mHud.normalBackground, !endless);
+    Show(mHud.endlessBackground, endless);
+    SetNumber(mHud.normalGoal, goalReached ? expert : goal);
+    SetNumber(mHud.endlessGoal, points);
 
     if (const auto shop = screen->GetButton("ShopButton")) {
         if (endless) {
@@ -110,7 +146,7 @@ void THotelImpl::RefreshHud()
     if (endless)
         return;
     // The watch shows the part of the shift that has passed; it never runs by itself.
-    const auto watch = Nimbo::ClipContentAsImage(find("HUD.NormalBackground.Watch"));
+    const auto watch = Nimbo::ClipContentAsImage(mHud.watch);
     const int frames = watch ? watch->GetCelCount() : 0;
     if (frames <= 0)
         return;

@@ -416,6 +416,8 @@ protected:
     void UpdateCustomers(float dt);
     void RemoveFlaggedTraps();
     void SortCharacters();
+    // Looks the HUD's clips up again unless those found last still hold.
+    void FindHudClips(const std::shared_ptr<Nimbo::Clip>& root);
 
     std::shared_ptr<Nimbo::Scene> GetScene() const;
     std::shared_ptr<TApplication> GetApplication() const;
@@ -444,6 +446,39 @@ protected:
     std::shared_ptr<THotelConfig> mConfig;
     std::shared_ptr<TTutorial> mTutorial;
     std::shared_ptr<Nimbo::Clip> mEndOfShiftClip;
+    // Clips looked up under a root hold while the root is the same and no clip has been attached, detached, given a
+    // parent or destroyed since (Clip::ShownChanges counts these, with every clip shown or hidden); the level's
+    // clips keep their names.
+    struct ClipLookupStamp
+    {
+        const Nimbo::Clip* root = nullptr;
+        std::uint64_t changes = 0;
+        bool Holds(const Nimbo::Clip* under) const;
+        void Take(const Nimbo::Clip* under);
+    };
+    // The HUD's clips as last looked up under the scene's root, each text with its shadows.
+    struct HudClips
+    {
+        ClipLookupStamp found;
+        std::vector<std::shared_ptr<Nimbo::Clip>> pointCount, starsCount, normalGoal, endlessGoal;
+        std::shared_ptr<Nimbo::Clip> goalBar, expertGoalBar, goalGoblet, expertGoalGoblet, normalBackground,
+            endlessBackground, watch;
+    };
+    HudClips mHud;
+    // The scene's "Characters", whose children SortCharacters orders.
+    std::shared_ptr<Nimbo::Clip> mCharacters;
+    ClipLookupStamp mCharactersFound;
+    // The requests of a frame, copied name by name; the spare keeps the storage between frames.
+    struct RequestsCopy
+    {
+        std::vector<std::shared_ptr<TRequest>> requests;
+        // Where each name's requests end.
+        std::vector<std::size_t> ends;
+        void Take(const std::map<std::string, std::vector<std::shared_ptr<TRequest>>>& from, RequestsCopy& spare);
+        // Lets the requests go and hands the storage back to the spare.
+        void Release(RequestsCopy& spare);
+    };
+    RequestsCopy mRequestsCopy;
     std::shared_ptr<Nimbo::TCommandManager> mCommands;
     std::shared_ptr<TLuggage> mPressedLuggage;
     std::shared_ptr<THotelTrap> mPressedTrap;

@@ -23,6 +23,8 @@
 #include "engine/ui/WidgetManager.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -97,10 +99,13 @@ void THotelImpl::UpdatePlaying(float dt)
         }
     }
 
-    // Under one name the requests run one at a time: the first active one holds back those behind it.
-    const auto requests = mRequests;
-    for (const auto& entry : requests) {
-        for (const auto& request : entry.second) {
+    // Under one name the requests run one at a time: the first active one holds back those behind it. They run from
+    // a copy taken first (an update may add or end requests), which holds them to the end of the frame.
+    RequestsCopy requests;
+    requests.Take(mRequests, mRequestsCopy);
+    for (std::size_t group = 0, begin = 0; group < requests.ends.size(); begin = requests.ends[group++]) {
+        for (std::size_t i = begin; i < requests.ends[group]; ++i) {
+            const auto& request = requests.requests[i];
             if (!request)
                 continue;
             request->Update(dt);
@@ -162,6 +167,33 @@ void THotelImpl::UpdatePlaying(float dt)
     RemoveFlaggedTraps();
     SortCharacters();
     ReapplyTraps();
+    requests.Release(mRequestsCopy);
+}
+
+void THotelImpl::RequestsCopy::Take(const std::map<std::string, std::vector<std::shared_ptr<TRequest>>>& from,
+                                    RequestsCopy& spare)
+{
+    // The spare's storage is taken over (a frame copies into the buffers the frame before left).
+    requests.swap(spare.requests);
+    ends.swap(spare.ends);
+    requests.clear();
+    ends.clear();
+    for (const auto& entry : from) {
+        requests.insert(requests.end(), entry.second.begin(), entry.second.end());
+        ends.push_back(requests.size());
+    }
+}
+
+void THotelImpl::RequestsCopy::Release(RequestsCopy& spare)
+{
+    // In the order a copied map lets its requests go: the last name first, each name's requests from its first.
+    for (std::size_t group = ends.size(); group-- > 0;)
+        for (std::size_t i = group == 0 ? 0 : ends[group - 1]; i < ends[group]; ++i)
+            requests[i].reset();
+    requests.clear();
+    ends.clear();
+    spare.requests.swap(requests);
+    spare.ends.swap(ends);
 }
 
 void THotelImpl::RunFrontAction(const std::shared_ptr<ActionQueue>& queue)
@@ -179,14 +211,45 @@ void THotelImpl::RunFrontAction(const std::shared_ptr<ActionQueue>& queue)
     }
 }
 
+bool THotelImpl::ClipLookupStamp::Holds(const Nimbo::Clip* under) const
+{
+    return root == under && changes == Nimbo::Clip::ShownChanges();
+}
+
+void THotelImpl::ClipLookupStamp::Take(const Nimbo::Clip* under)
+{
+    root = under;
+    changes = Nimbo::Clip::ShownChanges();
+}
+
 void THotelImpl::SortCharacters()
 {
     const auto scene = GetScene();
     const auto root = scene ? scene->GetRoot() : nullptr;
-    const auto characters = root ? root->FindChild("Characters") : nullptr;
+    if (!root)
+        return;
+    if (!mCharactersFound.Holds(root.get())) {
+        mCharacters = root->FindChild("Characters");
+        mCharactersFound.Take(root.get());
+    }
+    const auto characters = mCharacters;
     if (!characters)
         return;
     const auto playerClip = mPlayer ? mPlayer->GetClip() : nullptr;
+    // Already in order of depth (every place filled, no depth that is not a number): the stable sort below would
+    // keep the order as it is.
+    bool ordered = true;
+    float previous = -std::numeric_limits<float>::infinity();
+    for (const auto& child : characters->GetChildren()) {
+        const float y = child ? child->GetPosition().y + (child == playerClip ? kPlayerDepthBias : 0.0f) : 0.0f;
+        if (!child || std::isnan(y) || y < previous) {
+            ordered = false;
+            break;
+        }
+        previous = y;
+    }
+    if (ordered)
+        return;
     std::vector<std::pair<float, std::shared_ptr<Nimbo::Clip>>> order;
     order.reserve(static_cast<size_t>(characters->GetChildCount()));
     for (int i = 0; i < characters->GetChildCount(); ++i) {

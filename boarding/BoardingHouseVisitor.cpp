@@ -140,8 +140,9 @@ void TBoardingHouseVisitor::ShowClip(const std::shared_ptr<Nimbo::Clip>& clip)
         TCharacter::ShowClip(clip);
         return;
     }
+    // The target itself is left out of the hiding: hidden and shown again it would count as changed on every frame.
     for (const auto& child : clip->GetChildren())
-        if (child)
+        if (child && child != target)
             child->SetShown(false);
     TCharacter::ShowClip(target);
 }

@@ -50,7 +50,8 @@ public:
     Walking& operator=(const Walking&) = delete;
 
 private:
-    void Release()
+    // Out of line, so that the common end of a walk, with nothing held, stays a few instructions in the walk itself.
+    __attribute__((noinline)) void Release()
     {
         if (IsWalking(m_object))
             return;
@@ -94,7 +95,7 @@ Clip::Clip(std::string_view name, std::weak_ptr<Scene>&& scene) : m_scene(std::m
 Clip::Clip(const Clip& other, std::weak_ptr<Scene>&& scene)
     : TTransform(other), m_variantMask(other.m_variantMask), m_visible(other.m_visible),
       m_drawCenter(other.m_drawCenter), m_drawAbsolute(other.m_drawAbsolute), m_absoluteSize(other.m_absoluteSize),
-      m_inheritedColor(other.m_inheritedColor), m_ownColor(other.m_ownColor), m_scene(std::move(scene)),
+      m_scene(std::move(scene)), m_inheritedColor(other.m_inheritedColor), m_ownColor(other.m_ownColor),
       m_name(other.m_name), m_centerColor(other.m_centerColor)
 {
 }

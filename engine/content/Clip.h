@@ -317,8 +317,8 @@ private:
     };
     Modifiers& ModifiersToSet();
 
-    // The mask and the flags follow the transform's own members (its draw matrix last); what handing colours down
-    // and the walks touch comes next, so that a walk over a whole tree reads few cache lines.
+    // The mask and the flags follow the transform's own members (its draw matrix last); what the walks touch comes
+    // next, so that a walk over a whole tree reads few cache lines.
     uint32_t m_variantMask = 0xFFFFFFFFu;
     bool m_visible = true;
     bool m_drawCenter = false;
@@ -333,15 +333,18 @@ private:
     bool m_drawWork = true;
     // SetParent has set the parent, which need not list this clip: the clip is walked on every update.
     bool m_parentByHand = false;
+    // What a walk reads of every clip it visits, in one run of memory: the scene (for the mask), the content, the
+    // children and their marks, the modifiers and the clip's own reference (its content's owner is checked by it).
+    std::weak_ptr<Scene> m_scene;
     std::shared_ptr<TClipContent> m_content;
-    Color m_inheritedColor{255, 255, 255, 255};
-    Color m_ownColor{255, 255, 255, 255};
     Children m_children;
     // The children's marks, in the order of m_children; exact after a walk, and set at once wherever a mark of a
     // child is set (a parent may keep a mark that its child has lost: the walk then visits it and corrects it).
     ChildMarks m_childMarks;
     std::unique_ptr<Modifiers> m_modifiers;
-    std::weak_ptr<Scene> m_scene;
+    std::weak_ptr<Clip> m_self;
+    Color m_inheritedColor{255, 255, 255, 255};
+    Color m_ownColor{255, 255, 255, 255};
     std::string m_name;
     std::weak_ptr<Clip> m_parent;
     // The parent's address, set and cleared with m_parent, for walks up the tree that take no reference: a parent
@@ -349,7 +352,6 @@ private:
     Clip* m_parentClip = nullptr;
     // Where this clip last stood in its parent's children: a hint, checked before it is used.
     mutable std::uint32_t m_indexInParent = 0;
-    std::weak_ptr<Clip> m_self;
     uint32_t m_centerColor = 0xFF000000u;
 
     // Changed from any thread (scenes are built on loader threads too); starts above 0, which stands for never.

@@ -158,6 +158,23 @@ std::pair<float, float> MeasureTextSize(const Font* font, const std::wstring& te
     return {width, font->GetHeight() * static_cast<float>(lines.size())};
 }
 
+std::vector<std::shared_ptr<Clip>> ClipAndTextShadows(const std::shared_ptr<Clip>& clip)
+{
+    std::vector<std::shared_ptr<Clip>> clips;
+    ForClipAndShadows(clip, [&clips](const std::shared_ptr<Clip>& each) { clips.push_back(each); });
+    return clips;
+}
+
+bool ClipsShowText(const std::vector<std::shared_ptr<Clip>>& clips, std::wstring_view text)
+{
+    for (const auto& clip : clips) {
+        const auto content = ClipContentAsText(clip);
+        if (content && std::wstring_view(content->GetWideText()) != text)
+            return false;
+    }
+    return true;
+}
+
 void SetClipTextWNoShadow(const std::shared_ptr<Clip>& clip, const std::wstring& text)
 {
     auto content = ClipContentAsText(clip);

@@ -9,7 +9,9 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 namespace Nimbo {
 
@@ -33,6 +35,11 @@ float GetClipTextWidth(const std::shared_ptr<Clip>& clip);
 // Unescaped, split at line feeds, lines trimmed: (widest line, font height x lines); (0, 0) without a font.
 std::pair<float, float> MeasureTextSize(const Font* font, const std::wstring& text);
 
+// The clip followed by its shadow siblings, in the order the text setters below set them; empty without a clip.
+std::vector<std::shared_ptr<Clip>> ClipAndTextShadows(const std::shared_ptr<Clip>& clip);
+// True when the clip and each of its shadows given (as ClipAndTextShadows lists them) either hold no text or hold
+// exactly this one: setting it would change nothing.
+bool ClipsShowText(const std::vector<std::shared_ptr<Clip>>& clips, std::wstring_view text);
 void SetClipTextWNoShadow(const std::shared_ptr<Clip>& clip, const std::wstring& text);
 void SetClipTextW(const std::shared_ptr<Clip>& clip, const std::wstring& text);
 void SetClipText(const std::shared_ptr<Clip>& clip, const std::string& utf8);

@@ -256,6 +256,9 @@ TEST_F(TCharacterTest, PosesFallBackFromTheFullDirectionToItsPartsAndTheBareActi
         EXPECT_EQ(Shown(*walker_), Strings{c.shown}) << c.action << "/" << c.direction;
         EXPECT_EQ(walker_->GetAnimation()->GetName(), c.shown);
     }
+    const auto changes = Clip::ShownChanges();
+    EXPECT_TRUE(walker_->PlayAnimation(8, 2));
+    EXPECT_EQ(Clip::ShownChanges(), changes) << "the pose shown already is neither hidden nor shown again";
     EXPECT_FALSE(walker_->PlayAnimation(2, 8)) << "down: no Down, no bare Walk";
     EXPECT_TRUE(Shown(*walker_).empty());
     EXPECT_FALSE(walker_->GetAnimation());

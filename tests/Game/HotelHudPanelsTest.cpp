@@ -222,6 +222,40 @@ TEST_F(HotelHudPanelsTest, TheHudFollowsTheTotalAgainstTheGoalAndTheExpertGoal)
     EXPECT_FALSE(shop->IsShown()) << "the shop button is endless mode's";
 }
 
+TEST_F(HotelHudPanelsTest, TheHudWritesToTheTextsTheSceneHoldsNowWhateverItFoundBefore)
+{
+    ASSERT_TRUE(Start());
+    const auto hotel = Hotel();
+    ASSERT_TRUE(hotel);
+    const auto scene = Level();
+    hotel->GetHotelPlayer()->SetPoints(120);
+    hotel->RefreshHud();
+    ASSERT_EQ(Text(scene, "HUD.PointCount"), "120");
+
+    // Another text set by hand is set back although the number stayed the same.
+    const auto count = scene->FindClip("_root.HUD.PointCount");
+    Nimbo::SetClipTextW(count, L"x");
+    hotel->RefreshHud();
+    EXPECT_EQ(Text(scene, "HUD.PointCount"), "120");
+
+    // A shadow added beside the text and a text that takes the place of the old one get the number.
+    const auto hud = scene->FindClip("_root.HUD");
+    const auto shadow = count->Clone();
+    shadow->SetName("PointCountShadow");
+    ASSERT_TRUE(hud->AddChild(shadow));
+    hotel->RefreshHud();
+    EXPECT_EQ(Text(scene, "HUD.PointCountShadow"), "120");
+    const auto replacement = count->Clone();
+    ASSERT_TRUE(hud->RemoveChild(count));
+    ASSERT_TRUE(hud->AddChild(replacement));
+    Nimbo::SetClipTextW(replacement, L"");
+    hotel->GetHotelPlayer()->SetPoints(130);
+    hotel->RefreshHud();
+    EXPECT_EQ(Text(scene, "HUD.PointCount"), "130");
+    EXPECT_EQ(Nimbo::WideToUtf8(Nimbo::ClipContentAsText(count)->GetWideText()), "120") << "the old one is left";
+    EXPECT_EQ(Text(scene, "HUD.PointCountShadow"), "130");
+}
+
 TEST_F(HotelHudPanelsTest, GoalsThatLeaveNothingToReachShowFullBars)
 {
     // A goal of 0 with an expert goal equal to it: both quotients would divide by nothing.

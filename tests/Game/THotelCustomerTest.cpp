@@ -185,6 +185,9 @@ TEST_F(THotelCustomerTest, HeartsDrainWithHalfHeartsMoodsAndPenalties)
     EXPECT_EQ(guest->GetAnimation()->GetName(), "Irritated");
     EXPECT_TRUE(idle->FindChild("Irritated")->IsVisible());
     EXPECT_FALSE(idle->FindChild("Normal")->IsVisible());
+    const auto changes = Nimbo::Clip::ShownChanges();
+    EXPECT_TRUE(guest->PlayAnimation(TCharacter::kIdle, guest->GetDirection()));
+    EXPECT_EQ(Nimbo::Clip::ShownChanges(), changes) << "the mood shown already is neither hidden nor shown again";
     ASSERT_TRUE(run->RunUntil([&] { return meter->GetIconCount() == 2; }, 50.0f));
     // 30 - 3 x 5: the third heart lost shortens the periods to 15 s.
     EXPECT_FLOAT_EQ(request->GetPeriod(), 15.0f);

@@ -191,6 +191,11 @@ TEST_F(BoardingHouseVisitors, AnAnimationWithANormalChildShowsOnlyThatChild)
     ASSERT_TRUE(idle);
     EXPECT_TRUE(idle->FindChild("Normal")->IsVisible());
     EXPECT_FALSE(idle->FindChild("Other")->IsVisible());
+    const auto visitor = level->GetVisitors().front();
+    const auto changes = Nimbo::Clip::ShownChanges();
+    EXPECT_TRUE(visitor->PlayAnimation(TCharacter::kIdle, visitor->GetDirection()));
+    EXPECT_EQ(Nimbo::Clip::ShownChanges(), changes) << "the child shown already is neither hidden nor shown again";
+    EXPECT_TRUE(idle->FindChild("Normal")->IsVisible());
 }
 
 TEST_F(BoardingHouseVisitors, AVisitorWithoutTemplateLeavesNothingBehind)
