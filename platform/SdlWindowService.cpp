@@ -2,6 +2,7 @@
 
 #include "platform/DisplayWatch.h"
 #include "platform/IcoFile.h"
+#include "platform/ScreenSize.h"
 
 #include <algorithm>
 #include <fstream>
@@ -68,9 +69,10 @@ bool SdlWindowService::VideoAvailable()
     // Closing the window is a WM_CLOSE for the application to judge, not a request to quit.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
-    available_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    std::string error;
+    available_ = StartDisplayVideo(error);
     if (!available_)
-        lastError_ = std::string("no display: ") + SDL_GetError();
+        lastError_ = "no display: " + error;
     else
         lastDisplay_ = GetDisplaySize();
     return available_;
@@ -346,8 +348,10 @@ void SdlWindowService::Pump()
             t.due = now + t.period;
         }
     }
+    // A query that failed (no size) is no change of display.
     const WinSize display = GetDisplaySize();
-    if (display.width != lastDisplay_.width || display.height != lastDisplay_.height) {
+    if (display.width > 0 && display.height > 0 &&
+        (display.width != lastDisplay_.width || display.height != lastDisplay_.height)) {
         lastDisplay_ = display;
         const WindowId target = windows_.empty() ? 0 : windows_.front();
         queue_.push_back({target, WM_DISPLAYCHANGE, static_cast<WPARAM>(GetDisplayDepth()),

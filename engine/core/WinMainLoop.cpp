@@ -269,13 +269,28 @@ bool WinMainLoop::CannotRunWindowed()
 {
     if (!application_)
         return true;
+    // A display whose size could not be read is no small display: the stored mode stands (forced to full screen,
+    // a windowed game would also store full screen at its end).
+    if (desktopWidth_ <= 0 || desktopHeight_ <= 0) {
+        services_->LogWarning("the display's size could not be read; the window mode stays as stored");
+        return false;
+    }
     if (!(application_->GetWidth() < desktopWidth_ && application_->GetHeight() < desktopHeight_))
         return true;
     int width = 0, height = 0;
     services_->ZoomGetVirtualSize(width, height);
     const Platform::WinSize frame = windowService_->FrameSizeFor(width, height);
-    const Platform::WinRect work = windowService_->GetWorkArea();
+    const Platform::WinRect work = WorkArea();
     return !(frame.width < work.right && frame.height < work.bottom);
+}
+
+Platform::WinRect WinMainLoop::WorkArea()
+{
+    const Platform::WinRect work = windowService_->GetWorkArea();
+    if (work.Width() > 0 && work.Height() > 0)
+        return work;
+    services_->LogWarning("the display's work area could not be read; the whole display is taken");
+    return {0, 0, std::max(desktopWidth_, 0), std::max(desktopHeight_, 0)};
 }
 
 void WinMainLoop::PlaceWindow(const std::wstring& title)
@@ -285,10 +300,12 @@ void WinMainLoop::PlaceWindow(const std::wstring& title)
         int width = 0, height = 0;
         services_->ZoomGetVirtualSize(width, height);
         const Platform::WinSize frame = windowService_->FrameSizeFor(width, height);
-        const Platform::WinRect work = windowService_->GetWorkArea();
+        const Platform::WinRect work = WorkArea();
         // Computed wide: a stored position near the integer limits must not overflow.
-        long long x, y;
-        if (preferredX_ == -1) {
+        long long x = 0, y = 0;
+        if (work.Width() <= 0 || work.Height() <= 0) {
+            // Nothing is known of the display: the top left corner.
+        } else if (preferredX_ == -1) {
             x = work.left + (static_cast<long long>(work.Width()) - frame.width) / 2;
             y = work.top + static_cast<long long>((static_cast<double>(work.Height()) - frame.height) * 0.382);
         } else {
@@ -359,8 +376,13 @@ void WinMainLoop::SetWindowed(bool requested)
         PlaceWindow(application_ ? application_->GetTitle() : std::wstring());
     } else {
         PlaceWindow(application_ ? application_->GetTitle() : std::wstring());
-        desktopWidth_ = services_->GetScreenWidth();
-        desktopHeight_ = services_->GetScreenHeight();
+        const int width = services_->GetScreenWidth(), height = services_->GetScreenHeight();
+        if (width > 0 && height > 0) {
+            desktopWidth_ = width;
+            desktopHeight_ = height;
+        } else {
+            services_->LogWarning("the display's size could not be read; the last one known is kept");
+        }
         ApplyWindowSize();
     }
     services_->ZoomRecompute();
@@ -561,6 +583,11 @@ void WinMainLoop::HandleDisplayChange(WPARAM wParam, LPARAM lParam)
 {
     const int width = LoWord(static_cast<std::uintptr_t>(lParam));
     const int height = HiWord(static_cast<std::uintptr_t>(lParam));
+    if (width <= 0 || height <= 0) {
+        // A display of no size is a query that failed, not a display to fit: nothing changes.
+        services_->LogWarning("display change without a size ignored");
+        return;
+    }
     const bool changed = width != desktopWidth_ || height != desktopHeight_;
     desktopWidth_ = width;
     desktopHeight_ = height;

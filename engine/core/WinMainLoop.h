@@ -35,7 +35,10 @@ public:
     void SetWindowed(bool windowed);
     // Makes the window (with the given title) or places the one there for the current mode.
     void PlaceWindow(const std::wstring& title);
+    // True when the display cannot hold the framed window; false when its size could not be read (logged).
     bool CannotRunWindowed();
+    // The window service's work area, or the whole desktop when it could not be read (logged).
+    Platform::WinRect WorkArea();
     void RegisterWindowClass();
     bool InitRenderer();
     // Starts the renderer on the window just made, before it is first shown; once only.

@@ -57,8 +57,10 @@ protected:
                                         // leaks without a name to tell them from ours; the engine's own leaks
                                         // are checked by the tests that run inside the test program.
                                         "ASAN_OPTIONS=detect_leaks=0"};
-        if (const char* display = getenv("DISPLAY"))
-            env.push_back(std::string("DISPLAY=") + display);
+        // The display's cookie with it: without one, a display that asks for it refuses the game.
+        for (const char* name : {"DISPLAY", "XAUTHORITY"})
+            if (const char* value = getenv(name))
+                env.push_back(std::string(name) + "=" + value);
         std::vector<std::string> args = wrapper;
         args.push_back((m_root / "game" / "murkwell").string());
         args.insert(args.end(), arguments.begin(), arguments.end());

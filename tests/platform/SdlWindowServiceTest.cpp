@@ -1,9 +1,14 @@
 #include "platform/SdlWindowService.h"
 
+#include "platform/ScreenSize.h"
+
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <optional>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -30,7 +35,70 @@ int Count(const std::vector<WindowMessage>& messages, UINT message)
     return n;
 }
 
+// An environment variable set (or removed) for a scope, and put back as it was.
+class ScopedVariable
+{
+public:
+    ScopedVariable(const char* name, const char* value) : m_name(name)
+    {
+        if (const char* was = std::getenv(name))
+            m_was = was;
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+    ~ScopedVariable()
+    {
+        if (m_was)
+            setenv(m_name, m_was->c_str(), 1);
+        else
+            unsetenv(m_name);
+    }
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+private:
+    const char* m_name;
+    std::optional<std::string> m_was;
+};
+
 } // namespace
+
+// A display server that refuses the connection (none listens on the display named here; an X server at its client
+// limit refuses the same way) is no display, though SDL would run on its offscreen driver and its made-up 1024 x 768
+// desktop: a window there is shown nowhere, and the desktop reads as too small for the framed window. That driver
+// counts when SDL_VIDEODRIVER asks for it.
+TEST(SdlWindowService, ADisplayThatCannotBeReachedIsNoDisplay)
+{
+    if (SDL_WasInit(SDL_INIT_VIDEO))
+        GTEST_SKIP() << "video is up in this process already";
+    int number = 4000;
+    while (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(number)) ||
+           std::filesystem::exists("/tmp/.X" + std::to_string(number) + "-lock"))
+        ++number;
+    const std::string name = ":" + std::to_string(number);
+    const ScopedVariable display("DISPLAY", name.c_str());
+    const ScopedVariable wayland("WAYLAND_DISPLAY", nullptr);
+    {
+        const ScopedVariable driver("SDL_VIDEODRIVER", nullptr);
+        SdlWindowService service;
+        EXPECT_FALSE(service.VideoAvailable());
+        EXPECT_NE(service.LastError().find("could not be reached"), std::string::npos) << service.LastError();
+        EXPECT_EQ(service.GetDisplaySize().width, 0);
+        EXPECT_EQ(service.GetWorkArea().Width(), 0);
+        EXPECT_EQ(service.Create(L"Murkwell", 0, 0, 1030, 797, WindowStyle::Framed), 0u);
+        int width = -1, height = -1;
+        EXPECT_FALSE(PrimaryScreenSize(width, height));
+        EXPECT_EQ(width, 0);
+        EXPECT_EQ(height, 0);
+        EXPECT_FALSE(SDL_WasInit(SDL_INIT_VIDEO)) << "no use of the video is left";
+    }
+    const ScopedVariable driver("SDL_VIDEODRIVER", "offscreen");
+    SdlWindowService asked;
+    EXPECT_TRUE(asked.VideoAvailable()) << asked.LastError();
+    EXPECT_GT(asked.GetDisplaySize().width, 0);
+}
 
 // Opens a real window; scripts/test runs the suite under Xvfb.
 TEST(SdlWindowService, RealWindowPlacesStylesAndTicks)

@@ -150,6 +150,11 @@ public:
     void SleepMs(unsigned ms) override { sleeps.push_back(ms); }
     void ShowMessage(const std::string& text) override { messages.push_back(text); }
     void LogWarning(const std::string& text) override { warnings.push_back(text); }
+    bool Warned(const std::string& part) const
+    {
+        return std::any_of(warnings.begin(), warnings.end(),
+                           [&](const std::string& w) { return w.find(part) != std::string::npos; });
+    }
     bool HasRenderer() override { return hasRenderer; }
     bool RendererInit(OsData& data, int, int) override
     {
@@ -248,6 +253,10 @@ TEST_F(WinMainLoopTest, StartsInTheStoredModeUnlessTheDisplayCannotHoldTheWindow
         {"stored full screen", 1, 1920, 1080, 1040, false, false},
         {"desktop of the application's size", 0, 1024, 768, 728, false, true},
         {"work area too low for the frame", 0, 1280, 800, 760, false, true},
+        // A display query that failed is no small display: the stored mode stands.
+        {"display size unread, stored windowed", 0, 0, 0, 0, true, false},
+        {"display size unread, stored full screen", 1, 0, 0, 0, false, false},
+        {"work area unread: the whole desktop", 0, 1920, 1080, 0, true, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -279,6 +288,7 @@ TEST_F(WinMainLoopTest, StartsInTheStoredModeUnlessTheDisplayCannotHoldTheWindow
         EXPECT_EQ(services->showsBeforePreparation, 0);
         EXPECT_EQ(instance->claimedName, "NotifyMurkwell");
         EXPECT_EQ(window->timers.at({loop->GetWindow(), WinMainLoop::kTimerId}), 1000u);
+        EXPECT_EQ(services->Warned("could not be read"), c.displayW == 0 || c.workBottom == 0);
         loop.reset();
     }
 }
@@ -525,6 +535,41 @@ TEST_F(WinMainLoopTest, DisplayChangeInFullScreenGoesWindowedOnlyWhenTheWindowFi
     }
 }
 
+// A display size that could not be read is no display to fit: a change without one is passed by, and going full
+// screen then keeps the last desktop known.
+TEST_F(WinMainLoopTest, DisplaySizeThatCouldNotBeReadChangesNothing)
+{
+    for (const bool windowed : {false, true}) {
+        SCOPED_TRACE(windowed ? "windowed" : "full screen");
+        window = std::make_shared<FakeWindowService>();
+        services = std::make_shared<FakeServices>();
+        services->window = window.get();
+        services->config["ScreenMode"] = windowed ? 0 : 1;
+        ASSERT_EQ(Start(), MainLoopStart::Ready);
+
+        window->display = {0, 0};
+        window->Post(loop->GetWindow(), WM_DISPLAYCHANGE, 24, MakeLParam(0, 0));
+        services->app->quitAfterDraws = 2;
+        loop->Run(1, nullptr);
+        EXPECT_EQ(loop->IsWindowed(), windowed);
+        EXPECT_EQ(loop->GetDesktopWidth(), 1920);
+        EXPECT_EQ(loop->GetDesktopHeight(), 1080);
+        EXPECT_TRUE(services->Warned("without a size"));
+
+        if (windowed) {
+            services->app->fullScreenToggled = true;
+            services->app->quitting = false;
+            services->app->quitAfterDraws = services->app->draws + 1;
+            loop->Run(1, nullptr);
+            EXPECT_TRUE(loop->IsFullScreen());
+            EXPECT_EQ(loop->GetDesktopWidth(), 1920);
+            EXPECT_EQ(services->zoomWidth, 1920);
+            EXPECT_TRUE(services->Warned("the last one known is kept"));
+        }
+        loop.reset();
+    }
+}
+
 TEST_F(WinMainLoopTest, ApplicationWishSwitchesTheModeWithinOnePass)
 {
     services->config["ScreenMode"] = 0;
@@ -570,6 +615,15 @@ TEST_F(WinMainLoopTest, ShutdownWritesTheWindowSettings)
     ASSERT_EQ(Start(), MainLoopStart::Ready);
     loop->Shutdown();
     EXPECT_EQ(services->config["ScreenMode"], 1);
+    EXPECT_EQ(services->saves, 1);
+
+    // A display whose size could not be read (an X server at its client limit) leaves the windowed mode stored.
+    window->display = {0, 0};
+    services->config["ScreenMode"] = 0;
+    services->saves = 0;
+    ASSERT_EQ(Start(), MainLoopStart::Ready);
+    loop->Shutdown();
+    EXPECT_EQ(services->config["ScreenMode"], 0);
     EXPECT_EQ(services->saves, 1);
 
     services->hasConfig = false;
