@@ -120,6 +120,7 @@ bool TCharacter::Init(const std::weak_ptr<TCharacter>& self, const std::weak_ptr
     m_hitWidth = m_hitHeight = 0.0f;
     m_rectHitTest = false;
     m_animations.clear();
+    m_animationChoices.clear();
     if (!clip) {
         NIMBO_LOG(Nimbo::LogWarning, "character without a clip");
         return false;
@@ -139,6 +140,20 @@ std::shared_ptr<Nimbo::Clip> TCharacter::GetAnimationClip(int action, int direct
 {
     if (action == kNone)
         return {};
+    // Asked on every frame of a walk: each choice is looked up by its names once (the animations are found at Init).
+    const std::pair<int, int> key(action, direction);
+    for (const auto& choice : m_animationChoices)
+        if (choice.first == key)
+            return choice.second;
+    auto clip = FindAnimationClip(action, direction);
+    constexpr std::size_t kKeptChoices = 64;
+    if (m_animationChoices.size() < kKeptChoices)
+        m_animationChoices.emplace_back(key, clip);
+    return clip;
+}
+
+std::shared_ptr<Nimbo::Clip> TCharacter::FindAnimationClip(int action, int direction) const
+{
     const std::string word = AnimationStateName(action);
     if (word.empty())
         return {};

@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class IGame;
@@ -180,6 +181,8 @@ public:
 
 private:
     void SetActionValue(int action);
+    // GetAnimationClip's look-up by the animations' names.
+    std::shared_ptr<Nimbo::Clip> FindAnimationClip(int action, int direction) const;
     void SetDirectionValue(int direction);
     // The shortest path over the scene's first graph under the game screen's variant mask; empty when the target
     // cannot be reached, also when the path crosses a shaft whose id is unreadable or ends inside a shaft.
@@ -198,6 +201,8 @@ private:
     std::shared_ptr<TCharacterConfig> m_config;
     std::shared_ptr<Nimbo::Clip> m_clip;
     std::map<std::string, std::shared_ptr<Nimbo::Clip>> m_animations;
+    // GetAnimationClip's answers so far, by action and direction.
+    mutable std::vector<std::pair<std::pair<int, int>, std::shared_ptr<Nimbo::Clip>>> m_animationChoices;
     int m_action = kNone;
     int m_previousAction = kNone;
     int m_direction = kRight;

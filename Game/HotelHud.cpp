@@ -45,6 +45,13 @@ void Show(const std::shared_ptr<Nimbo::Clip>& clip, bool shown)
         clip->SetShown(shown);
 }
 
+// A bar's scale is set on every refresh, mostly with the value it has: only a change is handed down the bar.
+void SetBarScale(Nimbo::Clip& bar, float scale)
+{
+    if (!bar.IsScaledTo(scale, 1.0f))
+        bar.SetScale(scale, 1.0f);
+}
+
 // Sets the number on the text and its shadows as SetClipText does; the text is only built when one of them shows
 // another.
 void SetNumber(const std::vector<std::shared_ptr<Nimbo::Clip>>& clips, int value)
@@ -108,7 +115,7 @@ void THotelImpl::RefreshHud()
 
     if (const auto& bar = mHud.goalBar) {
         if (!goalReached && !endless) {
-            bar->SetScale(Progress(static_cast<float>(points), static_cast<float>(goal)), 1.0f);
+            SetBarScale(*bar, Progress(static_cast<float>(points), static_cast<float>(goal)));
             bar->SetShown(true);
         } else {
             bar->SetShown(false);
@@ -116,9 +123,8 @@ void THotelImpl::RefreshHud()
     }
     if (const auto& bar = mHud.expertGoalBar) {
         if (goalReached && !endless) {
-            bar->SetScale(Progress(static_cast<float>(points) - static_cast<float>(goal),
-                                   static_cast<float>(expert) - static_cast<float>(goal)),
-                          1.0f);
+            SetBarScale(*bar, Progress(static_cast<float>(points) - static_cast<float>(goal),
+                                       static_cast<float>(expert) - static_cast<float>(goal)));
             bar->SetShown(true);
         } else {
             bar->SetShown(false);

@@ -44,8 +44,10 @@ bool THotelProgressBar::IsVisible() const
 
 void THotelProgressBar::SetProgress(float progress)
 {
-    if (m_barClip)
-        m_barClip->SetScale(std::clamp(progress, 0.0f, 1.0f), 1.0f);
+    // Set on every frame of a room stay, mostly with the value it has: only a change is handed down the bar.
+    const float scale = std::clamp(progress, 0.0f, 1.0f);
+    if (m_barClip && !m_barClip->IsScaledTo(scale, 1.0f))
+        m_barClip->SetScale(scale, 1.0f);
 }
 
 float THotelProgressBar::GetProgress() const

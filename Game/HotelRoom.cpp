@@ -175,8 +175,11 @@ void THotelRoom::Update(float seconds)
     if (m_progressDuration > 0.01f)
         progress = std::min(m_progressBar->GetProgress() + seconds / m_progressDuration, 1.0f);
     m_progressBar->SetProgress(progress);
+    if (m_progressDone || !(progress > 0.99f))
+        return;
+    // A copy: the callback may replace the bar's.
     const THotelProgressBar::Callback callback = m_progressBar->GetCompletionCallback();
-    if (!m_progressDone && progress > 0.99f && callback) {
+    if (callback) {
         m_progressDone = true;
         callback();
     }

@@ -166,11 +166,14 @@ public:
     // refused stays with the caller.
     bool AddNewChild(std::shared_ptr<Clip>&& clip, const Matrix3& world);
     // The same for a caller that knows besides that no child has the clip's name (it keeps the names of the
-    // children): the children are not searched for it.
+    // children), and that nothing has asked whether the clip is shown (it made the clip and kept it to itself):
+    // the children are not searched for the name, and the attachment counts as no change of what is shown, since
+    // no answer taken before it can be about the clip.
     bool AddNewChildOfNewName(std::shared_ptr<Clip>&& clip, const Matrix3& world);
-    // The same for a copy that Clone has just made, with whatever it holds: it is in no tree, and nothing in this
-    // tree lies below it, so the walk up this tree that guards against loops is left out. With nameIsNew the
-    // caller knows besides that no child has the copy's name.
+    // The same for a copy that Clone has just made, with whatever it holds, and kept to itself by the caller: it is
+    // in no tree, and nothing in this tree lies below it, so the walk up this tree that guards against loops is
+    // left out, and the attachment counts as no change of what is shown. With nameIsNew the caller knows besides
+    // that no child has the copy's name.
     bool AddNewCopy(std::shared_ptr<Clip>&& copy, const Matrix3& world, bool nameIsNew);
     // These also refuse a second empty name.
     virtual bool InsertBefore(const std::shared_ptr<Clip>& reference, const std::shared_ptr<Clip>& clip);
@@ -256,7 +259,9 @@ protected:
     int IndexOfName(const std::string& name) const;
     int IndexOfName(std::string_view name) const;
     void Attach(const std::shared_ptr<Clip>& clip, size_t index);
-    void Attach(std::shared_ptr<Clip> clip, size_t index, const Matrix3& world);
+    // With unseen, the caller made the clip (or copy) and kept it to itself: no answer about it was taken, so the
+    // attachment does not count as a change of what is shown.
+    void Attach(std::shared_ptr<Clip> clip, size_t index, const Matrix3& world, bool unseen = false);
     void DetachAt(size_t index);
     std::shared_ptr<Clip> ReplaceChildAt(size_t index, const std::shared_ptr<Clip>& clip, const std::string& name,
                                          bool keepTransform);

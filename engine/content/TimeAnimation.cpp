@@ -777,7 +777,6 @@ void TTimeAnimation::RunNamedFrameAt(std::size_t position, const std::string& na
     }
     // Copies: the command and callback may change the named frames and callbacks.
     const TNamedFrame::ECommand command = frame->command;
-    const std::string target = frame->parameters;
     struct DepthScope
     {
         int& depth;
@@ -793,7 +792,8 @@ void TTimeAnimation::RunNamedFrameAt(std::size_t position, const std::string& na
         break;
     case TNamedFrame::kGoto:
     case TNamedFrame::kGotoAndPlay:
-    case TNamedFrame::kGotoAndStop:
+    case TNamedFrame::kGotoAndStop: {
+        const std::string target = frame->parameters;
         if (!HasNamedFrame(target))
             break;
         if (target == name && index == 0) {
@@ -808,9 +808,13 @@ void TTimeAnimation::RunNamedFrameAt(std::size_t position, const std::string& na
         else if (command == TNamedFrame::kGotoAndStop)
             m_playing = false;
         break;
+    }
     case TNamedFrame::kNone:
         break;
     }
+    // Most animations have no callbacks (none while a scene loads): no look-up for them.
+    if (m_callbacks.empty())
+        return;
     auto callback = m_callbacks.find(name);
     if (callback != m_callbacks.end() && callback->second) {
         ++t_animationWork;

@@ -127,6 +127,13 @@ void TTransform::SetScale(float x, float y)
     Rebuild();
 }
 
+bool TTransform::IsScaledTo(float x, float y) const
+{
+    const float scale[2] = {x, y};
+    const float kept[2] = {m_scaleX, m_scaleY};
+    return m_rebuilt && std::memcmp(scale, kept, sizeof scale) == 0;
+}
+
 void TTransform::SetTransformNumbers(float scaleX, float scaleY, float rotation, float translationX, float translationY)
 {
     m_scaleX = scaleX;

@@ -48,6 +48,9 @@ public:
     // Stores the angle as given, without wrapping.
     void SetRotation(float radians);
     void SetScale(float x, float y);
+    // True when SetScale(x, y) would change nothing: the scale is that already, bit for bit, and the local matrix is
+    // the one the numbers make, its last change handed on (as StandsAt tells for a position).
+    bool IsScaledTo(float x, float y) const;
     void SetScaleVector(const NimboVector2& scale) { SetScale(scale.x, scale.y); }
     void SetScaleUniform(float scale) { SetScale(scale, scale); }
     void ScaleBy(const NimboVector2& factors) { SetScale(m_scaleX * factors.x, m_scaleY * factors.y); }

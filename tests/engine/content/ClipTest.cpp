@@ -163,6 +163,10 @@ TEST(Clip, TransformSettersKeepTheirNumbersAndWrapOnlyWhereTheyShould)
     child->ScaleBy({1.5f, 0.5f});
     EXPECT_FLOAT_EQ(child->GetScale().x, 3);
     EXPECT_FLOAT_EQ(child->GetScale().y, 1);
+    EXPECT_TRUE(child->IsScaledTo(3, 1));
+    EXPECT_FALSE(child->IsScaledTo(3, 1.001f));
+    child->SetScale(0.0f, 1);
+    EXPECT_FALSE(child->IsScaledTo(-0.0f, 1)) << "bit for bit: a negative zero is another scale";
 
     // A local matrix set directly is kept as given until the next setter rebuilds it from the numbers.
     Nimbo::Matrix3 moved;
@@ -170,8 +174,10 @@ TEST(Clip, TransformSettersKeepTheirNumbersAndWrapOnlyWhereTheyShould)
     child->SetLocalMatrix(moved);
     EXPECT_FLOAT_EQ(child->GetLocalMatrix().m[6], 7);
     EXPECT_FLOAT_EQ(child->GetPosition().x, 20);
-    // Placing it where its numbers say still rebuilds the matrix set by hand.
+    // Placing or scaling it as its numbers say still rebuilds the matrix set by hand.
     EXPECT_FALSE(child->StandsAt(50, 50));
+    EXPECT_FALSE(child->IsScaledTo(0.0f, 1));
+    child->SetScale(3, 1);
     child->MoveBy(1, 0);
     EXPECT_FLOAT_EQ(child->GetLocalMatrix().m[6], 21);
     EXPECT_TRUE(child->StandsAt(51, 50));
