@@ -1038,42 +1038,14 @@ bool IsOpaqueWhite(const Color& c)
     return c.r == 255 && c.g == 255 && c.b == 255 && c.a == 255;
 }
 
-bool ChannelsInRange(const Color& c)
-{
-    return ((c.r | c.g | c.b | c.a) & ~0xFF) == 0;
-}
-
-// Whether white times any colour of byte channels is that colour, either way round, as the product works it out:
-// then a white clip under a colour, or a coloured clip under white, has that colour without the product.
-bool WhiteKeepsColours()
-{
-    static const bool keeps = []() {
-        const Color white(255, 255, 255, 255);
-        for (int v = 0; v < 256; ++v) {
-            const Color grey(v, v, v, v);
-            if (ColorMultiply(white, grey) != grey || ColorMultiply(grey, white) != grey)
-                return false;
-        }
-        return true;
-    }();
-    return keeps;
-}
-
 } // namespace
 
 Color Clip::EffectiveColour() const
 {
-    // White times white is white; most clips of a scene are white under white, and most others white under a
-    // colour or a colour under white (a scene builds thousands of them), which keep the colour as it is.
-    const bool ownWhite = IsOpaqueWhite(m_ownColor);
-    const bool inheritedWhite = IsOpaqueWhite(m_inheritedColor);
-    if (ownWhite && inheritedWhite)
-        return m_ownColor;
-    if (ownWhite && ChannelsInRange(m_inheritedColor) && WhiteKeepsColours())
-        return m_inheritedColor;
-    if (inheritedWhite && ChannelsInRange(m_ownColor) && WhiteKeepsColours())
-        return m_ownColor;
-    return ColorMultiply(m_ownColor, m_inheritedColor);
+    // White times white is white; most clips of a scene are white under white. A white clip under a colour, or a
+    // coloured clip under white, keeps the colour through the product's own short cut.
+    return IsOpaqueWhite(m_ownColor) && IsOpaqueWhite(m_inheritedColor) ? m_ownColor
+                                                                        : ColorMultiply(m_ownColor, m_inheritedColor);
 }
 
 void Clip::TakeInheritedColor(const Color& color)
