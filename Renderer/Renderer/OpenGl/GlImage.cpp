@@ -106,7 +106,7 @@ bool GlImage::LoadFile(const std::string& path, const std::string& alphaPath)
     // Decoding touches no renderer state: it runs before the lock, so a picture decoded on the loader thread
     // keeps the main thread's frame waiting only for the texture bookkeeping below, not for the whole decode.
     int w = 0, h = 0;
-    std::unique_ptr<uint32_t[]> pixels = LoadImageWithAlpha(path, alphaPath, w, h, true);
+    std::unique_ptr<uint32_t[]> pixels = LoadImageWithAlpha(path, alphaPath, w, h, GlRenderer::kPicturesRedFirst);
     std::shared_ptr<GlRenderer> renderer = CurrentGlRenderer();
     ScopedRendererLock lock(renderer);
     const int rememberedVersion = m_texture ? m_texture->BumpLoadedVersion() : 0;

@@ -99,6 +99,9 @@ public:
     int GetMaxTextureSize() override { return m_maxTextureSize; }
     bool SupportsNonPowerOfTwo() override { return m_nonPowerOfTwo; }
     bool SupportsRenderTargets() override { return m_framebufferObjects; }
+    // Textures take their pixels as bytes red, green, blue, alpha: the pictures are loaded in that order.
+    static constexpr bool kPicturesRedFirst = true;
+    bool TakesPicturesRedFirst() const override { return kPicturesRedFirst; }
     void Lock() override { EnterLock(&m_lock); }
     void Unlock() override { LeaveLock(&m_lock); }
 
