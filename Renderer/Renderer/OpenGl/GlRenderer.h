@@ -122,6 +122,9 @@ public:
     virtual void ScheduleUpload(const std::shared_ptr<GlTexture>& texture);
     virtual void DeleteTexture(GlTexture& texture);
     virtual void CancelUpload(const GlTexture* texture);
+    // A render-target texture of that size made ahead (cleared to transparent black, drawn into by no one), handed
+    // over once; none when the renderer has none of that size.
+    virtual std::shared_ptr<GlTexture> TakePreparedTarget(int /*width*/, int /*height*/) { return nullptr; }
     // True while scheduled textures wait for their frame's upload.
     bool HasPendingUploads();
     virtual int QueryTextureUnits() = 0;

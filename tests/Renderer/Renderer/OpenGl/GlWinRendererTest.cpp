@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <thread>
 
 using namespace Nimbo;
@@ -124,6 +125,46 @@ TEST_F(GlWinRendererTest, AFirstFramePreparedAheadDrawsAsWithout)
     EXPECT_TRUE(renderer_->HasCurrentContext());
     EXPECT_EQ(renderer_->GetClearColor(), clear);
     DrawReferenceScene();
+}
+
+// The preparation also makes a back render target's texture at the size given to Init: transparent black, handed
+// once to the first request of that size made before the first frame is presented; a target of another size gets
+// a texture of its own, and the first presented frame lets an untaken one go.
+TEST_F(GlWinRendererTest, APreparedTargetGoesToTheFirstTargetOfItsSize)
+{
+    const struct
+    {
+        const char* after;
+        std::function<void()> step;
+        bool stillPrepared;
+    } cases[] = {
+        {"nothing", [] {}, true},
+        {"a target of that size", [this] { ASSERT_TRUE(NewImage()->CreateRenderTarget(W, H, 0)); }, false},
+        {"a target of another size", [this] { ASSERT_TRUE(NewImage()->CreateRenderTarget(32, 16, 0)); }, true},
+        {"a presented frame",
+         [this] {
+             ASSERT_TRUE(renderer_->BeginFrame());
+             ASSERT_TRUE(renderer_->EndFrame());
+         },
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.after);
+        TearDown();
+        SetUp();
+        renderer_->PrepareFirstFrame();
+        c.step();
+        const std::shared_ptr<GlTexture> prepared = renderer_->TakePreparedTarget(W, H);
+        EXPECT_EQ(prepared != nullptr, c.stillPrepared);
+        EXPECT_EQ(renderer_->TakePreparedTarget(W, H), nullptr) << "handed out once";
+        if (!prepared)
+            continue;
+        EXPECT_EQ(prepared->GetWidth(), W);
+        EXPECT_EQ(prepared->GetHeight(), H);
+        std::vector<uint32_t> pixels(W * H, kWhite);
+        ASSERT_TRUE(prepared->ReadPixels(0, 0, W, H, pixels.data()));
+        EXPECT_EQ(std::count(pixels.begin(), pixels.end(), 0u), W * H) << "transparent black";
+    }
 }
 
 TEST_F(GlWinRendererTest, ReadingPixelsInsideATargetFrameKeepsDrawingIntoTheTarget)
