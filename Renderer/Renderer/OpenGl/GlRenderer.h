@@ -125,6 +125,12 @@ public:
     // A render-target texture of that size made ahead (cleared to transparent black, drawn into by no one), handed
     // over once; none when the renderer has none of that size.
     virtual std::shared_ptr<GlTexture> TakePreparedTarget(int /*width*/, int /*height*/) { return nullptr; }
+    // Fills the texture's corner of that size with the colour (0xAARRGGBB) without drawing; false when the
+    // driver cannot.
+    virtual bool ClearTextureCorner(unsigned /*texture*/, int /*width*/, int /*height*/, uint32_t /*colour*/)
+    {
+        return false;
+    }
     // True while scheduled textures wait for their frame's upload.
     bool HasPendingUploads();
     virtual int QueryTextureUnits() = 0;

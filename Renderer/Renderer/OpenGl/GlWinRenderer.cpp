@@ -47,6 +47,9 @@ struct GlWinRenderer::EntryPoints
     void(APIENTRY* compressedTexImage2D)(GLenum, GLint, GLenum, GLsizei, GLsizei, GLint, GLsizei,
                                          const void*) = nullptr;
     void(APIENTRY* getCompressedTexImage)(GLenum, GLint, void*) = nullptr;
+    // Not required: without it a target's clear is drawn.
+    void(APIENTRY* clearTexSubImage)(GLuint, GLint, GLint, GLint, GLint, GLsizei, GLsizei, GLsizei, GLenum, GLenum,
+                                     const void*) = nullptr;
 };
 
 namespace {
@@ -137,7 +140,11 @@ bool GlWinRenderer::Init(OsData* data, int width, int height)
     }
     m_targetWidth = m_initWidth = width;
     m_targetHeight = m_initHeight = height;
-    return InitGL();
+    if (!InitGL())
+        return false;
+    if (HasExtension("GL_ARB_clear_texture"))
+        Fetch(*m_context, "glClearTexSubImage", m_entry->clearTexSubImage);
+    return true;
 }
 
 bool GlWinRenderer::Shutdown()
@@ -252,6 +259,16 @@ void GlWinRenderer::ClientActiveTexture(unsigned unit)
     Reclaim();
     if (m_entry->clientActiveTexture)
         m_entry->clientActiveTexture(GL_TEXTURE0_ARB + unit);
+}
+
+bool GlWinRenderer::ClearTextureCorner(unsigned texture, int width, int height, uint32_t colour)
+{
+    Reclaim();
+    if (!m_entry->clearTexSubImage || texture == 0 || width <= 0 || height <= 0)
+        return false;
+    const GLubyte rgba[4] = {GLubyte(colour >> 16), GLubyte(colour >> 8), GLubyte(colour), GLubyte(colour >> 24)};
+    m_entry->clearTexSubImage(texture, 0, 0, 0, 0, width, height, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    return true;
 }
 
 void GlWinRenderer::GenFramebuffers(int count, unsigned* names)
@@ -396,7 +413,7 @@ std::shared_ptr<GlTexture> GlWinRenderer::TakePreparedTarget(int width, int heig
 void GlWinRenderer::RehearseFirstFrame()
 {
     // A target narrower than its texture, as the back render target is: its clear covers a part of the texture,
-    // which the driver draws rather than fills.
+    // which a driver without a texture clear draws rather than fills.
     std::shared_ptr<Image> target = CreateImage();
     if (!target || !target->CreateRenderTarget(48, 48, 0))
         return;

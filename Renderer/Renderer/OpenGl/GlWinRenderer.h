@@ -38,6 +38,8 @@ public:
     // The texture made ahead, on the thread that made the context and before the first frame is presented; the
     // first presented frame lets it go when nobody took it.
     std::shared_ptr<GlTexture> TakePreparedTarget(int width, int height) override;
+    // Through the driver's texture clear (GL_ARB_clear_texture), when it has one.
+    bool ClearTextureCorner(unsigned texture, int width, int height, uint32_t colour) override;
 
     // The calls the window and the application make before their first frame take the context back first.
     void SetViewport(int x, int y, int width, int height) override;

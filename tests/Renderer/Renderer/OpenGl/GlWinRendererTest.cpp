@@ -423,6 +423,39 @@ private:
     std::string missing_;
 };
 
+// A render target's clear covers its picture (6 x 5 here, in an 8 x 8 texture) and leaves the padding as it was
+// made, transparent black: filled through the driver's texture clear, or drawn by a driver without one, with which
+// the reference scene also reads the same.
+TEST_F(GlWinRendererTest, ATargetsClearCoversItsPictureOnly)
+{
+    for (const char* without : {"", "glClearTexSubImage"}) {
+        SCOPED_TRACE(*without ? "drawn" : "filled");
+        if (*without) {
+            renderer_->Shutdown();
+            renderer_ = std::make_shared<GlWinRenderer>(std::make_unique<ContextWithout>(without));
+            system_.SetRenderer(renderer_);
+            OsWinData data(window_);
+            ASSERT_TRUE(renderer_->Init(&data, W, H));
+            renderer_->SetViewport(0, 0, W, H);
+        }
+        auto target = NewImage();
+        ASSERT_TRUE(target->CreateRenderTarget(6, 5, 0));
+        renderer_->SetClearColor(kCyan);
+        ASSERT_TRUE(renderer_->SetRenderTarget(target.get()));
+        ASSERT_TRUE(renderer_->BeginFrame());
+        ASSERT_TRUE(renderer_->EndFrame());
+        ASSERT_TRUE(renderer_->SetRenderTarget(nullptr));
+        renderer_->SetClearColor(kBlack);
+        std::vector<uint32_t> pixels(64, kWhite);
+        ASSERT_TRUE(target->GetGlTexture()->ReadPixels(0, 0, 8, 8, pixels.data()));
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x)
+                EXPECT_EQ(pixels[y * 8 + x], x < 6 && y < 5 ? kCyan : 0u) << x << "," << y;
+        if (*without)
+            DrawReferenceScene();
+    }
+}
+
 TEST_F(GlWinRendererTest, InitRefusesWhatItCannotUse)
 {
     Platform::FakeMessageBoxService boxes;
