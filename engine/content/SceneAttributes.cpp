@@ -326,12 +326,12 @@ SceneAttributeValues::SceneAttributeValues(const XMLToken& token, const char* im
 
 bool SceneAttributeValues::ParseBoolValue(const char* value, bool& out)
 {
-    return ParseBool(value, ShortLength(value), out);
+    return ParseBool(value, std::strlen(value), out);
 }
 
 bool SceneAttributeValues::ParseIntValue(const char* value, int32_t& out)
 {
-    return ParseInt(value, out);
+    return ParseInt(value, std::strlen(value), out);
 }
 
 bool SceneAttributeValues::ParseFloatValue(const char* value, float& out)
@@ -400,7 +400,7 @@ uint32_t ParseBitString(const char* text)
         return 0xFFFFFFFFu;
     uint32_t mask = 0;
     int bit = 0;
-    for (std::size_t k = ShortLength(text); k-- > 0 && bit < 32;) {
+    for (std::size_t k = std::strlen(text); k-- > 0 && bit < 32;) {
         if (text[k] == '1')
             mask |= 1u << bit++;
         else if (text[k] == '0')
@@ -421,7 +421,7 @@ uint32_t ParsePlatformMask(const char* text)
     // Files write the same list on element after element: the last one read is remembered with its mask.
     static thread_local char lastText[32] = "";
     static thread_local uint32_t lastMask = 0;
-    const std::size_t textLength = ShortLength(text);
+    const std::size_t textLength = std::strlen(text);
     if (textLength < sizeof lastText && std::memcmp(text, lastText, textLength + 1) == 0)
         return lastMask;
     const uint32_t mask = ParsePlatformList(text);

@@ -238,7 +238,7 @@ Element ElementOf(const char* name)
 
 const std::shared_ptr<Image>* SceneReader::FindImage(const char* name, const std::string*& stored)
 {
-    const std::size_t length = ShortLength(name);
+    const std::size_t length = std::strlen(name);
     if (const auto* found = m_images.Find(name, length)) {
         stored = &found->name;
         return &found->value;
@@ -255,7 +255,7 @@ const std::shared_ptr<Image>* SceneReader::FindImage(const char* name, const std
 
 Font* SceneReader::FindFont(const char* name)
 {
-    const std::size_t length = ShortLength(name);
+    const std::size_t length = std::strlen(name);
     if (const auto* found = m_fonts.Find(name, length))
         return found->value;
     auto resources = Resources();
@@ -467,7 +467,7 @@ SceneAttributeValues SceneReader::ValuesOf(const XMLToken& token)
 std::shared_ptr<Clip> SceneReader::NewClip(const char* name)
 {
     CountClips(1);
-    return Clip::Create(std::string_view(name, ShortLength(name)), Self());
+    return Clip::Create(name, Self());
 }
 
 std::shared_ptr<Clip> SceneReader::NewPlacedClip(const CommonAttributes& common)

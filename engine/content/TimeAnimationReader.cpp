@@ -82,8 +82,17 @@ template <std::size_t N> const char* NonEmptyAttribute(const XMLToken& token, co
 int IntValue(const char* text, int defaultValue)
 {
     std::int32_t value = defaultValue;
-    if (text && *text)
-        ParseInt(text, value);
+    if (!text || !*text)
+        return value;
+    // Up to nine plain digits, as every frame number of a scene is written, read in place: ParseInt reads them
+    // alike. Everything else goes to it.
+    std::int32_t digits = 0;
+    const char* end = text;
+    for (; *end >= '0' && *end <= '9' && end - text < 9; ++end)
+        digits = digits * 10 + (*end - '0');
+    if (*end == 0)
+        return digits;
+    ParseInt(text, std::strlen(text), value);
     return value;
 }
 

@@ -455,22 +455,6 @@ bool ParseInt(const char* text, std::size_t length, std::int32_t& value)
     return true;
 }
 
-bool ParseInt(const char* text, std::int32_t& value)
-{
-    if (!text)
-        return false;
-    // ParseInt reads such digits alike: no blanks, no sign, and nine digits stay below its limits.
-    std::int32_t digits = 0;
-    const char* end = text;
-    for (; *end >= '0' && *end <= '9' && end - text < 9; ++end)
-        digits = digits * 10 + (*end - '0');
-    if (*end == 0 && end != text) {
-        value = digits;
-        return true;
-    }
-    return ParseInt(text, ShortLength(text), value);
-}
-
 namespace {
 
 // A short plain decimal ("-12.75", "0.5", "300") read exactly: when its digits make an integer below 2^24 and at

@@ -15,20 +15,6 @@
 
 namespace Nimbo {
 
-// The length of a zero-terminated text of a few bytes (a name or a number of a data file), counted in place: a
-// call of the library's strlen costs more than the count for so few bytes, and scene loads measure hundreds of
-// thousands of them.
-inline std::size_t ShortLength(const char* text)
-{
-    std::size_t length = 0;
-    while (text[length]) {
-        // Keeps the compiler from making the loop a call of strlen again.
-        asm("" : "+r"(length));
-        ++length;
-    }
-    return length;
-}
-
 // printf-style formatting; the result is never truncated.
 std::string FormatText(const char* format, ...) __attribute__((format(printf, 1, 2)));
 std::string FormatTextV(const char* format, va_list args) __attribute__((format(printf, 1, 0)));
@@ -77,9 +63,6 @@ void UnescapeText(std::wstring& text);
 // success.
 bool ParseBool(const char* text, std::size_t length, bool& value);
 bool ParseInt(const char* text, std::size_t length, std::int32_t& value);
-// ParseInt of a whole terminated string. Up to nine plain digits, as nearly every number of a scene is written, are
-// read in place without measuring the string first.
-bool ParseInt(const char* text, std::int32_t& value);
 bool ParseFloat(const char* text, float& value);
 // A string of "0" and "1" (blanks and "-" skipped), last character = bit 0. On failure value = defaultMask.
 bool ParseBitMask(const std::string& text, std::uint32_t& value, std::uint32_t defaultMask);
