@@ -169,6 +169,7 @@ public:
     void ResetFrameStats() override { m_target.ResetFrameStats(); }
     bool SupportsNonPowerOfTwo() override { return m_target.SupportsNonPowerOfTwo(); }
     bool SupportsRenderTargets() override { return m_target.SupportsRenderTargets(); }
+    bool TakesPicturesRedFirst() const override { return m_target.TakesPicturesRedFirst(); }
     void ResetDevice() override;
     void Lock() override { m_target.Lock(); }
     void Unlock() override { m_target.Unlock(); }

@@ -53,13 +53,14 @@ bool LoadImageBits(const std::string& path, std::unique_ptr<uint32_t[]>& pixels,
 // wrong, so the log reads as without the prefetch. The end joins the helpers and drops what no load took. One
 // prefetch at a time: a second one, while the first lives, decodes nothing ahead.
 // Made with a lister, the first helper finds the paths itself (and may read files for it) before the helpers
-// decode; a load that asks meanwhile waits for the list.
+// decode; a load that asks meanwhile waits for the list. The pictures are decoded in the byte order the loads
+// will ask for (redFirst: as LoadImageBits with swapRedBlue); a load that asks the other order turns its picture.
 class ImagePrefetch
 {
 public:
     using Lister = std::function<std::vector<std::string>()>;
-    ImagePrefetch(const std::vector<std::string>& paths, int helpers);
-    ImagePrefetch(Lister lister, int helpers);
+    ImagePrefetch(const std::vector<std::string>& paths, int helpers, bool redFirst = false);
+    ImagePrefetch(Lister lister, int helpers, bool redFirst = false);
     ~ImagePrefetch();
     ImagePrefetch(const ImagePrefetch&) = delete;
     ImagePrefetch& operator=(const ImagePrefetch&) = delete;

@@ -132,6 +132,7 @@ struct ImagePrefetch::State
     std::size_t next = 0; // the first entry no one has started on
     int taken = 0;
     bool listed = true; // false while a lister is still finding the paths
+    bool redFirst = false; // the byte order the pictures are decoded in
     bool ending = false;
     std::vector<std::thread> helpers;
     std::vector<std::thread> spawned; // started by the lister's thread, which alone adds to them
@@ -171,7 +172,7 @@ void DecodeEntry(ImagePrefetch::State& state, std::unique_lock<std::mutex>& guar
     {
         // A picture that fails is read again by the load that needs it, which reports the failure then.
         const QuietLogScope quiet;
-        image = LoadImageFile(base, false);
+        image = DecodeProbing(base, state.redFirst);
     }
     guard.lock();
     state.entries[index].image = std::move(image);
@@ -301,15 +302,18 @@ void StartListing(const std::shared_ptr<ImagePrefetch::State>& state, int count,
 
 } // namespace
 
-ImagePrefetch::ImagePrefetch(const std::vector<std::string>& paths, int helpers) : m_state(std::make_shared<State>())
+ImagePrefetch::ImagePrefetch(const std::vector<std::string>& paths, int helpers, bool redFirst)
+    : m_state(std::make_shared<State>())
 {
+    m_state->redFirst = redFirst;
     ListPaths(*m_state, paths);
     if (Register(m_state))
         AddHelpers(m_state, m_state->helpers, std::min<int>(helpers, int(m_state->entries.size())));
 }
 
-ImagePrefetch::ImagePrefetch(Lister lister, int helpers) : m_state(std::make_shared<State>())
+ImagePrefetch::ImagePrefetch(Lister lister, int helpers, bool redFirst) : m_state(std::make_shared<State>())
 {
+    m_state->redFirst = redFirst;
     m_state->listed = false;
     if (!Register(m_state))
         return;

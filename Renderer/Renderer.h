@@ -195,6 +195,9 @@ public:
     // Nothing drawn reaches a picture or a screen, and no one watches the calls: drawing may leave out the draws
     // and state changes themselves and keep only what it works out for the game (animation cels and their ends).
     virtual bool DrawsNothing() const { return false; }
+    // The back end takes its pictures with red and blue exchanged (LoadImageBits's swapRedBlue): pictures
+    // decoded ahead for it are read in that order, so that its loads need not turn them.
+    virtual bool TakesPicturesRedFirst() const { return false; }
     virtual void ResetDevice() = 0;
     virtual void Lock() = 0;
     virtual void Unlock() = 0;

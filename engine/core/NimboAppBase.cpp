@@ -362,6 +362,13 @@ int PrefetchHelperCount()
     return int(std::min(3u, std::max(1u, std::thread::hardware_concurrency()) - 1));
 }
 
+// Pictures decoded ahead are read in the byte order the current renderer loads them in.
+bool PicturesRedFirst()
+{
+    const Nimbo::Renderer* renderer = NimboAppBase::CurrentRenderer();
+    return renderer && renderer->TakesPicturesRedFirst();
+}
+
 // The pictures the given groups load, in order.
 std::vector<std::string> ListGroupPictures(Nimbo::ResourceManager& manager, const std::vector<std::string>& groups)
 {
@@ -398,7 +405,7 @@ void NimboAppBase::BeginStartupPrefetch()
             manager.LoadAtlases(atlas);
         return ListGroupPictures(manager, groups);
     };
-    m_startupPrefetch = std::make_unique<Nimbo::ImagePrefetch>(lister, helpers);
+    m_startupPrefetch = std::make_unique<Nimbo::ImagePrefetch>(lister, helpers, PicturesRedFirst());
 }
 
 namespace {
@@ -552,7 +559,7 @@ void NimboAppBase::LoadStartupResources()
         const std::vector<std::string> pictures = ListGroupPictures(*manager, groups);
         const int helpers = PrefetchHelperCount();
         if (helpers > 0 && !pictures.empty())
-            m_startupPrefetch = std::make_unique<Nimbo::ImagePrefetch>(pictures, helpers);
+            m_startupPrefetch = std::make_unique<Nimbo::ImagePrefetch>(pictures, helpers, PicturesRedFirst());
     }
     std::string names;
     for (const auto& name : groups) {

@@ -171,13 +171,14 @@ TEST_F(ImageLoader, UndecodableJpegIsRetriedABoundedNumberOfTimes)
 
 namespace {
 
-// A load that reads the pictures one by one finds them decoded ahead: the same pixels, taken once each; a picture
-// that did not decode ahead (broken, missing) is read by the load as without the prefetch, and a second read of a
-// taken picture decodes it again.
+// A load that reads the pictures one by one finds them decoded ahead: the same pixels, taken once each, whether the
+// prefetch decoded them in the byte order the load asks for or in the other; a picture that did not decode ahead
+// (broken, missing) is read by the load as without the prefetch, and a second read of a taken picture decodes it
+// again.
 TEST_F(ImageLoader, PicturesDecodedAheadAreTakenByTheLoadThatReadsThem)
 {
     Make("pics/one.png", "5x3", "blue");
-    Make("pics/two.png", "4x6", "green");
+    Make("pics/two.png", "4x6", "orange");
     {
         std::ofstream broken(std::string(dir_ / "pics/broken.png"), std::ios::binary);
         broken << "\x89PNG\r\n\x1a\n and then nothing a decoder can use";
@@ -187,14 +188,16 @@ TEST_F(ImageLoader, PicturesDecodedAheadAreTakenByTheLoadThatReadsThem)
         const char* path;
         bool read;
         int width;
+        bool redFirst; // the byte order the load asks for
     };
-    const Read reads[] = {{"pics/one.png", true, 5},  {"pics\\two", true, 4},    {"pics/broken.png", false, 0},
-                          {"pics/missing", false, 0}, {"pics/one.png", true, 5}, {"pics/two.png", true, 4}};
+    const Read reads[] = {{"pics/one.png", true, 5, true},     {"pics\\two", true, 4, false},
+                          {"pics/broken.png", false, 0, true}, {"pics/missing", false, 0, false},
+                          {"pics/one.png", true, 5, false},    {"pics/two.png", true, 4, true}};
     std::vector<std::vector<uint32_t>> plain;
     for (const Read& r : reads) {
         std::unique_ptr<uint32_t[]> pixels;
         int width = 0, height = 0;
-        EXPECT_EQ(r.read, LoadImageBits(r.path, pixels, width, height, true)) << r.path;
+        EXPECT_EQ(r.read, LoadImageBits(r.path, pixels, width, height, r.redFirst)) << r.path;
         plain.emplace_back(pixels.get(), pixels.get() + size_t(width) * height);
     }
     const std::vector<std::string> paths = {"pics/one.png", "pics/two.png", "pics/broken.png", "pics/missing",
@@ -214,8 +217,10 @@ TEST_F(ImageLoader, PicturesDecodedAheadAreTakenByTheLoadThatReadsThem)
     } ways[] = {
         {"listed, no helper", [&paths] { return std::make_unique<ImagePrefetch>(paths, 0); }, 2},
         {"listed, two helpers", [&paths] { return std::make_unique<ImagePrefetch>(paths, 2); }, 2},
+        {"listed red first, two helpers", [&paths] { return std::make_unique<ImagePrefetch>(paths, 2, true); }, 2},
         {"lister, one helper", [&] { return std::make_unique<ImagePrefetch>(slowLister, 1); }, 2},
         {"lister, three helpers", [&] { return std::make_unique<ImagePrefetch>(slowLister, 3); }, 2},
+        {"lister red first, one helper", [&] { return std::make_unique<ImagePrefetch>(slowLister, 1, true); }, 2},
         {"failing lister", [&] { return std::make_unique<ImagePrefetch>(failingLister, 2); }, 0},
     };
     for (const auto& way : ways) {
@@ -224,7 +229,8 @@ TEST_F(ImageLoader, PicturesDecodedAheadAreTakenByTheLoadThatReadsThem)
         for (size_t i = 0; i < std::size(reads); ++i) {
             std::unique_ptr<uint32_t[]> pixels;
             int width = 0, height = 0;
-            EXPECT_EQ(reads[i].read, LoadImageBits(reads[i].path, pixels, width, height, true)) << reads[i].path;
+            EXPECT_EQ(reads[i].read, LoadImageBits(reads[i].path, pixels, width, height, reads[i].redFirst))
+                << reads[i].path;
             EXPECT_EQ(reads[i].width, width) << reads[i].path;
             EXPECT_EQ(plain[i], std::vector<uint32_t>(pixels.get(), pixels.get() + size_t(width) * height))
                 << reads[i].path;

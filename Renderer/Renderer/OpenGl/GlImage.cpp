@@ -106,7 +106,7 @@ bool GlImage::LoadFile(const std::string& path, const std::string& alphaPath)
     // Decoding touches no renderer state: it runs before the lock, so a picture decoded on the loader thread
     // keeps the main thread's frame waiting only for the texture bookkeeping below, not for the whole decode.
     int w = 0, h = 0;
-    std::unique_ptr<uint32_t[]> pixels = LoadImageWithAlpha(path, alphaPath, w, h, true);
+    std::unique_ptr<uint32_t[]> pixels = LoadImageWithAlpha(path, alphaPath, w, h, GlRenderer::kPicturesRedFirst);
     std::shared_ptr<GlRenderer> renderer = CurrentGlRenderer();
     ScopedRendererLock lock(renderer);
     const int rememberedVersion = m_texture ? m_texture->BumpLoadedVersion() : 0;
@@ -171,14 +171,20 @@ bool GlImage::CreateRenderTarget(int targetWidth, int targetHeight, int)
     Reset();
     const int tw = targetWidth < maxSize ? NextPowerOfTwo(targetWidth) : maxSize;
     const int th = targetHeight < maxSize ? NextPowerOfTwo(targetHeight) : maxSize;
-    // A texture nobody else shares is reused.
-    if (kept && kept.use_count() == 1)
-        m_texture = kept;
-    else if (!NewTexture())
-        return false;
-    kept.reset();
-    if (!m_texture->CreateRenderTarget(tw, th, false))
-        return false;
+    // A texture the renderer made ahead for a target of this size is taken; else a texture nobody else shares is
+    // reused.
+    std::shared_ptr<GlRenderer> glRenderer = CurrentGlRenderer();
+    if (std::shared_ptr<GlTexture> prepared = glRenderer ? glRenderer->TakePreparedTarget(tw, th) : nullptr) {
+        m_texture = std::move(prepared);
+    } else {
+        if (kept && kept.use_count() == 1)
+            m_texture = kept;
+        else if (!NewTexture())
+            return false;
+        kept.reset();
+        if (!m_texture->CreateRenderTarget(tw, th, false))
+            return false;
+    }
     const float sx = targetWidth <= maxSize ? float(targetWidth) / float(tw) : 1.0f;
     const float sy = targetHeight <= maxSize ? float(targetHeight) / float(th) : 1.0f;
     // The renderer draws into targets upside down, so the picture's top row is the texture's first row and the

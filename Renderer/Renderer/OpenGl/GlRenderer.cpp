@@ -317,7 +317,15 @@ void GlRenderer::ClearColorBuffer()
     }
     // A render target's clear covers its picture only, as on the Direct3D back ends: the texture's padding beyond
     // the right and bottom edges keeps the transparent black it was made with, so an edge sampled linearly into it
-    // looks the same on every back end.
+    // looks the same on every back end. The picture's part of the texture is filled where the driver can (a clear
+    // of a part of the frame buffer is drawn, pixel by pixel, with the frame's drawing), else cleared through the
+    // scissor.
+    if (const std::shared_ptr<GlTexture>& texture = m_renderTarget->GetGlTexture()) {
+        const int width = std::min(m_renderTarget->width, texture->GetWidth());
+        const int height = std::min(m_renderTarget->height, texture->GetHeight());
+        if (ClearTextureCorner(texture->GetName(), width, height, GetClearColor()))
+            return;
+    }
     glEnable(GL_SCISSOR_TEST);
     glScissor(0, 0, m_renderTarget->width, m_renderTarget->height);
     glClear(GL_COLOR_BUFFER_BIT);

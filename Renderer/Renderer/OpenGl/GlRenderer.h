@@ -99,6 +99,9 @@ public:
     int GetMaxTextureSize() override { return m_maxTextureSize; }
     bool SupportsNonPowerOfTwo() override { return m_nonPowerOfTwo; }
     bool SupportsRenderTargets() override { return m_framebufferObjects; }
+    // Textures take their pixels as bytes red, green, blue, alpha: the pictures are loaded in that order.
+    static constexpr bool kPicturesRedFirst = true;
+    bool TakesPicturesRedFirst() const override { return kPicturesRedFirst; }
     void Lock() override { EnterLock(&m_lock); }
     void Unlock() override { LeaveLock(&m_lock); }
 
@@ -119,6 +122,15 @@ public:
     virtual void ScheduleUpload(const std::shared_ptr<GlTexture>& texture);
     virtual void DeleteTexture(GlTexture& texture);
     virtual void CancelUpload(const GlTexture* texture);
+    // A render-target texture of that size made ahead (cleared to transparent black, drawn into by no one), handed
+    // over once; none when the renderer has none of that size.
+    virtual std::shared_ptr<GlTexture> TakePreparedTarget(int /*width*/, int /*height*/) { return nullptr; }
+    // Fills the texture's corner of that size with the colour (0xAARRGGBB) without drawing; false when the
+    // driver cannot.
+    virtual bool ClearTextureCorner(unsigned /*texture*/, int /*width*/, int /*height*/, uint32_t /*colour*/)
+    {
+        return false;
+    }
     // True while scheduled textures wait for their frame's upload.
     bool HasPendingUploads();
     virtual int QueryTextureUnits() = 0;

@@ -159,7 +159,7 @@ bool GlTexture::LoadDecoded(const std::string& path, int first, int second)
     // frame.
     std::unique_ptr<uint32_t[]> pixels;
     int w = 0, h = 0;
-    if (!LoadImageBits(path, pixels, w, h, true) || !pixels)
+    if (!LoadImageBits(path, pixels, w, h, GlRenderer::kPicturesRedFirst) || !pixels)
         return false;
     ScopedRendererLock lock(renderer);
     if (!PrepareForData(w, h)) {

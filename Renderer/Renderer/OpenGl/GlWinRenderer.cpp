@@ -47,6 +47,9 @@ struct GlWinRenderer::EntryPoints
     void(APIENTRY* compressedTexImage2D)(GLenum, GLint, GLenum, GLsizei, GLsizei, GLint, GLsizei,
                                          const void*) = nullptr;
     void(APIENTRY* getCompressedTexImage)(GLenum, GLint, void*) = nullptr;
+    // Not required: without it a target's clear is drawn.
+    void(APIENTRY* clearTexSubImage)(GLuint, GLint, GLint, GLint, GLint, GLsizei, GLsizei, GLsizei, GLenum, GLenum,
+                                     const void*) = nullptr;
 };
 
 namespace {
@@ -135,14 +138,19 @@ bool GlWinRenderer::Init(OsData* data, int width, int height)
         Shutdown();
         return false;
     }
-    m_targetWidth = width;
-    m_targetHeight = height;
-    return InitGL();
+    m_targetWidth = m_initWidth = width;
+    m_targetHeight = m_initHeight = height;
+    if (!InitGL())
+        return false;
+    if (HasExtension("GL_ARB_clear_texture"))
+        Fetch(*m_context, "glClearTexSubImage", m_entry->clearTexSubImage);
+    return true;
 }
 
 bool GlWinRenderer::Shutdown()
 {
     Reclaim();
+    m_preparedTarget.reset();
     if (m_created && m_context->MakeCurrent()) {
         // The textures and frame buffers the renderer owns go while their context still exists.
         GlRenderer::Shutdown();
@@ -204,6 +212,7 @@ bool GlWinRenderer::EndFrame()
         m_frameKept = m_keepNext ? m_context->SwapBuffersKeeping() : (m_context->SwapBuffers(), false);
         m_keepNext = false;
         m_presented = true;
+        m_preparedTarget.reset();
     }
     return true;
 }
@@ -250,6 +259,16 @@ void GlWinRenderer::ClientActiveTexture(unsigned unit)
     Reclaim();
     if (m_entry->clientActiveTexture)
         m_entry->clientActiveTexture(GL_TEXTURE0_ARB + unit);
+}
+
+bool GlWinRenderer::ClearTextureCorner(unsigned texture, int width, int height, uint32_t colour)
+{
+    Reclaim();
+    if (!m_entry->clearTexSubImage || texture == 0 || width <= 0 || height <= 0)
+        return false;
+    const GLubyte rgba[4] = {GLubyte(colour >> 16), GLubyte(colour >> 8), GLubyte(colour), GLubyte(colour >> 24)};
+    m_entry->clearTexSubImage(texture, 0, 0, 0, 0, width, height, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    return true;
 }
 
 void GlWinRenderer::GenFramebuffers(int count, unsigned* names)
@@ -375,15 +394,26 @@ void GlWinRenderer::PrepareFirstFrame()
     });
 }
 
+std::shared_ptr<GlTexture> GlWinRenderer::TakePreparedTarget(int width, int height)
+{
+    Reclaim();
+    if (!m_preparedTarget || std::this_thread::get_id() != m_owner ||
+        m_preparedTarget->GetWidth() != width || m_preparedTarget->GetHeight() != height)
+        return nullptr;
+    return std::move(m_preparedTarget);
+}
+
 // The first frame draws the scene into the back render target (cleared, pictures blended, plain fills) and then
 // stretches that target onto the window, filtered linearly and without blending. Each kind is drawn here once
 // through the renderer's own calls, with stand-ins that cover no pixel: the driver makes its code by formats and
 // states, which are the real ones, not by sizes. Everything the calls change is the renderer's own state and is
-// put back, so the first frame starts as it would have.
+// put back, so the first frame starts as it would have. The back render target itself, at the size the
+// application draws at, is made here too (its storage made and cleared while the window is being shown), and it
+// is the one the stretch samples.
 void GlWinRenderer::RehearseFirstFrame()
 {
     // A target narrower than its texture, as the back render target is: its clear covers a part of the texture,
-    // which the driver draws rather than fills.
+    // which a driver without a texture clear draws rather than fills.
     std::shared_ptr<Image> target = CreateImage();
     if (!target || !target->CreateRenderTarget(48, 48, 0))
         return;
@@ -411,6 +441,14 @@ void GlWinRenderer::RehearseFirstFrame()
         EndFrame();
     }
     GlRenderer::SetRenderTarget(nullptr);
+    // Made after the scene's frame, so that nothing is drawn into it: it stays transparent black, as made.
+    std::shared_ptr<Image> backTarget = CreateImage();
+    if (backTarget && m_initWidth > 0 && m_initHeight > 0 &&
+        backTarget->CreateRenderTarget(m_initWidth, m_initHeight, 0)) {
+        if (auto image = std::dynamic_pointer_cast<GlImage>(backTarget))
+            m_preparedTarget = image->GetGlTexture();
+        target = backTarget;
+    }
     SetForceLinearFilter(true);
     ImageDrawParams stretch;
     stretch.flags =

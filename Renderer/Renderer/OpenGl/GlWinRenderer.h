@@ -30,10 +30,16 @@ public:
     void KeepNextFrame() override { m_keepNext = true; }
     bool PresentKeptFrame() override;
     // Lends the context to a helper thread that draws the first frame's kinds of drawing once, without pixels,
-    // so that the driver has made its code for them by the first frame; the next call that needs the context
-    // takes it back. The helper goes through the renderer's own state, so until then the caller makes no other
-    // call (the main loop's next one, SetVSync, takes the context back).
+    // so that the driver has made its code for them by the first frame, and makes the texture of a back render
+    // target at the size given to Init; the next call that needs the context takes it back. The helper goes
+    // through the renderer's own state, so until then the caller makes no other call (the main loop's next one,
+    // SetVSync, takes the context back).
     void PrepareFirstFrame() override;
+    // The texture made ahead, on the thread that made the context and before the first frame is presented; the
+    // first presented frame lets it go when nobody took it.
+    std::shared_ptr<GlTexture> TakePreparedTarget(int width, int height) override;
+    // Through the driver's texture clear (GL_ARB_clear_texture), when it has one.
+    bool ClearTextureCorner(unsigned texture, int width, int height, uint32_t colour) override;
 
     // The calls the window and the application make before their first frame take the context back first.
     void SetViewport(int x, int y, int width, int height) override;
@@ -97,6 +103,10 @@ private:
     std::atomic<bool> m_lent{false};
     std::thread::id m_owner;
     bool m_presented = false;
+    // The size given to Init, and the back render target's texture made ahead at that size.
+    int m_initWidth = 0;
+    int m_initHeight = 0;
+    std::shared_ptr<GlTexture> m_preparedTarget;
 };
 
 // Makes "-gl" choose this back end.

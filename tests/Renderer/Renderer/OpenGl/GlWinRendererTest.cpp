@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <thread>
 
 using namespace Nimbo;
@@ -124,6 +125,46 @@ TEST_F(GlWinRendererTest, AFirstFramePreparedAheadDrawsAsWithout)
     EXPECT_TRUE(renderer_->HasCurrentContext());
     EXPECT_EQ(renderer_->GetClearColor(), clear);
     DrawReferenceScene();
+}
+
+// The preparation also makes a back render target's texture at the size given to Init: transparent black, handed
+// once to the first request of that size made before the first frame is presented; a target of another size gets
+// a texture of its own, and the first presented frame lets an untaken one go.
+TEST_F(GlWinRendererTest, APreparedTargetGoesToTheFirstTargetOfItsSize)
+{
+    const struct
+    {
+        const char* after;
+        std::function<void()> step;
+        bool stillPrepared;
+    } cases[] = {
+        {"nothing", [] {}, true},
+        {"a target of that size", [this] { ASSERT_TRUE(NewImage()->CreateRenderTarget(W, H, 0)); }, false},
+        {"a target of another size", [this] { ASSERT_TRUE(NewImage()->CreateRenderTarget(32, 16, 0)); }, true},
+        {"a presented frame",
+         [this] {
+             ASSERT_TRUE(renderer_->BeginFrame());
+             ASSERT_TRUE(renderer_->EndFrame());
+         },
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.after);
+        TearDown();
+        SetUp();
+        renderer_->PrepareFirstFrame();
+        c.step();
+        const std::shared_ptr<GlTexture> prepared = renderer_->TakePreparedTarget(W, H);
+        EXPECT_EQ(prepared != nullptr, c.stillPrepared);
+        EXPECT_EQ(renderer_->TakePreparedTarget(W, H), nullptr) << "handed out once";
+        if (!prepared)
+            continue;
+        EXPECT_EQ(prepared->GetWidth(), W);
+        EXPECT_EQ(prepared->GetHeight(), H);
+        std::vector<uint32_t> pixels(W * H, kWhite);
+        ASSERT_TRUE(prepared->ReadPixels(0, 0, W, H, pixels.data()));
+        EXPECT_EQ(std::count(pixels.begin(), pixels.end(), 0u), W * H) << "transparent black";
+    }
 }
 
 TEST_F(GlWinRendererTest, ReadingPixelsInsideATargetFrameKeepsDrawingIntoTheTarget)
@@ -381,6 +422,39 @@ public:
 private:
     std::string missing_;
 };
+
+// A render target's clear covers its picture (6 x 5 here, in an 8 x 8 texture) and leaves the padding as it was
+// made, transparent black: filled through the driver's texture clear, or drawn by a driver without one, with which
+// the reference scene also reads the same.
+TEST_F(GlWinRendererTest, ATargetsClearCoversItsPictureOnly)
+{
+    for (const char* without : {"", "glClearTexSubImage"}) {
+        SCOPED_TRACE(*without ? "drawn" : "filled");
+        if (*without) {
+            renderer_->Shutdown();
+            renderer_ = std::make_shared<GlWinRenderer>(std::make_unique<ContextWithout>(without));
+            system_.SetRenderer(renderer_);
+            OsWinData data(window_);
+            ASSERT_TRUE(renderer_->Init(&data, W, H));
+            renderer_->SetViewport(0, 0, W, H);
+        }
+        auto target = NewImage();
+        ASSERT_TRUE(target->CreateRenderTarget(6, 5, 0));
+        renderer_->SetClearColor(kCyan);
+        ASSERT_TRUE(renderer_->SetRenderTarget(target.get()));
+        ASSERT_TRUE(renderer_->BeginFrame());
+        ASSERT_TRUE(renderer_->EndFrame());
+        ASSERT_TRUE(renderer_->SetRenderTarget(nullptr));
+        renderer_->SetClearColor(kBlack);
+        std::vector<uint32_t> pixels(64, kWhite);
+        ASSERT_TRUE(target->GetGlTexture()->ReadPixels(0, 0, 8, 8, pixels.data()));
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x)
+                EXPECT_EQ(pixels[y * 8 + x], x < 6 && y < 5 ? kCyan : 0u) << x << "," << y;
+        if (*without)
+            DrawReferenceScene();
+    }
+}
 
 TEST_F(GlWinRendererTest, InitRefusesWhatItCannotUse)
 {
