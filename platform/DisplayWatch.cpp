@@ -4,6 +4,7 @@
 #include <SDL_syswm.h>
 
 #include <atomic>
+#include <cstdio>
 #include <dlfcn.h>
 #include <mutex>
 #include <unistd.h>
@@ -17,6 +18,12 @@ std::function<void()>& Action()
 {
     static std::function<void()> action;
     return action;
+}
+
+std::function<void(const std::string&)>& ErrorReport()
+{
+    static std::function<void(const std::string&)> report;
+    return report;
 }
 
 std::atomic<bool> g_watching{false};
@@ -41,6 +48,33 @@ int OnDisplayLost(Display* /*display*/)
         action();
     _exit(1);
 }
+
+using GetErrorText = int (*)(Display*, int, char*, int);
+// Xlib's error text, looked up with the handlers; none when the library lacks it.
+std::atomic<GetErrorText> g_errorText{nullptr};
+// The error handler that was in place before this one, which every error still goes to.
+std::atomic<XErrorHandler> g_previousErrorHandler{nullptr};
+
+// Xlib's handler for an error the server reports: the error is described to the report, then handled as before.
+int OnDisplayError(Display* display, XErrorEvent* error)
+{
+    char name[128] = "";
+    if (const GetErrorText text = g_errorText.load())
+        text(display, error->error_code, name, sizeof name);
+    char description[320];
+    std::snprintf(description, sizeof description,
+                  "The display server reports error %d (%s) for request %d.%d on resource 0x%lx", error->error_code,
+                  name, error->request_code, error->minor_code, static_cast<unsigned long>(error->resourceid));
+    std::function<void(const std::string&)> report;
+    {
+        const std::lock_guard<std::mutex> hold(g_actionLock);
+        report = ErrorReport();
+    }
+    if (report)
+        report(description);
+    const XErrorHandler previous = g_previousErrorHandler.load();
+    return previous ? previous(display, error) : 0;
+}
 #endif
 
 } // namespace
@@ -51,6 +85,12 @@ void SetDisplayLostAction(std::function<void()> action)
     Action() = std::move(action);
 }
 
+void SetDisplayErrorReport(std::function<void(const std::string&)> report)
+{
+    const std::lock_guard<std::mutex> hold(g_actionLock);
+    ErrorReport() = std::move(report);
+}
+
 void WatchDisplayOf(SDL_Window* window)
 {
 #if defined(SDL_VIDEO_DRIVER_X11)
@@ -58,16 +98,25 @@ void WatchDisplayOf(SDL_Window* window)
     SDL_VERSION(&info.version);
     if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
         return;
-    if (g_watching.exchange(true))
-        return;
     // SDL has loaded the library already; it is looked up rather than linked, so that other video drivers need
     // none.
     void* library = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
     if (!library)
         return;
-    using SetHandler = XIOErrorHandler (*)(XIOErrorHandler);
-    if (const auto set = reinterpret_cast<SetHandler>(dlsym(library, "XSetIOErrorHandler")))
-        set(&OnDisplayLost);
+    if (!g_watching.exchange(true)) {
+        using SetHandler = XIOErrorHandler (*)(XIOErrorHandler);
+        if (const auto set = reinterpret_cast<SetHandler>(dlsym(library, "XSetIOErrorHandler")))
+            set(&OnDisplayLost);
+    }
+    // The error handler goes in place for every window: SDL puts back the one it found when its video ends, and
+    // puts its own in place again when the video starts again.
+    g_errorText = reinterpret_cast<GetErrorText>(dlsym(library, "XGetErrorText"));
+    using SetErrorHandler = XErrorHandler (*)(XErrorHandler);
+    if (const auto set = reinterpret_cast<SetErrorHandler>(dlsym(library, "XSetErrorHandler"))) {
+        const XErrorHandler previous = set(&OnDisplayError);
+        if (previous != &OnDisplayError)
+            g_previousErrorHandler = previous;
+    }
     dlclose(library);
 #else
     (void)window;

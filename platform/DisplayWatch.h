@@ -3,9 +3,11 @@
 // away, Xlib's own handler would end the process from inside whatever call noticed it, running every destructor
 // while the game's threads (and Xlib's other callers, which wait for the dead connection for ever) are still in
 // the middle of their work: the process then crashes or hangs. Instead the action given here runs once, on the
-// thread that noticed, and the process ends at once with exit code 1.
+// thread that noticed, and the process ends at once with exit code 1. An error the server reports for a request is
+// described to the report given here before it is handled as it was.
 
 #include <functional>
+#include <string>
 
 struct SDL_Window;
 
@@ -17,5 +19,10 @@ void WatchDisplayOf(SDL_Window* window);
 // What to do before the process ends when the display goes away: say so and keep what can be kept. It must not
 // touch the display (no window, cursor or OpenGL calls).
 void SetDisplayLostAction(std::function<void()> action);
+// What to do with the description of an error the display server reports for one of the process's requests, before
+// the handler that was in place runs (SDL's, then Xlib's own, which prints it on standard error and ends the process
+// with exit code 1; a library that expects an error puts a handler of its own in place meanwhile). The same rule as
+// for the action above: no display calls.
+void SetDisplayErrorReport(std::function<void(const std::string&)> report);
 
 } // namespace Nimbo::Platform

@@ -1004,6 +1004,8 @@ void NimboAppBase::Quit()
         m_abortRequested = true;
         return;
     }
+    if (!IsQuitting())
+        NIMBO_LOG(Nimbo::LogInfo, "The game ends: it was asked to quit");
     m_quit = true;
 }
 

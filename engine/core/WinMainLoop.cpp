@@ -468,6 +468,9 @@ LRESULT WinMainLoop::HandleMessage(WindowId window, UINT message, WPARAM wParam,
     case WM_ERASEBKGND:
         return 1;
     case WM_ENDSESSION:
+        // Said in the log, once: the game then ends as a quit does, and nothing else would tell the two apart.
+        if (!app->IsQuitting())
+            services_->LogWarning("The game ends: the system asked it to (a termination signal or the session ending)");
         app->RequestClose();
         return DefaultHandling(window, message, wParam);
     case WM_ACTIVATEAPP: {

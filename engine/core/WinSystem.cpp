@@ -167,6 +167,11 @@ void WinSystem::CreateServices()
         if (auto application = System::GetApplication())
             application->SaveBeforeSuddenEnd();
     });
+    // An error the display reports for a request that expected none ends the process in Xlib, with a line on
+    // standard error only: the log says so first.
+    Platform::SetDisplayErrorReport([](const std::string& description) {
+        NIMBO_LOG(LogError, "%s; an error that nothing expects ends the game", description.c_str());
+    });
     // The renderer choice finds the back ends here: Direct3D 9 by default, Direct3D 8 with "-dx8" or when 9
     // cannot start, OpenGL with "-gl".
     RegisterD3D9RendererBackend();

@@ -121,8 +121,11 @@ void ScreenManager::UpdateScreens(float /*frameTime*/)
             NIMBO_LOG(LogError, "screen change failed");
         }
     }
-    if (m_screens.empty())
+    if (m_screens.empty()) {
+        if (!IsQuitting())
+            NIMBO_LOG(LogInfo, "No screen is left open");
         Quit();
+    }
 
     std::int32_t finished = 1;
     if (m_loaderFinished.compare_exchange_strong(finished, 1))

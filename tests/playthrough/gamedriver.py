@@ -177,6 +177,25 @@ class Game:
     def running(self):
         return self.process is not None and self.process.poll() is None
 
+    def ending(self):
+        """How the game ended, for the message of a failure: its exit code or the signal that ended it, and the last
+        lines of its standard error (where Xlib and the C++ runtime say why they ended a process)."""
+        code = self.process.poll() if self.process else None
+        if code is None:
+            return "still running"
+        how = "exit code %d" % code
+        if code < 0:
+            try:
+                how = "ended by %s" % signal.Signals(-code).name
+            except ValueError:
+                how = "ended by signal %d" % -code
+        try:
+            with open(self.stderr_path, "rb") as errors:
+                tail = errors.read().decode("utf-8", "replace").splitlines()[-6:]
+        except OSError:
+            tail = []
+        return how + "".join("\n      stderr: " + line for line in tail)
+
     def wait_exit(self, timeout):
         try:
             return self.process.wait(timeout)
@@ -236,7 +255,7 @@ class Game:
             if found:
                 return found
             if not self.running():
-                raise DriverError("the game ended while waiting for %r (exit code %s)" % (pattern, self.process.poll()))
+                raise DriverError("the game ended while waiting for %r (%s)" % (pattern, self.ending()))
             if time.monotonic() > deadline:
                 raise DriverError("timed out after %.0f s waiting for %r in the log" % (timeout, pattern))
             time.sleep(0.05)
@@ -263,7 +282,7 @@ class Game:
                 self.window = ids[0].decode()
                 return self.window
             if not self.running():
-                raise DriverError("the game ended before its window opened")
+                raise DriverError("the game ended before its window opened (%s)" % self.ending())
             time.sleep(0.1)
         raise DriverError("no game window after %.0f s" % timeout)
 
@@ -276,7 +295,7 @@ class Game:
             if result.stdout.split():
                 return
             if not self.running():
-                raise DriverError("the game ended before its window showed")
+                raise DriverError("the game ended before its window showed (%s)" % self.ending())
             time.sleep(0.1)
         raise DriverError("the game's window did not show within %.0f s" % timeout)
 

@@ -273,7 +273,7 @@ class HotelPlayer:
                 ended = True
                 break
             if not self.game.running():
-                raise DriverError("the game ended during the shift (exit code %s)" % self.game.process.poll())
+                raise DriverError("the game ended during the shift (%s)" % self.game.ending())
             now = time.monotonic()
             if now > deadline or (sign_seen is not None and now - sign_seen > after_end_sign):
                 break

@@ -3,6 +3,8 @@
 #include "engine/content/ResourceManager.h"
 #include "engine/core/OSServices.h"
 #include "engine/core/PakFileSystem.h"
+#include "engine/core/PathUtils.h"
+#include "engine/core/TextUtils.h"
 #include "engine/core/WinServices.h"
 
 #include "PakTestSupport.h"
@@ -223,6 +225,47 @@ TEST(NimboAppBase, WindowModeQueries)
     EXPECT_FALSE(app->WantsFullScreen());
     app->RequestClose();
     EXPECT_TRUE(app->IsQuitting());
+}
+
+// Each way the game is asked to end says so in the log, once, and a later request adds nothing: the log of a game
+// that ended without the player's quit shows how it ended.
+TEST(NimboAppBase, EachWayTheGameIsAskedToEndIsLogged)
+{
+    NimboTest::TempDir folder;
+    Nimbo::SetDataFolder(Nimbo::Utf8ToWide(folder.Path().string() + "/"));
+    const struct
+    {
+        const char* label;
+        void (*ask)(NimboAppBase&);
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"quit", [](NimboAppBase& app) { app.Quit(); }, {"The game ends: it was asked to quit"}},
+        {"no screen left",
+         [](NimboAppBase& app) { app.UpdateScreens(0.0f); },
+         {"No screen is left open", "The game ends: it was asked to quit"}},
+    };
+    const auto count = [](const std::string& text, const std::string& line) {
+        int found = 0;
+        for (std::size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1))
+            ++found;
+        return found;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        fs::remove(folder.Path() / "log.txt");
+        auto app = TestApplication::Create();
+        EXPECT_FALSE(app->IsQuitting());
+        c.ask(*app);
+        EXPECT_TRUE(app->IsQuitting());
+        c.ask(*app);
+        app->Quit();
+        app->RequestClose();
+        const std::string log = NimboTest::ReadFileBytes(folder.Path() / "log.txt");
+        for (const std::string& line : c.lines)
+            EXPECT_EQ(count(log, line), 1) << line << "\n" << log;
+        EXPECT_EQ(count(log, "The game ends"), 1) << log;
+    }
+    Nimbo::SetDataFolder(L"");
 }
 
 namespace {

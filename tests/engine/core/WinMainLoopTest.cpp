@@ -696,8 +696,20 @@ TEST_F(WinMainLoopTest, WindowProcedureAnswersAndRoutesMessages)
     Send(WM_KILLFOCUS);
     EXPECT_TRUE(Win().minimised);
 
+    // A request to end from outside is said in the log once, while the game is not ending already.
+    const auto endNotices = [&] {
+        return std::count_if(services->warnings.begin(), services->warnings.end(), [](const std::string& w) {
+            return w == "The game ends: the system asked it to (a termination signal or the session ending)";
+        });
+    };
     Send(WM_ENDSESSION, 1);
     EXPECT_EQ(services->app->closeRequests, 1);
+    EXPECT_EQ(endNotices(), 1);
+    services->app->quitting = true;
+    Send(WM_ENDSESSION, 1);
+    EXPECT_EQ(services->app->closeRequests, 2);
+    EXPECT_EQ(endNotices(), 1);
+    services->app->quitting = false;
 
     // The touch mark of a mouse message is visible to the input manager while it is dispatched.
     services->inputExtra.clear();
