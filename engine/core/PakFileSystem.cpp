@@ -7,10 +7,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <unordered_map>
@@ -164,6 +167,190 @@ bool IsFile(const std::string& name)
     return PHYSFS_stat(name.c_str(), &st) != 0 && st.filetype != PHYSFS_FILETYPE_DIRECTORY;
 }
 
+// An archive file read through a buffer of its own. PhysicsFS reads a zip directory field by field, a few bytes
+// at a time, and asks for the position around each entry: straight on the file that is a system call for each,
+// ten thousand for a directory of a few hundred entries, which held up the game's start. Here a read is served
+// from the buffer where it can, a seek only moves the position, and a read of a buffer's length or more goes to
+// the file directly. Each duplicate (PhysicsFS makes one for every file it opens inside the archive) opens the
+// file anew, with its own buffer and position.
+class BufferedArchiveFile
+{
+public:
+    // A PhysicsFS stream over the file, or none when it cannot be opened or measured.
+    static PHYSFS_Io* Open(const std::string& path, PHYSFS_uint64 position = 0)
+    {
+        std::FILE* file = std::fopen(path.c_str(), "rb");
+        if (!file)
+            return nullptr;
+        // The buffering is ours: the stream's own would copy every byte a second time.
+        std::setvbuf(file, nullptr, _IONBF, 0);
+        const std::int64_t size = SizeOf(file);
+        if (size < 0) {
+            std::fclose(file);
+            return nullptr;
+        }
+        auto* stream = new (std::nothrow) BufferedArchiveFile(path, file, static_cast<PHYSFS_uint64>(size));
+        auto* io = stream ? new (std::nothrow) PHYSFS_Io : nullptr;
+        if (!io) {
+            delete stream;
+            std::fclose(file);
+            return nullptr;
+        }
+        stream->m_position = std::min(position, stream->m_size);
+        *io = PHYSFS_Io{0, stream, Read, nullptr, Seek, Tell, Length, Duplicate, nullptr, Destroy};
+        return io;
+    }
+
+private:
+    static constexpr std::size_t kBufferBytes = 32 * 1024;
+
+    BufferedArchiveFile(const std::string& path, std::FILE* file, PHYSFS_uint64 size)
+        : m_path(path), m_file(file), m_size(size)
+    {
+    }
+    ~BufferedArchiveFile() { std::fclose(m_file); }
+
+    static std::int64_t SizeOf(std::FILE* file)
+    {
+        if (std::fseek(file, 0, SEEK_END) != 0)
+            return -1;
+        const long size = std::ftell(file);
+        if (size < 0 || std::fseek(file, 0, SEEK_SET) != 0)
+            return -1;
+        return size;
+    }
+
+    static BufferedArchiveFile& Of(PHYSFS_Io* io) { return *static_cast<BufferedArchiveFile*>(io->opaque); }
+
+    // Reads up to count bytes at offset into out; the count read, or -1 on a failure.
+    std::int64_t ReadAt(PHYSFS_uint64 offset, void* out, std::size_t count)
+    {
+        if (offset > static_cast<PHYSFS_uint64>(std::numeric_limits<long>::max()))
+            return -1;
+        if (offset != m_filePosition && std::fseek(m_file, static_cast<long>(offset), SEEK_SET) != 0) {
+            m_filePosition = std::numeric_limits<PHYSFS_uint64>::max();
+            return -1;
+        }
+        const std::size_t got = std::fread(out, 1, count, m_file);
+        if (got < count && std::ferror(m_file)) {
+            std::clearerr(m_file);
+            m_filePosition = std::numeric_limits<PHYSFS_uint64>::max();
+            return got > 0 ? static_cast<std::int64_t>(got) : -1;
+        }
+        std::clearerr(m_file);
+        m_filePosition = offset + got;
+        return static_cast<std::int64_t>(got);
+    }
+
+    static PHYSFS_sint64 Read(PHYSFS_Io* io, void* buffer, PHYSFS_uint64 length)
+    {
+        BufferedArchiveFile& self = Of(io);
+        auto* out = static_cast<std::uint8_t*>(buffer);
+        PHYSFS_uint64 done = 0;
+        while (done < length && self.m_position < self.m_size) {
+            const PHYSFS_uint64 wanted = std::min(length - done, self.m_size - self.m_position);
+            if (self.m_position >= self.m_bufferStart && self.m_position < self.m_bufferStart + self.m_bufferBytes) {
+                const PHYSFS_uint64 at = self.m_position - self.m_bufferStart;
+                const std::size_t take = static_cast<std::size_t>(std::min<PHYSFS_uint64>(wanted, self.m_bufferBytes - at));
+                std::memcpy(out + done, self.m_buffer.get() + at, take);
+                done += take;
+                self.m_position += take;
+                continue;
+            }
+            if (wanted >= kBufferBytes) {
+                // A large read goes straight to its destination.
+                const std::size_t count = static_cast<std::size_t>(
+                    std::min<PHYSFS_uint64>(wanted, std::numeric_limits<std::size_t>::max() / 2));
+                const std::int64_t got = self.ReadAt(self.m_position, out + done, count);
+                if (got <= 0)
+                    return done > 0 ? static_cast<PHYSFS_sint64>(done) : got < 0 ? Failed() : 0;
+                done += static_cast<PHYSFS_uint64>(got);
+                self.m_position += static_cast<PHYSFS_uint64>(got);
+                continue;
+            }
+            if (!self.m_buffer) {
+                self.m_buffer.reset(new (std::nothrow) std::uint8_t[kBufferBytes]);
+                if (!self.m_buffer) {
+                    PHYSFS_setErrorCode(PHYSFS_ERR_OUT_OF_MEMORY);
+                    return done > 0 ? static_cast<PHYSFS_sint64>(done) : -1;
+                }
+            }
+            self.m_bufferBytes = 0;
+            const std::int64_t got = self.ReadAt(self.m_position, self.m_buffer.get(), kBufferBytes);
+            if (got <= 0)
+                return done > 0 ? static_cast<PHYSFS_sint64>(done) : got < 0 ? Failed() : 0;
+            self.m_bufferStart = self.m_position;
+            self.m_bufferBytes = static_cast<std::size_t>(got);
+        }
+        return static_cast<PHYSFS_sint64>(done);
+    }
+
+    static PHYSFS_sint64 Failed()
+    {
+        PHYSFS_setErrorCode(PHYSFS_ERR_IO);
+        return -1;
+    }
+
+    static int Seek(PHYSFS_Io* io, PHYSFS_uint64 offset)
+    {
+        BufferedArchiveFile& self = Of(io);
+        if (offset > self.m_size) {
+            PHYSFS_setErrorCode(PHYSFS_ERR_PAST_EOF);
+            return 0;
+        }
+        self.m_position = offset;
+        return 1;
+    }
+
+    static PHYSFS_sint64 Tell(PHYSFS_Io* io) { return static_cast<PHYSFS_sint64>(Of(io).m_position); }
+
+    static PHYSFS_sint64 Length(PHYSFS_Io* io) { return static_cast<PHYSFS_sint64>(Of(io).m_size); }
+
+    static PHYSFS_Io* Duplicate(PHYSFS_Io* io)
+    {
+        const BufferedArchiveFile& self = Of(io);
+        PHYSFS_Io* copy = Open(self.m_path, self.m_position);
+        if (!copy)
+            PHYSFS_setErrorCode(PHYSFS_ERR_IO);
+        return copy;
+    }
+
+    static void Destroy(PHYSFS_Io* io)
+    {
+        delete &Of(io);
+        delete io;
+    }
+
+    const std::string m_path;
+    std::FILE* const m_file;
+    const PHYSFS_uint64 m_size;
+    PHYSFS_uint64 m_position = 0;
+    // Where the file itself stands (a read moves it), so that a read that follows on needs no seek.
+    PHYSFS_uint64 m_filePosition = 0;
+    std::unique_ptr<std::uint8_t[]> m_buffer;
+    PHYSFS_uint64 m_bufferStart = 0;
+    std::size_t m_bufferBytes = 0;
+};
+
+// Mounts a path as PhysicsFS's PHYSFS_mount does: an archive file through a buffered stream, anything else (a
+// folder, a missing path) by its name. A path that is already in the search path is left as it is.
+int MountPath(const std::string& path, const char* mountPoint, bool append)
+{
+    std::error_code error;
+    if (PHYSFS_getMountPoint(path.c_str()) || !std::filesystem::is_regular_file(path, error))
+        return PHYSFS_mount(path.c_str(), mountPoint, append ? 1 : 0);
+    PHYSFS_Io* io = BufferedArchiveFile::Open(path);
+    if (!io)
+        return PHYSFS_mount(path.c_str(), mountPoint, append ? 1 : 0);
+    if (PHYSFS_mountIo(io, path.c_str(), mountPoint, append ? 1 : 0))
+        return 1;
+    // A stream PhysicsFS did not take stays ours; its error code is kept for the caller.
+    const PHYSFS_ErrorCode code = PHYSFS_getLastErrorCode();
+    io->destroy(io);
+    PHYSFS_setErrorCode(code);
+    return 0;
+}
+
 // True for a zip archive whose zip64 end-of-directory locator states an offset for the zip64 end record beyond
 // where that record can lie (before the locator, whose 56 bytes at least end there), or whose record is neither
 // there nor right before the locator. PhysicsFS asserts that the offset is not beyond the record it finds, so such
@@ -214,7 +401,7 @@ bool ArchiveHoldsNothing(const std::string& path)
     if (!std::filesystem::is_regular_file(path, error) || PHYSFS_getMountPoint(path.c_str()))
         return false;
     static const char kProbe[] = "/.nimbo-pak-probe";
-    if (!PHYSFS_mount(path.c_str(), kProbe, 1))
+    if (!MountPath(path, kProbe, true))
         return false;
     bool empty = true;
     if (char** list = PHYSFS_enumerateFiles(kProbe)) {
@@ -402,7 +589,7 @@ bool PakMount(const std::string& path, const char* mountPoint, bool append)
     }
     if (ArchiveHoldsNothing(path))
         NIMBO_LOG(LogWarning, "Pak archive '%s' holds no files", path.c_str());
-    if (PHYSFS_mount(path.c_str(), mountPoint, append ? 1 : 0) == 0) {
+    if (MountPath(path, mountPoint, append) == 0) {
         // A missing archive is an ordinary miss of the mount order; one that is there but unreadable is not.
         const PHYSFS_ErrorCode code = PHYSFS_getLastErrorCode();
         NIMBO_LOG(code == PHYSFS_ERR_NOT_FOUND ? LogDebug : LogWarning, "Not mounted '%s': %s", path.c_str(),

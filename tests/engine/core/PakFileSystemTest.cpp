@@ -6,12 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <fstream>
 #include <istream>
 #include <iterator>
 #include <memory>
 #include <thread>
+#include <vector>
 
 using namespace Nimbo;
 using namespace NimboTest;
@@ -471,6 +473,50 @@ TEST_F(PakFileSystemTest, SeeksFarIntoAFileOfABrokenPakAreRefused)
     EXPECT_EQ(PakFileRead(buf, 1, sizeof buf, f), 40u);
     EXPECT_EQ(std::string(buf, 10), "0123456789");
     EXPECT_EQ(PakFileClose(f), 0);
+}
+
+// Files larger than the buffer an archive is read through, one stored and one deflated, read side by side in
+// pieces of every size, with seeks back and forth and across the ends of the buffer: every byte as written.
+TEST_F(PakFileSystemTest, LargeFilesReadTogetherInPiecesWithSeeksGiveTheirBytes)
+{
+    const fs::path folder = Root() / "large";
+    fs::create_directories(folder);
+    std::string bytes[2];
+    unsigned seed = 7;
+    for (std::string& b : bytes) {
+        b.resize(200 * 1000 + 13);
+        for (char& c : b)
+            c = static_cast<char>((seed = seed * 1103515245u + 12345u) >> 16);
+    }
+    // Text-like bytes for the deflated one, so that zip does compress it.
+    for (std::size_t k = 0; k < bytes[1].size(); ++k)
+        bytes[1][k] = static_cast<char>('a' + (bytes[1][k] & 7));
+    for (int i = 0; i < 2; ++i)
+        std::ofstream(folder / ("file" + std::to_string(i) + ".bin"), std::ios::binary) << bytes[i];
+    const fs::path pak = Prog() / "Game.pak";
+    ASSERT_TRUE(RunTool(folder, {"zip", "-q", "-X", "-0", pak.string(), "file0.bin"}));
+    ASSERT_TRUE(RunTool(folder, {"zip", "-q", "-X", "-9", pak.string(), "file1.bin"}));
+    Mount({}, "");
+
+    PakFile* files[2] = {PakFileOpen("file0.bin", "rb"), PakFileOpen("file1.bin", "rb")};
+    ASSERT_NE(files[0], nullptr);
+    ASSERT_NE(files[1], nullptr);
+    const std::int64_t starts[] = {0, 1, 32767, 32768, 65530, 40000, 5, 199000, 100000, 3};
+    const std::size_t sizes[] = {1, 7, 4096, 32768, 40000, 65536, 2, 70000, 13, 1000};
+    std::vector<char> got(70000);
+    for (std::size_t step = 0; step < std::size(starts); ++step) {
+        for (int i = 0; i < 2; ++i) {
+            SCOPED_TRACE(testing::Message() << "file " << i << " at " << starts[step] << ", " << sizes[step] << " bytes");
+            ASSERT_GT(PakFileSeek(files[i], starts[step], 0), 0);
+            const std::size_t expected =
+                std::min(sizes[step], bytes[i].size() - static_cast<std::size_t>(starts[step]));
+            ASSERT_EQ(PakFileRead(got.data(), 1, sizes[step], files[i]), expected);
+            EXPECT_EQ(std::string(got.data(), expected), bytes[i].substr(static_cast<std::size_t>(starts[step]), expected));
+            EXPECT_EQ(PakFileTell(files[i]), starts[step] + static_cast<std::int64_t>(expected));
+        }
+    }
+    for (PakFile* f : files)
+        EXPECT_EQ(PakFileClose(f), 0);
 }
 
 TEST_F(PakFileSystemTest, StreamHoldsTheWholeFileAndRefusesWrites)
