@@ -259,9 +259,7 @@ private:
             }
             if (wanted >= kBufferBytes) {
                 // A large read goes straight to its destination.
-                const std::size_t count = static_cast<std::size_t>(
-                    std::min<PHYSFS_uint64>(wanted, std::numeric_limits<std::size_t>::max() / 2));
-                const std::int64_t got = self.ReadAt(self.m_position, out + done, count);
+                const std::int64_t got = self.ReadAt(self.m_position, out + done, static_cast<std::size_t>(wanted));
                 if (got <= 0)
                     return done > 0 ? static_cast<PHYSFS_sint64>(done) : got < 0 ? Failed() : 0;
                 done += static_cast<PHYSFS_uint64>(got);
