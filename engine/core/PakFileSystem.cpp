@@ -169,8 +169,8 @@ bool IsFile(const std::string& name)
 
 // An archive file read through a buffer of its own. PhysicsFS reads a zip directory field by field, a few bytes
 // at a time, and asks for the position around each entry: straight on the file that is a system call for each,
-// ten thousand for a directory of a few hundred entries, which held up the game's start. Here a read is served
-// from the buffer where it can, a seek only moves the position, and a read of a buffer's length or more goes to
+// ten thousand for a directory of a few hundred entries, tens of milliseconds at the game's start. Here a read is
+// served from the buffer where it can, a seek only moves the position, and a read of a buffer's length or more goes to
 // the file directly. Each duplicate (PhysicsFS makes one for every file it opens inside the archive) opens the
 // file anew, with its own buffer and position.
 class BufferedArchiveFile
@@ -251,7 +251,8 @@ private:
             const PHYSFS_uint64 wanted = std::min(length - done, self.m_size - self.m_position);
             if (self.m_position >= self.m_bufferStart && self.m_position < self.m_bufferStart + self.m_bufferBytes) {
                 const PHYSFS_uint64 at = self.m_position - self.m_bufferStart;
-                const std::size_t take = static_cast<std::size_t>(std::min<PHYSFS_uint64>(wanted, self.m_bufferBytes - at));
+                const std::size_t take =
+                    static_cast<std::size_t>(std::min<PHYSFS_uint64>(wanted, self.m_bufferBytes - at));
                 std::memcpy(out + done, self.m_buffer.get() + at, take);
                 done += take;
                 self.m_position += take;

@@ -506,12 +506,14 @@ TEST_F(PakFileSystemTest, LargeFilesReadTogetherInPiecesWithSeeksGiveTheirBytes)
     std::vector<char> got(70000);
     for (std::size_t step = 0; step < std::size(starts); ++step) {
         for (int i = 0; i < 2; ++i) {
-            SCOPED_TRACE(testing::Message() << "file " << i << " at " << starts[step] << ", " << sizes[step] << " bytes");
+            SCOPED_TRACE(testing::Message()
+                         << "file " << i << " at " << starts[step] << ", " << sizes[step] << " bytes");
             ASSERT_GT(PakFileSeek(files[i], starts[step], 0), 0);
             const std::size_t expected =
                 std::min(sizes[step], bytes[i].size() - static_cast<std::size_t>(starts[step]));
             ASSERT_EQ(PakFileRead(got.data(), 1, sizes[step], files[i]), expected);
-            EXPECT_EQ(std::string(got.data(), expected), bytes[i].substr(static_cast<std::size_t>(starts[step]), expected));
+            EXPECT_EQ(std::string(got.data(), expected),
+                      bytes[i].substr(static_cast<std::size_t>(starts[step]), expected));
             EXPECT_EQ(PakFileTell(files[i]), starts[step] + static_cast<std::int64_t>(expected));
         }
     }
