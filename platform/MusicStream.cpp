@@ -6,7 +6,8 @@ namespace Nimbo::Platform {
 
 namespace {
 
-// Decoded ahead of the listener: half a second at most rates, in chunks small enough to keep the lock short.
+// Decoded ahead of the listener: half a second at most rates, in chunks small enough to keep the lock short. The
+// ring is sized by the rate the mixer can play at most, not by whatever rate a file's header claims.
 constexpr std::size_t kRingDivisor = 2;
 constexpr std::size_t kChunkFrames = 2048;
 
@@ -16,7 +17,7 @@ MusicStream::MusicStream(std::unique_ptr<StreamDecoder> decoder, Reopener reopen
     : m_decoder(std::move(decoder)), m_reopen(std::move(reopen)), m_channels(std::max(1, m_decoder->Channels())),
       m_rate(std::max<std::uint32_t>(1, m_decoder->Rate())), m_length(m_decoder->Length())
 {
-    m_capacity = std::max<std::size_t>(kChunkFrames * 2, m_rate / kRingDivisor);
+    m_capacity = std::max<std::size_t>(kChunkFrames * 2, std::min(m_rate, MixerVoice::kMaxFrequency) / kRingDivisor);
     // The decoder that told the format goes until the first play opens the file again.
     if (m_reopen)
         m_decoder.reset();

@@ -115,4 +115,23 @@ TEST(MusicStreamTest, WithoutAReopenerTheStreamKeepsItsDecoder)
     EXPECT_GT(LeftSample(*mixer), 4000);
 }
 
+// The ring decoded ahead is sized by the rate the mixer can play, so a header that claims an absurd rate neither
+// makes a ring of gigabytes nor keeps the first play waiting while a looping track fills it.
+TEST(MusicStreamTest, AClaimedRateSizesTheRingNoLargerThanTheMixerPlays)
+{
+    for (const std::uint32_t rate : {1u, kRate, MixerVoice::kMaxFrequency, 0x7FFFFFFFu, 0xFFFFFFFFu}) {
+        SCOPED_TRACE(rate);
+        auto alive = std::make_shared<int>(0);
+        auto mixer = AudioMixer::Create(kRate);
+        auto stream = std::make_shared<MusicStream>(std::make_unique<ConstantDecoder>(alive, rate));
+        mixer->AddSource(stream);
+        stream->SetRepeat(true);
+        stream->Play();
+        EXPECT_EQ(stream->GetRate(), rate);
+        LeftSample(*mixer);
+        EXPECT_LE(stream->GetPosition(), kFrames);
+        EXPECT_TRUE(stream->IsPlaying()) << "a looping track goes on";
+    }
+}
+
 } // namespace
