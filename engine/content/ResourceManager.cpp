@@ -608,6 +608,8 @@ bool ResourceManager::LoadFont(FontRes& record)
         Fail(FormatText("Failed to load font: %s", record.path.c_str()));
         return false;
     }
+    // Read from the file unlocked; handed to the record under the lock the main thread counts the records under.
+    std::lock_guard<FairRecursiveLock> hold(ResourceLock());
     record.font = font;
     return true;
 }
@@ -639,6 +641,7 @@ bool ResourceManager::LoadSound(SoundRes& record)
     int id = -1;
     if (!sounds || !sounds->LoadSoundIntoFreeId(record.path, id))
         return false;
+    std::lock_guard<FairRecursiveLock> hold(ResourceLock());
     if (id >= 0) {
         record.soundId = id;
     } else {

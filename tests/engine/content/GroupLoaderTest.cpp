@@ -113,6 +113,18 @@ public:
     PacedImage::Pace pace;
 };
 
+// Hands out ids in turn; the loader thread calls it.
+class CountingSounds : public RecordingSoundManager
+{
+public:
+    bool LoadSoundIntoFreeId(const std::string&, int& id) override
+    {
+        id = next++;
+        return true;
+    }
+    std::atomic<int> next{0};
+};
+
 class GroupLoaderTest : public ContentTest
 {
 protected:
@@ -415,6 +427,30 @@ TEST_F(GroupLoaderTest, JoiningMidLoadStopsTheLoader)
     EXPECT_EQ(group->IsLoaded(), manager_->CountLoadedResources("LONG") == 400);
     group->LoadNow();
     EXPECT_EQ(manager_->CountLoadedResources("LONG"), 400);
+}
+
+// The loading screen's count of a group's resources reads the records under the resource lock while the loader
+// thread fills them; sounds are handed to their records under that lock too (the thread sanitizer build checks it).
+TEST_F(GroupLoaderTest, SoundsLoadedInTheBackgroundAreCountedAsTheyArrive)
+{
+    constexpr int kSounds = 60;
+    system_.m_soundManager = std::make_shared<CountingSounds>();
+    std::string text = "<ResourceManifest>\n<Resources id=\"NOISE\">\n";
+    for (int i = 0; i < kSounds; ++i)
+        text += "<Sound id=\"S" + std::to_string(i) + "\" path=\"s/" + std::to_string(i) + ".ogg\"/>\n";
+    Write("sounds.xml", text + "</Resources>\n</ResourceManifest>\n");
+    ASSERT_TRUE(manager_->LoadManifest("sounds.xml"));
+    auto group = manager_->AcquireGroup("NOISE");
+    ASSERT_TRUE(group->QueueLoad());
+    manager_->StartQueuedGroupLoading();
+    int last = 0;
+    do {
+        const int counted = manager_->CountLoadedResources("NOISE");
+        EXPECT_GE(counted, last);
+        EXPECT_LE(counted, kSounds);
+        last = counted;
+    } while (manager_->IsLoaderBusy());
+    EXPECT_EQ(manager_->CountLoadedResources("NOISE"), kSounds);
 }
 
 } // namespace
