@@ -6,19 +6,23 @@
 #include "engine/core/Log.h"
 #include "engine/core/PakFileSystem.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace Nimbo {
 namespace {
 
 // The logical side from the record: "W" (or "H") when given, else the pixel side scaled down for the
-// phone-specific art, stored back as the record's logical side.
+// phone-specific art, stored back as the record's logical side. A side from the manifest beyond any picture's (a W
+// of 3e9, a scale of 1e-30) is held to kMaxLogicalSide, so that it still converts to whole pixels.
+constexpr float kMaxLogicalSide = 65536.0f;
+
 float LogicalSide(ImageResInfo* record, float& logical, int pixels)
 {
     if (!record)
         return float(pixels);
     if (logical != -1.0f)
-        return logical;
+        return std::clamp(logical, -kMaxLogicalSide, kMaxLogicalSide);
     if (!record->iPhoneSpecific)
         return float(pixels);
     const float scale = record->iPhoneScale;
@@ -26,7 +30,7 @@ float LogicalSide(ImageResInfo* record, float& logical, int pixels)
         NIMBO_LOG(LogWarning, "image: scale %g of a phone-specific image ignored", double(scale));
         return float(pixels);
     }
-    logical = float(pixels) / scale;
+    logical = std::min(float(pixels) / scale, kMaxLogicalSide);
     return logical;
 }
 

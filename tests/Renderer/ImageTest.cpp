@@ -101,6 +101,9 @@ TEST(Image, LogicalSizeFromTheResourceRecord)
         {10.5f, false, 0.5f, 10.5f, 11},   {-1.0f, false, 0.5f, 100.0f, 100},
         {-1.0f, true, 0.5f, 200.0f, 200},  {-1.0f, true, 0.0f, 100.0f, 100}, // a zero scale divides nothing
         {-1.0f, true, -2.0f, 100.0f, 100}, {-1.0f, true, std::numeric_limits<float>::quiet_NaN(), 100.0f, 100},
+        // Sides beyond any picture's are held to 65536, so that they still round to whole pixels.
+        {3e9f, false, 0.5f, 65536.0f, 65536},  {-3e9f, false, 0.5f, -65536.0f, -65535},
+        {-1.0f, true, 1e-30f, 65536.0f, 65536}, {-1.0f, true, 1e-45f, 65536.0f, 65536},
     };
     for (const Case& c : cases) {
         ImageResInfo record;
