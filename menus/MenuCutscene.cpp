@@ -17,6 +17,10 @@
 #include "menus/MenuIds.h"
 #include "menus/MenuManager.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+
 namespace {
 
 const char kFinish[] = "finish";
@@ -174,7 +178,10 @@ void TMenuCutscene::GotoSlide(int index)
                 animation->SetFrameCallback(kFinish, {});
                 // Leaving forward (from the second slide on) plays the rest of the slide at once.
                 if (index > m_slideIndex && m_slideIndex > 0) {
-                    AdvanceClipTree(leaving, animation->GetNamedFrameTime(kFinish, 0) - animation->GetFrame());
+                    // A "finish" frame behind the slide's frame, however far, leaves nothing to play.
+                    const std::int64_t rest =
+                        std::int64_t(animation->GetNamedFrameTime(kFinish, 0)) - animation->GetFrame();
+                    AdvanceClipTree(leaving, int(std::clamp<std::int64_t>(rest, 0, INT_MAX)));
                     animation->Stop();
                 }
             }

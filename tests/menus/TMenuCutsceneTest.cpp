@@ -273,6 +273,23 @@ TEST_F(TMenuCutsceneTest, LeavingForwardPlaysTheRestOfTheSlideFromTheSecondOn)
     EXPECT_EQ(Numbers(), (std::vector<int>{ID_SELECT_LEVEL, ID_MAIN}));
 }
 
+// A "finish" frame behind the slide's frame leaves nothing to play, however far behind it stands.
+TEST_F(TMenuCutsceneTest, LeavingForwardPastAFinishFrameBehindPlaysNothing)
+{
+    for (const char* time : {"-1", "-2147483648"}) {
+        SCOPED_TRACE(time);
+        const std::string finish = Nimbo::FormatText("<NamedFrame Name=\"finish\" Time=\"%s\"/>", time);
+        ASSERT_TRUE(Play({Slide(0, kFinish300), Slide(1, finish), Slide(2, kFinish300)}));
+        player->OnKey(32);
+        Run(40);
+        const int left = Animation(1)->GetFrame();
+        ASSERT_GT(left, 0);
+        player->OnKey(32);
+        EXPECT_EQ(player->GetSlideIndex(), 2);
+        EXPECT_EQ(Animation(1)->GetFrame(), left);
+    }
+}
+
 // A slide left in any direction keeps no callback: its "finish" frame, reached later, never moves the show on.
 TEST_F(TMenuCutsceneTest, ALeftSlideNoLongerMovesTheShowOn)
 {
