@@ -33,6 +33,18 @@ int ClampToInt(std::int64_t value)
     return int(std::clamp<std::int64_t>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
+// The whole device pixel a pen starts at, rounded as the pixel path always has (half up, then toward zero). A
+// position far off any screen is held a billion pixels out, where the pen's 64-bit sums below cannot overflow.
+std::int64_t PenStart(float position)
+{
+    constexpr float kFar = 1e9f;
+    if (!(position > -kFar))
+        return -std::int64_t(kFar);
+    if (!(position < kFar))
+        return std::int64_t(kFar);
+    return std::int64_t(position + 0.5f);
+}
+
 bool IsLineBreak(wchar_t c)
 {
     return c == L'\n' || c == L'\r';
@@ -514,8 +526,9 @@ void SimpleFont::Draw(Graphics& graphics, float x, float y, const Matrix3& trans
         const float tx = graphics.GetTranslationX(), ty = graphics.GetTranslationY();
         graphics.SetTranslation(0.0f, 0.0f);
         const NimboVector2 shift = transform.GetTranslation();
-        int penX = int((tx + x + shift.x) * scale.x + 0.5f);
-        const int penY = int((ty + y + shift.y) * scale.y + 0.5f);
+        // In 64 bits: a font's advances and offsets are whatever its description says.
+        std::int64_t penX = PenStart((tx + x + shift.x) * scale.x);
+        const std::int64_t penY = PenStart((ty + y + shift.y) * scale.y);
 
         std::vector<ImageQuad>& quads = m_quads;
         quads.clear();

@@ -252,6 +252,30 @@ TEST_F(SimpleFontDrawTest, WithoutUnderscoreTheSmallestCharacterStandsInAtOnce)
     EXPECT_EQ(renderer_->quads[1].x, 9.0f);
 }
 
+// Advances as large as a description can write, or a text placed far off the screen, move the pen on without
+// wrapping round to the other side.
+TEST_F(SimpleFontDrawTest, HugeAdvancesAndPositionsKeepThePenGoingOneWay)
+{
+    SimpleFont font;
+    ASSERT_TRUE(LoadText(font, "Define CharList\n('A');\nDefine WidthList\n(2147483647);\n"
+                               "Define RectList\n((0, 0, 8, 12));\nDefine OffsetList\n((2147483647, 0));\n" +
+                                   std::string(kLayer)));
+    struct Case
+    {
+        float x;
+        float firstAtLeast;
+    } cases[] = {{0.0f, 2147483647.0f}, {3e9f, 1e9f}, {-3e9f, -1e9f + 2147483647.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.x);
+        renderer_->quads.clear();
+        font.Draw(g_, c.x, 20, Matrix3(), L"AAA", Color());
+        ASSERT_EQ(renderer_->quads.size(), 3u);
+        EXPECT_GE(renderer_->quads[0].x, c.firstAtLeast);
+        EXPECT_GT(renderer_->quads[1].x, renderer_->quads[0].x);
+        EXPECT_GT(renderer_->quads[2].x, renderer_->quads[1].x);
+    }
+}
+
 // Glyphs looked up by an earlier draw (a stand-in among them) must not outlive a load of another description.
 TEST_F(SimpleFontDrawTest, ALoadAfterDrawingDrawsTheNewGlyphs)
 {
