@@ -1132,18 +1132,32 @@ void NimboAppBase::SetRunning(bool running)
     if (running == m_running)
         return;
     m_running = running;
+    // Held outside the calls below: a suspension's handling may replace the widget manager's screens.
+    const std::shared_ptr<Nimbo::WidgetManager> widgets = m_widgetManager;
     if (running) {
         Unmute(true);
+        if (widgets)
+            widgets->OnAppFocusGained();
         OnResumeInput();
     } else {
         Mute(true);
+        if (widgets)
+            widgets->OnAppFocusLost();
         OnSuspendInput();
+        // A button held as the focus went is let go here: its release may never come to this window.
+        if (widgets)
+            widgets->ReleaseHeldButtons();
     }
 }
 
 void NimboAppBase::OnResumeInput() {}
 
-void NimboAppBase::OnSuspendInput() {}
+void NimboAppBase::OnSuspendInput()
+{
+    // Keys and buttons held as the window lost the input are up for the game; the pointer is forgotten.
+    if (auto input = Nimbo::System::GetInputManager())
+        input->ResetState();
+}
 
 bool NimboAppBase::ToggleFullScreenByKey()
 {

@@ -199,4 +199,25 @@ TEST_F(MainMenuClickTest, ClicksAndKeysThroughTheDemoMainMenu)
     PressEscape();
     EXPECT_EQ(Numbers(), (std::vector<int>{ID_MAIN, ID_EXIT_DIALOG}));
     EXPECT_FALSE(app->IsQuitting());
+    Click(602, 449);
+    ASSERT_EQ(Numbers(), (std::vector<int>{ID_MAIN}));
+
+    // The window loses the input with a button held down on "Settings": the press is let go without a click,
+    // and the release that comes after the focus returned clicks nothing either.
+    Send({NimboTest::MouseMotion(window, kColumnX, kSettingsY)});
+    Send({NimboTest::MouseButton(window, true, kColumnX, kSettingsY)});
+    const auto widgets = app->GetWidgetManager();
+    ASSERT_NE(widgets->GetPressedWidget(), nullptr);
+    app->SetActive(false);
+    EXPECT_FALSE(widgets->IsAppFocused());
+    EXPECT_EQ(widgets->GetPressedWidget(), nullptr);
+    EXPECT_EQ(widgets->GetHeldButtons(), 0u);
+    Step();
+    app->SetActive(true);
+    EXPECT_TRUE(widgets->IsAppFocused());
+    Send({NimboTest::MouseButton(window, false, kColumnX, kSettingsY)});
+    EXPECT_EQ(Numbers(), (std::vector<int>{ID_MAIN}));
+    // The next whole click works as ever.
+    Click(kColumnX, kSettingsY);
+    EXPECT_EQ(Numbers(), (std::vector<int>{ID_MAIN, ID_SETTINGS_DIALOG}));
 }
