@@ -22,8 +22,32 @@
 
 // ---- the player's actions ----
 
-// Waits for the guests' luggage: requested luggage items the player carries go back to their luggage.
-void THotelImpl::ReturnCarriedLuggage() {}
+// Before the rest is thrown away: the pieces of luggage the player fetched and still carries go back to their
+// owners' luggage, in the order they were requested, up to the first piece the player no longer holds. A luggage
+// that got a piece back and still waits for some shows in its owner's store slot again.
+void THotelImpl::ReturnCarriedLuggage()
+{
+    if (!mPlayer)
+        return;
+    const auto guests = mCustomers;
+    for (const auto& guest : guests) {
+        const auto slot = guest ? guest->GetLuggageSlot() : nullptr;
+        const auto luggage = slot ? guest->GetLuggage() : nullptr;
+        if (!luggage)
+            continue;
+        bool returned = false;
+        while (luggage->CountPending() > 0) {
+            const auto item = luggage->FirstPendingItem();
+            if (!item || !mPlayer->HasItem(item))
+                break;
+            mPlayer->RemoveItem(item);
+            luggage->CancelRequest(item);
+            returned = true;
+        }
+        if (returned && luggage->CountUndelivered() > 0)
+            slot->PlaceLuggage();
+    }
+}
 
 // ---- the level's objects ----
 

@@ -321,6 +321,37 @@ TEST_F(HotelIntruderEndsTest, TheCatRoamsUntilCaughtAndThrownAwayAndCaughtAgainA
     EXPECT_TRUE(cat->IsCarried()) << "a delivered cat stays out of sight";
 }
 
+// Luggage fetched and then thrown into the trash goes back to its owner: the player's hands are empty, the piece
+// is no longer on its way, the luggage shows in the store again, and it can be fetched and delivered after all.
+TEST_F(HotelIntruderEndsTest, LuggageThrownAwayGoesBackToTheStore)
+{
+    const auto guest = AwaitArrival(0);
+    ASSERT_TRUE(guest);
+    Drag(guest, 1);
+    ASSERT_EQ(guest->GetRoom(), Room(1));
+    ASSERT_TRUE(run->RunUntil([&] { return ActiveKind(guest) == kRequestLuggage; }, 20.0f));
+    const auto luggage = guest->GetLuggage();
+    ASSERT_TRUE(luggage && luggage->GetIcon());
+    const auto icon = luggage->GetIcon();
+    const auto store = icon->GetParent();
+    ASSERT_TRUE(store);
+    const auto at = icon->GetWorldPosition();
+    run->Click(static_cast<int>(at.x), static_cast<int>(at.y));
+    ASSERT_TRUE(PlayerDone());
+    const auto player = hotel->GetHotelPlayer();
+    ASSERT_EQ(luggage->CountPending(), 1);
+    const auto piece = luggage->FirstPendingItem();
+    ASSERT_TRUE(player->HasItem(piece));
+
+    ClickLevelButton("TrashDef");
+    ASSERT_TRUE(PlayerDone());
+    EXPECT_FALSE(player->HasItem(piece));
+    EXPECT_EQ(luggage->CountPending(), 0);
+    EXPECT_EQ(icon->GetParent(), store);
+    EXPECT_EQ(ActiveKind(guest), kRequestLuggage);
+    DeliverLuggage(guest, 1);
+}
+
 TEST_F(HotelIntruderEndsTest, ALevelLeftWhileItsTrapRunsLeavesNothingBehind)
 {
     ASSERT_TRUE(run->RunUntil([&] { return !hotel->GetTraps().empty() && hotel->GetTraps()[0]->IsRunning(); }, 90.0f));
