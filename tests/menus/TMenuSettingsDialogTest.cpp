@@ -358,4 +358,18 @@ TEST_F(TMenuSettingsDialogTest, CreditsUndoesThenOpensTheCredits)
     Click(dialog, "CreditsButton");
     EXPECT_FLOAT_EQ(app->GetMusicVolume(), 0.7f);
     EXPECT_EQ(Numbers(), (std::vector<int>{ID_MAIN, ID_CREDITS}));
+    menus->ShowDialog(ID_BACK);
+    Frame();
+    dialog.reset();
+
+    // Opened from the pause menu, the credits come on top and leave the pause menu (and what it pauses) below.
+    menus->ShowDialog(ID_IN_GAME);
+    Frame();
+    dialog = Open();
+    ASSERT_TRUE(dialog);
+    Click(dialog, "CreditsButton");
+    EXPECT_EQ(Numbers(), (std::vector<int>{ID_MAIN, ID_IN_GAME, ID_CREDITS}));
+    menus->ShowDialog(ID_BACK);
+    Frame();
+    EXPECT_EQ(Numbers(), (std::vector<int>{ID_MAIN, ID_IN_GAME}));
 }
