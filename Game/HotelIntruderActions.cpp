@@ -140,7 +140,8 @@ void THotelImpl::DropCarriedCats(const std::shared_ptr<Nimbo::TGraphNode>& node)
     const auto intruders = mIntruders;
     for (const auto& intruder : intruders) {
         const auto cat = std::dynamic_pointer_cast<THotelCatIntruder>(intruder);
-        if (!cat || !cat->IsCarried() || cat->IsRemoved())
+        // A cat handed back to its guest stays carried, out of sight, but no longer in the player's hands.
+        if (!cat || !cat->IsCarried() || cat->IsRemoved() || !mPlayer || !mPlayer->HasItem(cat->GetItem()))
             continue;
         // Without a node to stand on it goes back to where it came from.
         const auto at = node ? node : cat->GetHome();

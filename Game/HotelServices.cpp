@@ -1,6 +1,6 @@
 // The level's calls into the parts of the hotel that bring their own objects: scoring,
 // spawning, the action queue, pointer input and the factories of the level's objects. Each call stands where the
-// level makes it; the ones whose objects are not part of the game yet do nothing and say what they wait for.
+// level makes it.
 
 #include "Game/HotelImpl.h"
 

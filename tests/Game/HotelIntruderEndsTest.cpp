@@ -319,6 +319,15 @@ TEST_F(HotelIntruderEndsTest, TheCatRoamsUntilCaughtAndThrownAwayAndCaughtAgainA
     EXPECT_NE(ActiveKind(guest), kRequestCat);
     EXPECT_GT(hotel->GetTotalPoints(), points);
     EXPECT_TRUE(cat->IsCarried()) << "a delivered cat stays out of sight";
+
+    // Something else thrown away later (a drink from the counter) leaves the delivered cat where it is.
+    hotel->TakeItem(2);
+    ASSERT_TRUE(hotel->GetHotelPlayer()->HasItemOfKind(2));
+    ClickLevelButton("TrashDef");
+    ASSERT_TRUE(PlayerDone());
+    EXPECT_FALSE(hotel->GetHotelPlayer()->HasItemOfKind(2));
+    EXPECT_TRUE(cat->IsCarried());
+    EXPECT_FALSE(cat->IsWalking());
 }
 
 // Luggage fetched and then thrown into the trash goes back to its owner: the player's hands are empty, the piece
