@@ -1219,6 +1219,7 @@ void NimboAppBase::ReadSettings()
     m_customCursors = customCursors != 0;
     if (auto cursors = Nimbo::System::GetCursorManager())
         cursors->SetCustomCursors(m_customCursors);
+    m_settingsRead = true;
     config->SetInt("InProgress", 1);
     // Saved at once, but the start-up need not wait for the disk.
     config->SaveInBackground([](bool saved) {
@@ -1232,6 +1233,12 @@ void NimboAppBase::WriteSettings()
     auto config = Nimbo::System::GetConfiguration();
     if (!config)
         return;
+    // A game that ends before its start-up read the settings (no window could be opened) holds only defaults:
+    // writing them would put the player's volumes and mute back to the factory ones.
+    if (!m_settingsRead) {
+        NIMBO_LOG(Nimbo::LogInfo, "the settings were never read; the stored ones are left as they are");
+        return;
+    }
     config->SetInt("MasterVolume", PercentOf(m_masterVolume));
     config->SetInt("MusicVolume", PercentOf(m_musicVolume));
     config->SetInt("SfxVolume", PercentOf(m_sfxVolume));

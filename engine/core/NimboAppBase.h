@@ -277,6 +277,8 @@ protected:
     bool m_fullScreenToggled = false;
     // The cursor choice read from the settings, written back as it is while no cursor manager can answer.
     bool m_customCursors = true;
+    // Set once the stored settings were read: until then the values above are defaults, not the player's.
+    bool m_settingsRead = false;
 
 private:
     void SetRunning(bool running);

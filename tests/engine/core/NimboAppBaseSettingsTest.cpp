@@ -113,6 +113,7 @@ TEST_F(Settings, StoredMuteSilencesTheServicesButKeepsTheVolume)
 TEST_F(Settings, AutomaticMutesAreNotStored)
 {
     auto app = TestApplication::Create();
+    app->ReadSettings();
     app->SetActive(false);
     app->WriteSettings();
     EXPECT_EQ(config->Int("Muted"), 0);
@@ -124,6 +125,23 @@ TEST_F(Settings, AutomaticMutesAreNotStored)
     app->SetActive(true);
     EXPECT_EQ(app->GetMuteCount(), 1);
     EXPECT_EQ(music->resumes, 1);
+}
+
+// A game that ends before its start-up got to the settings (its window could not open) leaves them as stored.
+TEST_F(Settings, AnEndBeforeTheStartUpReadThemLeavesTheStoredSettings)
+{
+    config->SetInt("MusicVolume", 20);
+    config->SetInt("Muted", 1);
+    config->SetInt("CustomCursors", 0);
+    ASSERT_TRUE(config->Save());
+    const auto stored = config->values;
+    auto app = TestApplication::Create();
+    app->Shutdown();
+    EXPECT_EQ(config->saves, 1) << "nothing written over the stored settings";
+    EXPECT_EQ(config->values, stored);
+    EXPECT_EQ(config->Int("MusicVolume"), 20);
+    EXPECT_EQ(config->Int("Muted"), 1);
+    EXPECT_EQ(config->Int("CustomCursors"), 0);
 }
 
 TEST_F(Settings, NoConfigurationKeepsTheDefaults)

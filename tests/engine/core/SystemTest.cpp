@@ -234,7 +234,7 @@ TEST_F(SystemRun, RefusedArgumentsStillShutDownCleanly)
     ASSERT_TRUE(application);
     EXPECT_FALSE(application->initialised);
     EXPECT_FALSE(application->AllowsLooseImages());
-    EXPECT_EQ(StoredInt("InProgress"), 0);
+    EXPECT_EQ(StoredInt("InProgress"), -1) << "never read, so none of the settings is written over";
     EXPECT_EQ(application.use_count(), 1);
     // The renderer is shut down last, after every other service is gone.
     const std::vector<std::string> expected = {"no application", "no configuration", "no os services"};
