@@ -457,6 +457,13 @@ std::unique_ptr<uint32_t[]> LoadImageWithAlpha(const std::string& colourPath, co
             if (swapRedBlue)
                 SwapRedBlue(colour.get(), size_t(width) * height);
         }
+    } else if (colour && alphaPath == colourPath) {
+        // A picture named as its own alpha (a font's glyphs, grey on black): each pixel's alpha is its own blue
+        // byte, as merging a second reading of the file would give, without reading it twice.
+        const unsigned blueShift = swapRedBlue ? 16 : 0;
+        uint32_t* pixels = colour.get();
+        for (size_t i = 0, count = size_t(width) * height; i < count; ++i)
+            pixels[i] = (pixels[i] & 0x00FFFFFFu) | (((pixels[i] >> blueShift) & 0xFFu) << 24);
     } else if (colour && !alphaPath.empty()) {
         std::unique_ptr<uint32_t[]> alpha;
         int alphaWidth = 0, alphaHeight = 0;

@@ -125,7 +125,8 @@ def pack(glyphs):
 
 
 def render(font, glyphs, height):
-    # White glyphs whose alpha is the coverage, so the text colour modulates them.
+    # Grey glyphs on black whose grey is the coverage: the font loader takes each pixel's alpha from its grey, and
+    # the alpha channel holds the coverage too, for any tool that shows the picture as it is.
     coverage = Image.new("L", (ATLAS_WIDTH, height), 0)
     for g in glyphs:
         if g["w"] == 0 or g["h"] == 0:
@@ -137,8 +138,7 @@ def render(font, glyphs, height):
         mask_image = Image.frombytes("L", mask.size, bytes(mask))
         cell.paste(mask_image, (0, 0))
         coverage.paste(cell, (g["x"], g["y"]))
-    white = Image.new("L", (ATLAS_WIDTH, height), 255)
-    return Image.merge("LA", (white, coverage))
+    return Image.merge("LA", (coverage, coverage))
 
 
 def description(name, ascent, size, glyphs):

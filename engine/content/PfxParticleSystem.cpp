@@ -140,7 +140,7 @@ bool pfxParticleSystem::ResolveTexture()
         return false;
     std::string path = m_folder + m_info.mTextureName;
     Nimbo::NormalizePath(path);
-    if (auto image = resources->GetImage(path, true)) {
+    if (auto image = resources->GetImage(path)) {
         m_texture = image;
         return true;
     }
@@ -159,7 +159,7 @@ bool pfxParticleSystem::ResolveTexture()
         return false;
     path = m_folder + relative;
     Nimbo::NormalizePath(path);
-    auto image = resources->GetImage(path, true);
+    auto image = resources->GetImage(path);
     if (!image)
         return false;
     m_texture = image;

@@ -75,13 +75,11 @@ float FloatAttribute(const XMLToken& element, const char* name, float fallback)
     return end == text || !std::isfinite(value) ? fallback : value;
 }
 
+// "true" or "1" in any case; any other text is false, and a missing attribute the fallback.
 bool BoolAttribute(const XMLToken& element, const char* name, bool fallback)
 {
     const char* text = Attribute(element, name);
-    bool value = fallback;
-    if (text && !ParseBool(text, std::strlen(text), value))
-        value = false;
-    return value;
+    return text ? IsWholeTrue(text) : fallback;
 }
 
 // Decimal or "0x" hexadecimal; false when unreadable.
@@ -589,8 +587,9 @@ bool ResourceManager::LoadLooseImage(ImageRes& record, bool noAlpha)
         image.SetTexture(nullptr);
         image.ClearAtlasPlacement();
     }
-    // Without alpha the picture is read alone: naming it as its own alpha would merge it with itself.
-    const bool read = image.LoadFile(record.path, noAlpha ? std::string() : AlphaPathFor(record.path));
+    // Without the alpha flag's companion file the picture is its own alpha: a font's glyphs are grey on black, and
+    // each pixel's alpha becomes its own grey (blue) byte.
+    const bool read = image.LoadFile(record.path, noAlpha ? record.path : AlphaPathFor(record.path));
     image.SetStandIn(!read);
     return read;
 }

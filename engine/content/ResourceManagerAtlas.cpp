@@ -190,11 +190,7 @@ bool ResourceManager::ReadAtlasImage(XMLParser& parser, const XMLToken& element,
     const char* hText = Attribute(element, "H");
     if ((wText && !ParseCount(wText, placement->w)) || (hText && !ParseCount(hText, placement->h)))
         return false;
-    if (const char* rot = Attribute(element, "rot")) {
-        bool rotated = false;
-        if (ParseBool(rot, std::strlen(rot), rotated))
-            placement->rotated = rotated;
-    }
+    placement->rotated = IsWholeTrue(Attribute(element, "rot"));
     const std::string path = pathText;
 
     std::vector<std::string> ids;

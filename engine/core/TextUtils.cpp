@@ -420,6 +420,20 @@ bool ParseBool(const char* text, std::size_t length, bool& value)
     return false;
 }
 
+bool IsWholeTrue(const char* text)
+{
+    if (!text)
+        return false;
+    if (std::strcmp(text, "1") == 0)
+        return true;
+    // Setting bit 5 folds exactly the capitals of these letters; a terminating zero never matches.
+    const char* const word = "true";
+    for (int i = 0; i < 4; ++i)
+        if ((text[i] | 0x20) != word[i])
+            return false;
+    return text[4] == '\0';
+}
+
 bool ParseInt(const char* text, std::size_t length, std::int32_t& value)
 {
     if (!text)

@@ -63,6 +63,8 @@ void UnescapeText(std::wstring& text);
 // success.
 bool ParseBool(const char* text, std::size_t length, bool& value);
 bool ParseInt(const char* text, std::size_t length, std::int32_t& value);
+// True for the whole text "true" or "1" in any case; false for anything else, null included.
+bool IsWholeTrue(const char* text);
 bool ParseFloat(const char* text, float& value);
 // A string of "0" and "1" (blanks and "-" skipped), last character = bit 0. On failure value = defaultMask.
 bool ParseBitMask(const std::string& text, std::uint32_t& value, std::uint32_t defaultMask);

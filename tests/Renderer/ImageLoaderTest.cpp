@@ -135,6 +135,10 @@ TEST_F(ImageLoader, SwapAndSeparateAlphaFile)
         {"t.tga", "", true, 0xFF302010, true},
         {"t.tga", "g_alpha.png", true, 0x80302010, true},
         {"g.png", "g_wrong.png", false, 0xFF102030, true},
+        // A picture named as its own alpha (a font's glyphs) takes each pixel's alpha from its own blue byte.
+        {"g.png", "g.png", false, 0x30102030, true},
+        {"g.png", "g.png", true, 0x30302010, true},
+        {"t.tga", "t.tga", true, 0x30302010, true},
         {"missing.png", "g_alpha.png", false, 0x80000080, true},
         {"missing.png", "g_alpha.png", true, 0x80800000, true},
         {"missing.png", "", false, 0, false},

@@ -51,7 +51,7 @@ TEST_F(ResourceManagerTest, ManifestRecordsCarryEveryAttribute)
 <Image path="a/b/c"/>
 <Image id="FULL" path="full.png" rows="2x" cols=" 3" iPhoneSpecific="TRUE" pcOnly="1" iPhoneScale="0.5" format="HQ"
        W="10.5" H="wide" HotSpotX="0x10" HotSpotY="-3"/>
-<Image id="GRID" path="grid" rows="0" cols="-2" iPhoneScale="x" format="low"/>
+<Image id="GRID" path="grid" rows="0" cols="-2" iPhoneScale="x" format="low" iPhoneSpecific="" pcOnly="tr"/>
 <SetDefaults path="" idprefix=""/>
 <Font id="F" path="f.txt" corScaleX="1.5" corScaleY="?" upper="yes" filtering="1" correctCharWidths="false"/>
 <Sound path="sounds\click.wav"/>
@@ -83,6 +83,9 @@ TEST_F(ResourceManagerTest, ManifestRecordsCarryEveryAttribute)
     EXPECT_EQ(grid->cols, 1);
     EXPECT_FLOAT_EQ(grid->iPhoneScale, 0.46875f);
     EXPECT_FALSE(grid->highQuality);
+    // Only the whole words (or 1 and 0) count: an empty value or the start of "true" is false.
+    EXPECT_FALSE(grid->iPhoneSpecific);
+    EXPECT_FALSE(grid->pcOnly);
 
     const auto& font = static_cast<const ResourceManager::FontRes&>(*manager_->GetFontTable().at("F"));
     EXPECT_EQ(font.path, "f.txt");
@@ -230,8 +233,8 @@ TEST_F(ResourceManagerTest, ImagesAreFoundByIdOrByPathAndUndeclaredPathsAreDecla
     ASSERT_NE(loose, nullptr);
     EXPECT_TRUE(manager_->HasImage("sprites/star"));
     EXPECT_EQ(manager_->GetImage("sprites/star.png"), loose);
-    // Without alpha the picture is read alone.
-    EXPECT_EQ(static_cast<LoadingImage&>(*loose).loads, std::vector<std::string>{"sprites/star|"});
+    // Without the alpha flag's companion the picture is named as its own alpha.
+    EXPECT_EQ(static_cast<LoadingImage&>(*loose).loads, std::vector<std::string>{"sprites/star|sprites/star"});
     // A file that cannot be read keeps its stand-in picture: the look-up still answers.
     auto standIn = manager_->GetImage("missing/file");
     ASSERT_NE(standIn, nullptr);
@@ -413,6 +416,17 @@ TEST_F(ResourceManagerTest, ParticleSystemsLoadWithTheManifestAndAreHandedOutAsC
     EXPECT_EQ(manager_->CreateParticleSystem("GONE"), nullptr);
     EXPECT_EQ(manager_->CreateParticleSystem("NONE"), nullptr);
     EXPECT_THROW(manager_->GetParticleSystem("GONE"), Nimbo::ResourceManagerException);
+
+    // A texture the particles load themselves is read with its alpha companion, as any picture by path.
+    info.mTextureName = "ember";
+    Write("fx/ember.xml", PfxTools::WriteArchive(info, 5, PfxTools::ArchiveKind::Xml));
+    Manifest(R"(<Particle id="EMBER" path="fx/ember.xml"/>)", "ember.xml");
+    auto ember = manager_->CreateParticleSystem("EMBER");
+    ASSERT_NE(ember, nullptr);
+    EXPECT_TRUE(ember->HasTexture());
+    auto texture = manager_->GetImage("fx/ember");
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(static_cast<LoadingImage&>(*texture).loads, std::vector<std::string>{"fx\\ember|fx\\ember_"});
 }
 
 // A texture name that is not UTF-8 and finds no picture leaves the copy without a texture, and nothing throws.

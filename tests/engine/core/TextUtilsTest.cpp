@@ -219,6 +219,15 @@ TEST(ParseBool, AcceptsTrueFalseAndTheirBeginnings)
     EXPECT_FALSE(ParseBool(nullptr, 4, value));
 }
 
+TEST(IsWholeTrue, OnlyTheWholeWordOrOne)
+{
+    for (const char* yes : {"true", "TRUE", "tRuE", "1"})
+        EXPECT_TRUE(IsWholeTrue(yes)) << yes;
+    for (const char* no : {"", "t", "tru", "truex", " true", "10", "0", "false", "yes", "TRUE\x01"})
+        EXPECT_FALSE(IsWholeTrue(no)) << no;
+    EXPECT_FALSE(IsWholeTrue(nullptr));
+}
+
 TEST(ParseInt, ReadsHexAndBoundedDecimal)
 {
     struct Case
