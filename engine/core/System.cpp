@@ -183,6 +183,21 @@ void System::ConnectWidgetServices()
         if (auto cursors = GetCursorManager())
             cursors->SetCursorIndex(index);
     };
+    // The screen a stack activates hands its layout to the zoom manager; without one the unset hooks' answers.
+    hooks.defaultScreenLayout = [] {
+        auto zoom = GetZoomManager();
+        return zoom ? zoom->GetDefaultScreenLayout() : WidgetServices().DefaultScreenLayout();
+    };
+    hooks.applyScreenLayout = [](const ScreenLayout& layout) {
+        if (auto zoom = GetZoomManager()) {
+            zoom->SetScreenLayout(layout);
+            zoom->Recompute();
+        }
+    };
+    hooks.computeScreenTransform = [](Widget* widget) {
+        if (auto application = GetApplication())
+            application->ComputeScreenTransform(widget);
+    };
 }
 
 bool System::CreateDataFolder(NimboAppBase& application)

@@ -13,6 +13,7 @@
 #include "engine/ui/WidgetManager.h"
 #include "engine/ui/WidgetServices.h"
 #include "engine/ui/Win32InputManager.h"
+#include "engine/ui/ZoomManager.h"
 #include "platform/Environment.h"
 #include "platform/InputDevices.h"
 #include "platform/MessageBoxService.h"
@@ -228,6 +229,27 @@ TEST_F(InputPath, AClickOnTheGameWindowReachesTheWidgetUnderIt)
     Button(false, 110, 120);
     EXPECT_EQ(log, (EventLog{"button:enter", "button:move 10,20", "button:press 10,20 0x1", "button:up 10,20 1"}));
     EXPECT_EQ(manager->GetHoverWidget(), &button);
+}
+
+// A screen with a layout of its own, as the stack hands it to the zoom manager when the screen comes on top.
+TEST_F(InputPath, TheWidgetHooksHandScreenLayoutsToTheZoomManager)
+{
+    auto zoom = std::make_shared<Nimbo::WinZoomManager>();
+    system.m_zoomManager = zoom;
+    zoom->SetWindowSize(1024, 768, false);
+    zoom->Init();
+    Nimbo::ScreenLayout layout = Nimbo::GetWidgetServices().DefaultScreenLayout();
+    EXPECT_EQ(layout.inner.width, 1024.0);
+    layout.inner = {100.0, 50.0, 512.0, 384.0};
+    layout.outer = layout.inner;
+    Nimbo::GetWidgetServices().ApplyScreenLayout(layout);
+    const Nimbo::LayoutRect view = zoom->GetViewRect();
+    EXPECT_EQ(std::vector<double>({view.x, view.y, view.width, view.height}),
+              std::vector<double>({100.0, 50.0, 512.0, 384.0}));
+    // Without a zoom manager the default layout is the whole virtual screen, and applying one does nothing.
+    system.m_zoomManager.reset();
+    EXPECT_EQ(Nimbo::GetWidgetServices().DefaultScreenLayout().outer.height, 768.0);
+    Nimbo::GetWidgetServices().ApplyScreenLayout(layout);
 }
 
 TEST_F(InputPath, HeldKeysAreSeenThroughTheWidgetHooks)
