@@ -1190,6 +1190,8 @@ Nimbo::cResInstance NimboAppBase::AcquireResourceGroup(const std::string& name)
 void NimboAppBase::ShowMessage(const std::string& text)
 {
     NIMBO_LOG(Nimbo::LogInfo, "%s", text.c_str());
+    if (auto services = Nimbo::System::GetOSServices())
+        services->ShowMessage(text);
 }
 
 Nimbo::Renderer* NimboAppBase::CurrentRenderer()

@@ -6,6 +6,7 @@
 #include "engine/core/PathUtils.h"
 #include "engine/core/TextUtils.h"
 #include "engine/core/WinServices.h"
+#include "platform/MessageBoxService.h"
 
 #include "PakTestSupport.h"
 #include "TestApplication.h"
@@ -225,6 +226,19 @@ TEST(NimboAppBase, WindowModeQueries)
     EXPECT_FALSE(app->WantsFullScreen());
     app->RequestClose();
     EXPECT_TRUE(app->IsQuitting());
+}
+
+TEST(NimboAppBase, MessagesGoToTheSystemMessageBox)
+{
+    TestSystem system;
+    system.m_osServices = std::make_shared<Nimbo::WinServices>();
+    Nimbo::Platform::FakeMessageBoxService boxes;
+    Nimbo::Platform::SetSystemMessageBoxes(&boxes);
+    auto app = TestApplication::Create();
+    app->ShowMessage("The level could not be read.");
+    Nimbo::Platform::SetSystemMessageBoxes(nullptr);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text, "The level could not be read.");
 }
 
 // Each way the game is asked to end says so in the log, once, and a later request adds nothing: the log of a game
