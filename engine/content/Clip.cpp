@@ -501,6 +501,11 @@ std::string Clip::GetFullPath() const
 
 std::shared_ptr<Clip> Clip::Clone()
 {
+    return CloneLeavingOut(nullptr);
+}
+
+std::shared_ptr<Clip> Clip::CloneLeavingOut(const Clip* leftOut)
+{
     // One allocation for the copy and its count, as Create makes clips.
     struct Copied : Clip
     {
@@ -520,7 +525,9 @@ std::shared_ptr<Clip> Clip::Clone()
     copy->m_children.reserve(m_children.size());
     copy->m_childMarks.reserve(m_children.size());
     for (const std::shared_ptr<Clip>& child : m_children) {
-        std::shared_ptr<Clip> childCopy = child->Clone();
+        if (child.get() == leftOut)
+            continue;
+        std::shared_ptr<Clip> childCopy = child->CloneLeavingOut(leftOut);
         childCopy->m_parent = copy;
         childCopy->m_parentClip = copy.get();
         childCopy->m_indexInParent = static_cast<std::uint32_t>(copy->m_children.size());

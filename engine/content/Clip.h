@@ -99,6 +99,8 @@ public:
     virtual std::string GetFullPath() const;
     // A deep copy, attached nowhere: modifiers and content copied where their kinds allow, children copied in order.
     virtual std::shared_ptr<Clip> Clone();
+    // The same copy without one clip below this one and what it holds (none for a null pointer).
+    std::shared_ptr<Clip> CloneLeavingOut(const Clip* leftOut);
     // The effective colour: own colour times the inherited one.
     virtual Color GetColor() const;
     const Color& GetOwnColor() const { return m_ownColor; }

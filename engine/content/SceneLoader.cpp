@@ -24,7 +24,7 @@ namespace {
 
 // Counts the clips of a tree and its depth without recursing, in a list of pending clips the caller keeps; false
 // once either passes the limit.
-bool MeasureTree(const Clip& top, std::size_t& count, int& depth, std::size_t limit,
+bool MeasureTree(const Clip& top, const Clip* leftOut, std::size_t& count, int& depth, std::size_t limit,
                  std::vector<std::pair<const Clip*, int>>& pending)
 {
     pending.clear();
@@ -38,7 +38,8 @@ bool MeasureTree(const Clip& top, std::size_t& count, int& depth, std::size_t li
             return false;
         depth = std::max(depth, level);
         for (const auto& child : clip->GetChildren())
-            pending.emplace_back(child.get(), level + 1);
+            if (child.get() != leftOut)
+                pending.emplace_back(child.get(), level + 1);
     }
     return true;
 }
@@ -351,17 +352,28 @@ void SceneReader::ReadImport(const XMLToken& token, Clip& parent)
             const std::string names[] = {"_library", common.id};
             source = m_scene.FindClipByNames(names, 2);
         }
-        // A template is not finished while it or a clip above it is open: one walk up from the template, each
-        // clip on the way looked for among the open ones.
+        // A clip whose body is being read joins the tree only at its end. So a template is not found while it or
+        // a clip above it is open: one walk up from the template, each clip on the way looked for among the open
+        // ones. And a template that holds an open clip is copied without it: the outermost open clip below the
+        // template is left out, with what it holds so far.
         for (std::shared_ptr<Clip> clip = source; clip; clip = clip->GetParent()) {
             if (std::find(m_open.begin(), m_open.end(), clip.get()) != m_open.end()) {
                 source = nullptr;
                 break;
             }
         }
+        const Clip* leftOut = nullptr;
+        for (std::size_t i = 0; source && !leftOut && i < m_open.size(); ++i) {
+            for (std::shared_ptr<Clip> above = m_open[i]->GetParent(); above; above = above->GetParent()) {
+                if (above == source) {
+                    leftOut = m_open[i];
+                    break;
+                }
+            }
+        }
         std::size_t count = 0;
         int depth = 0;
-        if (source && !MeasureTree(*source, count, depth, kMaxClips, m_pending)) {
+        if (source && !MeasureTree(*source, leftOut, count, depth, kMaxClips, m_pending)) {
             Report("import of a template deeper or larger than a scene may be is left out");
             source = nullptr;
         } else if (source && m_nesting + depth > kMaxNesting) {
@@ -370,7 +382,7 @@ void SceneReader::ReadImport(const XMLToken& token, Clip& parent)
         }
         if (source) {
             CountClips(count);
-            std::shared_ptr<Clip> copy = source->Clone();
+            std::shared_ptr<Clip> copy = source->CloneLeavingOut(leftOut);
             copy->SetName(common.name);
             copy->SetDrawCenter(common.drawCenter, common.centerColor);
             copy->SetVisible(common.visible);

@@ -615,6 +615,18 @@ TEST_F(SceneTest, ImportsCopyTemplatesIndependently)
     EXPECT_EQ(Names(self->FindClip("_library.A")), std::vector<std::string>{"B"});
     EXPECT_EQ(Names(self->FindClip("_root.copy")), std::vector<std::string>{"B"});
 
+    // A template that joins the tree before its body (an animation) is found inside it, copied with only its
+    // finished clips: the clip being read, and what it holds, is not part of it yet. Copies of the half-read clip
+    // would double with each import.
+    std::string imports;
+    for (int i = 0; i < 20; ++i)
+        imports += "<import id=\"A\" name=\"x" + std::to_string(i) + "\"/>";
+    auto enclosing = LoadText(SceneText(
+        R"(<Animation name="A"><clip name="done"/><clip name="P"><clip name="q"/>)" + imports + "</clip></Animation>", ""));
+    EXPECT_EQ(Names(enclosing->FindClip("_library.A.P.x0")), std::vector<std::string>{"done"});
+    EXPECT_EQ(Names(enclosing->FindClip("_library.A.P.x19")), std::vector<std::string>{"done"});
+    EXPECT_EQ(Names(enclosing->FindClip("_library.A")), (std::vector<std::string>{"done", "P"}));
+
     // Templates that each import the one before twice double at every step; past a bound the load fails.
     std::string doubling = "<clip name=\"T0\"/>";
     for (int i = 1; i <= 40; ++i)
