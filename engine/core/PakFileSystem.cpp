@@ -703,7 +703,9 @@ bool PakFileReadWhole(PakFile* file, std::uint64_t length, std::size_t padding, 
     size = 0;
     if (!file || length > std::numeric_limits<std::size_t>::max() - padding)
         return false;
-    const std::size_t stated = static_cast<std::size_t>(length);
+    // One byte past the longest file we take, so that a longer file (or an endless stream) shows itself.
+    const std::size_t stated =
+        static_cast<std::size_t>(std::min<std::uint64_t>(length, std::uint64_t(kPakLongestFile) + 1));
     std::size_t room = std::min(stated, kPakTrustedLength);
     std::unique_ptr<std::uint8_t[]> image(new (std::nothrow) std::uint8_t[room + padding]);
     std::size_t got = image ? PakFileRead(image.get(), 1, room, file) : 0;
@@ -719,6 +721,11 @@ bool PakFileReadWhole(PakFile* file, std::uint64_t length, std::size_t padding, 
     }
     if (!image) {
         NIMBO_LOG(LogError, "Out of memory reading a file of %llu bytes", static_cast<unsigned long long>(length));
+        return false;
+    }
+    if (got > kPakLongestFile) {
+        NIMBO_LOG(LogError, "A file longer than %zu bytes is refused (it states %llu)", kPakLongestFile,
+                  static_cast<unsigned long long>(length));
         return false;
     }
     std::memset(image.get() + got, 0, padding);

@@ -43,8 +43,11 @@ int PakFileEof(PakFile* file);
 // Reads the file from its position to its end, of the given length (what the layer states), into a new buffer
 // followed by padding zero bytes; size is what was read. The stated length is taken on trust up to
 // kPakTrustedLength; beyond that the buffer grows as the data comes, since a broken pak may state gigabytes for
-// a few bytes. False (and logged) when memory runs out.
+// a few bytes. A file longer than kPakLongestFile is refused: a broken entry may also give bytes without end (the
+// inflater of PhysicsFS does for some corrupt deflate streams), and no data file of ours comes near it. False (and
+// logged) when memory runs out or the file is longer.
 constexpr std::size_t kPakTrustedLength = std::size_t(16) << 20;
+constexpr std::size_t kPakLongestFile = std::size_t(64) << 20;
 bool PakFileReadWhole(PakFile* file, std::uint64_t length, std::size_t padding, std::unique_ptr<std::uint8_t[]>& data,
                       std::size_t& size);
 bool PakFileExists(const char* name);

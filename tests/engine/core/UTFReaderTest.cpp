@@ -159,6 +159,20 @@ TEST_F(UTFReaderTest, AFileLongerThanTheTrustedLengthIsReadWhole)
         EXPECT_EQ(reader.Image()[bytes.size() + i], 0) << i;
 }
 
+// A file longer than any the game reads is refused, without holding it all: a broken pak entry may even give
+// bytes without end. A file of the longest length is read.
+TEST_F(UTFReaderTest, AFileLongerThanTheLongestTakenIsRefused)
+{
+    const std::string name = Put("long.xml", "<a/>");
+    fs::resize_file(m_tmp.Path() / name, kPakLongestFile + 1); // the rest reads as zeros
+    UTFReader longer(Open(name), UTFReader::kUtf8);
+    EXPECT_FALSE(longer.LoadWhole());
+    fs::resize_file(m_tmp.Path() / name, kPakLongestFile);
+    UTFReader longest(Open(name), UTFReader::kUtf8);
+    ASSERT_TRUE(longest.LoadWhole());
+    EXPECT_EQ(longest.Size(), kPakLongestFile);
+}
+
 // A pak may state any length for a file; the image holds the data that is really there, and a stated length no
 // memory could hold does not stop the file from being read.
 TEST_F(UTFReaderTest, AFileOfABrokenPakIsReadAsTheDataItHolds)
