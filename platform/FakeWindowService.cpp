@@ -70,6 +70,11 @@ void FakeWindowService::Show(WindowId window, int showCommand)
     switch (showCommand) {
     case SW_HIDE:
         w.visible = false;
+        if (postsFocusChanges && serverFocus_ == window) {
+            serverFocus_ = 0;
+            Post(window, WM_ACTIVATEAPP, 0);
+            Post(window, WM_KILLFOCUS);
+        }
         break;
     case SW_MINIMIZE:
     case SW_SHOWMINIMIZED:
@@ -83,7 +88,7 @@ void FakeWindowService::Show(WindowId window, int showCommand)
         w.minimised = false;
         w.visible = true;
         if (focusFollowsShow)
-            active = window;
+            Focus(window);
         break;
     default:
         w.visible = true;
@@ -95,7 +100,17 @@ void FakeWindowService::BringToFront(WindowId window)
 {
     calls.push_back("BringToFront");
     if (focusFollowsShow && windows.count(window))
+        Focus(window);
+}
+
+void FakeWindowService::Focus(WindowId window)
+{
+    if (!postsFocusChanges) {
         active = window;
+    } else if (serverFocus_ != window) {
+        serverFocus_ = window;
+        Post(window, WM_ACTIVATEAPP, 1);
+    }
 }
 
 WindowPlacement FakeWindowService::GetPlacement(WindowId window)
@@ -160,6 +175,8 @@ bool FakeWindowService::PeekMessage(WindowMessage& out)
         return false;
     out = queue.front();
     queue.pop_front();
+    if (postsFocusChanges && out.message == WM_ACTIVATEAPP)
+        active = out.wParam ? out.window : (active == out.window ? 0 : active);
     return true;
 }
 

@@ -31,6 +31,10 @@ public:
     int borderLeft = 3, borderTop = 26, borderRight = 3, borderBottom = 3;
     // Whether showing or raising a window gives it the focus at once.
     bool focusFollowsShow = true;
+    // Whether the focus a window loses when hidden and gains when shown is told as a display server tells it:
+    // as messages that the next pass takes, after the call that caused them; the active window changes only
+    // when they are taken.
+    bool postsFocusChanges = false;
     bool failCreate = false;
 
     std::vector<std::string> calls;
@@ -67,7 +71,12 @@ public:
     std::string LastError() const override { return failCreate ? "creation refused" : ""; }
 
 private:
+    // Gives the window the focus, telling of it when so asked.
+    void Focus(WindowId window);
+
     WindowId nextId_ = 1;
+    // Where the display server has put the focus, told or not (with postsFocusChanges).
+    WindowId serverFocus_ = 0;
 };
 
 } // namespace Nimbo::Platform

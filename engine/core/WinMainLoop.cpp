@@ -29,6 +29,9 @@ bool g_platformFlag = false;
 // A quick deactivation right after an activation means the device was lost in a mode switch.
 constexpr std::uint32_t kQuickReactivationMs = 5;
 constexpr std::uint32_t kSnapshotIntervalMs = 15000;
+// How long after a placing the loss of the focus is still taken as the placing's own, while the display server
+// has not given the window its focus back.
+constexpr std::uint32_t kPlacingFocusMs = 250;
 
 bool IsDeferred(UINT m)
 {
@@ -330,6 +333,7 @@ void WinMainLoop::PlaceWindow(const std::wstring& title)
             windowService_->SetFrame(window_, static_cast<int>(x), static_cast<int>(y), frame.width, frame.height);
             windowService_->Show(window_, SW_SHOW);
             placing_ = false;
+            NotePlaced();
         }
     } else {
         if (!window_) {
@@ -347,6 +351,7 @@ void WinMainLoop::PlaceWindow(const std::wstring& title)
         windowService_->SetFrame(window_, 0, 0, services_->GetScreenWidth(), services_->GetScreenHeight());
         windowService_->Show(window_, SW_SHOW);
         placing_ = false;
+        NotePlaced();
     }
     if (!window_) {
         services_->LogWarning("the game window could not be created: " + windowService_->LastError());
@@ -454,7 +459,8 @@ LRESULT WinMainLoop::HandleMessage(WindowId window, UINT message, WPARAM wParam,
     }
     switch (message) {
     case WM_KILLFOCUS:
-        if (services_->HasRenderer() && services_->RendererIsFullScreen())
+        // The focus a placing takes away comes back with it: nothing to minimise.
+        if (!placing_ && services_->HasRenderer() && services_->RendererIsFullScreen())
             windowService_->Show(window_, SW_MINIMIZE);
         return DefaultHandling(window, message, wParam);
     case WM_ENABLE:
@@ -624,9 +630,16 @@ bool WinMainLoop::RunPass()
 {
     if (!application_)
         return false;
+    // The focus changes of a placing reach the application only as the state they leave: an Alt+Enter in a
+    // level would otherwise pause it, and the switch to full screen would minimise the window.
+    const bool placed = placedFocusPending_;
+    const bool activeBefore = active_;
+    placing_ = placing_ || placed;
     WindowMessage message;
     while (windowService_->PeekMessage(message))
         Dispatch(message);
+    if (placed)
+        SettlePlacedFocus(activeBefore);
     if (instance_ && instanceHeld_ && instance_->TakeNotification())
         Dispatch({window_, notifyMessage_, 0, 0, 0});
 
@@ -643,6 +656,27 @@ bool WinMainLoop::RunPass()
     UpdateCursor(frameTime);
     application_->Draw();
     return true;
+}
+
+void WinMainLoop::NotePlaced()
+{
+    placedFocusPending_ = true;
+    placedAt_ = services_->GetTickMs();
+}
+
+void WinMainLoop::SettlePlacedFocus(bool activeBefore)
+{
+    placing_ = false;
+    const bool focused = windowService_->GetActiveWindow() == window_;
+    if (!focused && services_->GetTickMs() - placedAt_ < kPlacingFocusMs) {
+        // The focus is on its way back: the application goes on as it was told.
+        active_ = activeBefore;
+        return;
+    }
+    placedFocusPending_ = false;
+    active_ = focused;
+    if (active_ != activeBefore && application_)
+        application_->SetActive(active_);
 }
 
 void WinMainLoop::Run(int /*flag*/, char** /*argv*/)

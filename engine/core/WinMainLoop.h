@@ -44,6 +44,11 @@ public:
     // Starts the renderer on the window just made, before it is first shown; once only.
     void StartRendererOnNewWindow();
     void ShowMainWindow();
+    // Remembers that the window was just placed (see placedFocusPending_).
+    void NotePlaced();
+    // After a pass that took the messages of a placing as its own: once the window has its focus back, or the
+    // focus has stayed away too long for a placing, the application is told the state they left.
+    void SettlePlacedFocus(bool activeBefore);
     void NotifyRunningInstance();
     void RestoreOnNotify(Win::WPARAM wParam);
 
@@ -102,6 +107,11 @@ private:
     int desktopWidth_ = 0, desktopHeight_ = 0;
     int desktopDepth_ = 0;
     bool placing_ = false;
+    // The window was hidden and shown again to be placed, and its focus has not been seen back since. The display
+    // server tells of the focus lost and found on the way only when a later pass takes its messages, after the
+    // placing is over: those passes still take them as part of the placing (see RunPass).
+    bool placedFocusPending_ = false;
+    std::uint32_t placedAt_ = 0;
     // The renderer was started on the new window, before the window was first shown.
     bool rendererStarted_ = false;
     // Called once the window is made and its renderer started, before it is first shown.

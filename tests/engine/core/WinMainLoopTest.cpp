@@ -35,6 +35,7 @@ public:
     std::vector<std::string> calls;
     std::vector<bool> userHooks;
     std::vector<bool> minimisedCalls;
+    std::vector<bool> activeCalls;
     IconResource icon;
 
     bool ParseArguments(int, char**) override { return true; }
@@ -71,7 +72,11 @@ public:
     bool IsQuitting() override { return quitting; }
     bool WantsFullScreen() override { return !windowedAllowed || (toggleEnabled && fullScreenToggled); }
     bool IsActive() override { return active; }
-    void SetActive(bool a) override { active = a; }
+    void SetActive(bool a) override
+    {
+        active = a;
+        activeCalls.push_back(a);
+    }
     void SetMinimized(bool m) override
     {
         minimised = m;
@@ -147,7 +152,13 @@ public:
     int GetScreenWidth() override { return window ? window->display.width : screenWidth; }
     int GetScreenHeight() override { return window ? window->display.height : screenHeight; }
     void SetOwnerWindow(std::uint32_t) override {}
-    void SleepMs(unsigned ms) override { sleeps.push_back(ms); }
+    void SleepMs(unsigned ms) override
+    {
+        sleeps.push_back(ms);
+        // A run whose passes only sleep would never reach the draws a test waits for: it ends instead.
+        if (sleeps.size() % 1000 == 0)
+            app->quitting = true;
+    }
     void ShowMessage(const std::string& text) override { messages.push_back(text); }
     void LogWarning(const std::string& text) override { warnings.push_back(text); }
     bool Warned(const std::string& part) const
@@ -591,6 +602,45 @@ TEST_F(WinMainLoopTest, ApplicationWishSwitchesTheModeWithinOnePass)
     EXPECT_EQ(Win().style, WindowStyle::Framed);
     EXPECT_EQ(services->zoomWidth, 1024);
     EXPECT_EQ(services->app->userHooks.back(), false);
+}
+
+TEST_F(WinMainLoopTest, SwitchingTheModeNeitherPausesTheApplicationNorMinimisesTheWindow)
+{
+    // The display server tells of the focus the window loses and regains while it is placed only when the next
+    // pass takes its messages, after the placing.
+    services->config["ScreenMode"] = 0;
+    window->postsFocusChanges = true;
+    ASSERT_EQ(Start(), MainLoopStart::Ready);
+    loop->RunPass();
+    ASSERT_TRUE(services->app->active);
+    services->app->activeCalls.clear();
+    for (const bool fullScreen : {true, false, true}) {
+        SCOPED_TRACE(fullScreen ? "to full screen" : "to a window");
+        const int draws = services->app->draws;
+        services->app->fullScreenToggled = fullScreen;
+        services->app->quitting = false;
+        services->app->quitAfterDraws = draws + 2;
+        loop->Run(1, nullptr);
+        EXPECT_EQ(loop->IsFullScreen(), fullScreen);
+        EXPECT_EQ(services->app->draws, draws + 2) << "no pass slept as if the game were in the background";
+        EXPECT_EQ(std::count(services->app->activeCalls.begin(), services->app->activeCalls.end(), false), 0)
+            << "the application was told it went to the background";
+        EXPECT_TRUE(window->CallsStartingWith("Show " + std::to_string(SW_MINIMIZE)).empty());
+        EXPECT_FALSE(Win().minimised);
+    }
+
+    // The focus stays away after a placing (the player went to another window meanwhile): the application is
+    // told once the focus has been away longer than a placing takes.
+    window->focusFollowsShow = false;
+    services->app->fullScreenToggled = false;
+    services->app->quitting = false;
+    services->app->quitAfterDraws = services->app->draws + 1;
+    loop->Run(1, nullptr);
+    EXPECT_TRUE(services->app->active);
+    services->tick += 1000;
+    loop->RunPass();
+    EXPECT_EQ(std::count(services->app->activeCalls.begin(), services->app->activeCalls.end(), false), 1);
+    EXPECT_FALSE(services->app->active);
 }
 
 TEST_F(WinMainLoopTest, ShutdownWritesTheWindowSettings)
