@@ -247,6 +247,22 @@ int Clip::IndexOfListed(const Clip* child) const
     return index;
 }
 
+size_t Clip::NextAfterMovedChild(const Clip* walked, size_t i, const Clip*& walkedAhead)
+{
+    // Compared by address only: a child that left the list may be gone.
+    const int at = IndexOf(walked);
+    if (at < 0)
+        return i; // it left: the child after it has taken its place
+    const size_t index = static_cast<size_t>(at);
+    m_childMarks[index] = walked->OwnMarks();
+    if (index < i)
+        return index + 1; // children before it left
+    // Children came before it, or it was moved behind the others (brought to the front): the walk goes on where
+    // it was and passes it by there.
+    walkedAhead = walked;
+    return i;
+}
+
 bool Clip::UpdatesItself() const
 {
     if (m_absoluteSize || m_parentByHand || (m_modifiers && m_modifiers->trans))
@@ -264,15 +280,19 @@ void Clip::UpdateTree(float seconds, const SceneMask& taken)
         const Walking inContent(content);
         content->Update(seconds);
     }
-    // By index: an update may add or remove children of this clip. A child whose subtree has nothing to do is
-    // passed by on its mark here, without reading the child; one that gains something meanwhile is marked before
-    // the walk reaches it. The marks of the child now at the index are taken again after its walk.
-    for (size_t i = 0; i < m_children.size(); ++i) {
-        if (!(m_childMarks[i] & kMarkUpdate))
+    // By index: an update may add or remove children of this clip, and each child is still updated once. A child
+    // whose subtree has nothing to do is passed by on its mark here, without reading the child; one that gains
+    // something meanwhile is marked before the walk reaches it. The marks of a child are taken again after its
+    // walk.
+    const Clip* walkedAhead = nullptr;
+    for (size_t i = 0; i < m_children.size();) {
+        const Clip* const child = m_children[i].get();
+        if (!(m_childMarks[i] & kMarkUpdate) || child == walkedAhead) {
+            ++i;
             continue;
+        }
         m_children[i]->UpdateTree(seconds, taken);
-        if (i < m_children.size())
-            m_childMarks[i] = m_children[i]->OwnMarks();
+        i = NextAfterWalked(child, i, walkedAhead);
     }
     if (std::shared_ptr<TTransModifer> modifier = (m_modifiers ? m_modifiers->trans : nullptr))
         modifier->Update(seconds);
@@ -370,17 +390,21 @@ void Clip::DrawTree(Graphics& graphics, const Matrix3& offset, const SceneMask& 
         drawWork = renderModifier || m_parentByHand || (m_modifiers && m_modifiers->trans) ||
                    (m_content && !m_content->DrawsWithoutEffect());
     const std::uint8_t walked = taken.drawsNothing ? std::uint8_t(kMarkDraw | kMarkVisible) : std::uint8_t(kMarkVisible);
-    for (size_t i = 0; i < m_children.size(); ++i) {
-        if ((m_childMarks[i] & walked) != walked)
+    // Each child is drawn once, in order, even when a drawing removes or moves children (see UpdateTree).
+    const Clip* walkedAhead = nullptr;
+    for (size_t i = 0; i < m_children.size();) {
+        const Clip* const child = m_children[i].get();
+        if ((m_childMarks[i] & walked) != walked || child == walkedAhead) {
+            ++i;
             continue;
+        }
         for (size_t next = i + 1; next < m_children.size(); ++next)
             if ((m_childMarks[next] & walked) == walked) {
                 m_children[next]->PrefetchForDraw();
                 break;
             }
         m_children[i]->DrawTree(*context, offset, taken);
-        if (i < m_children.size())
-            m_childMarks[i] = m_children[i]->OwnMarks();
+        i = NextAfterWalked(child, i, walkedAhead);
     }
     if (renderModifier)
         renderModifier->After(*this, *context);

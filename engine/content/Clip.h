@@ -252,6 +252,18 @@ protected:
     SceneMask TakeSceneMask() const;
     bool MeetsSceneMask(const SceneMask& taken) const;
     void UpdateTree(float seconds, const SceneMask& taken);
+    // Where a walk over the children goes on after the child it walked at index i, with that child's marks taken
+    // again: the walk may have removed or moved that child, or changed the children before it. A child walked
+    // already and now further on is handed back in walkedAhead, for the walk to pass by.
+    size_t NextAfterWalked(const Clip* walked, size_t i, const Clip*& walkedAhead)
+    {
+        if (i < m_children.size() && m_children[i].get() == walked) {
+            m_childMarks[i] = walked->OwnMarks();
+            return i + 1;
+        }
+        return NextAfterMovedChild(walked, i, walkedAhead);
+    }
+    size_t NextAfterMovedChild(const Clip* walked, size_t i, const Clip*& walkedAhead);
     void DrawTree(Graphics& graphics, const Matrix3& offset, const SceneMask& taken);
     bool HasChildNamed(const std::string& name) const;
     // Index of a child by pointer, -1 when it is none.

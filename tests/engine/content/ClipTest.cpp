@@ -732,6 +732,74 @@ TEST(Clip, WhatAWalkTakesOutOfTheTreeLivesUntilItsCallReturns)
         }
 }
 
+// A walk that changes the list it walks, from a child's own update or draw, still reaches every child once, in
+// order: none is passed by because the others moved up, none is walked again because it moved behind them.
+TEST(Clip, EveryChildIsWalkedOnceWhenAWalkChangesTheChildList)
+{
+    enum class Change
+    {
+        RemoveItself,
+        BringItselfToFront,
+        RemoveTheOneBefore,
+        RemoveItselfAndTheOneAfter
+    };
+    struct Case
+    {
+        Change change;
+        const char* hooked; // the child whose content makes the change
+        std::vector<std::string> walked;
+    };
+    const Case cases[] = {
+        {Change::RemoveItself, "A", {"A", "B", "C"}},
+        {Change::BringItselfToFront, "A", {"A", "B", "C"}},
+        {Change::RemoveTheOneBefore, "B", {"A", "B", "C"}},
+        {Change::RemoveItselfAndTheOneAfter, "A", {"A", "C"}},
+    };
+    for (const bool drawing : {false, true})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(drawing ? "draw " : "update ") + std::to_string(int(c.change)));
+            RecordingGraphics graphics;
+            std::vector<std::string> updates;
+            auto root = Clip::CreateDetached("root");
+            std::shared_ptr<Clip> children[3];
+            HookContent* hook = nullptr;
+            for (int i = 0; i < 3; ++i) {
+                const std::string name(1, char('A' + i));
+                std::shared_ptr<ProbeContent> content;
+                if (name == c.hooked) {
+                    auto made = std::make_shared<HookContent>();
+                    made->label = name;
+                    graphics.labels[made->image.get()] = name;
+                    hook = made.get();
+                    content = made;
+                } else {
+                    content = Probe(name, graphics);
+                }
+                content->log = &updates;
+                children[i] = root->CreateChild(content, name);
+            }
+            Clip* const self = children[c.hooked[0] - 'A'].get();
+            auto step = [&, self] {
+                if (c.change == Change::RemoveItself) {
+                    root->RemoveChildByName(self->GetName());
+                } else if (c.change == Change::BringItselfToFront) {
+                    root->BringToFront(children[0]);
+                } else if (c.change == Change::RemoveTheOneBefore) {
+                    root->RemoveChildByName("A");
+                } else {
+                    root->RemoveChildByName("B");
+                    root->RemoveChildByName(self->GetName());
+                }
+            };
+            (drawing ? hook->onDraw : hook->onUpdate) = step;
+            if (drawing)
+                root->Draw(graphics);
+            else
+                root->Update(0.5f);
+            EXPECT_EQ(drawing ? graphics.Labels() : updates, c.walked);
+        }
+}
+
 TEST(Clip, ClonesAreIndependentDeepCopies)
 {
     RecordingGraphics graphics;
