@@ -48,7 +48,7 @@ void GameplayLog(const char* text)
 
     // Before start-up knows the data folder there is nowhere the player would look, and writing relative to the
     // working folder would scatter logs; such lines are dropped.
-    const std::string folder = Nimbo::WideToUtf8(Nimbo::GetDataFolder());
+    const std::string folder = Nimbo::WideToSystemPath(Nimbo::GetDataFolder());
     if (folder.empty())
         return;
     std::FILE* file = Nimbo::Platform::OpenFile(folder + "GameplayLog.txt", "a");

@@ -24,7 +24,7 @@ int RunGameEntry(int argc, char** argv, const PackageRunner& run)
 {
     Nimbo::PakFileSystemInit(argc > 0 && argv && argv[0] ? argv[0] : "");
     // game.ini lies beside the executable, whatever folder the game was started from.
-    const std::string programFolder = Nimbo::WideToUtf8(Nimbo::GetExecutableFolder());
+    const std::string programFolder = Nimbo::WideToSystemPath(Nimbo::GetExecutableFolder());
     if (!programFolder.empty() && !Nimbo::PakMount(programFolder, nullptr, false))
         NIMBO_LOG(Nimbo::LogWarning, "the program folder %s could not be mounted", programFolder.c_str());
 

@@ -116,7 +116,7 @@ public:
 private:
     std::string ResolvePath() const
     {
-        std::string folder = WideToUtf8(GetDataFolder());
+        std::string folder = WideToSystemPath(GetDataFolder());
         if (folder.empty())
             return {};
         for (char& c : folder) {

@@ -1050,7 +1050,7 @@ void NimboAppBase::SaveScreenshot()
         NIMBO_LOG(Nimbo::LogWarning, "the screenshot could not read the frame");
         return;
     }
-    const std::string path = Nimbo::WideToUtf8(Nimbo::GetDataFolder()) + "screenshot.bmp";
+    const std::string path = Nimbo::WideToSystemPath(Nimbo::GetDataFolder()) + "screenshot.bmp";
     if (!Nimbo::WriteBmp24(pixels.data(), width, height, width * 4, path, true))
         NIMBO_LOG(Nimbo::LogWarning, "the screenshot could not be written to %s", path.c_str());
 }

@@ -21,7 +21,7 @@ namespace {
 // Engine paths may use "\"; the system only knows "/".
 std::string ToSystemPath(const std::wstring& path)
 {
-    std::string result = WideToUtf8(path);
+    std::string result = WideToSystemPath(path);
     std::replace(result.begin(), result.end(), '\\', '/');
     return result;
 }
@@ -62,7 +62,7 @@ bool GetCurrentFolder(wchar_t* buffer, std::size_t length)
     if (!buffer || length == 0)
         return false;
     buffer[0] = L'\0';
-    std::wstring folder = Utf8ToWide(Platform::CurrentFolder());
+    std::wstring folder = SystemPathToWide(Platform::CurrentFolder());
     if (folder.empty() || folder.size() >= length)
         return false;
     std::copy(folder.begin(), folder.end(), buffer);
@@ -131,17 +131,17 @@ std::wstring GetAppDataFolder()
             return {};
         folder = RemoveTrailingSeparator(home) + "/.local/share";
     }
-    return RemoveTrailingSeparatorWide(Utf8ToWide(folder));
+    return RemoveTrailingSeparatorWide(SystemPathToWide(folder));
 }
 
 std::wstring GetExecutableName()
 {
-    return PathFileNameWide(Utf8ToWide(Platform::ExecutablePath()), true);
+    return PathFileNameWide(SystemPathToWide(Platform::ExecutablePath()), true);
 }
 
 std::wstring GetExecutableFolder()
 {
-    return PathDirectoryWide(Utf8ToWide(Platform::ExecutablePath()), false);
+    return PathDirectoryWide(SystemPathToWide(Platform::ExecutablePath()), false);
 }
 
 namespace {

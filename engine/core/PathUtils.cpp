@@ -90,7 +90,7 @@ template <typename S> S Resolve(const S& path, const S& base)
 
 std::string FolderPathForSystem(const std::wstring& path)
 {
-    std::string utf8 = WideToUtf8(path);
+    std::string utf8 = WideToSystemPath(path);
     for (char& c : utf8)
         if (c == '\\')
             c = '/';
@@ -164,7 +164,7 @@ std::wstring ResolvePathFromCurrentFolder(const std::wstring& path)
 
 std::wstring GetCurrentFolderText()
 {
-    return Utf8ToWide(Platform::CurrentFolder());
+    return SystemPathToWide(Platform::CurrentFolder());
 }
 
 std::wstring MakeRelativePath(const std::wstring& base, const std::wstring& path)

@@ -57,7 +57,7 @@ std::int32_t ProfileManager::GetKeyPackageNumber()
 
 std::string ProfileManager::MakePath(const std::string& fileName) const
 {
-    std::string folder = WideToUtf8(GetDataFolder());
+    std::string folder = WideToSystemPath(GetDataFolder());
     for (char& c : folder)
         if (c == '\\')
             c = '/';

@@ -273,6 +273,55 @@ std::string WideToUtf8(const std::wstring& text)
     return out;
 }
 
+std::wstring SystemPathToWide(const std::string& path)
+{
+    const auto* s = reinterpret_cast<const unsigned char*>(path.data());
+    const std::size_t size = path.size();
+    std::wstring out;
+    out.reserve(size);
+    for (std::size_t i = 0; i < size;) {
+        const std::uint32_t lead = s[i];
+        std::size_t extra = 0;
+        std::uint32_t code = lead, lowest = 0;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            extra = 1, code = lead & 0x1F, lowest = 0x80;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            extra = 2, code = lead & 0x0F, lowest = 0x800;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            extra = 3, code = lead & 0x07, lowest = 0x10000;
+        }
+        bool valid = lead < 0x80 || (extra > 0 && size - i - 1 >= extra);
+        for (std::size_t k = 1; valid && k <= extra; ++k) {
+            valid = (s[i + k] & 0xC0) == 0x80;
+            code = (code << 6) | (s[i + k] & 0x3F);
+        }
+        // Overlong forms, encoded surrogates and values past U+10FFFF are not valid UTF-8.
+        valid = valid && (extra == 0 || (code >= lowest && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF)));
+        if (!valid) {
+            out += static_cast<wchar_t>(0xDC00 + lead);
+            ++i;
+            continue;
+        }
+        out += static_cast<wchar_t>(code);
+        i += extra + 1;
+    }
+    return out;
+}
+
+std::string WideToSystemPath(const std::wstring& path)
+{
+    std::string out;
+    out.reserve(path.size());
+    for (const wchar_t unit : path) {
+        const auto code = static_cast<std::uint32_t>(unit);
+        if (code >= 0xDC80 && code <= 0xDCFF)
+            out += static_cast<char>(code - 0xDC00);
+        else
+            AppendUtf8(out, code);
+    }
+    return out;
+}
+
 std::wstring Latin2ToWide(const char* text)
 {
     std::wstring out;

@@ -26,6 +26,12 @@ std::wstring Utf8CStrToWide(const char* text);
 // Each 16-bit unit is encoded by itself (surrogate units included), so Utf8ToWide(WideToUtf8(w)) == w. A wider
 // value (only a literal in our own code can hold one) is written as a four-byte sequence.
 std::string WideToUtf8(const std::wstring& text);
+// The system's paths (the folders the environment names, the executable's, the current one) are bytes, as a
+// rule UTF-8. They are read whole: valid UTF-8 gives whole code points, beyond 16 bits too, and each byte that is
+// not part of valid UTF-8 gives U+DC00 + that byte (a lone low surrogate, which no text holds). WideToSystemPath
+// gives back the same bytes, so a folder named in any way is found again.
+std::wstring SystemPathToWide(const std::string& path);
+std::string WideToSystemPath(const std::wstring& path);
 std::wstring Latin2ToWide(const char* text);
 std::string Latin2ToUtf8(const char* text);
 std::string ToLowerUtf8(const std::string& text);

@@ -153,7 +153,7 @@ std::uint32_t WinServices::GetProcessId()
 
 std::wstring WinServices::GetModulePath()
 {
-    return Utf8ToWide(Platform::ExecutablePath());
+    return SystemPathToWide(Platform::ExecutablePath());
 }
 
 void WinServices::RunCallback(std::function<void()> callback)

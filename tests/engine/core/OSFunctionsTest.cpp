@@ -106,6 +106,14 @@ TEST_F(OSFunctionsTest, AppDataFolderFollowsTheXdgRules)
         EXPECT_EQ(GetAppDataFolder(), c.expected);
         Platform::SetSystemEnvironment(nullptr);
     }
+    // A home folder named beyond 16 bits or in bytes that are not UTF-8 is the folder the settings go to.
+    for (const std::string home : {"/tmp/h\xF0\x9F\x8E\xAE", "/tmp/M\xFCrk"}) {
+        Platform::FakeEnvironment environment;
+        environment.Set("HOME", home);
+        Platform::SetSystemEnvironment(&environment);
+        EXPECT_EQ(WideToSystemPath(GetAppDataFolder()), home + "/.local/share");
+        Platform::SetSystemEnvironment(nullptr);
+    }
 }
 
 TEST_F(OSFunctionsTest, ExecutableNameAndFolder)
@@ -136,6 +144,17 @@ TEST_F(OSFunctionsTest, FoldersAndFilesInATemporaryFolder)
     wchar_t tiny[4] = L"xyz";
     EXPECT_FALSE(GetCurrentFolder(tiny, 4));
     EXPECT_EQ(tiny[0], L'\0');
+
+    // Folders named beyond 16 bits and in bytes that are not UTF-8 are made, entered and reported as they are.
+    for (const std::string name : {"g\xF0\x9F\x8E\xAE", "M\xFCrk"}) {
+        const std::wstring folder = SystemPathToWide((root / name).string());
+        EXPECT_TRUE(MakeFolder(folder));
+        ASSERT_TRUE(fs::is_directory(root / name));
+        ASSERT_TRUE(SetCurrentFolder(folder));
+        ASSERT_TRUE(GetCurrentFolder(buffer, 512));
+        EXPECT_EQ(WideToSystemPath(buffer), fs::canonical(root / name).string());
+    }
+    ASSERT_TRUE(SetCurrentFolder(base + L"\\made"));
 
     std::FILE* file = std::fopen("gone.txt", "w");
     ASSERT_TRUE(file);

@@ -75,6 +75,33 @@ TEST(WideToUtf8, EncodesEachUnitAndRoundTrips)
     }
 }
 
+// A folder may be named in any bytes: each comes back as it was, and valid UTF-8 widens to whole code points.
+TEST(SystemPath, EveryFolderNameComesBackByteForByte)
+{
+    struct Case
+    {
+        const char* label;
+        std::string bytes;
+        std::wstring wide;
+    } cases[] = {
+        {"ascii", "/home/u/.local", L"/home/u/.local"},
+        {"two and three bytes", "/home/Zo\xC3\xAB/\xE2\x82\xAC", L"/home/Zo\u00EB/\u20AC"},
+        {"beyond 16 bits", "/tmp/g\xF0\x9F\x8E\xAE", L"/tmp/g\U0001F3AE"},
+        {"a stray byte", "/tmp/M\xFCrk", std::wstring(L"/tmp/M") + wchar_t(0xDCFC) + L"rk"},
+        {"cut short", "/a\xE2\x82", std::wstring(L"/a") + wchar_t(0xDCE2) + wchar_t(0xDC82)},
+        {"overlong", "\xC0\xAF", std::wstring() + wchar_t(0xDCC0) + wchar_t(0xDCAF)},
+        {"encoded surrogate", "\xED\xA0\x80",
+         std::wstring() + wchar_t(0xDCED) + wchar_t(0xDCA0) + wchar_t(0xDC80)},
+        {"past U+10FFFF", "\xF4\x90\x80\x80",
+         std::wstring() + wchar_t(0xDCF4) + wchar_t(0xDC90) + wchar_t(0xDC80) + wchar_t(0xDC80)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(Nimbo::SystemPathToWide(c.bytes), c.wide);
+        EXPECT_EQ(Nimbo::WideToSystemPath(Nimbo::SystemPathToWide(c.bytes)), c.bytes);
+    }
+}
+
 TEST(Latin2, MatchesTheSystemCodecForEveryByte)
 {
     iconv_t cd = iconv_open("UTF-8", "ISO-8859-2");
