@@ -88,16 +88,28 @@ std::shared_ptr<TGameProfile> TMenuSelectLevel::Profile() const
     return profile ? profile->AsGameProfile() : nullptr;
 }
 
+namespace {
+// A damaged or hand-edited profile may hold a negative level or stage: the first one stays open all the same, or
+// the map would show a stage it can never start.
+int OpenAtLeastTheFirst(int stored, const char* what)
+{
+    if (stored >= 0)
+        return stored;
+    NIMBO_LOG(Nimbo::LogWarning, "the profile's open %s is %d; the first one is open", what, stored);
+    return 0;
+}
+} // namespace
+
 int TMenuSelectLevel::UnlockedLevel() const
 {
     auto profile = Profile();
-    return profile ? profile->GetLevel() : 0;
+    return profile ? OpenAtLeastTheFirst(profile->GetLevel(), "level") : 0;
 }
 
 int TMenuSelectLevel::UnlockedStage(int level) const
 {
     auto profile = Profile();
-    return profile ? profile->GetStage(level) : 0;
+    return profile ? OpenAtLeastTheFirst(profile->GetStage(level), "stage") : 0;
 }
 
 bool TMenuSelectLevel::IsStageExpert(int level, int stage) const

@@ -314,6 +314,22 @@ TEST_F(TMenuSelectLevelTest, WithoutAProfileTheFirstStageIsOpen)
     EXPECT_EQ(Numbers(), (std::vector<int>{ID_SELECT_LEVEL, ID_HOTEL_GAME}));
 }
 
+// A damaged profile's negative level or stage leaves the first stage open and playable, as on a fresh profile.
+TEST_F(TMenuSelectLevelTest, ANegativeStoredLevelOrStageOpensTheFirstStage)
+{
+    auto profile = NewProfile();
+    ASSERT_TRUE(profile);
+    profile->SetLevel(-1);
+    profile->SetStage(0, -1);
+    ASSERT_TRUE(OpenMap());
+    EXPECT_EQ(Looks(true), "e----");
+    EXPECT_EQ(Looks(false), "e---------");
+    Click(map, "PlayButton");
+    EXPECT_EQ(Numbers(), (std::vector<int>{ID_SELECT_LEVEL, ID_CUTSCENE}));
+    EXPECT_EQ(app->GetLevel(), 0);
+    EXPECT_EQ(app->GetStage(), 0);
+}
+
 TEST_F(TMenuSelectLevelTest, PlayGoesThroughTheStagesCutsceneFirst)
 {
     ASSERT_TRUE(NewProfile());
