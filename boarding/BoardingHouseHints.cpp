@@ -140,9 +140,11 @@ void TBoardingHouseImpl::PreviewBuySlot(const BuyItemSlot* slot)
         const int priceKind = level->GetCost() > GetSpecialPoints() ? 2 : 0;
         ShowHintPanel(anchor, level->GetTitle(), level->GetHint(), std::to_string(level->GetCost()), priceKind,
                       alignment, slot->item->GetLevel() == slot->levelIndex);
-    } else if (itemHintPanel) {
+    } else {
+        // The highlights go with nothing to show, also in a scene without a hint panel.
         HighlightItemClips(nullptr);
-        itemHintPanel->SetShown(false);
+        if (itemHintPanel)
+            itemHintPanel->SetShown(false);
     }
 
     const auto game = GetSelf();

@@ -129,9 +129,11 @@ void TBoardingHouseImpl::UpdateItemHint()
                       0, true);
         if (hovered->clip)
             hovered->clip->SetScale(1.07f, 1.07f);
-    } else if (itemHintPanel) {
+    } else {
+        // The highlights go with nothing to show, also in a scene without a hint panel.
         HighlightItemClips(nullptr);
-        itemHintPanel->SetShown(false);
+        if (itemHintPanel)
+            itemHintPanel->SetShown(false);
     }
 
     // The scene shows the purchases, and the hovered item's first level while it is not bought.

@@ -211,6 +211,34 @@ TEST_F(BoardingHouseBuild, HoveringABoughtItemAfterAnUnboughtOneClearsTheHighlig
     EXPECT_EQ(SceneClip("Lamp")->GetChildCount(), 1);
 }
 
+// A scene without a hint panel still takes the highlighted copies of an unbought level away when the pointer
+// leaves the item, in the item panel and in the buy panel alike.
+TEST_F(BoardingHouseBuild, WithoutAHintPanelTheHighlightsGoWhenNothingIsHovered)
+{
+    Player(100);
+    const std::vector<HouseItem> houseItems = {{"Lamp", {5, 10}}, {"Rug", {8}}};
+    ASSERT_TRUE(Open(House(houseItems, 2), houseItems));
+    Button("ItemLampButton")->GetWidget()->SetOver(true);
+    Frame();
+    ASSERT_EQ(level->GetHighlightClips().size(), 1u);
+    Button("ItemLampButton")->GetWidget()->SetOver(false);
+    Frame();
+    EXPECT_TRUE(level->GetHighlightClips().empty());
+    EXPECT_EQ(SceneClip("Lamp")->GetChildCount(), 2);
+
+    ClickCheckBox(Button("ItemLampButton"));
+    ASSERT_EQ(level->GetState(), TBoardingHouseImpl::kBuyPanel);
+    const auto kind = Button("ItemLampKind01Button");
+    ASSERT_TRUE(kind);
+    kind->GetWidget()->SetOver(true);
+    Frame();
+    ASSERT_EQ(level->GetHighlightClips().size(), 1u);
+    kind->GetWidget()->SetOver(false);
+    Frame();
+    EXPECT_TRUE(level->GetHighlightClips().empty());
+    EXPECT_EQ(SceneClip("Lamp")->GetChildCount(), 2);
+}
+
 TEST_F(BoardingHouseBuild, ProgressBarStatusAndStars)
 {
     // Three of twelve bought: a quarter of the bar, the status of the first page.
