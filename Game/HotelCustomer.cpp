@@ -357,9 +357,16 @@ void THotelCustomer::ActivateRequest(const std::shared_ptr<THotelRequest>& reque
     if (KindOf(request) == kRequestCat && cat)
         PrepareCatForRequest();
     const auto game = GetGame();
+    if (game && GetClip())
+        game->RegisterRequest(GetRequestKey(), request);
+}
+
+std::string THotelCustomer::GetRequestKey() const
+{
+    if (!requestKey.empty())
+        return requestKey;
     const auto clip = GetClip();
-    if (game && clip)
-        game->RegisterRequest(clip->GetName(), request);
+    return clip ? clip->GetName() : std::string();
 }
 
 void THotelCustomer::CancelCurrentRequest(bool startNext, bool notify)

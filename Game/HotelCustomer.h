@@ -117,6 +117,10 @@ public:
     // ---- current request and queue ----
     void StartRequest(int kind, float delay);
     void ActivateRequest(const std::shared_ptr<THotelRequest>& request);
+    // The name the level keeps this guest's requests under: its clip's name, unless a later arrival of the same
+    // schedule record (in endless mode, under the same clip name) was given a name of its own.
+    std::string GetRequestKey() const;
+    void SetRequestKey(std::string key) { requestKey = std::move(key); }
     void CancelCurrentRequest(bool startNext, bool notify);
     bool RemoveQueuedRequest(int kind);
     void RemoveTrap(const std::shared_ptr<THotelTrap>& trap);
@@ -304,6 +308,7 @@ protected:
     std::vector<std::weak_ptr<TRequest>> annoyers;
     std::shared_ptr<THotelCatIntruder> cat;
     bool removed = false;
+    std::string requestKey;
     bool dragged = false;
     bool keepQueueOnCancel = false;
     bool silentCancel = false;

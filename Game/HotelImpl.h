@@ -70,6 +70,8 @@ public:
         std::string mTemplate;
         std::int32_t mReception = 0;
         bool mSpawned = false;
+        // How often the record's guest has arrived (again and again in endless mode).
+        std::int32_t mArrivals = 0;
         // A retry of its arrival waits in the level's commands.
         bool mRetryPending = false;
     };

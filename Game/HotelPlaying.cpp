@@ -113,12 +113,14 @@ void THotelImpl::UpdatePlaying(float dt)
                 break;
         }
     }
-    for (auto& entry : mRequests) {
-        auto& list = entry.second;
+    // A name whose requests have all ended goes: in endless mode each later arrival brings a name of its own.
+    for (auto entry = mRequests.begin(); entry != mRequests.end();) {
+        auto& list = entry->second;
         list.erase(
             std::remove_if(list.begin(), list.end(),
                            [](const std::shared_ptr<TRequest>& request) { return !request || request->IsFinished(); }),
             list.end());
+        entry = list.empty() ? mRequests.erase(entry) : std::next(entry);
     }
 
     for (const auto& reception : mReceptions)

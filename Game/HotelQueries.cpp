@@ -58,9 +58,8 @@ void THotelImpl::SendIgorToIntruder(const std::shared_ptr<THotelIntruder>& intru
     if (!intruder)
         return;
     const auto room = FindRoomByNodeId(intruder->GetTarget());
-    const auto guest = room ? room->GetOccupant() : nullptr;
-    const auto clip = guest ? guest->GetClip() : nullptr;
-    const std::string name = clip ? clip->GetName() : std::string();
+    const auto guest = room ? std::dynamic_pointer_cast<THotelCustomer>(room->GetOccupant()) : nullptr;
+    const std::string name = guest ? guest->GetRequestKey() : std::string();
     const auto request = guest ? FindActiveRequest(name) : nullptr;
     if (!room || !guest || !request) {
         CancelAllActions(mActions);

@@ -109,8 +109,7 @@ void THotelImpl::ServeRoom(const std::shared_ptr<THotelRoom>& room)
     }
 
     const auto guest = std::dynamic_pointer_cast<THotelCustomer>(room->GetOccupant());
-    const auto guestClip = guest ? guest->GetClip() : nullptr;
-    const std::string key = guestClip ? guestClip->GetName() : std::string();
+    const std::string key = guest ? guest->GetRequestKey() : std::string();
     const auto request = FindActiveRequest(key);
     const auto item = request ? request->GetItem() : nullptr;
     if (!item) {

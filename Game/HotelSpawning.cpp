@@ -149,6 +149,10 @@ void THotelImpl::SpawnCustomer(const std::shared_ptr<TCustomerInfo>& info)
         return;
     }
 
+    // Each arrival bears the record's clip name; a later one, which may meet the earlier guest still in the hotel,
+    // keeps its requests apart under a name of its own.
+    if (++info->mArrivals > 1)
+        guest->SetRequestKey(clip->GetName() + "#" + std::to_string(info->mArrivals));
     guest->SetReceptionSlot(place);
     if (mLuggageStore)
         guest->SetLuggageSlot(mLuggageStore->TakeFreeSlot(guest->GetLuggage()));

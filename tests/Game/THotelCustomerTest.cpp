@@ -108,6 +108,32 @@ protected:
     std::shared_ptr<THotelImpl> hotel;
 };
 
+// In endless mode a record's guest comes again under the same clip name, possibly while the earlier one is still
+// in the hotel: each keeps its own requests, which run, run down and are served for it alone.
+TEST_F(THotelCustomerTest, AGuestArrivingAgainBesideItsNamesakeKeepsItsRequestsApart)
+{
+    THeadlessOptions options;
+    options.endless = true;
+    const char* const variables = R"x(
+        <struct name="Level00Cfg" Time="2" Customers="0,ClientB"/>
+        <struct name="CharacterPlayerCfg" Speed="100"/>
+        <struct name="ClientBCfg" Template="Guest" Patience="30" PatiencePenalty="5" Requests="1,Food"/>)x";
+    ASSERT_TRUE(Start(options, variables));
+    ASSERT_TRUE(run->RunUntil([&] { return hotel->GetCustomers().size() == 2; }, 10.0f));
+    const auto first = hotel->GetCustomers()[0];
+    const auto second = hotel->GetCustomers()[1];
+    EXPECT_EQ(first->GetClip()->GetName(), second->GetClip()->GetName());
+    EXPECT_NE(first->GetRequestKey(), second->GetRequestKey());
+    run->Run(1.0f);
+    for (const auto& guest : {first, second}) {
+        const auto request = guest->GetCurrentRequest();
+        ASSERT_TRUE(request);
+        EXPECT_EQ(request->GetItem()->GetKind(), kRequestReception);
+        EXPECT_EQ(hotel->FindActiveRequest(guest->GetRequestKey()).get(), request.get());
+        EXPECT_LT(request->GetRemainingPeriod(), request->GetPeriod()) << "its patience runs down";
+    }
+}
+
 TEST_F(THotelCustomerTest, GuestsArriveOnScheduleWhilePlacesLastAndBeforeTheLevelsTime)
 {
     ASSERT_TRUE(Start());
