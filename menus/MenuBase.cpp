@@ -83,11 +83,22 @@ bool TMenuBase::LoadLayout()
     return true;
 }
 
+void TMenuBase::MarkLeaving()
+{
+    m_leaving = true;
+    // The event under way (a click that closed the screen and opens another through the button's own "next")
+    // runs to its end; the buttons take no new ones.
+    m_buttons->SetInputClosed(true);
+}
+
 void TMenuBase::OnAddedToManager(Nimbo::WidgetManager* manager)
 {
     if (!manager)
         return;
     const bool wasOnScreen = IsOnScreen();
+    // Shown again after it left: it takes input again.
+    m_leaving = false;
+    m_buttons->SetInputClosed(false);
     Widget::OnAddedToManager(manager);
     if (!wasOnScreen && IsOnScreen() && m_onFirstShow) {
         // A copy: the callback may replace itself.

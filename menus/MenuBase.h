@@ -41,7 +41,12 @@ public:
     // Shown means active: the screen with its buttons.
     void SetShown(bool shown) override { SetActive(shown); }
     virtual void SetActive(bool active);
-    void OnKeyDown(int code) override { OnKey(code); }
+    // A screen that has left the menu stack takes no more keys (see MarkLeaving).
+    void OnKeyDown(int code) override
+    {
+        if (!m_leaving)
+            OnKey(code);
+    }
     void GetResourceGroups(std::vector<std::string>& /*groups*/, std::vector<std::string>& /*atlases*/) override {}
 
     // Empty once the application is gone.
@@ -86,6 +91,11 @@ public:
     void SetOnFirstShow(std::function<void()> callback) { m_onFirstShow = std::move(callback); }
     // True from the first attachment to the widget manager on.
     bool IsOnScreen() const { return m_loaded; }
+    // Called by the menu manager as it takes the screen off its stack. The screen stays in the screen stack until
+    // that stack's next update, and input handled meanwhile (a second click or key of the same pass) would still
+    // reach it: its buttons and keys then do nothing, or a second "back" would close the screen beneath.
+    void MarkLeaving();
+    bool IsLeaving() const { return m_leaving; }
 
 protected:
     // Hides or shows the button widgets with the screen.
@@ -98,4 +108,5 @@ protected:
     std::shared_ptr<Nimbo::TButtonController> m_buttons;
     std::string m_layoutPath;
     std::function<void()> m_onFirstShow;
+    bool m_leaving = false;
 };

@@ -50,6 +50,13 @@ std::shared_ptr<TMenuBase> TMenuManager::MakeScreen(int number, const std::strin
     return screen;
 }
 
+void TMenuManager::Leave(TApplication& app, const MenuStackEntry& entry)
+{
+    if (entry.screen)
+        entry.screen->MarkLeaving();
+    app.RemoveScreen(entry.screen.get());
+}
+
 void TMenuManager::SwitchTo(int target, const Callback& callback)
 {
     auto app = m_app.lock();
@@ -101,7 +108,7 @@ void TMenuManager::SwitchTo(int target, const Callback& callback)
     std::vector<MenuStackEntry> removed(m_stack.begin() + static_cast<std::ptrdiff_t>(cut), m_stack.end());
     m_stack.erase(m_stack.begin() + static_cast<std::ptrdiff_t>(cut), m_stack.end());
     for (const MenuStackEntry& entry : removed)
-        app->RemoveScreen(entry.screen.get());
+        Leave(*app, entry);
 
     if (reused) {
         if (!leaving.empty())
@@ -180,7 +187,7 @@ void TMenuManager::ShowDialogImpl(int target, const std::string& layoutOverride,
         const MenuStackEntry top = m_stack.back();
         PostEvent(registry.NameOf(top.number), "leave", true);
         m_stack.pop_back();
-        app->RemoveScreen(top.screen.get());
+        Leave(*app, top);
         return;
     }
     if (target < 0)
@@ -237,7 +244,7 @@ void TMenuManager::CloseScreen(const std::shared_ptr<TMenuBase>& screen)
     const MenuStackEntry closed = *found;
     PostEvent(TMenuRegistry::Instance().NameOf(closed.number), "leave", closed.dialog);
     m_stack.erase(found);
-    app->RemoveScreen(closed.screen.get());
+    Leave(*app, closed);
 }
 
 const MenuStackEntry* TMenuManager::GetTopEntry() const

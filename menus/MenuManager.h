@@ -73,6 +73,8 @@ private:
     void PostEvent(const std::string& name, const char* action, bool dialog) const;
     // Makes a screen through the row's factory; logs and answers empty when the row's screen cannot be made.
     std::shared_ptr<TMenuBase> MakeScreen(int number, const std::string& layoutOverride) const;
+    // Takes an entry's screen away: it takes no more input, and the screen stack removes it at its next update.
+    static void Leave(TApplication& app, const MenuStackEntry& entry);
 
     std::weak_ptr<TApplication> m_app;
     std::weak_ptr<TMenuManager> m_self;

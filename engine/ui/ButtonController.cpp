@@ -347,6 +347,8 @@ void TButtonController::ReleaseHeldSlider()
 
 void TButtonController::OnButtonPress(int id, int buttonIndex, int /*clickCount*/)
 {
+    if (m_inputClosed)
+        return;
     if (buttonIndex != 0)
         return;
     if (WidgetManager* manager = GetWidgetManager())
@@ -371,6 +373,8 @@ void TButtonController::OnButtonPress(int id, int buttonIndex, int /*clickCount*
 
 void TButtonController::OnButtonClick(int id, int buttonIndex)
 {
+    if (m_inputClosed)
+        return;
     if (buttonIndex != 0)
         return;
     if (WidgetManager* manager = GetWidgetManager())
@@ -404,6 +408,8 @@ void TButtonController::OnButtonClick(int id, int buttonIndex)
 
 void TButtonController::OnButtonEnter(int id)
 {
+    if (m_inputClosed)
+        return;
     auto button = FindButtonById(id);
     if (!button)
         return;
@@ -420,6 +426,8 @@ void TButtonController::OnButtonEnter(int id)
 
 void TButtonController::OnButtonLeave(int id)
 {
+    if (m_inputClosed)
+        return;
     auto button = FindButtonById(id);
     if (button) {
         if (button->m_widget)
@@ -438,6 +446,8 @@ void TButtonController::OnButtonLeave(int id)
 
 void TButtonController::OnButtonDrag(int id, int /*x*/, int /*y*/)
 {
+    if (m_inputClosed)
+        return;
     auto button = FindButtonById(id);
     auto clip = button ? button->GetButtonClip() : nullptr;
     if (!button || !button->m_widget || !clip || button->m_slideType == TButton::kSlideNone)

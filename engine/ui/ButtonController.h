@@ -123,6 +123,10 @@ public:
     virtual void OnButtonLeave(int id);
     virtual void OnButtonDrag(int id, int x, int y);
 
+    // A closed controller ignores the input events of its buttons (its screen is going away); one under way when
+    // it closes runs to its end.
+    void SetInputClosed(bool closed) { m_inputClosed = closed; }
+    bool IsInputClosed() const { return m_inputClosed; }
     void SetClickHandler(ButtonHandler handler) { m_onClick = std::move(handler); }
     void SetCheckHandler(ButtonHandler handler) { m_onCheck = std::move(handler); }
     void SetSlideStartHandler(ButtonHandler handler) { m_onSlideStart = std::move(handler); }
@@ -163,6 +167,7 @@ private:
     Widget* m_menu = nullptr;
     WidgetContainer* m_manager = nullptr;
     std::unique_ptr<ButtonListenerWrapper> m_listener;
+    bool m_inputClosed = false;
     ButtonHandler m_onClick, m_onCheck, m_onSlideStart, m_onSlide, m_onSlideEnd, m_onEnter, m_onLeave, m_onNext,
         m_onDialog;
 };

@@ -108,6 +108,27 @@ TEST_F(TMenuSkipTutorialDialogTest, WithoutProfileTheAnswerStillCloses)
     EXPECT_EQ(Numbers(), (std::vector<int>{ID_MAIN}));
 }
 
+// A second click or key that the same pass hands the dialog after it closed (the screen stack removes it only at
+// its next update) does nothing: it neither answers again nor closes the screen beneath.
+TEST_F(TMenuSkipTutorialDialogTest, InputAfterTheAnswerBeforeTheNextFrameIsIgnored)
+{
+    menus->SetEscapeKeyEnabled(true);
+    for (const bool keys : {false, true}) {
+        SCOPED_TRACE(keys ? "Escape twice" : "Yes twice");
+        if (keys) {
+            Open();
+            dialog->OnKeyDown(27);
+            dialog->OnKeyDown(27);
+        } else {
+            Click("YesButton");
+            Click("YesButton");
+        }
+        Frame();
+        EXPECT_EQ(Numbers(), (std::vector<int>{ID_MAIN}));
+        EXPECT_EQ(closes, keys ? 0 : 1);
+    }
+}
+
 TEST_F(TMenuSkipTutorialDialogTest, EscapeClosesOnlyWhenAllowedAndStoresNothing)
 {
     auto profile = NewProfile();
