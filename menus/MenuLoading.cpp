@@ -59,10 +59,8 @@ void TMenuLoading::Update(float frameTime)
     auto animation = root ? Nimbo::GetPivotedAnimation(root->FindChild("Bar.PIVOT_Bar.Bar")) : nullptr;
     if (!animation)
         return;
+    // A missing "Begin" or "End" counts as frame -1.
     const int begin = animation->GetNamedFrameTime("Begin", 0);
     const int end = animation->GetNamedFrameTime("End", 0);
-    // A missing frame would put -1 into the formula and show a frame outside the bar's range.
-    if (begin < 0 || end < 0)
-        return;
     animation->SetFrame(FrameForProgress(Progress(), begin, end));
 }

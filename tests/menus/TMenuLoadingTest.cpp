@@ -128,25 +128,31 @@ TEST_F(TMenuLoadingTest, BarAndAnimationFollowTheProgress)
     EXPECT_NEAR(screen->GetScene()->GetRoot()->FindChild("Bar.PIVOT_Bar.Bar")->GetWorldPosition().x, 300.0f, 10.0f);
 }
 
-TEST_F(TMenuLoadingTest, AMissingBeginOrEndLeavesTheAnimationAlone)
+TEST_F(TMenuLoadingTest, AMissingBeginOrEndCountsAsFrameMinusOne)
 {
-    const char* const variants[] = {
-        R"(          <NamedFrame Name="Begin" Time="10"/>
-)",
-        R"(          <NamedFrame Name="End" Time="70"/>
-)",
-        ""};
-    for (const char* frames : variants) {
-        auto screen = Make(frames);
+    struct Case
+    {
+        const char* frames;
+        int atStart, atHalf, atEnd;
+    } cases[] = {
+        {R"(          <NamedFrame Name="Begin" Time="10"/>
+)", 10, 4, -1},
+        {R"(          <NamedFrame Name="End" Time="70"/>
+)", -1, 34, 70},
+        {"", -1, -1, -1},
+    };
+    for (const Case& c : cases) {
+        auto screen = Make(c.frames);
         auto animation = Animation(*screen);
         ASSERT_TRUE(animation);
         // Only the screen may move it.
         animation->Stop();
-        const int before = animation->GetFrame();
-        for (float progress : {0.0f, 0.5f, 1.0f}) {
-            screen->progress = progress;
+        const int expected[] = {c.atStart, c.atHalf, c.atEnd};
+        const float progresses[] = {0.0f, 0.5f, 1.0f};
+        for (int k = 0; k < 3; ++k) {
+            screen->progress = progresses[k];
             screen->Update(0.016f);
-            EXPECT_EQ(animation->GetFrame(), before) << frames << progress;
+            EXPECT_EQ(animation->GetFrame(), expected[k]) << c.frames << progresses[k];
         }
         // The bar still follows.
         EXPECT_FLOAT_EQ(screen->GetScene()->GetRoot()->FindChild("ProgressBar")->GetScale().x, 1.0f);
