@@ -551,6 +551,9 @@ void MusicInterface::StopSet(bool fade)
     StopMusic(m_currentTrack);
     m_currentTrack = -1;
     m_setPlaying = false;
+    // Also in the silence between two tracks: the pause would otherwise start the set's next track when it ends.
+    m_pausing = false;
+    m_pauseTime = 0.0f;
 }
 
 void MusicInterface::SelectMusicSet(const std::string& name)

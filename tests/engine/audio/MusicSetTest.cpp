@@ -344,6 +344,31 @@ TEST_F(MusicSetTest, SelectingASetFadesTheCurrentTrackOutFirst)
     EXPECT_LT(Volume("long"), 0.1f) << "started again from the beginning, fading in";
 }
 
+// A set stopped without a fade in its pause between two tracks stays stopped, and the next set selected plays alone.
+TEST_F(MusicSetTest, StoppingASetInItsPauseBetweenTracksStopsItForGood)
+{
+    Sets({{"Level", R"(<clip name="InOrder"/><clip name="MakePause"/><clip name="NoFade"/>
+                       <clip name="MUSIC_A"/><clip name="MUSIC_B"/>)"},
+          {"Menu", R"(<clip name="NoFade"/><clip name="MUSIC_B"/>)"}});
+    music_->SelectMusicSet("Level");
+    Advance(10.2f);
+    ASSERT_TRUE(music_->IsSetPausing());
+    music_->StopSet(false);
+    Advance(5.0f);
+    EXPECT_EQ(Playing(), "-");
+    EXPECT_FALSE(music_->IsSetPausing());
+    music_->SelectMusicSet("Menu");
+    EXPECT_EQ(Playing(), "b");
+    music_->StopSet(false);
+    music_->SelectMusicSet("Level");
+    Advance(10.2f);
+    ASSERT_TRUE(music_->IsSetPausing());
+    music_->StopSet(false);
+    music_->SelectMusicSet("Menu");
+    Advance(4.5f);
+    EXPECT_EQ(Playing(), "b") << "one track, where the pause would have started another";
+}
+
 TEST_F(MusicSetTest, ASetWithoutTracksLeavesNothingCurrentSoTheNextSelectionStartsAtOnce)
 {
     // Every track of "Silent" fails to load, as when its music files are missing.
