@@ -1,5 +1,5 @@
-// A music file opened as a stream (Ogg Vorbis or MPEG audio, told apart by its first bytes) and decoded through
-// to its end, with a seek back to the start as a looping track does.
+// A music file opened as a stream (Ogg Vorbis, RIFF WAVE or MPEG audio, told apart by its first bytes) and decoded
+// through to its end, with a seek back to the start as a looping track does.
 #include "FuzzSupport.h"
 
 #include "engine/audio/MusicFiles.h"

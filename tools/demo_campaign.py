@@ -706,9 +706,9 @@ SLIDES = {
 }
 
 
-def _tune(out, name, bars):
-    """A shift tune of four slow bars, a bass note and two soft ones above, as Ogg Vorbis made by sox; False
-    without sox."""
+def _tune(out, name, bars, extension=".ogg"):
+    """A shift tune of four slow bars, a bass note and two soft ones above, made by sox as Ogg Vorbis (or, with
+    the extension ".wav", as 16-bit WAVE at 11025 Hz); False without sox."""
     import demo_play
 
     sox = demo_play.find_sox()
@@ -716,10 +716,10 @@ def _tune(out, name, bars):
         return False
     folder = os.path.join(out, "music")
     os.makedirs(folder, exist_ok=True)
-    path = os.path.join(folder, name + ".ogg")
+    path = os.path.join(folder, name + extension)
     if not os.path.exists(path):
         demo_play.render(sox, path, ["synth 1.5 sine %d sine %d sine %d fade 0.05 1.5 0.4 vol 0.7" % bar
-                                     for bar in bars * 2])
+                                     for bar in bars * 2], rate="22050" if extension == ".ogg" else "11025")
     return True
 
 
@@ -744,8 +744,12 @@ def sections(out, write, png_bytes):
     # Each hotel has a tune of its own (the ballroom's is demo_special.py's).
     music = ['<SetDefaults path="music" idprefix="MUSIC_"/>']
     for level, plan in enumerate(LEVELS):
-        if "tune_id" not in plan and _tune(out, "level_%02d_tune" % level, plan["tune"]):
-            music.append('<Music id="%s" path="level_%02d_tune"/>' % (tune_id(level), level))
+        # The last hotel's tune streams from a WAVE file, named with its extension (only ".ogg" and ".mp3" are
+        # tried after the name).
+        extension = ".wav" if level == len(LEVELS) - 1 else ".ogg"
+        if "tune_id" not in plan and _tune(out, "level_%02d_tune" % level, plan["tune"], extension):
+            path = "level_%02d_tune" % level + (extension if extension == ".wav" else "")
+            music.append('<Music id="%s" path="%s"/>' % (tune_id(level), path))
     slide_lines = ['<SetDefaults path="images/menu/cutscene" idprefix="IMAGE_CUTSCENE_STAGE_"/>']
     os.makedirs(os.path.join(out, "images", "menu", "cutscene"), exist_ok=True)
     for name, (background, title, shapes) in SLIDES.items():

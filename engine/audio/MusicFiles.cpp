@@ -7,7 +7,9 @@
 #include <mpg123.h>
 #include <vorbis/vorbisfile.h>
 
+#include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -204,6 +206,155 @@ private:
     mpg123_handle* m_handle = nullptr;
 };
 
+std::uint16_t Le16(const std::uint8_t* bytes)
+{
+    return static_cast<std::uint16_t>(bytes[0] | bytes[1] << 8);
+}
+
+std::uint32_t Le32(const std::uint8_t* bytes)
+{
+    return std::uint32_t(bytes[0]) | std::uint32_t(bytes[1]) << 8 | std::uint32_t(bytes[2]) << 16 |
+           std::uint32_t(bytes[3]) << 24;
+}
+
+// A RIFF WAVE file of integer PCM samples (8-bit unsigned, or 16, 24 or 32-bit signed) or 32-bit floats, plain
+// or in the extensible format, read straight from its data chunk and turned into 16-bit samples.
+class WavStreamDecoder : public OpenedStreamDecoder
+{
+public:
+    ~WavStreamDecoder() override
+    {
+        if (m_source)
+            PakFileClose(m_source);
+    }
+
+    // Takes the file: it is closed with the decoder.
+    bool Open(PakFile* source, const std::string& fileName)
+    {
+        m_source = source;
+        std::uint8_t header[12];
+        if (PakFileRead(header, 1, sizeof header, source) != sizeof header || std::memcmp(header, "RIFF", 4) != 0 ||
+            std::memcmp(header + 8, "WAVE", 4) != 0)
+            return Refuse(fileName, "not a RIFF WAVE file");
+        const std::int64_t length = PakFileLength(source);
+        bool haveFormat = false;
+        for (std::int64_t at = sizeof header; at + 8 <= length;) {
+            std::uint8_t chunk[8];
+            if (PakFileSeek(source, at, 0) <= 0 || PakFileRead(chunk, 1, sizeof chunk, source) != sizeof chunk)
+                return Refuse(fileName, "a chunk header is cut short");
+            const std::int64_t body = at + 8;
+            const std::int64_t size = Le32(chunk + 4);
+            if (std::memcmp(chunk, "fmt ", 4) == 0) {
+                std::uint8_t fields[40] = {};
+                const std::size_t wanted = static_cast<std::size_t>(std::min<std::int64_t>(size, sizeof fields));
+                if (size < 16 || PakFileRead(fields, 1, wanted, source) != wanted)
+                    return Refuse(fileName, "the format chunk is too short");
+                if (!ReadFormat(fields, wanted, fileName))
+                    return false;
+                haveFormat = true;
+            } else if (std::memcmp(chunk, "data", 4) == 0) {
+                if (!haveFormat)
+                    return Refuse(fileName, "the data chunk comes before the format");
+                // A data chunk cut short by the end of the file plays what there is.
+                const std::int64_t bytes = std::min(size, length - body);
+                m_dataStart = body;
+                m_length = static_cast<std::uint64_t>(bytes) / m_blockAlign;
+                if (m_length == 0)
+                    return Refuse(fileName, "no samples");
+                return Seek(0);
+            }
+            // Chunks are padded to an even size.
+            at = body + size + (size & 1);
+        }
+        return Refuse(fileName, "no data chunk");
+    }
+
+    std::size_t Read(std::int16_t* out, std::size_t frames) override
+    {
+        const std::size_t left = static_cast<std::size_t>(m_length - std::min(m_position, m_length));
+        frames = std::min(frames, left);
+        const std::size_t bytesPerSample = m_blockAlign / std::size_t(m_channels);
+        std::size_t filled = 0;
+        while (filled < frames) {
+            const std::size_t batch = std::min<std::size_t>(frames - filled, kBatchFrames);
+            m_bytes.resize(batch * m_blockAlign);
+            const std::size_t got = PakFileRead(m_bytes.data(), m_blockAlign, batch, m_source);
+            const std::uint8_t* sample = m_bytes.data();
+            std::int16_t* into = out + filled * std::size_t(m_channels);
+            for (std::size_t k = 0; k < got * std::size_t(m_channels); ++k, sample += bytesPerSample)
+                into[k] = SampleAt(sample);
+            filled += got;
+            m_position += got;
+            if (got < batch)
+                break;
+        }
+        return filled;
+    }
+
+    bool Seek(std::uint64_t frame) override
+    {
+        if (frame > m_length ||
+            PakFileSeek(m_source, m_dataStart + static_cast<std::int64_t>(frame * m_blockAlign), 0) <= 0)
+            return false;
+        m_position = frame;
+        return true;
+    }
+
+private:
+    static constexpr std::size_t kBatchFrames = 4096;
+    static constexpr std::uint16_t kPcm = 1, kFloat = 3, kExtensible = 0xFFFE;
+
+    bool ReadFormat(const std::uint8_t* fields, std::size_t size, const std::string& fileName)
+    {
+        std::uint16_t tag = Le16(fields);
+        // The extensible form names the kind of its samples in the first two bytes of its sub-format.
+        if (tag == kExtensible)
+            tag = size >= 26 && Le16(fields + 16) >= 22 ? Le16(fields + 24) : 0;
+        const std::uint32_t channels = Le16(fields + 2);
+        const std::uint32_t rate = Le32(fields + 4);
+        const std::uint32_t blockAlign = Le16(fields + 12);
+        m_bits = Le16(fields + 14);
+        const bool integer = tag == kPcm && (m_bits == 8 || m_bits == 16 || m_bits == 24 || m_bits == 32);
+        m_float = tag == kFloat && m_bits == 32;
+        if (!integer && !m_float)
+            return Refuse(fileName, "the samples are neither integer PCM nor 32-bit floats");
+        if (channels < 1 || channels > 255 || rate == 0 || rate > INT32_MAX || blockAlign != channels * (m_bits / 8))
+            return Refuse(fileName, "unusable channel count, rate or block size");
+        m_channels = static_cast<int>(channels);
+        m_rate = rate;
+        m_blockAlign = blockAlign;
+        return true;
+    }
+
+    std::int16_t SampleAt(const std::uint8_t* sample) const
+    {
+        if (m_float) {
+            float value;
+            std::memcpy(&value, sample, sizeof value);
+            value = std::isnan(value) ? 0.0f : std::clamp(value, -1.0f, 1.0f);
+            return static_cast<std::int16_t>(std::lround(value * 32767.0f));
+        }
+        switch (m_bits) {
+        case 8:
+            return static_cast<std::int16_t>((int(sample[0]) - 128) * 256);
+        case 16:
+            return static_cast<std::int16_t>(Le16(sample));
+        case 24:
+            return static_cast<std::int16_t>(Le16(sample + 1));
+        default:
+            return static_cast<std::int16_t>(Le16(sample + 2));
+        }
+    }
+
+    PakFile* m_source = nullptr;
+    std::int64_t m_dataStart = 0;
+    std::uint64_t m_position = 0;
+    std::uint32_t m_blockAlign = 1;
+    std::uint32_t m_bits = 16;
+    bool m_float = false;
+    std::vector<std::uint8_t> m_bytes;
+};
+
 } // namespace
 
 std::unique_ptr<Platform::StreamDecoder> OpenMusicDecoder(const std::string& fileName)
@@ -217,12 +368,21 @@ std::unique_ptr<Platform::StreamDecoder> OpenMusicDecoder(const std::string& fil
     }
     if (!file)
         return {};
-    char magic[4] = {};
-    const bool isOgg = PakFileRead(magic, 1, 4, file) == 4 && std::memcmp(magic, "OggS", 4) == 0;
+    char magic[12] = {};
+    const std::size_t got = PakFileRead(magic, 1, sizeof magic, file);
+    const bool isOgg = got >= 4 && std::memcmp(magic, "OggS", 4) == 0;
+    const bool isWav = got == 12 && std::memcmp(magic, "RIFF", 4) == 0 && std::memcmp(magic + 8, "WAVE", 4) == 0;
     if (PakFileSeek(file, 0, 0) <= 0) {
         PakFileClose(file);
         Refuse(opened, "the file cannot be rewound");
         return {};
+    }
+    if (isWav) {
+        auto decoder = std::make_unique<WavStreamDecoder>();
+        if (!decoder->Open(file, opened))
+            return {};
+        PakNoteFirstRead("WAV music", opened);
+        return decoder;
     }
     if (isOgg) {
         auto decoder = std::make_unique<OggStreamDecoder>();

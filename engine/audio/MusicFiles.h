@@ -12,7 +12,7 @@ class StreamDecoder;
 }
 
 // Opens the name as given, else name + ".ogg", else name + ".mp3". Empty (and logged, unless no file exists)
-// when no form opens or the file is neither a usable Ogg Vorbis nor an MPEG audio stream.
+// when no form opens or the file is none of a usable Ogg Vorbis stream, RIFF WAVE file or MPEG audio stream.
 std::unique_ptr<Platform::StreamDecoder> OpenMusicDecoder(const std::string& fileName);
 
 } // namespace Nimbo

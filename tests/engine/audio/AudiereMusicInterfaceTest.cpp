@@ -96,6 +96,45 @@ TEST_F(AudiereMusicInterfaceTest, FilesOpenUnderTheirNameOrWithOggOrMp3Appended)
     }
 }
 
+// Music in RIFF WAVE form, in each sample form sox writes, streams like the other forms; broken ones are refused.
+TEST_F(AudiereMusicInterfaceTest, WaveFilesOfEachSampleFormStreamAsMusic)
+{
+    struct Form
+    {
+        const char* name;
+        std::vector<std::string> options;
+    };
+    const Form forms[] = {
+        {"u8.wav", {"-b", "8", "-e", "unsigned-integer"}},
+        {"s16.wav", {"-b", "16"}},
+        {"s24.wav", {"-b", "24", "-c", "2"}}, // written in the extensible format
+        {"f32.wav", {"-e", "floating-point", "-b", "32"}},
+    };
+    int id = 1;
+    for (const Form& form : forms) {
+        SCOPED_TRACE(form.name);
+        std::vector<std::string> arguments = {"tone.wav"};
+        arguments.insert(arguments.end(), form.options.begin(), form.options.end());
+        arguments.push_back(form.name);
+        ASSERT_TRUE(Sox(arguments));
+        ASSERT_TRUE(m_music->LoadMusic(id, form.name));
+        EXPECT_NEAR(m_music->GetMusicLength(id), 1.0f, 0.001f);
+        m_music->PlayMusic(id, 0, false);
+        // A 0.5 sine, as the Ogg tune.
+        EXPECT_NEAR(MixRms(8192, {id}), 0.5 * 32767 / std::sqrt(2.0), 0.05 * 0.5 * 32767);
+        m_music->UnloadMusic(id);
+        ++id;
+    }
+    ASSERT_TRUE(Sox({"tone.wav", "-e", "ima-adpcm", "adpcm.wav"}));
+    const std::string wave = Bytes("s16.wav");
+    Put("cut.wav", wave.substr(0, 30));
+    Put("nodata.wav", wave.substr(0, 44 - 8));
+    for (const char* broken : {"adpcm.wav", "cut.wav", "nodata.wav"}) {
+        SCOPED_TRACE(broken);
+        EXPECT_FALSE(m_music->LoadMusic(id++, broken));
+    }
+}
+
 TEST_F(AudiereMusicInterfaceTest, TracksStreamIntoTheMixerAtTheirVolumes)
 {
     // Another pitch for the second track, so the two never cancel out.
