@@ -11,6 +11,7 @@
 #include "Game/HotelIntruder.h"
 #include "Game/HotelPlayer.h"
 #include "Game/HotelTrap.h"
+#include "engine/content/Clip.h"
 #include "engine/content/Graph.h"
 #include "engine/ui/ImageHitMap.h"
 
@@ -33,8 +34,13 @@ bool THotelImpl::PressIntruder(int x, int y)
     for (const auto& intruder : intruders) {
         if (!intruder || intruder->IsWalking() || !intruder->HitTest(x, y))
             continue;
+        // What is not shown takes no press: the huckster hides while its trap stands (marking it would mark the
+        // trap, which the player then refuses for good), and a carried cat has vanished from view.
+        const auto clip = intruder->GetClip();
+        if (!clip || !clip->IsVisible())
+            continue;
         const auto cat = std::dynamic_pointer_cast<THotelCatIntruder>(intruder);
-        if (cat ? !cat->IsActive() : !intruder->GetTarget())
+        if (cat ? !cat->IsActive() || cat->IsCarried() : !intruder->GetTarget())
             continue;
         // A huckster is marked, but the press goes on to what lies behind it.
         if (const auto huckster = std::dynamic_pointer_cast<THotelHucksterIntruder>(intruder)) {
@@ -65,8 +71,14 @@ bool THotelImpl::ReleasePressedIntruder(int x, int y)
         return false;
     const auto intruder = mPressedIntruder;
     const auto target = intruder->GetTarget();
+    const std::size_t queued = mActions ? mActions->size() : 0;
     if (intruder->HitTest(x, y) && target)
         QueueCharacterAction("Intruder", "", intruder, target);
+    // The press held a cat still; without an action to end that, it goes on by itself (else it would stand
+    // inactive for good, where no press reaches it any more).
+    if (const auto cat = std::dynamic_pointer_cast<THotelCatIntruder>(intruder))
+        if ((mActions ? mActions->size() : 0) == queued)
+            cat->Activate();
     mPressedIntruder.reset();
     return true;
 }

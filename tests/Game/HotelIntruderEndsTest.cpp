@@ -272,6 +272,59 @@ TEST_F(HotelIntruderEndsTest, TheHucksterTrapBlocksItsFloorUntilIgorTakesItAway)
     EXPECT_TRUE(run->RunUntil([&] { return !igor->IsWalking() && igor->GetCurrentNode() == igorPlace; }, 30.0f));
 }
 
+// The huckster hides while its trap stands: a click where it stands takes nothing, and the trap can still be
+// taken away.
+TEST_F(HotelIntruderEndsTest, AClickWhereTheHiddenHucksterStandsLeavesItsTrapToIgor)
+{
+    ASSERT_TRUE(run->RunUntil([&] { return !hotel->GetTraps().empty() && hotel->GetTraps()[0]->IsRunning(); }, 90.0f));
+    const auto trap = hotel->GetTraps()[0];
+    const auto node = trap->GetNode();
+    ASSERT_FALSE(huckster->GetClip()->IsVisible());
+    ClickAbove(node->GetPosition(), 80.0f);
+    EXPECT_FALSE(huckster->IsTargeted());
+    EXPECT_FALSE(trap->IsTargeted());
+    ASSERT_TRUE(PlayerDone());
+    ClickAbove(node->GetPosition(), 20.0f);
+    ASSERT_TRUE(PlayerDone(40.0f));
+    EXPECT_TRUE(run->RunUntil([&] { return trap->IsRemovalPending(); }, 40.0f));
+}
+
+// A cat pressed and let go off it (the pointer slipped) queues nothing and goes on; once caught and carried it
+// has vanished from view, and a click where it stood takes nothing.
+TEST_F(HotelIntruderEndsTest, ACatLetGoOffItRunsOnAndACarriedCatTakesNoPress)
+{
+    const auto guest = AwaitArrival(0);
+    ASSERT_TRUE(guest);
+    const auto cat = guest->GetCat();
+    ASSERT_TRUE(cat);
+    Drag(guest, 1);
+    ASSERT_EQ(guest->GetRoom(), Room(1));
+    DeliverLuggage(guest, 1);
+    ASSERT_TRUE(run->RunUntil([&] { return ActiveKind(guest) == kRequestCat; }, 30.0f));
+    ASSERT_TRUE(run->RunUntil([&] { return cat->GetTarget() != nullptr; }, 5.0f));
+    ASSERT_TRUE(run->RunUntil([&] { return !cat->IsWalking() && cat->GetCurrentNode() == cat->GetTarget(); }, 30.0f));
+    const auto at = cat->GetClip()->GetWorldPosition();
+    const int x = static_cast<int>(at.x), y = static_cast<int>(at.y - 14);
+    const int off = static_cast<int>(at.x + cat->GetHitWidth() + 4);
+    run->Move(x, y);
+    run->Press(x, y);
+    run->Move(off, y);
+    run->Release(off, y);
+    run->Step();
+    EXPECT_TRUE(hotel->GetActions()->empty());
+    EXPECT_TRUE(cat->IsActive());
+
+    ASSERT_TRUE(run->RunUntil([&] { return !cat->IsWalking() && cat->GetCurrentNode() == cat->GetTarget(); }, 30.0f));
+    const auto now = cat->GetClip()->GetWorldPosition();
+    ClickAbove(now, 14.0f);
+    ASSERT_TRUE(PlayerDone(40.0f));
+    ASSERT_TRUE(cat->IsCarried());
+    const bool active = cat->IsActive();
+    hotel->ClickAt(static_cast<int>(now.x), static_cast<int>(now.y - 14), 0);
+    hotel->DropAt(static_cast<int>(now.x), static_cast<int>(now.y - 14), 0);
+    EXPECT_EQ(cat->IsActive(), active);
+}
+
 TEST_F(HotelIntruderEndsTest, TheCatRoamsUntilCaughtAndThrownAwayAndCaughtAgainAndDelivered)
 {
     // The cat lady in room 1, off the granny's floor.
