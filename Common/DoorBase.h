@@ -61,6 +61,8 @@ public:
 
     std::shared_ptr<Nimbo::Clip> GetDoorClip() const { return m_doorClip.lock(); }
     std::shared_ptr<Nimbo::Clip> GetPictureClip() const { return m_pictureClip.lock(); }
+    // Whether the door has what it moves by: its picture (and a sliding door its two marks).
+    virtual bool CanMove() const { return GetPictureClip() != nullptr; }
     std::shared_ptr<IGame> GetGame() const { return m_game.lock(); }
     size_t GetCommandCount() const { return m_commands.size(); }
 

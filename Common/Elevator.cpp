@@ -10,6 +10,7 @@
 #include "engine/core/Log.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cctype>
 
 namespace {
@@ -59,6 +60,18 @@ std::shared_ptr<TDoorBase> TElevator::CreateRightDoor(const std::shared_ptr<Nimb
     return SlidingDoorOf(floorClip, "RightDoor", m_game);
 }
 
+std::shared_ptr<TDoorBase> TElevator::MovableDoor(std::shared_ptr<TDoorBase> door,
+                                                  const std::shared_ptr<Nimbo::Clip>& floorClip) const
+{
+    // A door that can never open would hold the cabin at its floor for good: the floor counts as one without it.
+    if (door && !door->CanMove()) {
+        NIMBO_LOG(Nimbo::LogWarning, "elevator %s: a door of floor %s lacks its picture or its marks; left out",
+                  m_name.c_str(), floorClip->GetName().c_str());
+        return nullptr;
+    }
+    return door;
+}
+
 void TElevator::Build()
 {
     m_layout.reset();
@@ -99,7 +112,7 @@ void TElevator::Build()
                       child->GetName().c_str());
         if (number < 0)
             continue;
-        floors.push_back({child, number, CreateLeftDoor(child), CreateRightDoor(child)});
+        floors.push_back({child, number, MovableDoor(CreateLeftDoor(child), child), MovableDoor(CreateRightDoor(child), child)});
     }
     if (floors.empty()) {
         NIMBO_LOG(Nimbo::LogWarning, "elevator %s: no floors", m_name.c_str());
@@ -156,6 +169,19 @@ std::shared_ptr<TElevatorConfig> TElevator::FindRecord()
     return record;
 }
 
+float TElevator::UsableSpeed(float speed, float fallback, const char* what)
+{
+    if (speed > 0.0f && std::isfinite(speed))
+        return speed;
+    // A lift that does not move (or moves away from every floor) would never answer a call.
+    if (!m_badSpeedLogged) {
+        m_badSpeedLogged = true;
+        NIMBO_LOG(Nimbo::LogWarning, "elevator %s: %s %g is not above 0; %g is used", m_name.c_str(), what,
+                  static_cast<double>(speed), static_cast<double>(fallback));
+    }
+    return fallback;
+}
+
 void TElevator::Update(float seconds)
 {
     if (m_floors.empty())
@@ -163,10 +189,12 @@ void TElevator::Update(float seconds)
     const auto record = FindRecord();
     if (!record)
         return;
+    const float doorSpeed =
+        UsableSpeed(record->GetEffectiveDoorSpeed(), TElevatorConfig::kDefaultDoorSpeed, "door speed");
     for (const auto& floor : m_floors) {
         for (const auto& door : {floor.leftDoor, floor.rightDoor}) {
             if (door) {
-                door->SetSpeed(record->GetEffectiveDoorSpeed());
+                door->SetSpeed(doorSpeed);
                 door->Update(seconds);
             }
         }
@@ -183,7 +211,8 @@ void TElevator::Update(float seconds)
         break;
     case kMovingUp:
     case kMovingDown:
-        UpdateMoving(seconds, record->GetEffectiveLiftSpeed());
+        UpdateMoving(seconds,
+                     UsableSpeed(record->GetEffectiveLiftSpeed(), TElevatorConfig::kDefaultLiftSpeed, "lift speed"));
         break;
     case kOpening:
         if (DoorsAt(true))
@@ -331,8 +360,18 @@ int TElevator::AddPassenger(const std::shared_ptr<Nimbo::Clip>& clip, int n)
             return -1;
     }
     std::shared_ptr<Nimbo::Clip> placeholder;
-    if (const auto parent = clip->GetParent())
-        placeholder = parent->CreateChildAfter(clip, nullptr, clip->GetName() + m_layout->GetName());
+    if (const auto parent = clip->GetParent()) {
+        // Two passengers from one parent may bear one name (a guest arriving again in endless mode bears its
+        // namesake's): each placeholder gets a name of its own.
+        const std::string base = clip->GetName() + m_layout->GetName();
+        std::string name = base;
+        for (int n = 2; parent->FindChildByNames(&name, 1) && n < 1000; ++n)
+            name = base + "#" + std::to_string(n);
+        placeholder = parent->CreateChildAfter(clip, nullptr, name);
+        if (!placeholder)
+            NIMBO_LOG(Nimbo::LogWarning, "elevator %s: no place kept for %s; it leaves the scene when it gets out",
+                      m_name.c_str(), clip->GetName().c_str());
+    }
     auto first = std::find_if(m_slots.begin(), m_slots.end(), [](const TElevatorSlot& slot) { return !slot.occupant; });
     if (!first->clip->AddChild(clip)) {
         if (placeholder && placeholder->GetParent())
@@ -358,7 +397,14 @@ void TElevator::RestorePassengerClip(const std::shared_ptr<Nimbo::Clip>& clip,
 {
     const auto home = placeholder ? placeholder->GetParent() : nullptr;
     if (home) {
-        home->InsertAfter(placeholder, clip);
+        if (!home->InsertAfter(placeholder, clip)) {
+            // Refused for the name: another clip of the home bears it (see AddPassenger). The clip goes back
+            // under a passing name, which it gives up again at once.
+            const std::string name = clip->GetName();
+            clip->SetName(name + "\n");
+            home->InsertAfter(placeholder, clip);
+            clip->SetName(name);
+        }
         home->RemoveChild(placeholder);
     } else if (const auto parent = clip->GetParent()) {
         parent->RemoveChild(clip);

@@ -66,6 +66,11 @@ public:
     TElevator& operator=(const TElevator&) = delete;
 
     virtual void Init(const std::weak_ptr<TElevator>& self, const std::string& name, const std::weak_ptr<IGame>& game);
+    // The door as made, or none when it can never move (logged).
+    std::shared_ptr<TDoorBase> MovableDoor(std::shared_ptr<TDoorBase> door,
+                                           const std::shared_ptr<Nimbo::Clip>& floorClip) const;
+    // The speed when it is above 0; else, once said in the log, the fallback.
+    float UsableSpeed(float speed, float fallback, const char* what);
     // The floor clip's sliding doors "LeftDoor" and "RightDoor", closed; empty where the clip has none.
     virtual std::shared_ptr<TDoorBase> CreateLeftDoor(const std::shared_ptr<Nimbo::Clip>& floorClip);
     virtual std::shared_ptr<TDoorBase> CreateRightDoor(const std::shared_ptr<Nimbo::Clip>& floorClip);
@@ -139,4 +144,5 @@ private:
     int m_currentFloor = -1;
     std::deque<std::shared_ptr<TRequest>> m_requests;
     bool m_missingRecordLogged = false;
+    bool m_badSpeedLogged = false;
 };

@@ -8,6 +8,7 @@
 class TSlidingDoor : public TDoorBase
 {
 public:
+    bool CanMove() const override { return TDoorBase::CanMove() && m_openMark && m_closeMark; }
     // A door with Init called on it; never empty.
     static std::shared_ptr<TSlidingDoor> Create(const std::shared_ptr<Nimbo::Clip>& doorClip,
                                                 const std::weak_ptr<IGame>& game, int32_t state);

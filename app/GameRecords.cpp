@@ -184,8 +184,8 @@ bool TElevatorConfig::Load(const std::shared_ptr<Nimbo::Variable>& variable)
 {
     if (!TUpgradeConfig::Load(variable))
         return false;
-    ReadRecordFloat(*variable, "LiftSpeed", m_liftSpeed, 280.0f);
-    ReadRecordFloat(*variable, "DoorSpeed", m_doorSpeed, 200.0f);
+    ReadRecordFloat(*variable, "LiftSpeed", m_liftSpeed, kDefaultLiftSpeed);
+    ReadRecordFloat(*variable, "DoorSpeed", m_doorSpeed, kDefaultDoorSpeed);
     return true;
 }
 

@@ -111,6 +111,9 @@ private:
 class TElevatorConfig : public TUpgradeConfig
 {
 public:
+    static constexpr float kDefaultLiftSpeed = 280.0f;
+    static constexpr float kDefaultDoorSpeed = 200.0f;
+
     bool Load(const std::shared_ptr<Nimbo::Variable>& variable) override;
     float GetLiftSpeed() const { return m_liftSpeed; }
     float GetDoorSpeed() const { return m_doorSpeed; }
@@ -120,8 +123,8 @@ public:
     float GetEffectiveDoorSpeed() const { return m_doorSpeed * GetSpeedFactor(); }
 
 private:
-    float m_liftSpeed = 280.0f;
-    float m_doorSpeed = 200.0f;
+    float m_liftSpeed = kDefaultLiftSpeed;
+    float m_doorSpeed = kDefaultDoorSpeed;
 };
 
 class TItemConfig : public TUpgradeConfig

@@ -308,4 +308,69 @@ TEST_F(TElevatorTest, WithoutItsRecordItStandsStillAndSaysSoOnce)
     EXPECT_EQ(Occurrences(LogText(), "no elevator record 0"), 1);
 }
 
+// Passengers that bear one name (a guest arriving again in endless mode bears its namesake's) each go back to
+// their own place, also while a clip of that name stands at home.
+TEST_F(TElevatorTest, PassengersOfOneNameEachGoBackToTheirPlace)
+{
+    auto elevator = Make(2);
+    auto ann = Person("Ann");
+    auto bob = Person("Bob");
+    bob->SetName("Ann");
+    const auto home = ann->GetParent();
+    const int first = elevator->AddPassenger(ann, 1);
+    const int second = elevator->AddPassenger(bob, 1);
+    ASSERT_GE(first, 0);
+    ASSERT_GE(second, 0);
+    EXPECT_TRUE(elevator->ReleaseSlot(first, false));
+    EXPECT_TRUE(elevator->ReleaseSlot(second, false));
+    EXPECT_EQ(ann->GetParent(), home);
+    EXPECT_EQ(bob->GetParent(), home);
+    EXPECT_EQ(home->GetChildCount(), 3) << "no placeholder is left";
+    EXPECT_EQ(home->GetChild(0), ann);
+    EXPECT_EQ(home->GetChild(1), bob);
+
+    // One rides while the other, of its name, stays at home.
+    const int alone = elevator->AddPassenger(ann, 1);
+    ASSERT_GE(alone, 0);
+    EXPECT_TRUE(elevator->ReleaseSlot(alone, false));
+    EXPECT_EQ(ann->GetParent(), home);
+    EXPECT_EQ(home->GetChild(0), ann);
+    EXPECT_EQ(home->GetChildCount(), 3);
+}
+
+// Bad data: a door without its picture or marks is left out (its floor has no door), and a lift or door speed not
+// above 0 gives way to the default; the calls are answered either way, and the log says so once.
+TEST_F(TElevatorTest, DoorsThatCannotMoveAndSpeedsNotAboveZeroDoNotStallIt)
+{
+    struct Case
+    {
+        const char* record;
+        const char* doorOfFloor1;
+        const char* logged;
+    } cases[] = {
+        {kRecord, R"(<clip name="LeftDoor"><clip name="Open" transx="-20"/><clip name="Close"/></clip>)",
+         "a door of floor Floor01 lacks its picture or its marks"},
+        {kRecord, R"(<clip name="LeftDoor"><clip name="Image"/><clip name="Close"/></clip>)",
+         "a door of floor Floor01 lacks its picture or its marks"},
+        {R"(<struct name="Elevator00Cfg" LiftSpeed="0" DoorSpeed="20"/>)", "", "lift speed 0 is not above 0"},
+        {R"(<struct name="Elevator00Cfg" LiftSpeed="-50" DoorSpeed="20"/>)", "", "lift speed -50 is not above 0"},
+        {R"(<struct name="Elevator00Cfg" LiftSpeed="100" DoorSpeed="0"/>)", "", "door speed 0 is not above 0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.logged);
+        answers.clear();
+        const int before = Occurrences(LogText(), c.logged);
+        std::string shaft = "<clip name=\"ElevatorShaft00\"><clip name=\"Floor00\" transy=\"400\">" + Door("LeftDoor") +
+                            "</clip><clip name=\"Floor01\" transy=\"300\">" +
+                            (*c.doorOfFloor1 ? std::string(c.doorOfFloor1) : Door("LeftDoor")) +
+                            "</clip><clip name=\"Elevator\"><clip name=\"Slot0\"/></clip></clip>";
+        LoadLevel(c.record, shaft);
+        auto elevator = std::make_shared<TElevator>();
+        elevator->Init(elevator, "ElevatorShaft00", game);
+        elevator->RequestCall(1, 1, Record(false, 1));
+        EXPECT_TRUE(RunUntil(elevator, [&] { return !answers.empty(); }));
+        EXPECT_EQ(Occurrences(LogText(), c.logged) - before, 1);
+    }
+}
+
 } // namespace
