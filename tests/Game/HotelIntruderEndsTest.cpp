@@ -165,6 +165,21 @@ protected:
         EXPECT_NE(ActiveKind(guest), kRequestLuggage);
     }
 
+    // The first guest, the cat lady, checked into room 1 with her luggage, until her cat request comes and her cat
+    // sets off for another room.
+    void CatLadyInRoomOne(std::shared_ptr<THotelCustomer>& guest)
+    {
+        guest = AwaitArrival(0);
+        ASSERT_TRUE(guest);
+        const auto cat = guest->GetCat();
+        ASSERT_TRUE(cat);
+        Drag(guest, 1);
+        ASSERT_EQ(guest->GetRoom(), Room(1));
+        DeliverLuggage(guest, 1);
+        ASSERT_TRUE(run->RunUntil([&] { return ActiveKind(guest) == kRequestCat; }, 30.0f));
+        ASSERT_TRUE(run->RunUntil([&] { return cat->GetTarget() != nullptr; }, 5.0f));
+    }
+
     Nimbo::Platform::SdlWindowService windows;
     Nimbo::Platform::WindowId window = 0;
     std::shared_ptr<Nimbo::GlWinRenderer> renderer;
@@ -293,15 +308,9 @@ TEST_F(HotelIntruderEndsTest, AClickWhereTheHiddenHucksterStandsLeavesItsTrapToI
 // has vanished from view, and a click where it stood takes nothing.
 TEST_F(HotelIntruderEndsTest, ACatLetGoOffItRunsOnAndACarriedCatTakesNoPress)
 {
-    const auto guest = AwaitArrival(0);
-    ASSERT_TRUE(guest);
+    std::shared_ptr<THotelCustomer> guest;
+    ASSERT_NO_FATAL_FAILURE(CatLadyInRoomOne(guest));
     const auto cat = guest->GetCat();
-    ASSERT_TRUE(cat);
-    Drag(guest, 1);
-    ASSERT_EQ(guest->GetRoom(), Room(1));
-    DeliverLuggage(guest, 1);
-    ASSERT_TRUE(run->RunUntil([&] { return ActiveKind(guest) == kRequestCat; }, 30.0f));
-    ASSERT_TRUE(run->RunUntil([&] { return cat->GetTarget() != nullptr; }, 5.0f));
     ASSERT_TRUE(run->RunUntil([&] { return !cat->IsWalking() && cat->GetCurrentNode() == cat->GetTarget(); }, 30.0f));
     const auto at = cat->GetClip()->GetWorldPosition();
     const int x = static_cast<int>(at.x), y = static_cast<int>(at.y - 14);
@@ -327,18 +336,11 @@ TEST_F(HotelIntruderEndsTest, ACatLetGoOffItRunsOnAndACarriedCatTakesNoPress)
 
 TEST_F(HotelIntruderEndsTest, TheCatRoamsUntilCaughtAndThrownAwayAndCaughtAgainAndDelivered)
 {
-    // The cat lady in room 1, off the granny's floor.
-    const auto guest = AwaitArrival(0);
-    ASSERT_TRUE(guest);
+    // The cat lady in room 1, off the granny's floor. Her cat request comes: the cat appears at her room and runs
+    // off to another.
+    std::shared_ptr<THotelCustomer> guest;
+    ASSERT_NO_FATAL_FAILURE(CatLadyInRoomOne(guest));
     const auto cat = guest->GetCat();
-    ASSERT_TRUE(cat);
-    Drag(guest, 1);
-    ASSERT_EQ(guest->GetRoom(), Room(1));
-    DeliverLuggage(guest, 1);
-
-    // Her cat request comes: the cat appears at her room and runs off to another.
-    ASSERT_TRUE(run->RunUntil([&] { return ActiveKind(guest) == kRequestCat; }, 30.0f));
-    ASSERT_TRUE(run->RunUntil([&] { return cat->GetTarget() != nullptr; }, 5.0f));
     EXPECT_TRUE(cat->IsActive());
     EXPECT_EQ(cat->GetHome(), Room(1)->GetDefinitionNode());
     EXPECT_NE(cat->GetTarget(), Room(1)->GetDefinitionNode());
