@@ -1,5 +1,6 @@
 #include "engine/audio/MusicFiles.h"
 
+#include "engine/audio/LittleEndian.h"
 #include "engine/core/Log.h"
 #include "engine/core/PakFileSystem.h"
 #include "platform/MusicStream.h"
@@ -205,17 +206,6 @@ private:
     PakFile* m_source = nullptr;
     mpg123_handle* m_handle = nullptr;
 };
-
-std::uint16_t Le16(const std::uint8_t* bytes)
-{
-    return static_cast<std::uint16_t>(bytes[0] | bytes[1] << 8);
-}
-
-std::uint32_t Le32(const std::uint8_t* bytes)
-{
-    return std::uint32_t(bytes[0]) | std::uint32_t(bytes[1]) << 8 | std::uint32_t(bytes[2]) << 16 |
-           std::uint32_t(bytes[3]) << 24;
-}
 
 // A RIFF WAVE file of integer PCM samples (8-bit unsigned, or 16, 24 or 32-bit signed) or 32-bit floats, plain
 // or in the extensible format, read straight from its data chunk and turned into 16-bit samples.

@@ -1,5 +1,6 @@
 #include "engine/audio/SoundFiles.h"
 
+#include "engine/audio/LittleEndian.h"
 #include "engine/core/Log.h"
 #include "engine/core/PakFileSystem.h"
 #include "platform/AudioMixer.h"
@@ -53,16 +54,6 @@ public:
 private:
     PakFile* m_file;
 };
-
-std::uint16_t Le16(const std::uint8_t* p)
-{
-    return static_cast<std::uint16_t>(p[0] | p[1] << 8);
-}
-
-std::uint32_t Le32(const std::uint8_t* p)
-{
-    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
-}
 
 std::uint32_t Be32(const std::uint8_t* p)
 {
