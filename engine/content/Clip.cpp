@@ -286,8 +286,9 @@ void Clip::UpdateTree(float seconds, const SceneMask& taken)
     // walk.
     const Clip* walkedAhead = nullptr;
     for (size_t i = 0; i < m_children.size();) {
-        const Clip* const child = m_children[i].get();
-        if (!(m_childMarks[i] & kMarkUpdate) || child == walkedAhead) {
+        // The marks first: a child passed by on its mark is not read at all.
+        const Clip* const child = (m_childMarks[i] & kMarkUpdate) ? m_children[i].get() : nullptr;
+        if (!child || child == walkedAhead) {
             ++i;
             continue;
         }
@@ -393,8 +394,8 @@ void Clip::DrawTree(Graphics& graphics, const Matrix3& offset, const SceneMask& 
     // Each child is drawn once, in order, even when a drawing removes or moves children (see UpdateTree).
     const Clip* walkedAhead = nullptr;
     for (size_t i = 0; i < m_children.size();) {
-        const Clip* const child = m_children[i].get();
-        if ((m_childMarks[i] & walked) != walked || child == walkedAhead) {
+        const Clip* const child = (m_childMarks[i] & walked) == walked ? m_children[i].get() : nullptr;
+        if (!child || child == walkedAhead) {
             ++i;
             continue;
         }
