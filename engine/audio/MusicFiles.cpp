@@ -345,6 +345,17 @@ private:
     std::vector<std::uint8_t> m_bytes;
 };
 
+// Opens the file (which the decoder takes) as one form; the log names the first file of each form read.
+template <class Decoder>
+std::unique_ptr<Platform::StreamDecoder> OpenAs(PakFile* file, const std::string& fileName, const char* form)
+{
+    auto decoder = std::make_unique<Decoder>();
+    if (!decoder->Open(file, fileName))
+        return {};
+    PakNoteFirstRead(form, fileName);
+    return decoder;
+}
+
 } // namespace
 
 std::unique_ptr<Platform::StreamDecoder> OpenMusicDecoder(const std::string& fileName)
@@ -367,25 +378,11 @@ std::unique_ptr<Platform::StreamDecoder> OpenMusicDecoder(const std::string& fil
         Refuse(opened, "the file cannot be rewound");
         return {};
     }
-    if (isWav) {
-        auto decoder = std::make_unique<WavStreamDecoder>();
-        if (!decoder->Open(file, opened))
-            return {};
-        PakNoteFirstRead("WAV music", opened);
-        return decoder;
-    }
-    if (isOgg) {
-        auto decoder = std::make_unique<OggStreamDecoder>();
-        if (!decoder->Open(file, opened))
-            return {};
-        PakNoteFirstRead("Ogg music", opened);
-        return decoder;
-    }
-    auto decoder = std::make_unique<MpgStreamDecoder>();
-    if (!decoder->Open(file, opened))
-        return {};
-    PakNoteFirstRead("MP3 music", opened);
-    return decoder;
+    if (isWav)
+        return OpenAs<WavStreamDecoder>(file, opened, "WAV music");
+    if (isOgg)
+        return OpenAs<OggStreamDecoder>(file, opened, "Ogg music");
+    return OpenAs<MpgStreamDecoder>(file, opened, "MP3 music");
 }
 
 } // namespace Nimbo
