@@ -611,7 +611,7 @@ def characters(plan, player_x=300, igor=(420, 360), specials=True):
 
 def elevator(floors):
     """The lift of record 0: its cabin (brown) with two places, and on each floor a hotel door that swings open
-    (the cellar's lift has sliding doors instead)."""
+    (the cellar's lift has them too)."""
     lines = ['    <!-- the lift: its cabin with two places and a swinging hotel door on each floor -->',
              '    <clip name="ElevatorShaft00" transx="910" transy="0">', '      <clip name="Elevator">',
              '        <FilledRect name="Car" transy="-50" width="80" height="100" color="0xFFA0643C"/>',

@@ -1,8 +1,10 @@
 // The demo level's elevator and reception drawn through the OpenGL back end: the player rides the elevator from
 // floor 0 to floor 2, and vampire guests made from the level's template fill the reception's places. Pixels are
 // worked out from data/properties/level/Level_00.xml: the shaft at x 910 with floors at y 600, 360 and 120, the
-// cabin (brown) 80 x 100 above the floor line behind two sliding doors (grey, each 40 wide, sliding 40 units out),
-// guests 36 x 80 (purple) with three 14 x 14 hearts 100 units above their feet.
+// cabin (brown) 80 x 100 above the floor line, guests 36 x 80 (purple) with three 14 x 14 hearts 100 units above
+// their feet. The level's lift has the hotel's swinging doors, which the shared elevator does not build: the test
+// loads the level with each of them swapped for the shared elevator's two sliding doors (grey, each 40 wide,
+// sliding 40 units out).
 #include "Common/Customer.h"
 #include "Common/Elevator.h"
 #include "Common/Patience.h"
@@ -17,10 +19,12 @@
 #include "engine/content/Scene.h"
 
 #include "tests/Common/FakeGame.h"
+#include "tests/engine/core/PakTestSupport.h"
 #include "tests/support/GlWindowTest.h"
 #include "tests/support/PixelTestSupport.h"
 
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 namespace {
@@ -35,6 +39,26 @@ constexpr uint32_t kCabin = 0xA0643C;
 constexpr uint32_t kDoor = 0x8C96A0;
 constexpr uint32_t kGuest = 0x7A3CA0;
 constexpr uint32_t kHeart = 0xE02040;
+
+// The demo level's text with each floor door of its lift swapped for two sliding doors; how many it swapped.
+int WithSlidingDoors(std::string& level)
+{
+    const std::string hotelDoor = R"(<clip name="Door"><Image name="Image" Path="IMAGE_DOOR_SWING" transy="-48"/>)"
+                                  R"(<Image name="Frame" Path="IMAGE_DOOR_FRAME" transy="-52"/></clip>)";
+    const std::string slidingDoors =
+        R"(<clip name="LeftDoor"><FilledRect name="Image" transx="-20" transy="-50" width="40" height="100" )"
+        R"(color="0xFF8C96A0"/><clip name="Close" transx="-20" transy="-50"/><clip name="Open" transx="-60" )"
+        R"(transy="-50"/></clip><clip name="RightDoor"><FilledRect name="Image" transx="20" transy="-50" width="40" )"
+        R"(height="100" color="0xFF8C96A0"/><clip name="Close" transx="20" transy="-50"/><clip name="Open" )"
+        R"(transx="60" transy="-50"/></clip>)";
+    int swapped = 0;
+    for (auto at = level.find(hotelDoor); at != std::string::npos; at = level.find(hotelDoor, at)) {
+        level.replace(at, hotelDoor.size(), slidingDoors);
+        at += slidingDoors.size();
+        ++swapped;
+    }
+    return swapped;
+}
 
 class ElevatorGame : public NimboTest::FakeGame
 {
@@ -53,7 +77,12 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         ASSERT_TRUE(resources_->LoadManifest("properties/ResourceManifest.xml"));
-        screen_ = NimboTest::SceneGameScreen::Make(nullptr, "Level_00");
+        std::string level =
+            NimboTest::ReadFileBytes(NimboTest::fs::path(NIMBO_BINARY_DIR) / "properties/level/Level_00.xml");
+        ASSERT_EQ(WithSlidingDoors(level), 3) << "one hotel door on each floor of the lift";
+        NimboTest::WriteFile(levels_.Path() / "properties/level/Level_91.xml", level);
+        ASSERT_TRUE(Nimbo::PakMount(levels_.Path().string(), nullptr, true));
+        screen_ = NimboTest::SceneGameScreen::Make(nullptr, "Level_91");
         ASSERT_TRUE(screen_ && screen_->levelLoaded);
         game_->screen = screen_;
         config_ = NimboTest::LoadConfig<THotelConfig>(game_);
@@ -94,6 +123,7 @@ protected:
         Frame([] {});
     }
 
+    NimboTest::TempDir levels_;
     std::shared_ptr<NimboTest::SceneGameScreen> screen_;
     std::shared_ptr<ElevatorGame> game_ = std::make_shared<ElevatorGame>();
     std::shared_ptr<THotelConfig> config_;

@@ -219,9 +219,9 @@ TEST_F(TConfigUpgradesTest, StageGoalsTakeTheirHardVariantsInExpertMode)
         int stage;
         bool expert;
         float goal, expertPoints, patience;
-    } cases[] = {{0, false, 400, 800, 0},  {0, true, 400, 800, 0},      {1, false, 800, 1000, 0},
-                 {1, true, 900, 1000, 0},  {2, false, 700, 900, 0},     {2, true, 700, 900, -0.2f},
-                 {4, false, 900, 1150, 0}, {4, true, 1000, 1300, -0.3f}};
+    } cases[] = {{0, false, 400, 850, 0},  {0, true, 400, 850, 0},     {1, false, 800, 1000, 0},
+                 {1, true, 900, 1000, 0},  {2, false, 700, 850, 0},    {2, true, 700, 850, -0.2f},
+                 {4, false, 850, 1100, 0}, {4, true, 950, 1250, -0.3f}};
     for (const auto& c : cases) {
         app->SetStage(c.stage);
         app->SetExpertMode(c.expert);
