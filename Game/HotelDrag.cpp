@@ -15,6 +15,7 @@
 #include "Game/HotelRequest.h"
 #include "Game/HotelRoom.h"
 #include "Renderer/Color.h"
+#include "app/GameTables.h"
 #include "engine/content/Clip.h"
 #include "engine/content/Scene.h"
 #include "engine/content/Variable.h"
@@ -30,7 +31,6 @@ namespace {
 constexpr float kMoveThreshold = 1.0f;
 constexpr int kFlowersPoints = 10;
 constexpr int kPointKindGift = 14;
-constexpr int kColorMatchPoints = 20;
 constexpr int kPointKindColorMatch = 10;
 constexpr int kFlowersHearts = 5;
 const Nimbo::Color kWhite(255, 255, 255, 255);
@@ -266,7 +266,7 @@ void THotelImpl::DropCustomer(int x, int y)
 
     const int matches = target->GetColorMatchCount();
     if (matches >= 1) {
-        const int bonus = kColorMatchPoints * matches;
+        const int bonus = g_ColorMatchBonus * matches;
         AddPoints(bonus);
         PlaySound("SOUND_MW_BONUS_COLOR_MATCH");
         target->PlayColorMatchParticle();

@@ -9,6 +9,7 @@
 #include "Game/HotelGame.h"
 #include "Game/HotelPlayer.h"
 #include "Renderer/Color.h"
+#include "app/GameTables.h"
 #include "engine/content/Clip.h"
 #include "engine/content/Scene.h"
 #include "engine/core/NimboVector2.h"
@@ -18,7 +19,6 @@ namespace {
 constexpr int kLaundry = 9;
 constexpr int kLaundrySpecial = 10;
 constexpr int kLaundryPointKind = 6;
-constexpr int kBasePoints = 10;
 const Nimbo::Color kWhite(255, 255, 255, 255);
 // Where the washing's points appear when the level has no "LaundryParticle" clip.
 const Nimbo::NimboVector2 kDefaultLaundryPlace(640.0f, 350.0f);
@@ -53,7 +53,7 @@ void THotelImpl::DoLaundry(bool silent)
         const int pieces = mPlayer->CountOfKind(kLaundrySpecial) + mPlayer->CountOfKind(kLaundry);
         for (int piece = 1; piece <= pieces; ++piece) {
             const int combo = UpdateCombo(kLaundry, -1);
-            const int points = kBasePoints * combo;
+            const int points = g_BasePoints * combo;
             AddPoints(points);
             if (!effect)
                 continue;

@@ -18,13 +18,13 @@
 #include "Game/HotelRoom.h"
 #include "Game/LuggageStore.h"
 #include "Renderer/Color.h"
+#include "app/GameTables.h"
 #include "app/HotelConfig.h"
 #include "app/Upgrade.h"
 #include "engine/content/Clip.h"
 
 namespace {
 
-constexpr int kPointBase = 10;
 constexpr unsigned kLaundryFlag = 1;
 constexpr unsigned kItemFlag = 2;
 constexpr unsigned kSpecialFlag = 4;
@@ -41,7 +41,6 @@ constexpr int kDraculaTipFactor = 4;
 constexpr size_t kTipValueIndex = 3;
 
 const Nimbo::Color kWhite(255, 255, 255, 255);
-const Nimbo::Color kGreen(0, 255, 0, 255);
 
 // The tutorial step a service completes, whether or not the service itself succeeds.
 void AdvanceTutorial(const std::shared_ptr<TTutorial>& tutorial)
@@ -70,10 +69,10 @@ std::shared_ptr<TPointEffect> THotelImpl::ShowServicePoints(const std::shared_pt
 void THotelImpl::ServeCheckout(const std::shared_ptr<THotelCustomer>& guest)
 {
     UpdateCombo(kRequestCash, -1);
-    const int base = 5 * kPointBase * mComboCount;
+    const int base = g_FivefoldPoints * mComboCount;
     // A guest without a patience meter has no hearts to tip for.
     const auto meter = guest ? guest->GetPatienceMeter() : nullptr;
-    int tip = meter ? meter->GetIconCount() * kPointBase : 0;
+    int tip = meter ? meter->GetIconCount() * g_PatienceBonus : 0;
     if (guest && guest->IsDracula())
         tip *= kDraculaTipFactor;
     if (mConfig) {
@@ -90,7 +89,7 @@ void THotelImpl::ServeCheckout(const std::shared_ptr<THotelCustomer>& guest)
             effect->AddValueAndTextLine(base, mComboCount, kPointKindCheckout, kWhite);
         else
             effect->AddValueAndKeyLine(base, kPointKindCheckout, kWhite);
-        effect->AddValueAndKeyLine(tip, kPointKindTip, kGreen);
+        effect->AddValueAndKeyLine(tip, kPointKindTip, g_GreenColor);
     }
 }
 
@@ -128,9 +127,9 @@ void THotelImpl::ServeRoom(const std::shared_ptr<THotelRoom>& room)
     if (flags & kSpecialFlag) {
         switch (kind) {
         case kRequestWakeUp:
-            AddPoints(2 * kPointBase);
+            AddPoints(g_DoublePoints);
             if (const auto effect = CreatePointEffectAtCustomer(guest))
-                effect->AddValueAndKeyLine(2 * kPointBase, kPointKindWakingUp, kWhite);
+                effect->AddValueAndKeyLine(g_DoublePoints, kPointKindWakingUp, kWhite);
             break;
         case kRequestYeti: {
             const auto hotelRequest = std::dynamic_pointer_cast<THotelRequest>(request);
@@ -139,9 +138,9 @@ void THotelImpl::ServeRoom(const std::shared_ptr<THotelRoom>& room)
             return;
         }
         case kRequestFlasher:
-            AddPoints(2 * kPointBase);
+            AddPoints(g_DoublePoints);
             if (const auto effect = CreatePointEffectAtCustomer(guest))
-                effect->AddValueAndKeyLine(2 * kPointBase, kPointKindFlasher, kWhite);
+                effect->AddValueAndKeyLine(g_DoublePoints, kPointKindFlasher, kWhite);
             mPlayer->SetAction(TCharacter::kBad, TCharacter::kIdle);
             mPlayer->PlayOnce(TCharacter::kIdle, completeLater);
             return;
@@ -179,7 +178,7 @@ void THotelImpl::ServeRoom(const std::shared_ptr<THotelRoom>& room)
             return;
         }
         UpdateCombo(kRequestCat, -1);
-        const int points = 2 * kPointBase * mComboCount;
+        const int points = g_DoublePoints * mComboCount;
         AddPoints(points);
         mPlayer->RemoveItem(item);
         AwardFastService(waited, request, ShowServicePoints(guest, points, kPointKindCat));
@@ -191,7 +190,7 @@ void THotelImpl::ServeRoom(const std::shared_ptr<THotelRoom>& room)
             return;
         }
         UpdateCombo(kRequestLuggage, -1);
-        const int points = kPointBase * mComboCount;
+        const int points = g_BasePoints * mComboCount;
         AddPoints(points);
         mPlayer->RemoveItem(item);
         luggage->MarkDelivered(item);
@@ -203,7 +202,7 @@ void THotelImpl::ServeRoom(const std::shared_ptr<THotelRoom>& room)
         AwardFastService(waited, request, ShowServicePoints(guest, points, kPointKindLuggage));
     } else if ((flags & kItemFlag) && mPlayer->HasItemOfKind(kind)) {
         UpdateCombo(kind, -1);
-        const int points = kPointBase * mComboCount;
+        const int points = g_BasePoints * mComboCount;
         AddPoints(points);
         mPlayer->RemoveOneOfKind(kind);
         AwardFastService(waited, request, ShowServicePoints(guest, points, PointKindForRequest(kind)));

@@ -11,6 +11,7 @@
 #include "Game/HotelPlayer.h"
 #include "Game/HotelRoom.h"
 #include "Renderer/Color.h"
+#include "app/GameTables.h"
 #include "app/HotelConfig.h"
 #include "app/Upgrade.h"
 
@@ -18,17 +19,12 @@
 
 namespace {
 
-constexpr int kPointBase = 10;
-constexpr int kFastServicePoints = 2 * kPointBase;
-constexpr int kCombingPoints = 2 * kPointBase;
 constexpr float kFastServiceTime = 3.0f;
 constexpr int kPointKindFastService = 9;
 constexpr int kPointKindCombing = 16;
-constexpr int kLostPoints = -10 * kPointBase;
 constexpr int kPointKindLost = 21;
 
 const Nimbo::Color kWhite(255, 255, 255, 255);
-const Nimbo::Color kOrange(255, 128, 0, 255);
 const Nimbo::Color kRed(255, 0, 0, 255);
 
 // The same object, compared by ownership so that the intruder's own class need not be known here.
@@ -45,15 +41,15 @@ void THotelImpl::AwardFastService(float waited, const std::shared_ptr<TRequest>&
     if (!request || waited >= kFastServiceTime || request->GetTriggerCount() != 0)
         return;
     if (effect)
-        effect->AddValueAndKeyLine(kFastServicePoints, kPointKindFastService, kOrange);
-    AddPoints(kFastServicePoints);
+        effect->AddValueAndKeyLine(g_FastServiceBonus, kPointKindFastService, g_OrangeColor);
+    AddPoints(g_FastServiceBonus);
 }
 
 void THotelImpl::OnCombingDone(const std::shared_ptr<THotelCustomer>& guest, const std::shared_ptr<TRequest>& request)
 {
-    AddPoints(kCombingPoints);
+    AddPoints(g_DoublePoints);
     if (const auto effect = CreatePointEffectAtCustomer(guest))
-        effect->AddValueAndKeyLine(kCombingPoints, kPointKindCombing, kWhite);
+        effect->AddValueAndKeyLine(g_DoublePoints, kPointKindCombing, kWhite);
     if (request)
         request->Complete();
 }
@@ -79,10 +75,10 @@ bool THotelImpl::CanAffordUpgrade() const
 void THotelImpl::OnCustomerLost(const std::shared_ptr<THotelCustomer>& guest)
 {
     ++mLostCount;
-    AddPoints(kLostPoints);
-    mLostPoints += kLostPoints;
+    AddPoints(g_LostPoints);
+    mLostPoints += g_LostPoints;
     if (const auto effect = CreatePointEffectAtCustomer(guest))
-        effect->AddValueAndKeyLine(kLostPoints, kPointKindLost, kRed);
+        effect->AddValueAndKeyLine(g_LostPoints, kPointKindLost, kRed);
     if (mPatience && mPatience->GetIconCount() > 0)
         mPatience->SetIconCount(mPatience->GetIconCount() - 1);
     if (guest && guest->GetCat()) {
