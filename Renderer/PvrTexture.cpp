@@ -6,7 +6,6 @@
 #include "engine/core/PakFileSystem.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace Nimbo {
 namespace {
@@ -227,8 +226,8 @@ bool ParsePvr(const uint8_t* file, size_t size, int& width, int& height, int& fo
     const uint32_t alphaMask = ReadLe32(file + 40);
     bool accepted = false;
     if (headerSize == 52 && size >= 52)
-        accepted = std::memcmp(file + 44, "PVR!", 4) == 0 &&
-                   (ReadLe32(file + 48) == 1 || (ReadLe32(file + 48) == 0 && !(flags & kCubeMap)));
+        // The version-2 magic at 44 is not looked at: the header size alone tells the versions apart.
+        accepted = ReadLe32(file + 48) == 1 || (ReadLe32(file + 48) == 0 && !(flags & kCubeMap));
     else if (headerSize == 44)
         accepted = !(flags & kCubeMap);
     if (!accepted) {

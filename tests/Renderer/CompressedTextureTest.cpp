@@ -51,6 +51,11 @@ TEST(ParsePvr, HeadersAndSizes)
     } cases[] = {
         {"rgba8888_v2", PvrFile(52, 2, 2, 18, 32, 16), false, true, 2, 16},
         {"rgb565_v1", PvrFile(44, 2, 2, 19, 16, 8), false, true, 3, 8},
+        {"v2_other_magic", [] {
+             Bytes file = PvrFile(52, 2, 2, 18, 32, 16);
+             std::memcpy(&file[44], "XXXX", 4);
+             return file;
+         }(), false, true, 2, 16},
         {"six_surfaces", PvrFile(52, 2, 2, 18, 32, 16, 6), false, false, 0, 0},
         {"no_surface", PvrFile(52, 2, 2, 18, 32, 16, 0), false, true, 2, 16},
         {"no_surface_cube", PvrFile(52, 2, 2, 18 | 0x1000, 32, 16, 0), false, false, 0, 0},
