@@ -138,9 +138,14 @@ bool pfxParticleSystem::ResolveTexture()
     auto resources = Nimbo::System::GetResourceManager();
     if (!resources || m_info.mTextureName.empty())
         return false;
-    std::string path = m_folder + m_info.mTextureName;
-    Nimbo::NormalizePath(path);
-    if (auto image = resources->GetImage(path)) {
+    // A picture that could not be read comes back with the stand-in pattern, which a particle does not draw: the
+    // system is left without texture and draws nothing, as when no picture is found at all.
+    auto found = [&resources](std::string path) {
+        Nimbo::NormalizePath(path);
+        auto image = resources->GetImage(path);
+        return image && !image->IsStandIn() ? image : nullptr;
+    };
+    if (auto image = found(m_folder + m_info.mTextureName)) {
         m_texture = image;
         return true;
     }
@@ -157,9 +162,7 @@ bool pfxParticleSystem::ResolveTexture()
         Nimbo::MakeRelativePath(Nimbo::Utf8ToWide(folder.string()), Nimbo::Utf8ToWide(texture.string())));
     if (relative.empty())
         return false;
-    path = m_folder + relative;
-    Nimbo::NormalizePath(path);
-    auto image = resources->GetImage(path);
+    auto image = found(m_folder + relative);
     if (!image)
         return false;
     m_texture = image;

@@ -413,7 +413,7 @@ bool ResourceManager::LoadParticleTemplate(ParticleRes& record)
     std::string texturePath = system->GetFolder() + system->GetInfo().mTextureName;
     NormalizePath(texturePath);
     ImageRes* texture = FindImageRes(texturePath);
-    if (texture && texture->image && texture->image->IsLoaded())
+    if (texture && texture->image && texture->image->IsLoaded() && !texture->image->IsStandIn())
         system->SetTexture(texture->image);
     record.system = system;
     return true;

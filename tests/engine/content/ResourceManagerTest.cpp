@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
@@ -427,6 +428,56 @@ TEST_F(ResourceManagerTest, ParticleSystemsLoadWithTheManifestAndAreHandedOutAsC
     auto texture = manager_->GetImage("fx/ember");
     ASSERT_NE(texture, nullptr);
     EXPECT_EQ(static_cast<LoadingImage&>(*texture).loads, std::vector<std::string>{"fx\\ember|fx\\ember_"});
+}
+
+// A texture whose file cannot be read leaves the system without texture (it would draw the stand-in pattern); a
+// full path the authoring tool wrote is then tried relative to the description's folder.
+TEST_F(ResourceManagerTest, AParticleTextureThatCannotBeReadLeavesNoTextureAndAFullPathIsTriedRelative)
+{
+    // Pictures read only where their file is.
+    class FileImage : public LoadingImage
+    {
+    public:
+        bool LoadFile(const std::string& path, const std::string& alphaPath) override
+        {
+            LoadingImage::LoadFile(path, alphaPath);
+            return Nimbo::PakFileExists((path + ".png").c_str());
+        }
+    };
+    class FileRenderer : public LoadingRenderer
+    {
+    public:
+        std::shared_ptr<Nimbo::Image> CreateImage() override { return std::make_shared<FileImage>(); }
+    };
+    system_.m_renderer = std::make_shared<FileRenderer>();
+    Write("fx/spark.png", "spark");
+    const struct
+    {
+        const char* id;
+        std::string texture;
+        bool found;
+        std::string nameAfter;
+    } cases[] = {
+        {"GONE", "gone", false, "gone"},
+        {"FULL", (std::filesystem::current_path() / "fx" / "spark").string(), true, ".\\spark"},
+        {"FULL_GONE", (std::filesystem::current_path() / "fx" / "gone").string(), false, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        Pfx::TPfxParticleSystemInfo info;
+        info.nEmission = 10.0f;
+        info.fLifetime = 1.0f;
+        info.mTextureName = c.texture;
+        Write(std::string("fx/") + c.id + ".xml", PfxTools::WriteArchive(info, 5, PfxTools::ArchiveKind::Xml));
+        Manifest(std::string("<Particle id=\"") + c.id + "\" path=\"fx/" + c.id + ".xml\"/>",
+                 std::string(c.id) + ".xml");
+        const auto copy = manager_->CreateParticleSystem(c.id);
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(copy->HasTexture(), c.found);
+        if (!c.nameAfter.empty()) {
+            EXPECT_EQ(copy->GetInfo().mTextureName, c.nameAfter);
+        }
+    }
 }
 
 // A texture name that is not UTF-8 and finds no picture leaves the copy without a texture, and nothing throws.
