@@ -7,6 +7,7 @@
 #include "engine/core/TextUtils.h"
 
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 
 namespace {
@@ -79,10 +80,20 @@ bool TLevelConfig::Load(const std::shared_ptr<Nimbo::Variable>& variable)
     if (!TBaseConfig::Load(variable))
         return false;
     ReadRecordFloat(*variable, "Time", m_time, 180.0f);
-    ReadRecordFloat(*variable, "GoalPoints", m_goalPoints, 5000.0f);
-    ReadRecordFloat(*variable, "ExpertPoints", m_expertPoints, 7000.0f);
-    ReadRecordFloat(*variable, "HardGoalPoints", m_hardGoalPoints, m_goalPoints);
-    ReadRecordFloat(*variable, "HardExpertPoints", m_hardExpertPoints, m_expertPoints);
+    // Goals are compared with whole points: one that is no number or lies beyond them (nan, inf, 3e9) would make
+    // every shift won, or none, and keeps the default instead.
+    const auto readGoal = [this, &variable](const char* name, float& out, float defaultValue) {
+        ReadRecordFloat(*variable, name, out, defaultValue);
+        if (!std::isfinite(out) || std::fabs(out) >= 2147483648.0f) {
+            NIMBO_LOG(Nimbo::LogWarning, "Stage record %s: %s is out of range; %.0f is used", m_name.c_str(), name,
+                      defaultValue);
+            out = defaultValue;
+        }
+    };
+    readGoal("GoalPoints", m_goalPoints, 5000.0f);
+    readGoal("ExpertPoints", m_expertPoints, 7000.0f);
+    readGoal("HardGoalPoints", m_hardGoalPoints, m_goalPoints);
+    readGoal("HardExpertPoints", m_hardExpertPoints, m_expertPoints);
     ReadRecordFloat(*variable, "HardPatienceModifier", m_hardPatienceModifier, 0.0f);
     variable->GetString("BriefingText", m_briefingText, "");
     variable->GetString("WinText", m_winText, "");

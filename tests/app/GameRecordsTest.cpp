@@ -43,6 +43,31 @@ TEST(TLevelConfig, DefaultsAndHardGoalsFollowTheNormalOnes)
     EXPECT_EQ(goals.GetCutscene(), "Cutscene_00_01");
 }
 
+// A goal that is no whole number of points a shift can reach would decide every result alike (a goal of nan or
+// -inf turned into the lowest int, so a shift of 0 points was won): it keeps its default.
+TEST(TLevelConfig, GoalsBeyondWholePointsKeepTheirDefaults)
+{
+    TLevelConfig stage;
+    ASSERT_TRUE(stage.Load(MakeRecord({{"name", "Level02Cfg"},
+                                       {"Customers", "0,Zombie"},
+                                       {"GoalPoints", "nan"},
+                                       {"ExpertPoints", "1e10"},
+                                       {"HardGoalPoints", "-inf"},
+                                       {"HardExpertPoints", "-3e9"}})));
+    EXPECT_FLOAT_EQ(stage.GetNormalGoalPoints(), 5000.0f);
+    EXPECT_FLOAT_EQ(stage.GetNormalExpertPoints(), 7000.0f);
+    EXPECT_FLOAT_EQ(stage.GetHardGoalPoints(), 5000.0f);
+    EXPECT_FLOAT_EQ(stage.GetHardExpertPoints(), 7000.0f);
+
+    TLevelConfig large;
+    ASSERT_TRUE(large.Load(MakeRecord({{"name", "Level03Cfg"},
+                                       {"Customers", "0,Zombie"},
+                                       {"GoalPoints", "2e9"},
+                                       {"ExpertPoints", "-100"}})));
+    EXPECT_FLOAT_EQ(large.GetNormalGoalPoints(), 2e9f) << "within whole points";
+    EXPECT_FLOAT_EQ(large.GetNormalExpertPoints(), -100.0f);
+}
+
 TEST(TLevelConfig, ArrivalsAreReadInPairs)
 {
     const struct
