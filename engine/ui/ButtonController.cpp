@@ -452,6 +452,10 @@ void TButtonController::OnButtonDrag(int id, int /*x*/, int /*y*/)
     auto clip = button ? button->GetButtonClip() : nullptr;
     if (!button || !button->m_widget || !clip || button->m_slideType == TButton::kSlideNone)
         return;
+    // Only the left button moves a slider: a press of another one takes no press point to move it from.
+    const WidgetManager* manager = GetWidgetManager();
+    if (!manager || manager->GetPressedWidget() != button->m_widget.get() || !(manager->GetPressedButtons() & 1u))
+        return;
     float px = 0;
     float py = 0;
     // A host scaled to nothing gives no usable pointer position: the slider stays where it is.

@@ -209,13 +209,19 @@ std::shared_ptr<TButton> TButtonController::CreateButton(const std::string& name
 
     float buttonWidth = d.width;
     float buttonHeight = d.height;
+    const auto normalImage = d.normal.empty() ? nullptr : ButtonWidget::FindStateImage(d.normal);
     if (!d.normal.empty()) {
-        widget->SetPerPixelHitTest(!d.disableHitMap);
-        if (auto image = ButtonWidget::FindStateImage(d.normal)) {
+        if (normalImage) {
+            widget->SetPerPixelHitTest(!d.disableHitMap);
             if (buttonWidth < 0)
-                buttonWidth = image->GetWidthF();
+                buttonWidth = normalImage->GetWidthF();
             if (buttonHeight < 0)
-                buttonHeight = image->GetHeightF();
+                buttonHeight = normalImage->GetHeightF();
+        } else {
+            // No picture to size it or to build its hit map from: the text or 64 sizes it, and its whole area
+            // takes the pointer.
+            NIMBO_LOG(LogWarning, "Button %s: no image %s; sized by its text", name.c_str(), d.normal.c_str());
+            widget->SetPerPixelHitTest(false);
         }
         if (widget->m_overImage.empty())
             widget->m_overImage = d.normal;
@@ -223,6 +229,8 @@ std::shared_ptr<TButton> TButtonController::CreateButton(const std::string& name
             widget->m_downImage = d.normal;
     } else {
         widget->SetPerPixelHitTestUnlessTouch(false);
+    }
+    if (!normalImage) {
         if (widget->GetFont() && !text.empty()) {
             const std::pair<float, float> measured = MeasureTextSize(widget->GetFont(), text);
             if (buttonWidth < 0)

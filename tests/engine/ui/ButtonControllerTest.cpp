@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace Nimbo;
 
 namespace {
@@ -287,6 +289,23 @@ TEST_F(ButtonTest, CheckBoxesToggleAndKeepTheirStateThroughDisabling)
     EXPECT_EQ(Button("OnlyUncheckedGreyButton")->GetWidget()->m_normalImage, "GREY");
 }
 
+// A normal image no manifest declares leaves the button as one without a picture: sized by its text, and taking
+// the pointer over its whole area (there is no picture to build a hit map from).
+TEST_F(ButtonTest, AnUndeclaredNormalImageSizesTheButtonByItsText)
+{
+    Attach(kMenu, R"(
+<struct name="PlayButton" clip="Menu.Play" normal="NOT_DECLARED" text="#Quit"/>
+<struct name="QuitButton" clip="Menu.Quit" text="#Quit"/>)");
+    const auto& lost = Button("PlayButton")->GetWidget();
+    const auto& plain = Button("QuitButton")->GetWidget();
+    EXPECT_GT(lost->GetWidth(), 0);
+    EXPECT_EQ(lost->GetWidth(), plain->GetWidth());
+    EXPECT_EQ(lost->GetHeight(), plain->GetHeight());
+    events_.clear();
+    ClickAt(int(lost->GetX()) + lost->GetWidth() / 2, int(lost->GetY()) + lost->GetHeight() / 2);
+    EXPECT_EQ(std::count(events_.begin(), events_.end(), "click PlayButton"), 1);
+}
+
 TEST_F(ButtonTest, SlidersFollowTheDragAndReportTheirValue)
 {
     Pictures({"KNOB"});
@@ -322,6 +341,17 @@ TEST_F(ButtonTest, SlidersFollowTheDragAndReportTheirValue)
     EXPECT_EQ(slider->GetButtonClip()->GetPosition().x, 200.0f);
     EXPECT_FLOAT_EQ(slider->GetSliderValue(), 1.0f);
     Release(400, 305);
+
+    // The right or middle button does not drag the knob.
+    events_.clear();
+    for (int code : {-1, 3}) {
+        Move(290, 305);
+        Press(290, 305, code);
+        manager_->OnPointerMove(240, 305);
+        Release(240, 305, code);
+        EXPECT_EQ(slider->GetButtonClip()->GetPosition().x, 200.0f) << code;
+    }
+    EXPECT_EQ(std::count(events_.begin(), events_.end(), "slide VolumeButton"), 0);
 
     slider->SetSliderValue(2.0f);
     EXPECT_EQ(slider->GetButtonClip()->GetPosition().x, 200.0f);
