@@ -125,10 +125,14 @@ void ReadVariables(XMLParser& parser, Scene& scene, const MergedSceneLoader& loa
         const bool isVar = token.NameIs("var");
         const bool isStruct = token.NameIs("struct");
         const bool isMerge = token.NameIs("merge");
-        if (!isVar && !isStruct && !isMerge)
+        // An include is honoured in the library alone: here it is passed over, as in the root.
+        const bool isInclude = token.NameIs("include");
+        if (!isVar && !isStruct && !isMerge && !isInclude)
             Scene::Fail("Nieoczekiwany obiekt '%s' ", token.GetName());
         // The element must be empty; its attribute texts stay valid in the reader's memory past its end.
         ExpectEnd(parser);
+        if (isInclude)
+            continue;
         if (isVar)
             ReadVar(token, scene);
         else if (isStruct)

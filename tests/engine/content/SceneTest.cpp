@@ -448,6 +448,9 @@ TEST_F(SceneTest, FailedLoadsAnswerFalseWithTheirMessage)
         {"include with content", SceneText("<include name=\"x.xml\"><clip/></include>", ""),
          "Brak zamkniecia elementu"},
         {"value with content", SceneText("", "<int name=\"i\"><clip/></int>"), "Brak zamkniecia elementu"},
+        {"include with content among the variables",
+         "<scene><variables><include name=\"x.xml\"><clip/></include></variables><root/></scene>",
+         "Brak zamkniecia elementu"},
         {"skipped clip never closed", SceneText("", "<clip platform=\"mac\"><clip><clip>"), "Brak zamkniecia elementu"},
         {"root for another platform", "<scene><root platform=\"!pc\"/></scene>", "Brak sekcji 'root' w scenie !"},
         {"timeline without id", SceneText("", "<Animation><Timelines><Timeline/></Timelines></Animation>"),
@@ -565,6 +568,13 @@ TEST_F(SceneTest, IncludesReadLibraryFilesAndStopAtCycles)
                                     R"(<include name="lib/a.xml"/><clip name="r"/>)"));
     EXPECT_EQ(Names(scene->GetLibrary()), (std::vector<std::string>{"first", "A1", "B", "A2", "last"}));
     EXPECT_EQ(Names(scene->GetRoot()), std::vector<std::string>{"r"});
+
+    // Inside the variables an include is passed over too.
+    auto variables = LoadText(R"(<scene><variables><include name="lib/a.xml"/><var name="a" value="1"/></variables>
+                                 <root><clip name="r"/></root></scene>)");
+    EXPECT_EQ(variables->GetVariables().at("a")->value, "1");
+    EXPECT_EQ(Names(variables->GetLibrary()), std::vector<std::string>{});
+    EXPECT_TRUE(variables->FindClip("_root.r"));
 
     // A file that includes itself.
     Put("self.xml", SceneText("<clip name=\"s\"/><include name=\"self.xml\"/>", ""));
