@@ -34,6 +34,7 @@ public:
     {
         MakeBackBuffer(params);
     }
+    ~FakeDevice() override { m_script->Log("~Device"); }
 
     HRESULT TestCooperativeLevel() override
     {
@@ -312,6 +313,8 @@ FakeD3DLibrary::FakeD3DLibrary(std::shared_ptr<FakeD3DScript> script)
 
 FakeD3DLibrary::~FakeD3DLibrary()
 {
+    if (LibraryScript())
+        LibraryScript()->Log("FreeLibrary");
     LibraryScript().reset();
 }
 

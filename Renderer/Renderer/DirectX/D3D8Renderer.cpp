@@ -108,6 +108,13 @@ D3DPRESENT_PARAMETERS D3D8Renderer::WindowedRetryParameters() const
     return windowed;
 }
 
+bool D3D8Renderer::Shutdown()
+{
+    m_device8.reset();
+    m_direct3D8.reset();
+    return D3D9Renderer::Shutdown();
+}
+
 void D3D8Renderer::SetVSync(bool on)
 {
     SetVSyncFlag(on);

@@ -14,6 +14,9 @@ public:
     void SetVSync(bool on) override;
     void SetBlendColor(uint32_t) override {}
     void SetBlendFunc(int source, int destination) override;
+    // The device and the Direct3D object go before the library that made them, as in Direct3D 9: this back end
+    // holds its own references to both.
+    bool Shutdown() override;
 
     Platform::IDirect3DDevice8* GetDevice8() const { return m_device8.get(); }
 

@@ -66,6 +66,14 @@ TEST_F(D3D8RendererFakeTest, DeviceIsMadeAtTheDefaultIntervalWithoutABlendColour
     EXPECT_TRUE(script_->calls.empty());
 }
 
+TEST_F(D3D8RendererFakeTest, ShutdownReleasesTheDeviceBeforeTheLibrary)
+{
+    script_->Clear();
+    EXPECT_TRUE(renderer_->Shutdown());
+    EXPECT_FALSE(renderer_->GetDevice8());
+    EXPECT_EQ(script_->calls, (std::vector<std::string>{"~Device", "FreeLibrary"}));
+}
+
 TEST_F(D3D8RendererFakeTest, ConstantColourBlendFactorsAreIgnored)
 {
     const struct
