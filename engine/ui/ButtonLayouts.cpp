@@ -157,7 +157,10 @@ void TButtonController::ApplyLayouts()
                     world.y = running;
                 else
                     world.x = running;
-                clip->SetWorldPosition(world.x, world.y);
+                // A clip standing in its place already is not placed again: that would hand the same matrices
+                // down its clips on every frame.
+                if (!clip->StandsAt(world.x, world.y))
+                    clip->SetWorldPosition(world.x, world.y);
                 shown = true;
             }
             if (shown)
