@@ -10,8 +10,8 @@
 #include "engine/core/Log.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cctype>
+#include <cmath>
 
 namespace {
 
@@ -112,7 +112,8 @@ void TElevator::Build()
                       child->GetName().c_str());
         if (number < 0)
             continue;
-        floors.push_back({child, number, MovableDoor(CreateLeftDoor(child), child), MovableDoor(CreateRightDoor(child), child)});
+        floors.push_back(
+            {child, number, MovableDoor(CreateLeftDoor(child), child), MovableDoor(CreateRightDoor(child), child)});
     }
     if (floors.empty()) {
         NIMBO_LOG(Nimbo::LogWarning, "elevator %s: no floors", m_name.c_str());
@@ -365,8 +366,8 @@ int TElevator::AddPassenger(const std::shared_ptr<Nimbo::Clip>& clip, int n)
         // namesake's): each placeholder gets a name of its own.
         const std::string base = clip->GetName() + m_layout->GetName();
         std::string name = base;
-        for (int n = 2; parent->FindChildByNames(&name, 1) && n < 1000; ++n)
-            name = base + "#" + std::to_string(n);
+        for (int suffix = 2; parent->FindChildByNames(&name, 1) && suffix < 1000; ++suffix)
+            name = base + "#" + std::to_string(suffix);
         placeholder = parent->CreateChildAfter(clip, nullptr, name);
         if (!placeholder)
             NIMBO_LOG(Nimbo::LogWarning, "elevator %s: no place kept for %s; it leaves the scene when it gets out",

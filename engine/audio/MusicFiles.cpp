@@ -1,6 +1,6 @@
 #include "engine/audio/MusicFiles.h"
 
-#include "engine/audio/LittleEndian.h"
+#include "Renderer/ByteSwap.h"
 #include "engine/core/Log.h"
 #include "engine/core/PakFileSystem.h"
 #include "platform/MusicStream.h"
@@ -233,7 +233,7 @@ public:
             if (PakFileSeek(source, at, 0) <= 0 || PakFileRead(chunk, 1, sizeof chunk, source) != sizeof chunk)
                 return Refuse(fileName, "a chunk header is cut short");
             const std::int64_t body = at + 8;
-            const std::int64_t size = Le32(chunk + 4);
+            const std::int64_t size = ReadLe32(chunk + 4);
             if (std::memcmp(chunk, "fmt ", 4) == 0) {
                 std::uint8_t fields[40] = {};
                 const std::size_t wanted = static_cast<std::size_t>(std::min<std::int64_t>(size, sizeof fields));
@@ -296,14 +296,14 @@ private:
 
     bool ReadFormat(const std::uint8_t* fields, std::size_t size, const std::string& fileName)
     {
-        std::uint16_t tag = Le16(fields);
+        std::uint16_t tag = ReadLe16(fields);
         // The extensible form names the kind of its samples in the first two bytes of its sub-format.
         if (tag == kExtensible)
-            tag = size >= 26 && Le16(fields + 16) >= 22 ? Le16(fields + 24) : 0;
-        const std::uint32_t channels = Le16(fields + 2);
-        const std::uint32_t rate = Le32(fields + 4);
-        const std::uint32_t blockAlign = Le16(fields + 12);
-        m_bits = Le16(fields + 14);
+            tag = size >= 26 && ReadLe16(fields + 16) >= 22 ? ReadLe16(fields + 24) : 0;
+        const std::uint32_t channels = ReadLe16(fields + 2);
+        const std::uint32_t rate = ReadLe32(fields + 4);
+        const std::uint32_t blockAlign = ReadLe16(fields + 12);
+        m_bits = ReadLe16(fields + 14);
         const bool integer = tag == kPcm && (m_bits == 8 || m_bits == 16 || m_bits == 24 || m_bits == 32);
         m_float = tag == kFloat && m_bits == 32;
         if (!integer && !m_float)
@@ -328,11 +328,11 @@ private:
         case 8:
             return static_cast<std::int16_t>((int(sample[0]) - 128) * 256);
         case 16:
-            return static_cast<std::int16_t>(Le16(sample));
+            return static_cast<std::int16_t>(ReadLe16(sample));
         case 24:
-            return static_cast<std::int16_t>(Le16(sample + 1));
+            return static_cast<std::int16_t>(ReadLe16(sample + 1));
         default:
-            return static_cast<std::int16_t>(Le16(sample + 2));
+            return static_cast<std::int16_t>(ReadLe16(sample + 2));
         }
     }
 

@@ -1,6 +1,6 @@
 #include "engine/audio/SoundFiles.h"
 
-#include "engine/audio/LittleEndian.h"
+#include "Renderer/ByteSwap.h"
 #include "engine/core/Log.h"
 #include "engine/core/PakFileSystem.h"
 #include "platform/AudioMixer.h"
@@ -209,7 +209,7 @@ std::shared_ptr<const Platform::PcmBuffer> DecodeWavFile(const std::string& file
         std::uint8_t chunk[8];
         if (!file.Read(chunk, sizeof chunk))
             return Refuse(fileName, "a chunk header is cut short");
-        const std::uint32_t size = Le32(chunk + 4);
+        const std::uint32_t size = ReadLe32(chunk + 4);
         const std::int64_t body = file.Tell();
         if (body < 0 || size > length - body)
             return Refuse(fileName, "a chunk is larger than the bytes left in the file");
@@ -217,18 +217,18 @@ std::shared_ptr<const Platform::PcmBuffer> DecodeWavFile(const std::string& file
             std::uint8_t fields[16];
             if (size < sizeof fields || !file.Read(fields, sizeof fields))
                 return Refuse(fileName, "the format chunk is too short");
-            if (Le16(fields) != 1)
+            if (ReadLe16(fields) != 1)
                 return Refuse(fileName, "the samples are not PCM");
-            format.channels = Le16(fields + 2);
-            format.samplesPerSecond = Le32(fields + 4);
-            format.bitsPerSample = Le16(fields + 14);
+            format.channels = ReadLe16(fields + 2);
+            format.samplesPerSecond = ReadLe32(fields + 4);
+            format.bitsPerSample = ReadLe16(fields + 14);
             if (!format.IsValid())
                 return Refuse(fileName, "unusable channel count, rate or sample size");
         } else if (std::memcmp(chunk, "dep ", 4) == 0) {
             std::uint8_t lengthField[2];
             if (size < sizeof lengthField || !file.Read(lengthField, sizeof lengthField))
                 return Refuse(fileName, "the dependency chunk is too short");
-            const std::size_t nameLength = std::min<std::size_t>(Le16(lengthField), 255);
+            const std::size_t nameLength = std::min<std::size_t>(ReadLe16(lengthField), 255);
             if (2 + nameLength + 8 > size)
                 return Refuse(fileName, "the dependency chunk is too short");
             std::string name(nameLength, '\0');
@@ -238,8 +238,8 @@ std::shared_ptr<const Platform::PcmBuffer> DecodeWavFile(const std::string& file
             name.resize(std::strlen(name.c_str()));
             std::uint64_t current = 0;
             GetSourceFileTime(name, current);
-            if (Le32(stored) != static_cast<std::uint32_t>(current) ||
-                Le32(stored + 4) != static_cast<std::uint32_t>(current >> 32)) {
+            if (ReadLe32(stored) != static_cast<std::uint32_t>(current) ||
+                ReadLe32(stored + 4) != static_cast<std::uint32_t>(current >> 32)) {
                 NIMBO_LOG(LogInfo, "sound file %s is older than %s", fileName.c_str(), name.c_str());
                 return {};
             }
