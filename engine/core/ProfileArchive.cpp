@@ -35,6 +35,22 @@ namespace {
 // The streams hold wide characters already; the UTF-8 step happens outside the archive.
 constexpr unsigned kArchiveFlags = boost::archive::no_codecvt;
 
+// Profile files name archive version 5 in their root tag, whatever the installed library counts itself as: what
+// they hold reads the same at both, and readers of version 5 refuse a file that names a newer one.
+const std::wstring_view kRootTag = L"<boost_serialization signature=\"serialization::archive\" version=\"";
+constexpr std::wstring_view kFileVersion = L"5";
+
+void WriteFileVersion(std::wstring& xml)
+{
+    const std::size_t tag = xml.find(kRootTag);
+    if (tag == std::wstring::npos)
+        return;
+    const std::size_t number = tag + kRootTag.size();
+    const std::size_t quote = xml.find(L'"', number);
+    if (quote != std::wstring::npos)
+        xml.replace(number, quote - number, kFileVersion);
+}
+
 } // namespace
 
 bool ProfileArchive::Write(const PlayerProfile& profile, std::wstring& xml)
@@ -50,6 +66,7 @@ bool ProfileArchive::Write(const PlayerProfile& profile, std::wstring& xml)
         if (!stream)
             return false;
         xml = stream.str();
+        WriteFileVersion(xml);
         return true;
     } catch (const std::exception&) {
         return false;

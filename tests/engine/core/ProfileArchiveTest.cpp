@@ -11,6 +11,9 @@
 #include <boost/serialization/string.hpp>
 #include <boost/serialization/utility.hpp>
 
+#include <fstream>
+#include <string>
+
 using namespace Nimbo;
 
 namespace {
@@ -34,7 +37,7 @@ class ProfileArchiveTest : public Nimbo::Test::ProfileFolderTest
 
 } // namespace
 
-TEST_F(ProfileArchiveTest, FilesOfBoostsOwnStreamsReadBothWays)
+TEST_F(ProfileArchiveTest, FilesOfBoostsOwnStreamsReadBothWaysAndNameVersionFive)
 {
     const std::wstring name = L"Zo\x00EB \x0141\x00F3d\x017A <&>";
     {
@@ -52,6 +55,14 @@ TEST_F(ProfileArchiveTest, FilesOfBoostsOwnStreamsReadBothWays)
 
     profile->SetInt("Level", 4);
     ASSERT_TRUE(manager->SaveProfile(*profile));
+    // The root tag names archive version 5, whatever version the installed library writes.
+    {
+        std::ifstream file(PathOf("Profile_01.xml"));
+        std::string line;
+        for (int k = 0; k < 3; ++k)
+            std::getline(file, line);
+        EXPECT_EQ(line, "<boost_serialization signature=\"serialization::archive\" version=\"5\">");
+    }
     std::wifstream in(PathOf("Profile_01.xml"));
     boost::archive::xml_wiarchive archive(in);
     std::wstring readName;
