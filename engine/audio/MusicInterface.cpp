@@ -12,7 +12,6 @@
 #include <cctype>
 #include <climits>
 #include <cmath>
-#include <vector>
 
 namespace Nimbo {
 
@@ -468,15 +467,14 @@ void MusicInterface::PickShuffled()
     const auto& entries = m_currentSet.entries;
     if (entries.empty())
         return;
-    // Draw among the entries that hold another track; when every entry holds the current one, it plays again.
-    std::vector<std::size_t> others;
-    for (std::size_t i = 0; i < entries.size(); ++i)
-        if (entries[i].trackId != m_currentTrack)
-            others.push_back(i);
-    if (others.empty())
-        StartSetTrack(RandomNext() % entries.size());
-    else
-        StartSetTrack(others[RandomNext() % others.size()]);
+    // An entry holding the current track is drawn again, as long as some entry holds another one (each draw
+    // then ends the loop with a fair chance); when every entry holds the current track, the first draw stands.
+    const bool another = std::any_of(entries.begin(), entries.end(),
+                                     [this](const MusicSetEntry& entry) { return entry.trackId != m_currentTrack; });
+    std::size_t pick = RandomNext() % entries.size();
+    while (another && entries[pick].trackId == m_currentTrack)
+        pick = RandomNext() % entries.size();
+    StartSetTrack(pick);
 }
 
 void MusicInterface::PickInOrder()

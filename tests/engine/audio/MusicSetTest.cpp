@@ -3,6 +3,7 @@
 #include "engine/audio/MusicInterface.h"
 
 #include "engine/core/Random.h"
+#include "engine/core/TwisterRandom.h"
 #include "tests/engine/audio/FakeMusicSource.h"
 #include "tests/engine/content/ContentTestSupport.h"
 
@@ -285,6 +286,36 @@ TEST_F(MusicSetTest, ShuffledSetsNeverRepeatAnEntryUnlessItIsTheOnlyOne)
         }
         EXPECT_EQ(heard, c.heard);
         EXPECT_GE(started.size(), 15u);
+    }
+}
+
+TEST_F(MusicSetTest, AShuffledPickDrawsAgainWhileItLandsOnTheCurrentEntry)
+{
+    // Each start is the generator's draw modulo the entry count, drawn again while it names the current entry.
+    Sets({{"Shuffled", R"(<clip name="NoFade"/><clip name="MUSIC_C"/><clip name="MUSIC_D"/><clip name="MUSIC_B"/>)"}});
+    const std::string order[] = {"c", "d", "b"};
+    for (std::uint32_t seed = 1; seed <= 8; ++seed) {
+        SCOPED_TRACE(seed);
+        music_->StopSet(false);
+        Nimbo::RandomSeed(seed);
+        TwisterRandom reference;
+        reference.Seed(seed);
+        music_->SelectMusicSet("Shuffled");
+        std::string current;
+        for (int start = 0; start < 10; ++start) {
+            std::uint32_t pick = reference.Next() % 3;
+            while (order[pick] == current)
+                pick = reference.Next() % 3;
+            current = order[pick];
+            const int track = music_->GetCurrentSetTrack();
+            ASSERT_EQ(NameOf(track), current) << "start " << start;
+            // Played through: the set goes on with its next pick, which rewinds the track it starts.
+            music_->sources[track]->position = 1;
+            for (int step = 0; step < 2000 && music_->GetCurrentSetTrack() == track &&
+                               music_->sources[track]->position != 0;
+                 ++step)
+                music_->Update(0.1f);
+        }
     }
 }
 
