@@ -1214,8 +1214,9 @@ void NimboAppBase::ReadSettings()
     // "Muted" records whether the player muted, not how often: any other value than 0 is one mute.
     int muted = 0;
     config->GetInt("Muted", muted, 0);
-    m_muteCount = muted != 0 ? 1 : 0;
-    m_autoMuteCount = 0;
+    // Mutes from losing the running state before this (the window may get its focus only after it opened) stay
+    // outstanding: their unmutes are still to come and must not take the player's mute with them.
+    m_muteCount = m_autoMuteCount + (muted != 0 ? 1 : 0);
     int customCursors = 1;
     config->GetInt("CustomCursors", customCursors, 1);
     m_customCursors = customCursors != 0;

@@ -127,6 +127,24 @@ TEST_F(Settings, AutomaticMutesAreNotStored)
     EXPECT_EQ(music->resumes, 1);
 }
 
+// The window can lose (or not yet have) the focus before the settings are read: the player's stored mute outlasts
+// the unmute that follows.
+TEST_F(Settings, AStoredMuteOutlastsAFocusRegainedAfterTheSettingsWereRead)
+{
+    config->SetInt("Muted", 1);
+    auto app = TestApplication::Create();
+    app->SetActive(false);
+    app->StartUpCore();
+    app->SetActive(true);
+    EXPECT_TRUE(app->IsMuted());
+    EXPECT_FLOAT_EQ(sound->master, 0.0f);
+    EXPECT_FLOAT_EQ(music->master, 0.0f);
+    app->WriteSettings();
+    EXPECT_EQ(config->Int("Muted"), 1);
+    app->Unmute(false);
+    EXPECT_FALSE(app->IsMuted());
+}
+
 // A game that ends before its start-up got to the settings (its window could not open) leaves them as stored.
 TEST_F(Settings, AnEndBeforeTheStartUpReadThemLeavesTheStoredSettings)
 {
