@@ -1,3 +1,4 @@
+#include "engine/content/Scaler.h"
 #include "engine/content/Waver.h"
 
 #include "ClipTestSupport.h"
@@ -79,6 +80,36 @@ TEST(Waver, CompletionCallbackRunsOnceWhenTheMotionHasDiedOut)
     EXPECT_EQ(waver.GetMatrix().m[6], 0);
     waver.Update(0.01f);
     EXPECT_EQ(calls, 1);
+}
+
+// At 30 frames a second a damping of 0.6 takes 3.3 hundredths' worth at once: more than the whole amplitude.
+TEST(Waver, ALongFrameThatDampsMoreThanTheAmplitudeEndsTheMotion)
+{
+    for (const float damping : {0.6f, 1.0f}) {
+        SCOPED_TRACE(damping);
+        int calls = 0;
+        Nimbo::TWaver waver;
+        waver.amplitudeX = 20;
+        waver.speedX = 6;
+        waver.rotationAmplitude = 10;
+        waver.rotationSpeed = 6;
+        waver.SetDampingX(damping);
+        waver.SetRotationDamping(damping);
+        waver.SetCompletionCallback([&] { ++calls; });
+        for (int frame = 0; frame < 30; ++frame)
+            waver.Update(1.0f / 30.0f);
+        EXPECT_EQ(waver.amplitudeX, 0);
+        EXPECT_EQ(waver.rotationAmplitude, 0);
+        EXPECT_EQ(calls, 1);
+        EXPECT_EQ(waver.GetMatrix().m[6], 0);
+    }
+    Nimbo::TScaler scaler;
+    scaler.amplitudeX = 0.5f;
+    scaler.speedX = 6;
+    scaler.SetDampingX(1.0f);
+    scaler.Update(0.1f);
+    EXPECT_EQ(scaler.amplitudeX, 0);
+    EXPECT_EQ(scaler.GetMatrix().m[0], 1);
 }
 
 TEST(Waver, CopiesKeepTheCallbackAndDisablingFreezesThePose)
