@@ -203,9 +203,13 @@ void MusicInterface::PauseAllMusic()
 
 void MusicInterface::ResumeAllMusic()
 {
-    for (auto& entry : m_tracks)
-        if (entry.second.pausedByPauseAll)
+    for (auto& entry : m_tracks) {
+        if (entry.second.pausedByPauseAll) {
+            if (entry.first == m_currentTrack)
+                m_resumedBeforeUpdate = true;
             ResumeMusic(entry.first);
+        }
+    }
 }
 
 void MusicInterface::ResumeAllMusicAfter(float seconds)
@@ -307,6 +311,10 @@ float MusicInterface::SetClockStep(float updateStep) const
 
 void MusicInterface::Update(float seconds)
 {
+    // The frame after a resume of everything (the window back in front, the game unmuted) may hold the whole time
+    // away: the set track plays on from where it stood, so only this update's own step counts for it.
+    const bool resumed = m_resumedBeforeUpdate;
+    m_resumedBeforeUpdate = false;
     if (m_pausing) {
         // Only the silence between two set tracks is counted while it runs.
         m_pauseTime -= seconds;
@@ -348,7 +356,7 @@ void MusicInterface::Update(float seconds)
             ApplyVolume(track);
         }
         if (entry.first == m_currentTrack && m_setPlaying && !track.pausedByPauseAll && track.source->IsPlaying())
-            m_remaining -= SetClockStep(seconds);
+            m_remaining -= resumed ? seconds : SetClockStep(seconds);
     }
     if (m_setPlaying) {
         if (m_currentSet.fade) {

@@ -158,6 +158,9 @@ private:
     float m_musicVolume = 1.0f;
     float m_masterVolume = 1.0f;
     float m_resumeDelay = 0.0f;
+    // Set when ResumeAllMusic resumed the current set track: the application's last frame then spans the time the
+    // music stood paused, which the next update must not count as played.
+    bool m_resumedBeforeUpdate = false;
 
     std::map<std::string, MusicSet> m_sets;
     MusicSet m_currentSet;

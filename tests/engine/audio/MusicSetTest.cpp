@@ -5,6 +5,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/TwisterRandom.h"
 #include "tests/engine/audio/FakeMusicSource.h"
+#include "tests/engine/core/TestApplication.h"
 #include "tests/engine/content/ContentTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -333,6 +334,38 @@ TEST_F(MusicSetTest, ASetWhoseEntriesAllHoldTheCurrentTrackPlaysItAgain)
     Advance(5.0f);
     EXPECT_EQ(music_->GetCurrentSetTrack(), track);
     EXPECT_TRUE(music_->sources[track]->playing);
+}
+
+// The application whose last frame the set track's play time is counted by.
+class FrameTimeApplication : public TestApplication
+{
+public:
+    void SetLastFrameTime(float seconds) { m_lastFrameTime = seconds; }
+};
+
+TEST_F(MusicSetTest, TimeAwayWhileAllMusicWasPausedIsNotCountedAsPlayed)
+{
+    auto app = std::make_shared<FrameTimeApplication>();
+    app->SetUp(app);
+    system_.m_application = app;
+    Sets({{"Menu", R"(<clip name="NoFade"/><clip name="MUSIC_LONG"/>)"}});
+    music_->SelectMusicSet("Menu");
+    ASSERT_EQ(Playing(), "long");
+    app->SetLastFrameTime(0.5f);
+    music_->Update(0.1f);
+    EXPECT_NEAR(music_->GetSetRemaining(), 59.5f, 1e-4) << "a frame counts as long as it lasted, unclamped";
+
+    // A minute away: everything paused, and the first frame back spans the whole minute.
+    music_->PauseAllMusic();
+    app->SetLastFrameTime(60.0f);
+    music_->ResumeAllMusic();
+    music_->Update(0.1f);
+    EXPECT_NEAR(music_->GetSetRemaining(), 59.4f, 1e-4);
+    EXPECT_EQ(Playing(), "long");
+    app->SetLastFrameTime(0.5f);
+    music_->Update(0.1f);
+    EXPECT_NEAR(music_->GetSetRemaining(), 58.9f, 1e-4);
+    system_.m_application.reset();
 }
 
 TEST_F(MusicSetTest, SelectingASetFadesTheCurrentTrackOutFirst)
