@@ -80,6 +80,48 @@ std::uint32_t NextCodePoint(const char* text, std::size_t size, std::size_t& i)
 
 SdlEventTranslator::SdlEventTranslator(ClientRectQuery clientRect) : clientRect_(std::move(clientRect)) {}
 
+int SdlEventTranslator::VirtualKey(const SDL_Keysym& key)
+{
+    if ((key.mod & KMOD_NUM) == 0) {
+        switch (key.sym) {
+        case SDLK_KP_7:
+            return VK_HOME;
+        case SDLK_KP_8:
+            return VK_UP;
+        case SDLK_KP_9:
+            return VK_PRIOR;
+        case SDLK_KP_4:
+            return VK_LEFT;
+        case SDLK_KP_5:
+            return VK_CLEAR;
+        case SDLK_KP_6:
+            return VK_RIGHT;
+        case SDLK_KP_1:
+            return VK_END;
+        case SDLK_KP_2:
+            return VK_DOWN;
+        case SDLK_KP_3:
+            return VK_NEXT;
+        case SDLK_KP_0:
+            return VK_INSERT;
+        case SDLK_KP_PERIOD:
+            return VK_DELETE;
+        default:
+            break;
+        }
+    }
+    const int vk = VirtualKey(key.sym);
+    if (vk != 0)
+        return vk;
+    if (key.scancode >= SDL_SCANCODE_A && key.scancode <= SDL_SCANCODE_Z)
+        return 'A' + (key.scancode - SDL_SCANCODE_A);
+    if (key.scancode >= SDL_SCANCODE_1 && key.scancode <= SDL_SCANCODE_9)
+        return '1' + (key.scancode - SDL_SCANCODE_1);
+    if (key.scancode == SDL_SCANCODE_0)
+        return '0';
+    return 0;
+}
+
 int SdlEventTranslator::VirtualKey(SDL_Keycode k)
 {
     if (k >= SDLK_a && k <= SDLK_z)
@@ -276,7 +318,7 @@ void SdlEventTranslator::TranslateKey(const SDL_KeyboardEvent& k, std::vector<Wi
     if (k.windowID)
         lastWindow_ = k.windowID;
 
-    const int vk = VirtualKey(sym);
+    const int vk = VirtualKey(k.keysym);
     if (vk == 0)
         return;
     // Alt alone (or F10) makes a system key, as long as Control does not turn it into AltGr.
@@ -326,6 +368,10 @@ void SdlEventTranslator::TranslateText(const SDL_TextInputEvent& t, std::vector<
     // types "@", "{" or "ą". Only the echo of an Alt shortcut's own letter, already sent as a system character
     // from the key press, is dropped.
     const std::uint32_t shortcut = std::exchange(altShortcutChar_, 0);
+    // Control alone types nothing: Ctrl+letter has made its control character from the key press already, and
+    // Ctrl+digit or Ctrl+punctuation makes none, while the X server may still hand their symbols over as text.
+    if (ctrlHeld_ && !altHeld_)
+        return;
     const std::size_t size = SDL_strlen(t.text);
     if (shortcut && altHeld_ && !ctrlHeld_) {
         std::size_t at = 0;

@@ -28,6 +28,10 @@ public:
 
     // The Windows virtual-key code of an SDL key, 0 when there is none.
     static int VirtualKey(SDL_Keycode key);
+    // The code Windows reports for a pressed key: the keypad's navigation keys while Num Lock is off, and the
+    // letter or digit of the key's place where the layout's own symbol has none (other alphabets, the digits of a
+    // French keyboard).
+    static int VirtualKey(const SDL_Keysym& key);
 
 private:
     void TranslateKey(const SDL_KeyboardEvent& key, std::vector<WindowMessage>& out);

@@ -91,6 +91,38 @@ TEST(SdlEventTranslator, KeysBecomeVirtualKeysAndTheEditFieldsControlCharacters)
     }
 }
 
+// As Windows reports them: the keypad's second meanings while Num Lock is off, and the place of a letter or digit
+// where the layout's symbol is none of them.
+TEST(SdlEventTranslator, KeypadAndOtherLayoutsGiveTheCodesWindowsGives)
+{
+    const struct
+    {
+        const char* label;
+        SDL_Keycode sym;
+        SDL_Scancode scancode;
+        Uint16 mod;
+        std::vector<Expected> want;
+    } cases[] = {
+        {"keypad 7 with Num Lock", SDLK_KP_7, SDL_SCANCODE_KP_7, KMOD_NUM, {{WM_KEYDOWN, VK_NUMPAD0 + 7}}},
+        {"keypad 7 without", SDLK_KP_7, SDL_SCANCODE_KP_7, KMOD_NONE, {{WM_KEYDOWN, VK_HOME}}},
+        {"keypad 1 without", SDLK_KP_1, SDL_SCANCODE_KP_1, KMOD_NONE, {{WM_KEYDOWN, VK_END}}},
+        {"keypad 4 without", SDLK_KP_4, SDL_SCANCODE_KP_4, KMOD_NONE, {{WM_KEYDOWN, VK_LEFT}}},
+        {"keypad 0 without", SDLK_KP_0, SDL_SCANCODE_KP_0, KMOD_NONE, {{WM_KEYDOWN, VK_INSERT}}},
+        {"keypad point without", SDLK_KP_PERIOD, SDL_SCANCODE_KP_PERIOD, KMOD_NONE, {{WM_KEYDOWN, VK_DELETE}}},
+        {"keypad point with", SDLK_KP_PERIOD, SDL_SCANCODE_KP_PERIOD, KMOD_NUM, {{WM_KEYDOWN, VK_DECIMAL}}},
+        {"Russian S key", 0x44B, SDL_SCANCODE_S, KMOD_NONE, {{WM_KEYDOWN, 'S'}}},
+        {"Russian Ctrl+V", 0x43C, SDL_SCANCODE_V, KMOD_LCTRL, {{WM_KEYDOWN, 'V'}, {WM_CHAR, 22}}},
+        {"French 1 key", SDLK_AMPERSAND, SDL_SCANCODE_1, KMOD_NONE, {{WM_KEYDOWN, '1'}}},
+        {"unknown key", SDLK_AUDIOPLAY, SDL_SCANCODE_AUDIOPLAY, KMOD_NONE, {}},
+    };
+    for (const auto& c : cases) {
+        SdlEventTranslator t;
+        SDL_Event e = Key(SDL_KEYDOWN, c.sym, c.mod);
+        e.key.keysym.scancode = c.scancode;
+        ExpectMessages(Translate(t, e), c.want, c.label);
+    }
+}
+
 TEST(SdlEventTranslator, KeyParametersCarryAltRepeatAndRelease)
 {
     SdlEventTranslator t;
@@ -154,6 +186,42 @@ TEST(SdlEventTranslator, TextTypedWhileAltIsHeldIsTypedUnlessItEchoesTheShortcut
         SDL_strlcpy(e.text.text, c.text, sizeof e.text.text);
         ExpectMessages(Translate(t, e), c.fromText, c.label);
     }
+}
+
+// Windows types no character while Control alone is held; the X server still hands over Ctrl+1 as "1" (and a
+// Russian Ctrl+V as its letter), which must not reach an edit field.
+TEST(SdlEventTranslator, TextTypedWhileControlAloneIsHeldIsDropped)
+{
+    const struct
+    {
+        const char* label;
+        Uint16 mod;
+        const char* text;
+        std::vector<Expected> fromText;
+    } cases[] = {
+        {"Ctrl+1", KMOD_LCTRL, "1", {}},
+        {"Ctrl+Russian V", KMOD_RCTRL, "\xD0\xBC", {}},
+        {"Ctrl+Alt (AltGr) still types", KMOD_LCTRL | KMOD_LALT, "@", {{WM_CHAR, '@'}}},
+        {"no modifier types", KMOD_NONE, "1", {{WM_CHAR, '1'}}},
+    };
+    for (const auto& c : cases) {
+        SdlEventTranslator t;
+        Translate(t, Key(SDL_KEYDOWN, SDLK_1, c.mod));
+        SDL_Event e{};
+        e.type = SDL_TEXTINPUT;
+        e.text.windowID = 7;
+        SDL_strlcpy(e.text.text, c.text, sizeof e.text.text);
+        ExpectMessages(Translate(t, e), c.fromText, c.label);
+    }
+    // Once Control is let go, text is typed again.
+    SdlEventTranslator t;
+    Translate(t, Key(SDL_KEYDOWN, SDLK_LCTRL, KMOD_LCTRL));
+    Translate(t, Key(SDL_KEYUP, SDLK_LCTRL, KMOD_NONE));
+    SDL_Event e{};
+    e.type = SDL_TEXTINPUT;
+    e.text.windowID = 7;
+    SDL_strlcpy(e.text.text, "x", sizeof e.text.text);
+    ExpectMessages(Translate(t, e), {{WM_CHAR, 'x'}}, "after Control");
 }
 
 TEST(SdlEventTranslator, MousePositionsStaySignedOutsideTheWindow)
