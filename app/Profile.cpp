@@ -7,6 +7,7 @@
 #include "engine/core/TextUtils.h"
 
 #include <chrono>
+#include <limits>
 
 namespace {
 
@@ -193,7 +194,11 @@ void TProfile::EndSession()
                   Nimbo::WideToUtf8(m_id).c_str());
         return;
     }
-    SetInt64(kPlayingTime, GetInt64(kPlayingTime, 0) + (now - start));
+    // A stored time near the largest number (a damaged or edited profile) stays there rather than wrapping.
+    const std::int64_t stored = GetInt64(kPlayingTime, 0);
+    const std::int64_t played = now - start;
+    const std::int64_t most = std::numeric_limits<std::int64_t>::max();
+    SetInt64(kPlayingTime, stored > most - played ? most : stored + played);
 }
 
 void TProfile::InitNew()

@@ -7,6 +7,7 @@
 #include <clocale>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <locale>
 
 using namespace Nimbo;
@@ -265,6 +266,16 @@ TEST_F(TGameProfileTest, PlayingTimeGrowsByEachSessionOnce)
     now = 4100;
     Restart();
     EXPECT_EQ(Stored(file, "PlayingTime"), L"190");
+
+    // A stored time near the largest number stops there.
+    auto current = profiles->GetCurrentProfile();
+    ASSERT_TRUE(current);
+    current->EndSession();
+    current->SetString("PlayingTime", L"9223372036854775800");
+    current->StartSession();
+    now = 4200;
+    current->EndSession();
+    EXPECT_EQ(current->GetInt64("PlayingTime", -1), std::numeric_limits<std::int64_t>::max());
 }
 
 TEST_F(TGameProfileTest, ResetClearsProgressAndKeepsWhoThePlayerIs)
