@@ -184,7 +184,7 @@ void TApplication::RequestExit()
         Quit();
         return;
     }
-    // The loader still works on the game's data: the question waits until the player can answer it.
+    // The loader still works on the game's data: the request is dropped, and the player asks again once it is done.
     if (m_loadingScreenOpen || !m_menuManager)
         return;
     m_menuManager->ShowDialog(ID_EXIT_DIALOG);
