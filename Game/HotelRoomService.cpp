@@ -22,6 +22,11 @@
 #include "app/HotelConfig.h"
 #include "app/Upgrade.h"
 #include "engine/content/Clip.h"
+#include "engine/core/MathF.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 
 namespace {
 
@@ -76,14 +81,20 @@ void THotelImpl::ServeCheckout(const std::shared_ptr<THotelCustomer>& guest)
     if (guest && guest->IsDracula())
         tip *= kDraculaTipFactor;
     if (mConfig) {
+        // Each upgrade's tip truncated to a whole number; a tip beyond what an int holds (a record's "1e10") takes
+        // the sum to the end of the range, where it stops rather than wrapping.
         for (const auto& entry : mConfig->GetUpgradeMap()) {
             const auto upgrade = entry.second ? entry.second->GetCurrentUpgrade() : nullptr;
             const auto values = upgrade ? upgrade->GetValueSet() : nullptr;
-            if (values && values->GetValues().size() > kTipValueIndex)
-                tip += static_cast<int>(values->GetValues()[kTipValueIndex]);
+            if (values && values->GetValues().size() > kTipValueIndex) {
+                const double value = std::trunc(static_cast<double>(values->GetValues()[kTipValueIndex]));
+                if (std::isfinite(value))
+                    tip = Nimbo::AddClamped(tip,
+                                            static_cast<std::int64_t>(std::clamp(value, -4294967296.0, 4294967296.0)));
+            }
         }
     }
-    AddPoints(base + tip);
+    AddPoints(Nimbo::AddClamped(base, tip));
     if (const auto effect = CreatePointEffectAtCustomer(guest)) {
         if (mComboCount > 1)
             effect->AddValueAndTextLine(base, mComboCount, kPointKindCheckout, kWhite);

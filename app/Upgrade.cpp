@@ -10,6 +10,8 @@
 #include "engine/core/Log.h"
 #include "engine/core/TextUtils.h"
 
+#include <cmath>
+
 namespace {
 
 const char* const kBlanks = " \t\r\n";
@@ -173,7 +175,7 @@ bool TUpgradeConfig::ParseLevels(const std::string& text, TUpgradeList& levels, 
             const std::string value = Nimbo::TrimText(piece.substr(equals + 1), kBlanks);
             if (name == "value") {
                 float number = 0.0f;
-                if (!LexicalFloat(value, number)) {
+                if (!LexicalFloat(value, number) || !std::isfinite(number)) {
                     NIMBO_LOG(Nimbo::LogWarning, "Upgrade record %s: value \"%s\" is no number; record dropped",
                               recordName.c_str(), value.c_str());
                     return false;

@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -125,7 +126,7 @@ protected:
         options.folders.push_back(NIMBO_BINARY_DIR);
         // Drawn, so that the doors' pictures play their cels.
         options.draw = true;
-        ASSERT_TRUE(StartOn(SceneText(kVariables, Root(), kLibrary), options));
+        ASSERT_TRUE(StartOn(SceneText(Variables(), Root(), kLibrary), options));
         // The level is built once the screen's resource group has loaded.
         ASSERT_TRUE(StepUntilBuilt());
         hotel = std::dynamic_pointer_cast<THotelImpl>(run->GetGame());
@@ -138,6 +139,8 @@ protected:
         guest.reset();
         HeadlessLevelTest::TearDown();
     }
+
+    virtual std::string Variables() const { return kVariables; }
 
     // Runs until the scheduled guest waits at the reception.
     void AwaitGuest()
@@ -234,6 +237,27 @@ TEST_F(HotelCheckInTest, AShiftOfOneGuestScoresItsCheckInServicesAndCheckOut)
     EXPECT_EQ(hotel->GetCheckedOutCount(), 1);
     EXPECT_EQ(hotel->GetStars(), 2);
     EXPECT_EQ(hotel->GetLostCount(), 0);
+}
+
+// An upgrade owned from the start whose fourth value (the check-out tip) is far beyond what a score holds, and one
+// whose tip is no number.
+class HotelHugeTipTest : public HotelCheckInTest
+{
+protected:
+    std::string Variables() const override
+    {
+        return std::string(kVariables) + R"x(
+    <struct name="CharacterTipperCfg" Upgrades="-1,(value=1,value=0,value=0,value=1e10)"/>
+    <struct name="CharacterNoTipCfg" Upgrades="-1,(value=1,value=0,value=0,value=nan)"/>)x";
+    }
+};
+
+TEST_F(HotelHugeTipTest, ATipBeyondTheScoresRangeStopsTheScoreAtItsTop)
+{
+    EXPECT_TRUE(hotel->GetConfig()->GetUpgradeMap().count("Tipper"));
+    EXPECT_FALSE(hotel->GetConfig()->GetUpgradeMap().count("NoTip")) << "a tip that is no number drops its record";
+    CheckOutCheering();
+    EXPECT_EQ(hotel->GetTotalPoints(), std::numeric_limits<int>::max());
 }
 
 TEST_F(HotelCheckInTest, WashingTakenWhileTheGuestStillCheersFreesTheRoomWhenTheCheeringEnds)
