@@ -127,12 +127,14 @@ void TMenuChooseProfile::Refresh()
             slot->clip->SetShown(true);
             Nimbo::SetClipTextW(slot->clip->FindChild("ProfileName"), info.GetName());
             Nimbo::SetClipText(slot->clip->FindChild("TimeStamp"), FormatTimeStamp(info.GetCreationTime()));
-            const int level = info.GetCurrentLevel();
+            // Counted from 1 in a wide number: a stored level or stage at the top of the int range (a damaged or
+            // edited profile) shows one more rather than wrapping.
+            const long long level = info.GetCurrentLevel();
             Nimbo::SetClipText(slot->clip->FindChild("Level"),
-                               level >= 0 ? Nimbo::FormatText("Level: %d", level + 1) : std::string());
-            const int stage = info.GetCurrentStage();
+                               level >= 0 ? Nimbo::FormatText("Level: %lld", level + 1) : std::string());
+            const long long stage = info.GetCurrentStage();
             Nimbo::SetClipText(slot->clip->FindChild("Stage"),
-                               stage >= 0 ? Nimbo::FormatText("Stage: %d", stage + 1) : std::string());
+                               stage >= 0 ? Nimbo::FormatText("Stage: %lld", stage + 1) : std::string());
             Nimbo::SetClipText(slot->clip->FindChild("Points"), Nimbo::FormatText("Points: %d", info.GetPointCount()));
         }
         if (slot->button) {

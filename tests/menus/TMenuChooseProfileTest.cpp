@@ -136,6 +136,17 @@ TEST_F(TMenuChooseProfileTest, LevelStageAndTimeStampTexts)
     EXPECT_EQ(Text(list, 0, "Points"), L"Points: 1250");
     EXPECT_EQ(Text(list, 1, "Points"), L"Points: 0");
 
+    // A stored level and stage at the top of the int range (an edited profile) count on past it.
+    auto bob = appProfiles->GetCurrentProfile();
+    bob->SetInt("Level", std::numeric_limits<int>::max());
+    bob->SetInt("Level2147483647Stage", std::numeric_limits<int>::max());
+    menus->ShowDialog(ID_BACK);
+    Frame();
+    list = Open();
+    ASSERT_TRUE(list);
+    EXPECT_EQ(Text(list, 1, "Level"), L"Level: 2147483648");
+    EXPECT_EQ(Text(list, 1, "Stage"), L"Stage: 2147483648");
+
     EXPECT_EQ(TMenuChooseProfile::FormatTimeStamp(LocalNoon(1999, 12, 31)), "31/12/1999");
     // A time the C library cannot turn into a date gives no text rather than garbage.
     EXPECT_EQ(TMenuChooseProfile::FormatTimeStamp(std::numeric_limits<std::int64_t>::max()), "");
