@@ -9,7 +9,7 @@ namespace Nimbo {
 
 std::int32_t VolumeToAttenuation(float volume)
 {
-    const float v = std::clamp(volume, 0.0f, 1.0f);
+    const float v = UnitVolume(volume);
     const float scaled = 9.0f * v + 1.0f;
     const float level = std::log10(scaled);
     const auto attenuation = static_cast<std::int32_t>((level - 1.0f) * 2333.0f);
@@ -83,7 +83,7 @@ void DSoundInstance::AdjustPitch(float semitones)
 
 void DSoundInstance::SetVolume(float volume)
 {
-    m_volume = std::clamp(volume, 0.0f, 1.0f);
+    m_volume = UnitVolume(volume);
     ApplyVolume();
 }
 

@@ -26,6 +26,11 @@ struct DSoundVolumes
 // The buffer volume (hundredths of a decibel) for a linear volume: (log10(9 v + 1) - 1) x 2333 in single
 // precision, truncated; below -2000 it is silence (-10000). Volumes outside 0..1 count as their nearest end.
 std::int32_t VolumeToAttenuation(float volume);
+// A volume kept within 0..1; one that is no number (a scene's "nan") counts as silence.
+inline float UnitVolume(float volume)
+{
+    return volume > 0.0f ? (volume < 1.0f ? volume : 1.0f) : 0.0f;
+}
 
 class DSoundInstance : public SoundInstance
 {

@@ -202,7 +202,7 @@ void DSoundManager::ApplyVolumes()
 void DSoundManager::SetVolume(float volume)
 {
     std::lock_guard<std::mutex> guard(m_lock);
-    m_volumes->effects = std::clamp(volume, 0.0f, 1.0f);
+    m_volumes->effects = UnitVolume(volume);
     ApplyVolumes();
 }
 

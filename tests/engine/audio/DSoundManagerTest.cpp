@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <set>
 #include <thread>
 
@@ -84,6 +85,15 @@ TEST_F(DSoundManagerTest, InstanceVolumeIsTheProductOfAllVolumes)
     EXPECT_EQ(attenuation(), -10000);
     m_manager->SetMuted(false);
     EXPECT_EQ(attenuation(), -605);
+    // A volume that is no number (a scene's "nan") is silence, and reads back as 0.
+    instance->SetVolume(std::numeric_limits<float>::quiet_NaN());
+    EXPECT_EQ(instance->GetVolume(), 0.0f);
+    EXPECT_EQ(attenuation(), -10000);
+    m_manager->SetVolume(std::numeric_limits<float>::quiet_NaN());
+    EXPECT_EQ(m_manager->GetVolume(), 0.0f);
+    m_manager->SetVolume(1.0f);
+    instance->SetVolume(0.5f);
+    EXPECT_EQ(VolumeToAttenuation(std::numeric_limits<float>::quiet_NaN()), -10000);
     // Base volume and pan of an id reach the instances made afterwards; the pan sum is kept within range.
     ASSERT_TRUE(m_manager->SetBaseVolume(m_tone, 0.5f));
     ASSERT_TRUE(m_manager->SetBasePan(m_tone, 8000));
