@@ -3,6 +3,7 @@
 #include "engine/core/ProfileManager.h"
 #include "engine/core/TextUtils.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 
@@ -51,10 +52,15 @@ PlayerProfile::PlayerProfile() : m_name(L"Player") {}
 
 std::string PlayerProfile::MakeKey(const std::string& key)
 {
+    // Keys are written to the profile file as UTF-8, which cannot hold other bytes: a key named from data in
+    // another encoding (a Latin-1 record name) would come back from the file as another key, its value lost. Such
+    // bytes become the characters they stand for in Latin-1 before the key is used at all.
+    const bool plain = std::all_of(key.begin(), key.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    const std::string stored = plain ? key : Utf8WithStrayBytesAsLatin1(key);
     int package = ProfileManager::GetKeyPackageNumber();
     if (package == 0)
-        return key;
-    return std::to_string(package) + "." + key;
+        return stored;
+    return std::to_string(package) + "." + stored;
 }
 
 const std::wstring* PlayerProfile::Find(const std::string& key) const

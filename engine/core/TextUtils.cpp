@@ -273,12 +273,16 @@ std::string WideToUtf8(const std::wstring& text)
     return out;
 }
 
-std::wstring SystemPathToWide(const std::string& path)
+namespace {
+
+// Strict decoding: each well-formed UTF-8 sequence gives its code point (whole, beyond 16 bits too); each byte that
+// is not part of one (a stray continuation byte, a sequence cut short, an overlong form, an encoded surrogate, a
+// value past U+10FFFF) is given on its own.
+template <typename Code, typename Stray>
+void DecodeUtf8Strict(const std::string& text, Code code_point, Stray stray_byte)
 {
-    const auto* s = reinterpret_cast<const unsigned char*>(path.data());
-    const std::size_t size = path.size();
-    std::wstring out;
-    out.reserve(size);
+    const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t size = text.size();
     for (std::size_t i = 0; i < size;) {
         const std::uint32_t lead = s[i];
         std::size_t extra = 0;
@@ -295,16 +299,36 @@ std::wstring SystemPathToWide(const std::string& path)
             valid = (s[i + k] & 0xC0) == 0x80;
             code = (code << 6) | (s[i + k] & 0x3F);
         }
-        // Overlong forms, encoded surrogates and values past U+10FFFF are not valid UTF-8.
         valid = valid && (extra == 0 || (code >= lowest && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF)));
         if (!valid) {
-            out += static_cast<wchar_t>(0xDC00 + lead);
+            stray_byte(lead);
             ++i;
             continue;
         }
-        out += static_cast<wchar_t>(code);
+        code_point(code);
         i += extra + 1;
     }
+}
+
+} // namespace
+
+std::wstring SystemPathToWide(const std::string& path)
+{
+    std::wstring out;
+    out.reserve(path.size());
+    DecodeUtf8Strict(
+        path, [&out](std::uint32_t code) { out += static_cast<wchar_t>(code); },
+        [&out](std::uint32_t byte) { out += static_cast<wchar_t>(0xDC00 + byte); });
+    return out;
+}
+
+std::string Utf8WithStrayBytesAsLatin1(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size() + 8);
+    DecodeUtf8Strict(
+        text, [&out](std::uint32_t code) { AppendUtf8(out, code); },
+        [&out](std::uint32_t byte) { AppendUtf8(out, byte); });
     return out;
 }
 

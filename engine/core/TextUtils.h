@@ -32,6 +32,9 @@ std::string WideToUtf8(const std::wstring& text);
 // gives back the same bytes, so a folder named in any way is found again.
 std::wstring SystemPathToWide(const std::string& path);
 std::string WideToSystemPath(const std::wstring& path);
+// Valid UTF-8 as it is; each byte that is not part of valid UTF-8 becomes the Latin-1 character of its value, as a
+// byte stood for itself in the narrow texts of the Windows C locale. Valid UTF-8 comes out of every text.
+std::string Utf8WithStrayBytesAsLatin1(const std::string& text);
 std::wstring Latin2ToWide(const char* text);
 std::string Latin2ToUtf8(const char* text);
 std::string ToLowerUtf8(const std::string& text);

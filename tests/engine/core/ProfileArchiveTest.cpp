@@ -102,3 +102,29 @@ TEST_F(ProfileArchiveTest, ReadFailuresAreToldApartAndLeaveTheProfileAlone)
                   expected == ProfileArchive::ReadResult::BadHeader);
     }
 }
+
+// Keys come from level data (a record's name in an upgrade key), which may hold any bytes: each key finds its value
+// again after a save and a load, as it did before the save.
+TEST_F(ProfileArchiveTest, KeysOfAnyBytesFindTheirValuesAfterASaveAndALoad)
+{
+    const std::string keys[] = {"Common.Caf\xC3\xA9", "Common.Caf\xE8", "Common.Caf\xE9X", "Common.\xF0\x9F\x98\x80",
+                                "Common.\xFF\xFE", "Common.Plain"};
+    PlayerProfile saved;
+    saved.SetName(L"Ann");
+    int value = 1;
+    for (const std::string& key : keys)
+        saved.SetInt(key, value++);
+    std::wstring xml;
+    ASSERT_TRUE(ProfileArchive::Write(saved, xml));
+    PlayerProfile loaded;
+    ASSERT_EQ(ProfileArchive::Read(xml, loaded), ProfileArchive::ReadResult::Ok);
+    value = 1;
+    for (const std::string& key : keys) {
+        int before = 0;
+        int after = 0;
+        EXPECT_TRUE(saved.GetInt(key, before, 0) && before == value) << key;
+        EXPECT_TRUE(loaded.GetInt(key, after, 0) && after == value) << key;
+        ++value;
+    }
+    EXPECT_EQ(loaded.GetVars(), saved.GetVars());
+}
