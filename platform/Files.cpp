@@ -103,7 +103,7 @@ std::vector<std::string> FindFiles(const std::string& folder, const std::string&
     if (!dir)
         return names;
     while (dirent* entry = ::readdir(dir)) {
-        if (::fnmatch(pattern.c_str(), entry->d_name, FNM_PERIOD) != 0)
+        if (::fnmatch(pattern.c_str(), entry->d_name, FNM_PERIOD | FNM_CASEFOLD) != 0)
             continue;
         std::string path = (folder.empty() ? std::string(".") : folder) + "/" + entry->d_name;
         struct stat info;

@@ -21,8 +21,9 @@ bool SetCurrentFolder(const std::string& path);
 std::string CurrentFolder();
 // The full path of the running executable, whatever its length; empty when it cannot be read.
 std::string ExecutablePath();
-// Names (not paths) of the regular files in a folder that match a shell pattern, sorted by their bytes so that
-// every machine lists them alike (a folder listing's own order differs between file systems).
+// Names (not paths) of the regular files in a folder that match a shell pattern without regard to ASCII case, as
+// Windows matches them, sorted by their bytes so that every machine lists them alike (a folder listing's own order
+// differs between file systems).
 std::vector<std::string> FindFiles(const std::string& folder, const std::string& pattern);
 
 } // namespace Nimbo::Platform

@@ -420,6 +420,28 @@ std::string Join(const std::string& base, const std::string& name)
     return base + "/" + name;
 }
 
+// The name of the regular file in a folder of the system (not of the search path) that is name without regard to
+// ASCII case, the name itself first: the game's archives were named for a file system that ignores case ("Game.pak",
+// "Game_" plus a language code as a switch writes it). The name as given when no entry matches.
+std::string ExistingCaseOf(const std::string& folder, const std::string& name)
+{
+    namespace fs = std::filesystem;
+    std::error_code error;
+    if (fs::is_regular_file(Join(folder, name), error))
+        return name;
+    const std::string wanted = LowerCaseForm(name);
+    std::string found;
+    fs::directory_iterator entry(folder.empty() ? std::string(".") : folder, error);
+    for (; !error && entry != fs::directory_iterator(); entry.increment(error)) {
+        const std::string candidate = entry->path().filename().string();
+        // Sorted, so that every machine picks the same of several.
+        if (LowerCaseForm(candidate) == wanted && (found.empty() || candidate < found) &&
+            entry->is_regular_file(error))
+            found = candidate;
+    }
+    return found.empty() ? name : found;
+}
+
 } // namespace
 
 struct PakListingCache::Listings
@@ -771,8 +793,9 @@ PakMountResult PakMountGame(const PakMountRequest& request)
 {
     const std::string& base = request.baseFolder;
     auto mountEither = [&](const std::string& file) {
-        return PakMount(Join(base, file), nullptr, false) ||
-               PakMount(Join(base, "../Resources/" + file), nullptr, false);
+        const std::string resources = Join(base, "../Resources/");
+        return PakMount(Join(base, ExistingCaseOf(base, file)), nullptr, false) ||
+               PakMount(Join(resources, ExistingCaseOf(resources, file)), nullptr, false);
     };
 
     PakMountResult result;

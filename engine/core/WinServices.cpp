@@ -98,7 +98,10 @@ std::string WinServices::GetPakLanguage()
         if (underscore == std::string::npos)
             continue;
         std::string code = name.substr(underscore + 1, dot - underscore - 1);
-        if (code == "en" || code == "eng")
+        std::string lower = code;
+        for (char& c : lower)
+            c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+        if (lower == "en" || lower == "eng")
             continue;
         if (!IsValidLanguageCode(code)) {
             NIMBO_LOG(LogWarning, "Ignoring language pak \"%s\": \"%s\" is not a language code", name.c_str(),

@@ -129,6 +129,18 @@ TEST_F(PakFileSystemTest, ReleaseLayoutPicksLanguageAndPutsArchivesBeforeProgram
     }
 }
 
+// The archives were named for a file system that ignores case; a switch names the language as the player writes it.
+TEST_F(PakFileSystemTest, ArchivesAreFoundWhateverTheCaseOfTheirNames)
+{
+    Pack("Game", Prog() / "GAME.PAK");
+    Pack("Game_de", Prog() / "game_DE.pak");
+    const PakMountResult result = Mount({}, "de");
+    EXPECT_TRUE(result.releaseLayout);
+    EXPECT_EQ(result.language, "de");
+    EXPECT_EQ(PakRead("strings.txt"), "de");
+    EXPECT_EQ(Mounted(), (std::vector<std::string>{"w/x/y/prog/game_DE.pak", "w/x/y/prog/GAME.PAK", "w/x/y/prog"}));
+}
+
 TEST_F(PakFileSystemTest, ArchivesUnderResourcesAreTheFallback)
 {
     Pack("Game", Prog() / ".." / "Resources" / "Game.pak");

@@ -61,6 +61,8 @@ TEST_F(WinServicesTest, PakLanguageComesFromTheFirstNonEnglishPak)
         // Codes that could not name a file safely are skipped.
         {{"Game_.pak", "Game_a b.pak", "Game_x..pak", "Game_abcdefghijklmnopq.pak"}, "en"},
         {{"Game_x;y.pak", "Game_it.pak"}, "it"},
+        // Names written for a file system that ignores case.
+        {{"GAME_EN.PAK", "game_fr.pak"}, "fr"},
     };
     for (const Case& c : cases) {
         for (const auto& entry : fs::directory_iterator(m_folder))
