@@ -211,17 +211,23 @@ void THotelImpl::ShowResultPanel()
 
     if (!dialog)
         return;
-    // A click is a release over the button; the dialog may outlive the level, so each holds it weakly.
+    // A click is a release over the button; the dialog may outlive the level, so each holds it weakly. A dialog that
+    // has left (the first of two clicks in one frame closed it) takes no more: its buttons stay in the widget tree
+    // until the next update, and a second run would move the player on a second time.
     const std::weak_ptr<THotel> weak = mSelf;
-    const auto bind = [&dialog, &weak](const char* name, void (THotelImpl::*handler)()) {
+    const std::weak_ptr<TMenuBase> weakDialog = dialog;
+    const auto bind = [&dialog, &weak, &weakDialog](const char* name, void (THotelImpl::*handler)()) {
         const auto button = dialog->GetButton(name);
         const auto& widget = button ? button->GetWidget() : nullptr;
         if (!widget)
             return;
         std::weak_ptr<Nimbo::TButtonEx> weakWidget = widget;
-        widget->m_onLeftRelease = [weak, weakWidget, handler] {
+        widget->m_onLeftRelease = [weak, weakWidget, weakDialog, handler] {
             const auto pressed = weakWidget.lock();
             if (!pressed || !pressed->IsOver() || pressed->IsInputDisabled())
+                return;
+            const auto open = weakDialog.lock();
+            if (!open || open->IsLeaving())
                 return;
             if (const auto hotel = weak.lock())
                 (static_cast<THotelImpl*>(hotel.get())->*handler)();

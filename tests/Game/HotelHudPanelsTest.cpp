@@ -552,6 +552,32 @@ TEST_F(HotelHudPanelsTest, ContinueLeadsToTheNextStageTheBoardingHouseOrTheLevel
     }
 }
 
+// A double click whose both halves land in one frame (a fast player, a bouncing button): the summary has left with
+// the first, and the second moves nobody on again.
+TEST_F(HotelHudPanelsTest, ContinueClickedTwiceInOneFrameMovesOnOneStage)
+{
+    THeadlessOptions options;
+    options.stage = 3;
+    ASSERT_TRUE(Start(options));
+    const auto first = Hotel();
+    ASSERT_TRUE(Finish(5000, 1));
+    const auto app = run->GetApplication();
+    app->SetNextScreenId(ID_HOTEL_GAME);
+    const auto button = Menus()->GetTopScreen()->FindButtonByName("ContinueButton");
+    ASSERT_TRUE(button && button->GetWidget());
+    const auto widget = button->GetWidget();
+    Click("ContinueButton");
+    widget->SetOver(true);
+    widget->OnPointerPress(0, 0, 0, 1);
+    widget->OnPointerRelease(0, 0, 0, 1);
+    ASSERT_TRUE(AwaitLevel(first));
+    run->Run(0.1f);
+    ASSERT_TRUE(StepUntil([&] { return run->GetMenuStack().back() != ID_LOADING; }));
+    EXPECT_EQ(app->GetStage(), 4);
+    EXPECT_EQ(Hotel()->GetStage(), 4);
+    EXPECT_EQ(run->GetMenuStack().back(), ID_HOTEL_GAME);
+}
+
 TEST_F(HotelHudPanelsTest, RetryPlaysTheStageAgainAndMapOpensTheLevelMap)
 {
     THeadlessOptions options;
