@@ -225,11 +225,21 @@ bool EditWidget::IsWordChar(char16_t character)
         std::string name = "C";
         if (auto os = System::GetOSServices())
             name = os->GetLocaleName();
+        // The plain C locale knows letters of ASCII alone, where wide letters of every script are letters in any
+        // locale of the system the game was written for: its UTF-8 form tells them apart as that one did.
+        if (name == "C" || name == "POSIX")
+            name = "C.UTF-8";
         try {
             m_wordLocale = std::make_unique<std::locale>(name.c_str());
         } catch (const std::exception&) {
-            NIMBO_LOG(LogInfo, "locale \"%s\" is not available; words are told apart in the C locale", name.c_str());
-            m_wordLocale = std::make_unique<std::locale>(std::locale::classic());
+            try {
+                m_wordLocale = std::make_unique<std::locale>("C.UTF-8");
+                NIMBO_LOG(LogInfo, "locale \"%s\" is not available; words are told apart in C.UTF-8", name.c_str());
+            } catch (const std::exception&) {
+                NIMBO_LOG(LogInfo, "locale \"%s\" is not available; words are told apart in the C locale",
+                          name.c_str());
+                m_wordLocale = std::make_unique<std::locale>(std::locale::classic());
+            }
         }
     }
     const auto c = static_cast<wchar_t>(character);

@@ -10,6 +10,7 @@
 #include "engine/ui/EditWidget.h"
 #include "engine/ui/InputManager.h"
 #include "platform/Clipboard.h"
+#include "platform/Environment.h"
 
 #include <gtest/gtest.h>
 
@@ -321,6 +322,20 @@ TEST_F(Edit, WordTestLeavesTheProcessLocaleAlone)
     EXPECT_FALSE(field.IsWordChar(u' '));
     EXPECT_FALSE(field.IsWordChar(u'-'));
     EXPECT_EQ(std::setlocale(LC_ALL, nullptr), before);
+    // Letters beyond ASCII are letters whatever the user's locale: here none is named (the C locale), and one is
+    // named that is not installed.
+    for (const char* lang : {"", "xx_NOWHERE.UTF-8"}) {
+        Nimbo::Platform::FakeEnvironment environment;
+        if (*lang)
+            environment.Set("LANG", lang);
+        Nimbo::Platform::SetSystemEnvironment(&environment);
+        system.m_osServices = std::make_shared<Nimbo::WinServices>();
+        Nimbo::EditWidget other{8, &listener};
+        EXPECT_TRUE(other.IsWordChar(u'\u00EB')) << lang;
+        EXPECT_TRUE(other.IsWordChar(u'\u0436')) << lang;
+        EXPECT_FALSE(other.IsWordChar(u'\u2014')) << lang;
+        Nimbo::Platform::SetSystemEnvironment(nullptr);
+    }
 }
 
 TEST_F(Edit, WithoutAFontNothingIsEdited)
