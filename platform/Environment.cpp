@@ -2,6 +2,7 @@
 #include "platform/ServiceSlot.h"
 
 #include <clocale>
+#include <csignal>
 #include <cstdlib>
 #include <locale.h>
 #include <unistd.h>
@@ -59,6 +60,29 @@ std::string UserLocaleName(Environment& environment)
 unsigned ProcessId()
 {
     return static_cast<unsigned>(::getpid());
+}
+
+namespace {
+
+extern "C" void QuitOnHangup(int)
+{
+    // The termination signal's own handler (the window layer's, once it is up) makes it a quit request.
+    std::raise(SIGTERM);
+}
+
+} // namespace
+
+void KeepRunningOnHangupAndClosedPipes()
+{
+    struct sigaction ignore = {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGPIPE, &ignore, nullptr);
+    struct sigaction hangup = {};
+    hangup.sa_handler = QuitOnHangup;
+    sigemptyset(&hangup.sa_mask);
+    hangup.sa_flags = SA_RESTART;
+    sigaction(SIGHUP, &hangup, nullptr);
 }
 
 } // namespace Nimbo::Platform

@@ -7,6 +7,7 @@
 #include "engine/core/OSFunctions.h"
 #include "engine/core/PakFileSystem.h"
 #include "engine/core/TextUtils.h"
+#include "platform/Environment.h"
 #include "platform/WinDefs.h"
 
 #include <string>
@@ -22,6 +23,7 @@ int ReportCorruptData()
 
 int RunGameEntry(int argc, char** argv, const PackageRunner& run)
 {
+    Nimbo::Platform::KeepRunningOnHangupAndClosedPipes();
     Nimbo::PakFileSystemInit(argc > 0 && argv && argv[0] ? argv[0] : "");
     // game.ini lies beside the executable, whatever folder the game was started from.
     const std::string programFolder = Nimbo::WideToSystemPath(Nimbo::GetExecutableFolder());

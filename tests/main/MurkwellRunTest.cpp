@@ -49,7 +49,8 @@ protected:
 
     // Starts the game from another folder on the test's display; standard error goes to a file. With a wrapper,
     // the wrapper is started with the game's path as its last argument.
-    pid_t Start(const std::vector<std::string>& arguments = {}, const std::vector<std::string>& wrapper = {})
+    pid_t Start(const std::vector<std::string>& arguments = {}, const std::vector<std::string>& wrapper = {},
+                int errorsTo = -1)
     {
         std::vector<std::string> env = {"HOME=" + (m_root / "home").string(), "SDL_AUDIODRIVER=dummy",
                                         "XDG_RUNTIME_DIR=" + (m_root / "run").string(), "PATH=/usr/bin:/bin",
@@ -75,7 +76,10 @@ protected:
         const std::string errors = (m_root / "stderr.txt").string();
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (errorsTo >= 0)
+            posix_spawn_file_actions_adddup2(&actions, errorsTo, 2);
+        else
+            posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
         const std::string elsewhere = (m_root / "elsewhere").string();
         posix_spawn_file_actions_addchdir_np(&actions, elsewhere.c_str());
@@ -105,9 +109,9 @@ protected:
 
     // A running game ends cleanly when asked to terminate, as when its window is closed. It is asked only once
     // its settings show that it runs, so the test sees both marks.
-    int RunUntilStarted(const std::vector<std::string>& arguments = {})
+    int RunUntilStarted(const std::vector<std::string>& arguments = {}, int signal = SIGTERM, int errorsTo = -1)
     {
-        const pid_t pid = Start(arguments);
+        const pid_t pid = Start(arguments, {}, errorsTo);
         bool running = false;
         for (int i = 0; i < 400 && !running && pid > 0; ++i) {
             running = Settings().find(kInProgress1) != std::string::npos;
@@ -117,7 +121,7 @@ protected:
                 usleep(25 * 1000);
         }
         if (pid > 0)
-            kill(pid, SIGTERM);
+            kill(pid, signal);
         const int code = Finish(pid);
         return running ? code : -3000;
     }
@@ -199,6 +203,22 @@ TEST_F(MurkwellRun, CleanRunLeavesPrivateSettingsWithTheDefaults)
 
 // The game on a display of its own that is not 4:3: after it has drawn for a while the screen is read back, then
 // the window is closed.
+// A game started from a terminal: the terminal closed (a hang-up), or its standard error read by a program that
+// has ended (a pager quit early). Either way it ends through its shutdown, with its settings written.
+TEST_F(MurkwellRun, AHangupOrAClosedErrorPipeEndsTheGameInOrder)
+{
+    WriteIni("Murkwell\n");
+    EXPECT_EQ(RunUntilStarted({"-null_renderer"}, SIGHUP), 0) << m_errors;
+    EXPECT_NE(Settings().find("<first>1.InProgress</first>\n\t\t\t<second>0</second>"), std::string::npos);
+
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    close(ends[0]);
+    EXPECT_EQ(RunUntilStarted({"-null_renderer"}, SIGTERM, ends[1]), 0);
+    close(ends[1]);
+    EXPECT_NE(Settings().find("<first>1.InProgress</first>\n\t\t\t<second>0</second>"), std::string::npos);
+}
+
 TEST_F(MurkwellRun, FramesShowTheClearedScreenAndTheOverlay)
 {
     if (!fs::exists("/usr/bin/xvfb-run") || !fs::exists("/usr/bin/import"))
