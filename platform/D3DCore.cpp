@@ -13,6 +13,7 @@
 #include <cstring>
 #include <iterator>
 #include <limits>
+#include <system_error>
 #include <utility>
 
 namespace Nimbo::Platform {
@@ -293,20 +294,30 @@ void D3DCore::MakeTargetAhead(std::shared_ptr<CoreTexture> texture, std::vector<
 {
     if (!OwnContext())
         return;
-    m_context->ReleaseCurrent();
-    m_ahead = std::thread([this, texture = std::move(texture), kinds = std::move(kinds)] {
-        if (m_context->MakeCurrent()) {
-            UploadTexture(*texture);
-            // The clear goes to the driver's own threads now rather than with the first frame.
+    auto make = [this, texture = std::move(texture), kinds = std::move(kinds)] {
+        UploadTexture(*texture);
+        // The clear goes to the driver's own threads now rather than with the first frame.
+        glFlush();
+        if (!kinds.empty() && texture->framebuffer) {
+            DrawWithoutArea(kinds, *texture);
             glFlush();
-            if (!kinds.empty() && texture->framebuffer) {
-                DrawWithoutArea(kinds, *texture);
-                glFlush();
-            }
-            m_context->ReleaseCurrent();
         }
-        ReleaseThreadLocalState();
-    });
+    };
+    m_context->ReleaseCurrent();
+    try {
+        // The work is copied into the thread, so that it is still here when no thread could be made.
+        m_ahead = std::thread([this, make] {
+            if (m_context->MakeCurrent()) {
+                make();
+                m_context->ReleaseCurrent();
+            }
+            ReleaseThreadLocalState();
+        });
+    } catch (const std::system_error&) {
+        // No helper thread to be had: the context comes back, and the target is made here instead.
+        if (m_context->MakeCurrent())
+            make();
+    }
 }
 
 HRESULT D3DCore::PrepareWindowDraws(const D3DDrawKind* kinds, unsigned count)

@@ -1,6 +1,7 @@
 #include "platform/MusicStream.h"
 
 #include <algorithm>
+#include <system_error>
 
 namespace Nimbo::Platform {
 
@@ -35,10 +36,10 @@ MusicStream::~MusicStream()
     m_thread.join();
 }
 
-bool MusicStream::StartDecoding()
+MusicStream::Start MusicStream::StartDecoding()
 {
     if (m_thread.joinable())
-        return false;
+        return Start::kRunning;
     if (!m_decoder && m_reopen) {
         m_decoder = m_reopen();
         // A file that no longer opens as it did plays as an empty stream.
@@ -49,17 +50,26 @@ bool MusicStream::StartDecoding()
         std::lock_guard<std::mutex> guard(m_lock);
         m_ring.assign(m_capacity * 2, 0);
     }
-    m_thread = std::thread([this] { DecodeLoop(); });
-    return true;
+    try {
+        m_thread = std::thread([this] { DecodeLoop(); });
+    } catch (const std::system_error&) {
+        // No thread to be had (the process's limit reached): the stream stays silent, and a later play tries again.
+        return Start::kFailed;
+    }
+    return Start::kStarted;
 }
 
-void MusicStream::Play()
+bool MusicStream::Play()
 {
     // The first play fills the ring before the mixer hears the stream, as a stream decoded ahead would be.
-    if (StartDecoding())
+    const Start start = StartDecoding();
+    if (start == Start::kFailed)
+        return false;
+    if (start == Start::kStarted)
         WaitFilled();
     std::lock_guard<std::mutex> guard(m_lock);
     m_playing = true;
+    return true;
 }
 
 void MusicStream::Stop()
@@ -127,7 +137,8 @@ std::uint64_t MusicStream::GetPosition() const
 
 void MusicStream::WaitFilled()
 {
-    StartDecoding();
+    if (StartDecoding() == Start::kFailed)
+        return;
     std::unique_lock<std::mutex> guard(m_lock);
     m_wake.wait(guard, [this] { return m_quit || (!m_seekPending && (m_count == m_capacity || m_decodedToEnd)); });
 }

@@ -43,8 +43,9 @@ public:
     MusicStream(const MusicStream&) = delete;
     MusicStream& operator=(const MusicStream&) = delete;
 
-    // From the current position; a stream that played out starts again from the beginning.
-    void Play();
+    // From the current position; a stream that played out starts again from the beginning. False when the
+    // stream's decoder thread could not be started: it stays silent and not playing.
+    bool Play();
     // Stops and keeps the position.
     void Stop();
     bool IsPlaying() const;
@@ -59,14 +60,21 @@ public:
     std::uint64_t GetLength() const { return m_length; }
     std::uint32_t GetRate() const { return m_rate; }
 
-    // Waits until the ring is full or the stream has been decoded to its end (tests drive the mixer by hand).
+    // Waits until the ring is full or the stream has been decoded to its end (tests drive the mixer by hand); at
+    // once when the decoder thread could not be started.
     void WaitFilled();
 
     void MixInto(float* accumulator, std::size_t frames, std::uint32_t outputRate) override;
 
 private:
-    // Starts the decoder thread on a stream that has none yet; false when it runs already. Main thread only.
-    bool StartDecoding();
+    // Starts the decoder thread on a stream that has none yet. Main thread only.
+    enum class Start
+    {
+        kStarted,
+        kRunning, // it ran already
+        kFailed   // no thread could be made
+    };
+    Start StartDecoding();
     void DecodeLoop();
     void PopFrame();
 

@@ -1,6 +1,7 @@
 #include "engine/audio/AudiereMusicInterface.h"
 
 #include "engine/audio/MusicFiles.h"
+#include "engine/core/Log.h"
 #include "platform/MusicStream.h"
 
 #include <climits>
@@ -25,7 +26,10 @@ bool AudiereMusicSource::Play()
 {
     if (!m_stream)
         return false;
-    m_stream->Play();
+    if (!m_stream->Play()) {
+        NIMBO_LOG(LogError, "music: no thread could be started to decode the stream; it stays silent");
+        return false;
+    }
     return true;
 }
 

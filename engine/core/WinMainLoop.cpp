@@ -1,6 +1,7 @@
 #include "engine/core/WinMainLoop.h"
 
 #include "Renderer/DrawChange.h"
+#include "engine/core/Log.h"
 #include "engine/core/OsData.h"
 #include "platform/MessageExtraInfo.h"
 
@@ -8,6 +9,7 @@
 #include <cctype>
 #include <cstdint>
 #include <exception>
+#include <system_error>
 #include <thread>
 
 namespace Nimbo {
@@ -173,7 +175,14 @@ MainLoopStart WinMainLoop::Init()
                     thread.join();
             }
         } joined{preparing};
-        windowMade_ = [&preparing, &prepare] { preparing = std::thread(prepare); };
+        windowMade_ = [&preparing, &prepare] {
+            try {
+                preparing = std::thread(prepare);
+            } catch (const std::system_error&) {
+                // No thread to be had: the data is prepared below, after the window, on this thread.
+                NIMBO_LOG(LogWarning, "no thread for preparing the game's data: it is prepared after the window");
+            }
+        };
         PlaceWindow(firstTitle);
         windowMade_ = nullptr;
         if (preparing.joinable())

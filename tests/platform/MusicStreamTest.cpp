@@ -4,10 +4,33 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+#include <pthread.h>
+
+#include <atomic>
+#include <cerrno>
 #include <memory>
 #include <vector>
 
 using namespace Nimbo::Platform;
+
+namespace {
+
+// While set, this program gets no new threads, as a process at its limit of threads gets none.
+std::atomic<bool> g_refuseThreads{false};
+
+} // namespace
+
+// Stands in front of the C library's own for every thread of this program (this file is kept out of the thread
+// sanitizer's build, whose runtime has its own).
+extern "C" int pthread_create(pthread_t* thread, const pthread_attr_t* attributes, void* (*start)(void*), void* argument)
+{
+    if (g_refuseThreads.load())
+        return EAGAIN;
+    using Create = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
+    static const auto real = reinterpret_cast<Create>(dlsym(RTLD_NEXT, "pthread_create"));
+    return real(thread, attributes, start, argument);
+}
 
 namespace {
 
@@ -135,3 +158,22 @@ TEST(MusicStreamTest, AClaimedRateSizesTheRingNoLargerThanTheMixerPlays)
 }
 
 } // namespace
+
+TEST(MusicStreamTest, WithoutAThreadToDecodeOnTheStreamStaysSilentAndPlaysOnceOneIsHad)
+{
+    auto alive = std::make_shared<int>(0);
+    auto mixer = AudioMixer::Create(kRate);
+    auto stream = std::make_shared<MusicStream>(std::make_unique<ConstantDecoder>(alive));
+    mixer->AddSource(stream);
+    g_refuseThreads = true;
+    const bool played = stream->Play();
+    stream->WaitFilled();
+    g_refuseThreads = false;
+    EXPECT_FALSE(played);
+    EXPECT_FALSE(stream->IsPlaying());
+    EXPECT_EQ(LeftSample(*mixer), 0);
+
+    EXPECT_TRUE(stream->Play());
+    EXPECT_TRUE(stream->IsPlaying());
+    EXPECT_GT(LeftSample(*mixer), 4000);
+}

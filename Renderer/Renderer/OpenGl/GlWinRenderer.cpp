@@ -16,6 +16,7 @@
 #include <GL/glext.h>
 
 #include <cstring>
+#include <system_error>
 
 namespace Nimbo {
 
@@ -383,15 +384,24 @@ void GlWinRenderer::PrepareFirstFrame()
         return;
     m_context->ReleaseCurrent();
     m_lent.store(true, std::memory_order_relaxed);
-    m_ahead = std::thread([this] {
-        if (m_context->MakeCurrent()) {
+    try {
+        m_ahead = std::thread([this] {
+            if (m_context->MakeCurrent()) {
+                RehearseFirstFrame();
+                // What the driver's threads still have to do goes to them now rather than with the first frame.
+                glFlush();
+                m_context->ReleaseCurrent();
+            }
+            Platform::ReleaseThreadLocalState();
+        });
+    } catch (const std::system_error&) {
+        // No helper thread to be had: the context comes back, and the first frame is rehearsed here instead.
+        m_lent.store(false, std::memory_order_relaxed);
+        if (m_context->MakeCurrent())
             RehearseFirstFrame();
-            // What the driver's threads still have to do goes to them now rather than with the first frame.
-            glFlush();
-            m_context->ReleaseCurrent();
-        }
-        Platform::ReleaseThreadLocalState();
-    });
+        else
+            NIMBO_LOG(LogError, "OpenGL: the context could not be taken back: %s", m_context->LastError().c_str());
+    }
 }
 
 std::shared_ptr<GlTexture> GlWinRenderer::TakePreparedTarget(int width, int height)
