@@ -35,6 +35,9 @@ public:
     {
     }
     virtual bool HasChar(wchar_t) const { return false; }
+    // Whether the character has a glyph of its own, not one standing in since a draw met it without one: what a
+    // text field may take in.
+    virtual bool HasOwnGlyph(wchar_t c) const { return HasChar(c); }
 
     int ascent = 0;
     int ascentPadding = 0;

@@ -381,6 +381,7 @@ private:
 void SimpleFont::Clear()
 {
     m_glyphs.clear();
+    m_standIns.clear();
     m_drawGlyphs.fill(nullptr);
     m_glyphList.clear();
     m_glyphImage.reset();
@@ -442,7 +443,21 @@ float SimpleFont::CharWidth(wchar_t c, wchar_t) const
     if (m_upperCase)
         c = Platform::ToUpperChar(c);
     const Glyph* glyph = FindGlyph(c);
+    // A character the font lacks is measured as the glyph that will stand in for it when drawn: a text laid out
+    // before its first draw then keeps its lines and its centre once the draw has met the character.
+    if (!glyph && c != 0)
+        glyph = StandIn();
     return glyph ? float(glyph->advance) * m_scaleX : 0.0f;
+}
+
+const SimpleFont::Glyph* SimpleFont::StandIn() const
+{
+    if (m_glyphs.empty())
+        return nullptr;
+    auto fallback = m_glyphs.find(L'_');
+    if (fallback == m_glyphs.end())
+        fallback = m_glyphs.begin();
+    return fallback->second.get();
 }
 
 float SimpleFont::StringWidth(const std::wstring& text) const
@@ -474,6 +489,7 @@ const SimpleFont::Glyph* SimpleFont::GlyphForDrawing(wchar_t c)
         fallback = m_glyphs.begin();
     std::shared_ptr<Glyph> glyph = fallback->second;
     m_glyphs.emplace(c, glyph);
+    m_standIns.insert(c);
     if (small)
         m_drawGlyphs[unsigned(c)] = glyph.get();
     return glyph.get();

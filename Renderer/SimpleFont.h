@@ -5,6 +5,7 @@
 
 #include <array>
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <vector>
@@ -42,6 +43,7 @@ public:
     void Draw(Graphics& graphics, float x, float y, const Matrix3& transform, const std::wstring& text,
               const Color& colour) override;
     bool HasChar(wchar_t c) const override { return m_glyphs.count(c) != 0; }
+    bool HasOwnGlyph(wchar_t c) const override { return HasChar(c) && m_standIns.count(c) == 0; }
 
     void SetCorrectionScale(float x, float y)
     {
@@ -62,11 +64,16 @@ private:
 
     // The glyph a character draws with, entering a fallback for a character the font lacks.
     const Glyph* GlyphForDrawing(wchar_t c);
+    // The glyph that stands in for a character the font lacks: "_" when the font has it, else the glyph of the
+    // smallest character; none for an empty font.
+    const Glyph* StandIn() const;
     void Clear();
 
     std::string m_descriptionPath;
     std::string m_layerImageName;
     std::map<wchar_t, std::shared_ptr<Glyph>> m_glyphs;
+    // The characters entered in m_glyphs with the stand-in glyph.
+    std::set<wchar_t> m_standIns;
     std::vector<std::shared_ptr<Glyph>> m_glyphList; // file order, while loading
     int m_pointSize = 0;
     std::shared_ptr<Image> m_glyphImage;

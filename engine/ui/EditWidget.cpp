@@ -118,7 +118,7 @@ void EditWidget::OnKeyDown(int code)
 
 void EditWidget::OnChar(char16_t character)
 {
-    if (m_font && m_font->HasChar(static_cast<wchar_t>(character)) &&
+    if (m_font && m_font->HasOwnGlyph(static_cast<wchar_t>(character)) &&
         (!m_listener || m_listener->AcceptChar(m_id, character)))
         ProcessKey(0, character);
 }
@@ -408,7 +408,7 @@ void EditWidget::ProcessKey(int code, char16_t character)
         std::wstring kept;
         for (wchar_t c : pasted) {
             const auto unit = static_cast<char16_t>(c);
-            if (static_cast<wchar_t>(unit) == c && m_font->HasChar(c) &&
+            if (static_cast<wchar_t>(unit) == c && m_font->HasOwnGlyph(c) &&
                 (!m_listener || m_listener->AcceptChar(m_id, unit)))
                 kept.push_back(c);
         }
@@ -485,7 +485,8 @@ void EditWidget::ProcessKey(int code, char16_t character)
         }
     } else if (character > 31) {
         const auto c = static_cast<wchar_t>(character);
-        if (m_font->CharWidthOf(c) > 0.0f && (!m_listener || m_listener->AcceptChar(m_id, character))) {
+        if (m_font->HasOwnGlyph(c) && m_font->CharWidthOf(c) > 0.0f &&
+            (!m_listener || m_listener->AcceptChar(m_id, character))) {
             if (HasSelection()) {
                 RemoveSelection();
                 recordUndo = true;

@@ -4,6 +4,7 @@
 #include "Renderer/Graphics.h"
 #include "engine/core/Matrix3.h"
 #include "engine/core/PakFileSystem.h"
+#include "engine/ui/EditWidget.h"
 
 #include <filesystem>
 #include <fstream>
@@ -87,7 +88,7 @@ TEST_F(SimpleFontTest, ReadsEverySectionOfTheDescription)
     EXPECT_EQ(b->offsetX, 1);
     EXPECT_EQ(font.CharWidthOf(L'\''), 3.0f);
     EXPECT_EQ(font.CharWidthOf(L'"'), 5.0f);
-    EXPECT_EQ(font.StringWidth(L"AB_x"), 24.0f); // unknown characters measure 0
+    EXPECT_EQ(font.StringWidth(L"AB_x"), 31.0f); // a character the font lacks measures as "_", its stand-in
     EXPECT_FALSE(font.HasChar(L'x'));
 }
 
@@ -232,12 +233,24 @@ TEST_F(SimpleFontDrawTest, NearlyInvisibleTextIsNotDrawn)
 TEST_F(SimpleFontDrawTest, MissingCharactersDrawAsUnderscoreFromACopy)
 {
     const std::wstring text = L"AxB";
+    // Measured before its first draw as it is drawn, so that a text laid out then keeps its lines and its centre.
+    EXPECT_EQ(font_.StringWidth(text), 9.0f + 7.0f + 8.0f);
     font_.Draw(g_, 0, 20, Matrix3(), text, Color());
     EXPECT_EQ(text, L"AxB");
     ASSERT_EQ(renderer_->quads.size(), 3u);
     EXPECT_FLOAT_EQ(renderer_->quads[1].u, 16.0f / 64.0f); // the "_" glyph
+    EXPECT_EQ(renderer_->quads[2].x - renderer_->quads[0].x, 9.0f + 7.0f + 1.0f); // B's own offset is 1
     EXPECT_TRUE(font_.HasChar(L'x'));
-    EXPECT_EQ(font_.CharWidthOf(L'x'), 7.0f);
+    EXPECT_EQ(font_.StringWidth(text), 9.0f + 7.0f + 8.0f);
+
+    // The stand-in is no glyph of the character's own: a text field does not take it in.
+    EXPECT_FALSE(font_.HasOwnGlyph(L'x'));
+    EXPECT_TRUE(font_.HasOwnGlyph(L'A'));
+    EditWidget field{1, nullptr};
+    field.SetFont(&font_, nullptr);
+    for (wchar_t c : std::wstring(L"AxB"))
+        field.OnChar(static_cast<char16_t>(c));
+    EXPECT_EQ(field.GetText(), L"AB");
 }
 
 TEST_F(SimpleFontDrawTest, WithoutUnderscoreTheSmallestCharacterStandsInAtOnce)
