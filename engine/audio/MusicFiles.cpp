@@ -81,6 +81,9 @@ public:
         const ogg_int64_t frames = ov_pcm_total(&m_file, -1);
         if (!info || !ov_seekable(&m_file) || frames < 0)
             return Refuse(fileName, "the stream's length is unknown");
+        // As the other formats: a track without a sample would play out at once, its fade never ending.
+        if (frames == 0)
+            return Refuse(fileName, "no samples");
         if (info->channels < 1 || info->channels > 255 || info->rate <= 0 || info->rate > INT32_MAX)
             return Refuse(fileName, "unusable channel count or rate");
         for (long link = 1; link < ov_streams(&m_file); ++link) {

@@ -82,9 +82,11 @@ TEST_F(AudiereMusicInterfaceTest, FilesOpenUnderTheirNameOrWithOggOrMp3Appended)
     Put("noise.mp3", std::string(3000, '\x5a'));
     const std::string tune = Bytes("tune.ogg");
     Put("cut.ogg", tune.substr(0, 60));
+    // A stream without a sample, as sox writes one: it would play out at once and hold its set's fade forever.
+    ASSERT_TRUE(Sox({"-n", "-r", "11025", "-c", "1", "empty.ogg", "trim", "0", "0"}));
     const Case cases[] = {
-        {"tune", true, 1.0f},  {"tune.ogg", true, 1.0f}, {"only", true, 1.0f}, {"missing", false, 0.0f},
-        {"junk", false, 0.0f}, {"noise", false, 0.0f},   {"cut", false, 0.0f},
+        {"tune", true, 1.0f},  {"tune.ogg", true, 1.0f}, {"only", true, 1.0f},   {"missing", false, 0.0f},
+        {"junk", false, 0.0f}, {"noise", false, 0.0f},   {"cut", false, 0.0f}, {"empty", false, 0.0f},
     };
     int id = 1;
     for (const Case& c : cases) {
