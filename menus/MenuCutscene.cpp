@@ -258,12 +258,14 @@ void TMenuCutscene::JumpOrForward(const std::string& frameName, bool jumpButton)
         const int to = animation->GetNamedFrameTime(frameName, index);
         if (count != -1 && index != -1 && to != -1 && to > from) {
             auto clip = animation->GetClip();
+            // A frame number at the top of the range, from a clip before its first frame, is further than an int.
+            const int frames = int(std::min<std::int64_t>(std::int64_t(to) - from, INT_MAX));
             if (jumpButton) {
                 const Nimbo::Clip::Children children = clip ? clip->GetChildren() : Nimbo::Clip::Children();
                 for (const auto& child : children)
-                    AdvanceClipTree(child, to - from);
+                    AdvanceClipTree(child, frames);
             } else {
-                AdvanceClipTree(clip, to - from);
+                AdvanceClipTree(clip, frames);
             }
             return;
         }
