@@ -29,9 +29,8 @@ bool ReadGameIni(std::string& title, const char* fileName)
     Nimbo::PakFile* file = Nimbo::PakFileOpen(fileName, "rb");
     if (!file)
         return false;
-    Nimbo::PakFileSeek(file, 0, 2);
-    std::int64_t size = Nimbo::PakFileTell(file);
-    Nimbo::PakFileSeek(file, 0, 0);
+    // The stated length, not a seek to the end, which in a compressed entry inflates all of it.
+    std::int64_t size = Nimbo::PakFileLength(file);
     if (size < 0) {
         NIMBO_LOG(Nimbo::LogError, "%s: size unknown", fileName);
         size = 0;

@@ -35,12 +35,13 @@ bool ipakstream::Open(const wchar_t* path)
 bool ipakstream::LoadAll(PakFile* file)
 {
     Drop();
-    if (!file || PakFileSeek(file, 0, 2) == 0)
+    // The length the pak states, asked for rather than found by a seek to the end: in a compressed entry that seek
+    // inflates the whole stated length, which a broken pak states as gigabytes for a few bytes of data.
+    const std::int64_t size = PakFileLength(file);
+    if (!file || size < 0 || PakFileSeek(file, 0, 0) == 0)
         return false;
-    const std::int64_t size = PakFileTell(file);
-    PakFileSeek(file, 0, 0);
     // The image size is 32-bit: larger files are refused rather than cut.
-    if (size < 0 || size > std::numeric_limits<std::int32_t>::max()) {
+    if (size > std::numeric_limits<std::int32_t>::max()) {
         NIMBO_LOG(LogWarning, "A file of %lld bytes is too large to hold whole", static_cast<long long>(size));
         return false;
     }
