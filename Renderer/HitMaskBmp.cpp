@@ -2,6 +2,7 @@
 #include "Renderer/ImageDecoders.h"
 #include "Renderer/ImageSource.h"
 #include "engine/core/Log.h"
+#include "platform/Files.h"
 
 #include <climits>
 #include <cstdio>
@@ -76,7 +77,8 @@ bool WriteBmp24(const uint32_t* pixels, int width, int height, int stride, const
         NIMBO_LOG(LogWarning, "BMP: nothing to write for %d x %d", width, height);
         return false;
     }
-    FILE* file = std::fopen(path.c_str(), "wb");
+    // Private, as every file the game writes into the player's folder (screenshots land there).
+    FILE* file = Platform::OpenFile(path, "wb");
     if (!file)
         return false;
     // The sizes count the row padding; without it readers take the file for damaged.

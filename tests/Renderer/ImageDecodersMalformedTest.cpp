@@ -6,6 +6,8 @@
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
+
+#include <filesystem>
 #include <zlib.h>
 
 using namespace Nimbo;
@@ -400,6 +402,9 @@ TEST(WriteBmp24, PadsRowsAndImageMagickReadsItBack)
     for (bool flip : {false, true}) {
         const std::string path = dir / (flip ? "flip.bmp" : "plain.bmp");
         ASSERT_TRUE(WriteBmp24(pixels, 3, 3, 12, path, flip));
+        // Screenshots go to the player's folder, whose files are private.
+        EXPECT_EQ(std::filesystem::status(path).permissions() & std::filesystem::perms::all,
+                  std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
         const Bytes b = ReadFile(path);
         ASSERT_EQ(54u + 3 * 12, b.size());
         EXPECT_EQ(54u + 36, uint32_t(b[2] | b[3] << 8 | b[4] << 16 | b[5] << 24));
