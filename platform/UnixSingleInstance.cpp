@@ -56,11 +56,28 @@ std::string UnixSingleInstance::SafeName(const std::string& name)
     return out;
 }
 
+namespace {
+
+// Someone else's folder, or one others may write into, cannot hold our claim safely.
+bool IsPrivateFolder(const std::string& folder)
+{
+    struct stat st
+    {
+    };
+    return lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == getuid() && (st.st_mode & 0022) == 0;
+}
+
+} // namespace
+
 bool UnixSingleInstance::ResolveFolder()
 {
     if (folder_.empty()) {
         std::string runtime;
-        if (SystemEnvironment().Get("XDG_RUNTIME_DIR", runtime) && !runtime.empty() && runtime[0] == '/') {
+        // A runtime folder that is named but cannot hold the claim (a file, a shared folder such as /tmp) counts as
+        // none: the claim then lies where every copy without one looks, rather than nowhere, which would let two
+        // copies run on one player's files.
+        if (SystemEnvironment().Get("XDG_RUNTIME_DIR", runtime) && !runtime.empty() && runtime[0] == '/' &&
+            IsPrivateFolder(runtime)) {
             folder_ = runtime;
         } else {
             folder_ = "/tmp/nimbo-" + std::to_string(getuid());
@@ -70,11 +87,7 @@ bool UnixSingleInstance::ResolveFolder()
             }
         }
     }
-    // Someone else's folder, or one others may write into, cannot hold our claim safely.
-    struct stat st
-    {
-    };
-    if (lstat(folder_.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid() || (st.st_mode & 0022) != 0) {
+    if (!IsPrivateFolder(folder_)) {
         lastError_ = "runtime folder " + folder_ + " is missing or not private";
         return false;
     }

@@ -1,10 +1,13 @@
 #include "platform/UnixSingleInstance.h"
 
+#include "platform/Environment.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Nimbo::Platform;
 namespace fs = std::filesystem;
@@ -91,4 +94,25 @@ TEST_F(UnixSingleInstanceTest, UnsafeNamesAndFoldersAreRefused)
     UnixSingleInstance linked(link);
     EXPECT_EQ(linked.Acquire("NotifyMurkwell"), InstanceClaim::Unavailable);
     fs::remove(link);
+}
+
+// A runtime folder that is named but cannot hold the claim counts as none: two copies, one started with such a
+// folder and one without any, still find each other instead of both running on one player's files.
+TEST_F(UnixSingleInstanceTest, ARuntimeFolderThatCannotHoldTheClaimGivesWayToTheCommonOne)
+{
+    ASSERT_EQ(chmod(folder.c_str(), 0777), 0);
+    const std::string name = "NotifyTest" + std::to_string(getpid());
+    FakeEnvironment shared;
+    shared.Set("XDG_RUNTIME_DIR", folder);
+    SetSystemEnvironment(&shared);
+    UnixSingleInstance first;
+    const InstanceClaim claim = first.Acquire(name);
+    FakeEnvironment none;
+    SetSystemEnvironment(&none);
+    UnixSingleInstance second;
+    const InstanceClaim again = second.Acquire(name);
+    SetSystemEnvironment(nullptr);
+    EXPECT_EQ(claim, InstanceClaim::First) << first.LastError();
+    EXPECT_EQ(again, InstanceClaim::AlreadyRunning) << second.LastError();
+    EXPECT_EQ(fs::path(first.LockPath()).parent_path(), fs::path(second.LockPath()).parent_path());
 }
