@@ -127,7 +127,8 @@ std::wstring GetAppDataFolder()
     // A relative XDG_DATA_HOME is invalid and must be ignored.
     if (!environment.Get("XDG_DATA_HOME", folder) || folder.empty() || folder.front() != '/') {
         std::string home;
-        if (!environment.Get("HOME", home) || home.empty())
+        // A relative home would put the player's files wherever the game stands (it changes to its own folder).
+        if (!environment.Get("HOME", home) || home.empty() || home.front() != '/')
             return {};
         folder = RemoveTrailingSeparator(home) + "/.local/share";
     }

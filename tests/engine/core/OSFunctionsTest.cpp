@@ -97,6 +97,8 @@ TEST_F(OSFunctionsTest, AppDataFolderFollowsTheXdgRules)
         {{{"XDG_DATA_HOME", "relative/data"}, {"HOME", "/home/u/"}}, L"/home/u/.local/share"},
         {{{"HOME", "/home/Zo\xC3\xAB"}}, L"/home/Zo\u00EB/.local/share"},
         {{}, L""},
+        // A relative home (the game stands in its own folder by then) names no folder of the player's.
+        {{{"HOME", "relhome"}}, L""},
     };
     for (const Case& c : cases) {
         Platform::FakeEnvironment environment;
