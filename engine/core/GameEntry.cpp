@@ -24,6 +24,12 @@ int ReportCorruptData()
 int RunGameEntry(int argc, char** argv, const PackageRunner& run)
 {
     Nimbo::Platform::KeepRunningOnHangupAndClosedPipes();
+    // Until it knows whether another copy runs, this one keeps its log records aside.
+    Nimbo::HoldLogFiles();
+    struct Released
+    {
+        ~Released() { Nimbo::ReleaseLogFiles(true); }
+    } released;
     Nimbo::PakFileSystemInit(argc > 0 && argv && argv[0] ? argv[0] : "");
     // game.ini lies beside the executable, whatever folder the game was started from.
     const std::string programFolder = Nimbo::WideToSystemPath(Nimbo::GetExecutableFolder());

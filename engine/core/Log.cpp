@@ -99,8 +99,20 @@ public:
     {
         std::lock_guard<std::mutex> hold(m_lock);
         std::string path = ResolvePath();
-        if (path.empty())
+        if (path.empty() || m_dropping)
             return;
+        if (m_holding) {
+            // Kept aside until the process knows it is the copy that owns the data folder.
+            const bool first = !m_held;
+            if (first) {
+                m_held = std::tmpfile();
+                m_heldStart = NowMs();
+                if (!m_held)
+                    return;
+            }
+            write(m_held, first, SplitElapsed(NowMs() - m_heldStart));
+            return;
+        }
         auto started = m_started.find(path);
         bool first = started == m_started.end();
         std::FILE* file = Platform::OpenFile(path, first ? firstMode : laterMode);
@@ -111,6 +123,38 @@ public:
             started = m_started.emplace(path, now).first;
         write(file, first, SplitElapsed(now - started->second));
         std::fclose(file);
+    }
+
+    void Hold()
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_holding = true;
+    }
+
+    // Writes what was held as the file's start (truncating it), or drops it.
+    void Release(bool keep)
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        if (!m_holding)
+            return;
+        m_holding = false;
+        // A copy that gives way to another writes nothing into the files for the rest of its run.
+        m_dropping = !keep;
+        if (!m_held)
+            return;
+        const std::string path = ResolvePath();
+        std::FILE* file = keep && !path.empty() ? Platform::OpenFile(path, "wb") : nullptr;
+        if (file) {
+            std::rewind(m_held);
+            char buffer[4096];
+            std::size_t got;
+            while ((got = std::fread(buffer, 1, sizeof buffer, m_held)) > 0)
+                std::fwrite(buffer, 1, got, file);
+            std::fclose(file);
+            m_started[path] = m_heldStart;
+        }
+        std::fclose(m_held);
+        m_held = nullptr;
     }
 
 private:
@@ -131,6 +175,10 @@ private:
     const char* m_name;
     std::mutex m_lock;
     std::map<std::string, std::uint32_t> m_started; // file path -> tick of its first record
+    bool m_holding = false;
+    bool m_dropping = false;
+    std::FILE* m_held = nullptr;
+    std::uint32_t m_heldStart = 0;
 };
 
 // Never destroyed, so that records written by other objects' destructors at exit still find their writer.
@@ -191,6 +239,18 @@ std::string MessageToUtf8(const std::string& message)
 }
 
 } // namespace
+
+void HoldLogFiles()
+{
+    TextLog().Hold();
+    HtmlLog().Hold();
+}
+
+void ReleaseLogFiles(bool keep)
+{
+    TextLog().Release(keep);
+    HtmlLog().Release(keep);
+}
 
 void WriteLogText(const char* sourceFile, int line, const char* function, int level, const char* message)
 {

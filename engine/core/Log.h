@@ -16,6 +16,11 @@ void Log(const char* sourceFile, int line, const char* function, int level, cons
     __attribute__((format(printf, 5, 6)));
 
 // The two file writers, each given the record's UTF-8 message. Before the data folder is known they write nothing.
+// While held, the records of log.txt and log.html are kept aside instead of starting the files, which another copy
+// of the game may be writing: a copy that finds one running ends without touching them. Released, they are written
+// as the files' start and later records follow them (keep), or they are dropped with every later record.
+void HoldLogFiles();
+void ReleaseLogFiles(bool keep);
 void WriteLogText(const char* sourceFile, int line, const char* function, int level, const char* message);
 void WriteLogHtml(const char* sourceFile, int line, const char* function, int level, const char* message);
 

@@ -126,6 +126,8 @@ MainLoopStart WinMainLoop::Init()
         break;
     case Platform::InstanceClaim::AlreadyRunning:
         if (app.AllowsInstanceNotify()) {
+            // The log files are the running copy's.
+            ReleaseLogFiles(false);
             NotifyRunningInstance();
             secondInstance_ = true;
             return MainLoopStart::SecondInstance;
@@ -136,6 +138,8 @@ MainLoopStart WinMainLoop::Init()
                               (instance_ ? instance_->LastError() : std::string("no service")));
         break;
     }
+    // This copy runs: the records so far start the log files.
+    ReleaseLogFiles(true);
 
     RegisterWindowClass();
     fullScreenOnly_ = CannotRunWindowed();

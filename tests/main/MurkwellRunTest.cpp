@@ -219,6 +219,32 @@ TEST_F(MurkwellRun, AHangupOrAClosedErrorPipeEndsTheGameInOrder)
     EXPECT_NE(Settings().find("<first>1.InProgress</first>\n\t\t\t<second>0</second>"), std::string::npos);
 }
 
+// A second copy started while one runs (a double click on the game's icon, a switch it does not know) asks the
+// first to come forward and ends; the log files it found are the running copy's and stay as they are.
+TEST_F(MurkwellRun, ASecondCopyLeavesTheRunningCopysLogAlone)
+{
+    WriteIni("Murkwell\n");
+    const pid_t first = Start({"-null_renderer"});
+    bool running = false;
+    for (int i = 0; i < 400 && !running && first > 0; ++i) {
+        running = Settings().find(kInProgress1) != std::string::npos;
+        if (!running)
+            usleep(25 * 1000);
+    }
+    ASSERT_TRUE(running);
+    const std::string before = LogText();
+    ASSERT_FALSE(before.empty());
+    const pid_t second = Start({"-null_renderer", "-lang=../x"});
+    int status = -1;
+    ASSERT_EQ(waitpid(second, &status, 0), second);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const std::string after = LogText();
+    EXPECT_EQ(after.compare(0, before.size(), before), 0) << after;
+    EXPECT_EQ(after.find("../x"), std::string::npos) << after;
+    kill(first, SIGTERM);
+    EXPECT_EQ(Finish(first), 0) << m_errors;
+}
+
 TEST_F(MurkwellRun, FramesShowTheClearedScreenAndTheOverlay)
 {
     if (!fs::exists("/usr/bin/xvfb-run") || !fs::exists("/usr/bin/import"))
