@@ -186,9 +186,6 @@ void WinSystem::CreateServices()
     m_osServices = services;
     // The input manager and the main loop share one window service, so both see the same windows.
     auto windows = std::make_shared<Platform::SdlWindowService>();
-    // The display lists its touch screens only once video has started: started here rather than with the first
-    // window, so that the input manager below learns whether the machine has one.
-    windows->VideoAvailable();
     auto& makeDevices = InputDevicesMakerSlot();
     m_inputManager =
         Win32InputManager::Create(makeDevices ? makeDevices() : std::make_shared<Platform::SdlInputDevices>(windows));

@@ -8,10 +8,7 @@
 
 #include "TestApplication.h"
 
-#include <SDL.h>
 #include <gtest/gtest.h>
-
-#include <cstdlib>
 
 #include <set>
 #include <string>
@@ -165,19 +162,6 @@ TEST_F(RendererFallback, ServicesAreConnectedToTheDevicesAndTheApplication)
         system.Make(1, argv);
         ASSERT_TRUE(Nimbo::System::GetInputManager());
         EXPECT_EQ(Nimbo::System::GetInputManager()->GetTouchMode(), c.mode) << c.mouse << c.touch;
-    }
-
-    // With the machine's own devices: video is up when the input manager asks for touch screens, which the
-    // display lists only then.
-    Nimbo::WinSystem::SetInputDevicesMaker(nullptr);
-    {
-        ServicesOnly withDevices;
-        char program[] = "murkwell";
-        char* argv[] = {program, nullptr};
-        withDevices.Make(1, argv);
-        if (std::getenv("DISPLAY")) {
-            EXPECT_NE(SDL_WasInit(SDL_INIT_VIDEO), 0u);
-        }
     }
 
     Nimbo::Platform::FakeClock clock;
