@@ -98,9 +98,7 @@ std::string WinServices::GetPakLanguage()
         if (underscore == std::string::npos)
             continue;
         std::string code = name.substr(underscore + 1, dot - underscore - 1);
-        std::string lower = code;
-        for (char& c : lower)
-            c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+        const std::string lower = ToLowerUtf8(code);
         if (lower == "en" || lower == "eng")
             continue;
         if (!IsValidLanguageCode(code)) {
