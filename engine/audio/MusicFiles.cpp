@@ -1,12 +1,13 @@
 #include "engine/audio/MusicFiles.h"
 
+#include "engine/audio/OggPak.h"
+
 #include "Renderer/ByteSwap.h"
 #include "engine/core/Log.h"
 #include "engine/core/PakFileSystem.h"
 #include "platform/MusicStream.h"
 
 #include <mpg123.h>
-#include <vorbis/vorbisfile.h>
 
 #include <algorithm>
 #include <climits>
@@ -23,26 +24,6 @@ bool Refuse(const std::string& fileName, const char* why)
 {
     NIMBO_LOG(LogWarning, "music file %s refused: %s", fileName.c_str(), why);
     return false;
-}
-
-size_t OggRead(void* out, size_t size, size_t count, void* source)
-{
-    return PakFileRead(out, size, count, static_cast<PakFile*>(source));
-}
-
-int OggSeek(void* source, ogg_int64_t offset, int whence)
-{
-    return PakFileSeek(static_cast<PakFile*>(source), offset, whence) > 0 ? 0 : -1;
-}
-
-int OggClose(void* source)
-{
-    return PakFileClose(static_cast<PakFile*>(source));
-}
-
-long OggTell(void* source)
-{
-    return static_cast<long>(PakFileTell(static_cast<PakFile*>(source)));
 }
 
 // What both decoders answer once their stream is open: its format and its length in frames.
@@ -71,8 +52,7 @@ public:
     // Takes the file: it is closed with the decoder, or here when vorbisfile refuses it.
     bool Open(PakFile* source, const std::string& fileName)
     {
-        const ov_callbacks callbacks{OggRead, OggSeek, OggClose, OggTell};
-        if (ov_open_callbacks(source, &m_file, nullptr, 0, callbacks) < 0) {
+        if (ov_open_callbacks(source, &m_file, nullptr, 0, PakOggCallbacks()) < 0) {
             PakFileClose(source);
             return Refuse(fileName, "not an Ogg Vorbis stream");
         }
@@ -115,6 +95,7 @@ public:
                 break;
             filled += static_cast<std::size_t>(got) / frameBytes;
         }
+        VorbisToWaveChannelOrder(out, filled, m_channels);
         return filled;
     }
 

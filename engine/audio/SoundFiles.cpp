@@ -1,15 +1,16 @@
 #include "engine/audio/SoundFiles.h"
 
+#include "engine/audio/OggPak.h"
+
 #include "Renderer/ByteSwap.h"
 #include "engine/core/Log.h"
 #include "engine/core/PakFileSystem.h"
 #include "platform/AudioMixer.h"
 #include "platform/Files.h"
 
-#include <vorbis/vorbisfile.h>
-
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -86,29 +87,6 @@ std::shared_ptr<const Platform::PcmBuffer> MakeBuffer(const char* kind, const st
     return std::make_shared<const Platform::PcmBuffer>(format, std::move(bytes));
 }
 
-// The pak layer as vorbisfile reads it. Offsets stay 64-bit, so streams past 2 GiB seek where they should.
-size_t OggRead(void* out, size_t size, size_t count, void* source)
-{
-    return PakFileRead(out, size, count, static_cast<PakFile*>(source));
-}
-
-int OggSeek(void* source, ogg_int64_t offset, int whence)
-{
-    if (!source)
-        return -1;
-    return PakFileSeek(static_cast<PakFile*>(source), offset, whence) != 0 ? 0 : -1;
-}
-
-int OggClose(void* source)
-{
-    return PakFileClose(static_cast<PakFile*>(source));
-}
-
-long OggTell(void* source)
-{
-    return static_cast<long>(PakFileTell(static_cast<PakFile*>(source)));
-}
-
 struct OggDecoder
 {
     OggVorbis_File file{};
@@ -144,9 +122,8 @@ std::shared_ptr<const Platform::PcmBuffer> DecodeOggFile(const std::string& file
     if (!reader)
         return {};
     OggDecoder decoder;
-    const ov_callbacks callbacks{OggRead, OggSeek, OggClose, OggTell};
     PakFile* source = reader.Release();
-    if (ov_open_callbacks(source, &decoder.file, nullptr, 0, callbacks) < 0) {
+    if (ov_open_callbacks(source, &decoder.file, nullptr, 0, PakOggCallbacks()) < 0) {
         // vorbisfile leaves the source open when it cannot open the stream.
         PakFileClose(source);
         return Refuse(fileName, "not an Ogg Vorbis stream");
@@ -190,6 +167,7 @@ std::shared_ptr<const Platform::PcmBuffer> DecodeOggFile(const std::string& file
     char beyond[256];
     if (ov_read(&decoder.file, beyond, sizeof beyond, 0, 2, 1, &link) > 0)
         return Refuse(fileName, "the stream holds more than its announced length");
+    VorbisToWaveChannelOrder(bytes.data(), static_cast<std::size_t>(frames), info->channels);
     return MakeBuffer("Ogg sound", fileName, format, std::move(bytes));
 }
 
@@ -217,8 +195,14 @@ std::shared_ptr<const Platform::PcmBuffer> DecodeWavFile(const std::string& file
             std::uint8_t fields[16];
             if (size < sizeof fields || !file.Read(fields, sizeof fields))
                 return Refuse(fileName, "the format chunk is too short");
-            if (ReadLe16(fields) != 1)
-                return Refuse(fileName, "the samples are not PCM");
+            const unsigned tag = ReadLe16(fields);
+            if (tag != 1) {
+                // Extensible headers (more than two channels or 16 bits), floats and compressed forms alike.
+                char why[96];
+                std::snprintf(why, sizeof why, "format tag %#06x%s: only plain PCM (tag 1) is read", tag,
+                              tag == 0xFFFE ? " (extensible)" : "");
+                return Refuse(fileName, why);
+            }
             format.channels = ReadLe16(fields + 2);
             format.samplesPerSecond = ReadLe32(fields + 4);
             format.bitsPerSample = ReadLe16(fields + 14);

@@ -1,8 +1,10 @@
 #include "engine/audio/SoundFiles.h"
 
 #include "engine/audio/DSoundManager.h"
+#include "engine/audio/MusicFiles.h"
 #include "platform/AudioMixer.h"
 #include "platform/Files.h"
+#include "platform/MusicStream.h"
 #include "tests/engine/audio/SoundTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -325,6 +327,44 @@ TEST_F(SoundFilesTest, OggVorbisDecodedWhole)
     EXPECT_FALSE(Load("cut"));
     Put("header.ogg", a.substr(0, 200));
     EXPECT_FALSE(Load("header"));
+}
+
+// oggenc stores the channels of a WAVE file in Vorbis order (the centre second); both the effect and the music
+// decoder give them back in WAVE order, so that the first two, which a stereo output plays, are left and right.
+TEST_F(SoundFilesTest, OggChannelsComeBackInWaveOrder)
+{
+    if (!Tool({"oggenc", "--version"}))
+        GTEST_SKIP() << "oggenc is not installed";
+    // Each WAVE channel a tone of its own loudness: front left, front right, centre, low frequency, back left, back
+    // right.
+    const double volumes[] = {0.05, 0.5, 0.2, 0.1, 0.3, 0.4};
+    for (int channel = 0; channel < 6; ++channel)
+        ASSERT_TRUE(Sox({"-n", "-r", "22050", "-b", "16", "-c", "1", "c" + std::to_string(channel) + ".wav", "synth",
+                         "0.5", "sine", "1000", "vol", std::to_string(volumes[channel])}));
+    for (int channels : {3, 6}) {
+        SCOPED_TRACE(channels);
+        const std::string name = "ch" + std::to_string(channels);
+        std::vector<std::string> merge = {"-M"};
+        for (int channel = 0; channel < channels; ++channel)
+            merge.push_back("c" + std::to_string(channel) + ".wav");
+        merge.insert(merge.end(), {"-t", "wavpcm", name + ".wav"});
+        ASSERT_TRUE(Sox(merge));
+        ASSERT_TRUE(Tool({"oggenc", "-Q", "-q", "6", "-o", name + ".ogg", name + ".wav"}));
+        auto buffer = Load(name);
+        ASSERT_TRUE(buffer);
+        ASSERT_EQ(buffer->Format().channels, channels);
+        const std::vector<std::int16_t> effect = Samples(BufferBytes(buffer));
+        auto music = OpenMusicDecoder(name + ".ogg");
+        ASSERT_TRUE(music);
+        ASSERT_EQ(music->Channels(), channels);
+        std::vector<std::int16_t> streamed(std::size_t(music->Length()) * channels);
+        ASSERT_EQ(music->Read(streamed.data(), music->Length()), music->Length());
+        for (int channel = 0; channel < channels; ++channel) {
+            const double expected = volumes[channel] * 32767 / std::sqrt(2.0);
+            EXPECT_NEAR(Rms(effect, 1000, 8000, channel, channels), expected, expected * 0.1) << "effect " << channel;
+            EXPECT_NEAR(Rms(streamed, 1000, 8000, channel, channels), expected, expected * 0.1) << "music " << channel;
+        }
+    }
 }
 
 TEST_F(SoundFilesTest, SoundsInsideAPak)
