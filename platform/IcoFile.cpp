@@ -1,5 +1,7 @@
 #include "platform/IcoFile.h"
 
+#include <png.h>
+
 #include <cstring>
 
 namespace Nimbo::Platform {
@@ -15,6 +17,52 @@ std::uint32_t Read16(const std::uint8_t* p)
 std::uint32_t Read32(const std::uint8_t* p)
 {
     return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) | (std::uint32_t(p[3]) << 24);
+}
+
+std::uint32_t ReadBe32(const std::uint8_t* p)
+{
+    return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | std::uint32_t(p[3]);
+}
+
+const std::uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+
+// Whether an entry of `length` bytes at `entry` is a PNG picture (as icons of 256 pixels are stored); its size from
+// the header chunk, which must come first.
+bool IsPngEntry(const std::uint8_t* entry, std::size_t length, int& width, int& height)
+{
+    if (length < 24 || std::memcmp(entry, kPngSignature, 8) != 0 || std::memcmp(entry + 12, "IHDR", 4) != 0)
+        return false;
+    const std::uint32_t w = ReadBe32(entry + 16), h = ReadBe32(entry + 20);
+    width = w > kMaxSide ? kMaxSide + 1 : int(w);
+    height = h > kMaxSide ? kMaxSide + 1 : int(h);
+    return true;
+}
+
+// A PNG entry decoded whole to RGBA.
+bool DecodePngEntry(const std::uint8_t* entry, std::size_t length, IcoImage& out, std::string& error)
+{
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&image, entry, length)) {
+        error = std::string("icon PNG entry not read: ") + image.message;
+        return false;
+    }
+    if (image.width == 0 || image.width > kMaxSide || image.height == 0 || image.height > kMaxSide) {
+        png_image_free(&image);
+        error = "icon PNG entry has an invalid size";
+        return false;
+    }
+    image.format = PNG_FORMAT_RGBA;
+    std::vector<std::uint8_t> rgba(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr)) {
+        error = std::string("icon PNG entry not read: ") + image.message;
+        png_image_free(&image);
+        return false;
+    }
+    out.width = int(image.width);
+    out.height = int(image.height);
+    out.rgba = std::move(rgba);
+    return true;
 }
 
 // Bytes per row of a bitmap, padded to 32 bits.
@@ -38,18 +86,23 @@ bool DecodeIco(const std::vector<std::uint8_t>& bytes, IcoImage& out, std::strin
         error = "icon directory truncated";
         return false;
     }
-    // Pick the largest entry that holds a bitmap (PNG entries start with the PNG signature).
+    // Pick the largest entry that holds a bitmap or a PNG picture (which starts with the PNG signature).
     std::size_t best = count;
-    int bestArea = -1;
+    long bestArea = -1;
+    bool bestIsPng = false;
     for (std::size_t i = 0; i < count; ++i) {
         const std::uint8_t* e = data + 6 + i * 16;
         const std::uint32_t length = Read32(e + 8), offset = Read32(e + 12);
-        if (offset >= size || length > size - offset || length < 40 || Read32(data + offset) != 40)
+        if (offset >= size || length > size - offset)
             continue;
-        const int w = e[0] ? e[0] : 256, h = e[1] ? e[1] : 256;
-        if (w * h > bestArea) {
-            bestArea = w * h;
+        int w = e[0] ? e[0] : 256, h = e[1] ? e[1] : 256;
+        const bool png = IsPngEntry(data + offset, length, w, h);
+        if (png ? w > kMaxSide || h > kMaxSide : length < 40 || Read32(data + offset) != 40)
+            continue;
+        if (long(w) * h > bestArea) {
+            bestArea = long(w) * h;
             best = i;
+            bestIsPng = png;
         }
     }
     if (best == count) {
@@ -58,6 +111,8 @@ bool DecodeIco(const std::vector<std::uint8_t>& bytes, IcoImage& out, std::strin
     }
     const std::uint8_t* e = data + 6 + best * 16;
     const std::size_t offset = Read32(e + 12), length = Read32(e + 8);
+    if (bestIsPng)
+        return DecodePngEntry(data + offset, length, out, error);
     const std::uint8_t* bmp = data + offset;
     const int width = static_cast<std::int32_t>(Read32(bmp + 4));
     const int doubledHeight = static_cast<std::int32_t>(Read32(bmp + 8));

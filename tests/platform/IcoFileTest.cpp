@@ -116,3 +116,31 @@ TEST(IcoFile, MalformedFilesAreRefusedWithAReason)
         EXPECT_FALSE(error.empty()) << p.label;
     }
 }
+
+// Icons of 256 pixels are stored as PNG pictures, alone or beside smaller bitmaps; the largest entry is read either
+// way, with its alpha.
+TEST(IcoFile, ReadsPngEntries)
+{
+    if (!fs::exists("/usr/bin/convert"))
+        GTEST_SKIP() << "ImageMagick is not installed";
+    const std::vector<std::string> picture = {
+        "-size", "256x256", "xc:none", "-fill", "#10C020", "-draw", "rectangle 0,0 127,255"};
+    std::vector<std::string> withBitmaps = picture;
+    withBitmaps.insert(withBitmaps.end(), {"-size", "48x48", "xc:red", "-size", "16x16", "xc:blue"});
+    for (const auto& args : {picture, withBitmaps}) {
+        SCOPED_TRACE(args.size());
+        const auto bytes = MakeIcon(args);
+        ASSERT_GT(bytes.size(), 100u);
+        IcoImage image;
+        std::string error;
+        ASSERT_TRUE(DecodeIco(bytes, image, error)) << error;
+        EXPECT_EQ(image.width, 256);
+        EXPECT_EQ(image.height, 256);
+        const std::uint8_t* green = Pixel(image, 3, 200);
+        EXPECT_EQ(green[0], 0x10);
+        EXPECT_EQ(green[1], 0xC0);
+        EXPECT_EQ(green[2], 0x20);
+        EXPECT_EQ(green[3], 255);
+        EXPECT_EQ(Pixel(image, 200, 3)[3], 0);
+    }
+}
