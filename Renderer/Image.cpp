@@ -247,6 +247,8 @@ bool Image::LoadHitMask(const std::string& maskPath)
         maskWidth = w;
         maskHeight = h;
         PakNoteFirstRead("hit mask", maskPath);
+    } else {
+        NIMBO_LOG(LogWarning, "hit mask %s not read; the picture has none", maskPath.c_str());
     }
     return hitMaskLoaded;
 }

@@ -131,7 +131,7 @@ struct ImagePrefetch::State
     std::vector<Entry> entries;
     std::size_t next = 0; // the first entry no one has started on
     int taken = 0;
-    bool listed = true; // false while a lister is still finding the paths
+    bool listed = true;    // false while a lister is still finding the paths
     bool redFirst = false; // the byte order the pictures are decoded in
     bool ending = false;
     std::vector<std::thread> helpers;
@@ -441,6 +441,10 @@ bool LoadImageBits(const std::string& path, std::unique_ptr<uint32_t[]>& pixels,
     return true;
 }
 
+namespace {
+bool AnyProbeOpens(const std::string& path);
+}
+
 std::unique_ptr<uint32_t[]> LoadImageWithAlpha(const std::string& colourPath, const std::string& alphaPath, int& width,
                                                int& height, bool swapRedBlue)
 {
@@ -467,9 +471,17 @@ std::unique_ptr<uint32_t[]> LoadImageWithAlpha(const std::string& colourPath, co
     } else if (colour && !alphaPath.empty()) {
         std::unique_ptr<uint32_t[]> alpha;
         int alphaWidth = 0, alphaHeight = 0;
-        if (LoadImageBits(alphaPath, alpha, alphaWidth, alphaHeight, false) && alpha && alphaWidth == width &&
-            alphaHeight == height)
-            MergeAlpha(colour.get(), alpha.get(), size_t(width) * height);
+        if (LoadImageBits(alphaPath, alpha, alphaWidth, alphaHeight, false) && alpha) {
+            if (alphaWidth == width && alphaHeight == height)
+                MergeAlpha(colour.get(), alpha.get(), size_t(width) * height);
+            else
+                NIMBO_LOG(LogWarning, "alpha picture %s is %d x %d, not %d x %d as %s: not used", alphaPath.c_str(),
+                          alphaWidth, alphaHeight, width, height, colourPath.c_str());
+        } else if (AnyProbeOpens(alphaPath)) {
+            // The decoder's own line does not say which file it was.
+            NIMBO_LOG(LogWarning, "alpha picture %s not read: %s stays as it is", alphaPath.c_str(),
+                      colourPath.c_str());
+        }
     }
     return colour;
 }
@@ -525,7 +537,8 @@ bool PeekImageWithAlpha(const std::string& colourPath, const std::string& alphaP
         // An alpha picture beside it is merged in by the full load.
         if (!alphaPath.empty()) {
             const size_t alphaDot = alphaPath.rfind('.');
-            const std::string alphaExtension = alphaDot == std::string::npos ? std::string() : alphaPath.substr(alphaDot);
+            const std::string alphaExtension =
+                alphaDot == std::string::npos ? std::string() : alphaPath.substr(alphaDot);
             if (alphaExtension != ".bmp" && alphaExtension != ".dds" && AnyProbeOpens(alphaPath))
                 return false;
         }

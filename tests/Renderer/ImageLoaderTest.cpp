@@ -1,6 +1,7 @@
 #include "ImageTestTools.h"
 #include "Renderer/ImageDecoders.h"
 #include "engine/core/PakFileSystem.h"
+#include "engine/core/PathUtils.h"
 #include "platform/Clock.h"
 
 #include <chrono>
@@ -8,6 +9,7 @@
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <stdexcept>
 #include <thread>
 
@@ -153,6 +155,28 @@ TEST_F(ImageLoader, SwapAndSeparateAlphaFile)
             EXPECT_EQ(c.pixel, pixels[3]) << c.colour << " + " << c.alpha << " swap " << c.swap;
         }
     }
+}
+
+// An alpha picture that is there but cannot be used leaves the colour picture as it is, and the log names it (the
+// decoder's own line does not).
+TEST_F(ImageLoader, UnusableAlphaPictureIsNamedInTheLog)
+{
+    Make("g.png", "2x2", "#102030", "PNG32:");
+    Make("g_wrong.png", "3x3", "#000080", "PNG32:");
+    ASSERT_TRUE(WriteFile(dir_ / "g_broken.png", {0x89, 'P', 'N', 'G', 0, 1, 2}));
+    SetDataFolder(dir_.Path().wstring());
+    for (const char* alpha : {"g_wrong.png", "g_broken.png", "g_missing.png"}) {
+        int width = 0, height = 0;
+        std::unique_ptr<uint32_t[]> pixels = LoadImageWithAlpha("g.png", alpha, width, height, false);
+        ASSERT_TRUE(pixels) << alpha;
+        EXPECT_EQ(0xFF102030u, pixels[3]) << alpha;
+    }
+    SetDataFolder(L"");
+    std::ifstream in(dir_ / "log.txt");
+    const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(log.find("alpha picture g_wrong.png is 3 x 3, not 2 x 2 as g.png: not used"), std::string::npos) << log;
+    EXPECT_NE(log.find("alpha picture g_broken.png not read: g.png stays as it is"), std::string::npos) << log;
+    EXPECT_EQ(log.find("g_missing.png"), std::string::npos) << log;
 }
 
 TEST_F(ImageLoader, UndecodableJpegIsRetriedABoundedNumberOfTimes)
