@@ -126,7 +126,7 @@ public:
             else if (line == L"Define OffsetList")
                 ok = ParseOffsetList();
             else if (line == L"Define KerningPairs")
-                ok = SkipPast(L";\n", "';' at a line end");
+                ok = SkipPastSemicolonAtLineEnd();
             else if (line == L"Define KerningValues")
                 ok = SkipPast(L";", "';'");
             else if (line == kCreateLayer)
@@ -173,6 +173,20 @@ private:
             return Fail(std::string("kerning section without ") + name);
         m_pos = found + std::wcslen(marker);
         return true;
+    }
+
+    // The pairs themselves may hold ';': the section ends at one that ends its line, whatever the line break (the
+    // description tools of Windows write CR LF) or the end of the text.
+    bool SkipPastSemicolonAtLineEnd()
+    {
+        for (size_t found = m_text.find(L';', m_pos); found != std::wstring::npos;
+             found = m_text.find(L';', found + 1)) {
+            if (found + 1 == m_text.size() || IsLineBreak(m_text[found + 1])) {
+                m_pos = found + 1;
+                return true;
+            }
+        }
+        return Fail("kerning section without ';' at a line end");
     }
 
     void SkipBlanks()

@@ -92,6 +92,30 @@ TEST_F(SimpleFontTest, ReadsEverySectionOfTheDescription)
     EXPECT_FALSE(font.HasChar(L'x'));
 }
 
+// Descriptions written on Windows end their lines in CR LF, some tools in CR alone, and some are UTF-16 with a
+// byte-order mark: each reads as the same font (the kerning pairs end at a ';' before any of those line breaks).
+TEST_F(SimpleFontTest, AnyLineBreakAndEncodingReadsTheSame)
+{
+    for (const char* lineBreak : {"\n", "\r\n", "\r"}) {
+        std::string text;
+        for (char c : kTiny)
+            text += c == '\n' ? std::string(lineBreak) : std::string(1, c);
+        text.insert(text.find("(AB)") + 1, "A;");
+        std::string utf16 = "\xFF\xFE";
+        for (char c : text)
+            utf16 += std::string{c, '\0'};
+        for (const std::string& bytes : {text, utf16}) {
+            SCOPED_TRACE(testing::Message() << "line break " << testing::PrintToString(std::string(lineBreak))
+                                            << (bytes.size() > text.size() ? ", UTF-16" : ", UTF-8"));
+            SimpleFont font;
+            ASSERT_TRUE(LoadText(font, bytes));
+            EXPECT_EQ(font.GetAscent(), 12.0f);
+            EXPECT_EQ(font.GetPointSize(), 14);
+            EXPECT_EQ(font.StringWidth(L"AB_x"), 31.0f);
+        }
+    }
+}
+
 TEST_F(SimpleFontTest, BadDescriptionsFailAndLeaveTheFontEmpty)
 {
     const std::string list = "Define CharList\n('A');\n";
@@ -238,7 +262,7 @@ TEST_F(SimpleFontDrawTest, MissingCharactersDrawAsUnderscoreFromACopy)
     font_.Draw(g_, 0, 20, Matrix3(), text, Color());
     EXPECT_EQ(text, L"AxB");
     ASSERT_EQ(renderer_->quads.size(), 3u);
-    EXPECT_FLOAT_EQ(renderer_->quads[1].u, 16.0f / 64.0f); // the "_" glyph
+    EXPECT_FLOAT_EQ(renderer_->quads[1].u, 16.0f / 64.0f);                        // the "_" glyph
     EXPECT_EQ(renderer_->quads[2].x - renderer_->quads[0].x, 9.0f + 7.0f + 1.0f); // B's own offset is 1
     EXPECT_TRUE(font_.HasChar(L'x'));
     EXPECT_EQ(font_.StringWidth(text), 9.0f + 7.0f + 8.0f);
