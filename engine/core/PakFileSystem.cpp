@@ -391,6 +391,95 @@ bool Zip64LocatorIsBroken(const std::string& path)
     return !recordAt(locatorAt - kZip64RecordBytes) && !recordAt(offset);
 }
 
+// The entries of a zip archive stored by a method other than "stored" (0) and deflate (8), read from its central
+// directory: PhysicsFS inflates whatever it finds, so such an entry (bzip2, LZMA) would read as junk. The
+// directory is found from the end record (the zip64 one when the archive has it), counting back from where that
+// record lies, so that junk before the archive does not matter. Empty for anything that is not a readable zip.
+std::vector<std::string> EntriesOfUnknownMethod(const std::string& path)
+{
+    constexpr std::size_t kEndRecordBytes = 22;
+    constexpr std::size_t kLocatorBytes = 20;
+    constexpr std::uint64_t kLargestDirectory = std::uint64_t(64) << 20;
+    std::vector<std::string> found;
+    std::ifstream in(path, std::ios::binary);
+    if (!in.seekg(0, std::ios::end))
+        return found;
+    const std::streamoff size = in.tellg();
+    const std::streamoff tail = std::min<std::streamoff>(size, 0xFFFF + kEndRecordBytes + kLocatorBytes);
+    std::string bytes(static_cast<std::size_t>(std::max<std::streamoff>(tail, 0)), '\0');
+    if (tail <= 0 || !in.seekg(size - tail) || !in.read(&bytes[0], tail))
+        return found;
+    const auto le = [](const char* p, int count) {
+        std::uint64_t value = 0;
+        for (int i = count - 1; i >= 0; --i)
+            value = value << 8 | static_cast<std::uint8_t>(p[i]);
+        return value;
+    };
+    const std::size_t end = bytes.rfind(std::string("PK\x05\x06", 4));
+    if (end == std::string::npos || bytes.size() - end < kEndRecordBytes)
+        return found;
+    std::uint64_t directoryBytes = le(&bytes[end + 12], 4);
+    std::uint64_t directoryEnd = static_cast<std::uint64_t>(size - tail) + end;
+    if (end >= kLocatorBytes && bytes.compare(end - kLocatorBytes, 4, std::string("PK\x06\x07", 4)) == 0) {
+        // The zip64 end record lies right before its locator (Zip64LocatorIsBroken has refused any other place).
+        char record[56];
+        const std::uint64_t locatorAt = directoryEnd - kLocatorBytes;
+        in.clear();
+        if (locatorAt < sizeof record || !in.seekg(static_cast<std::streamoff>(locatorAt - sizeof record)) ||
+            !in.read(record, sizeof record) || std::string(record, 4) != std::string("PK\x06\x06", 4))
+            return found;
+        directoryBytes = le(record + 40, 8);
+        directoryEnd = locatorAt - sizeof record;
+    }
+    if (directoryBytes > directoryEnd || directoryBytes > kLargestDirectory)
+        return found;
+    std::string directory(static_cast<std::size_t>(directoryBytes), '\0');
+    in.clear();
+    if (directoryBytes == 0 || !in.seekg(static_cast<std::streamoff>(directoryEnd - directoryBytes)) ||
+        !in.read(&directory[0], static_cast<std::streamsize>(directoryBytes)))
+        return found;
+    for (std::size_t at = 0; directory.size() - at >= 46 && directory.compare(at, 4, "PK\x01\x02") == 0;) {
+        const std::uint64_t method = le(&directory[at + 10], 2);
+        const std::size_t nameBytes = static_cast<std::size_t>(le(&directory[at + 28], 2));
+        const std::size_t next = at + 46 + nameBytes + static_cast<std::size_t>(le(&directory[at + 30], 2)) +
+                                 static_cast<std::size_t>(le(&directory[at + 32], 2));
+        if (next > directory.size())
+            break;
+        if (method != 0 && method != 8)
+            found.push_back(directory.substr(at + 46, nameBytes));
+        at = next;
+    }
+    return found;
+}
+
+// The entries that PakFileOpen refuses, by archive (as PHYSFS_getRealDir names it) and by the name the search path
+// serves them under. Written when an archive is mounted, read by every open on any thread.
+struct UnreadableEntries
+{
+    std::mutex mutex;
+    std::atomic<bool> any{false};
+    std::unordered_map<std::string, std::unordered_set<std::string>> byArchive;
+};
+
+UnreadableEntries& Unreadable()
+{
+    static UnreadableEntries entries;
+    return entries;
+}
+
+bool IsUnreadableEntry(const std::string& name)
+{
+    UnreadableEntries& entries = Unreadable();
+    if (!entries.any.load(std::memory_order_acquire))
+        return false;
+    const char* archive = PHYSFS_getRealDir(name.c_str());
+    if (!archive)
+        return false;
+    std::lock_guard<std::mutex> lock(entries.mutex);
+    const auto it = entries.byArchive.find(archive);
+    return it != entries.byArchive.end() && it->second.count(name) != 0;
+}
+
 // True for an archive that PhysicsFS opens but that lists no entry (junk ending in an empty zip directory, for
 // one): mounted, it would serve nothing. The archive is looked at under a mount point of its own, which is then
 // dropped; a folder, or a path already in the search path, is not looked at.
@@ -435,8 +524,7 @@ std::string ExistingCaseOf(const std::string& folder, const std::string& name)
     for (; !error && entry != fs::directory_iterator(); entry.increment(error)) {
         const std::string candidate = entry->path().filename().string();
         // Sorted, so that every machine picks the same of several.
-        if (LowerCaseForm(candidate) == wanted && (found.empty() || candidate < found) &&
-            entry->is_regular_file(error))
+        if (LowerCaseForm(candidate) == wanted && (found.empty() || candidate < found) && entry->is_regular_file(error))
             found = candidate;
     }
     return found.empty() ? name : found;
@@ -597,6 +685,10 @@ void PakFileSystemShutdown()
     if (PHYSFS_isInit())
         PHYSFS_deinit();
     SearchPathChanged();
+    UnreadableEntries& entries = Unreadable();
+    std::lock_guard<std::mutex> lock(entries.mutex);
+    entries.byArchive.clear();
+    entries.any.store(false, std::memory_order_release);
 }
 
 bool PakMount(const std::string& path, const char* mountPoint, bool append)
@@ -610,12 +702,35 @@ bool PakMount(const std::string& path, const char* mountPoint, bool append)
     }
     if (ArchiveHoldsNothing(path))
         NIMBO_LOG(LogWarning, "Pak archive '%s' holds no files", path.c_str());
+    const std::vector<std::string> unknownMethod =
+        std::filesystem::is_regular_file(path, error) ? EntriesOfUnknownMethod(path) : std::vector<std::string>();
     if (MountPath(path, mountPoint, append) == 0) {
         // A missing archive is an ordinary miss of the mount order; one that is there but unreadable is not.
         const PHYSFS_ErrorCode code = PHYSFS_getLastErrorCode();
         NIMBO_LOG(code == PHYSFS_ERR_NOT_FOUND ? LogDebug : LogWarning, "Not mounted '%s': %s", path.c_str(),
                   PHYSFS_getErrorByCode(code));
         return false;
+    }
+    if (!unknownMethod.empty())
+        NIMBO_LOG(LogWarning,
+                  "Pak archive '%s': %zu files are compressed by a method other than deflate (the first '%s') and "
+                  "cannot be read",
+                  path.c_str(), unknownMethod.size(), unknownMethod.front().c_str());
+    {
+        // Served under the mount point, as the search path names them; an archive mounted again is looked at anew.
+        std::string prefix = mountPoint ? mountPoint : "";
+        prefix.erase(0, prefix.find_first_not_of('/'));
+        if (!prefix.empty() && prefix.back() != '/')
+            prefix += '/';
+        UnreadableEntries& entries = Unreadable();
+        std::lock_guard<std::mutex> lock(entries.mutex);
+        entries.byArchive.erase(path);
+        if (!unknownMethod.empty()) {
+            std::unordered_set<std::string>& names = entries.byArchive[path];
+            for (const std::string& name : unknownMethod)
+                names.insert(prefix + name);
+        }
+        entries.any.store(!entries.byArchive.empty(), std::memory_order_release);
     }
     SearchPathChanged();
     return true;
@@ -643,6 +758,11 @@ PakFile* PakFileOpen(const char* name, const char* /*mode*/)
     return TryForms(name, [](const std::string& form) -> PakFile* {
         if (!IsFile(form))
             return nullptr;
+        if (IsUnreadableEntry(form)) {
+            NIMBO_LOG(LogWarning, "File '%s' not opened: its archive stores it by a method that cannot be read",
+                      form.c_str());
+            return nullptr;
+        }
         return PHYSFS_openRead(form.c_str());
     });
 }

@@ -241,6 +241,38 @@ TEST_F(PakFileSystemTest, APakThatHoldsNoFilesIsNamedInTheLog)
     EXPECT_EQ(PakRead("strings.txt"), "en");
 }
 
+// PhysicsFS inflates every entry it is given, so a file stored by another method (bzip2 here, written by Python's
+// zipfile) would read as junk: the mount names such a pak, and the file is refused as if absent; the pak's other
+// files read as usual, under a mount point too.
+TEST_F(PakFileSystemTest, FilesStoredByAnUnknownMethodAreRefused)
+{
+    SetDataFolder(Root().wstring());
+    const fs::path pak = Root() / "bzip2.pak";
+    ASSERT_TRUE(RunTool(Root(), {"python3", "-c",
+                                 "import sys, zipfile\n"
+                                 "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
+                                 "    z.writestr('data/strings.txt', 'deflated', zipfile.ZIP_DEFLATED)\n"
+                                 "    z.writestr('data/level.xml', '<level/>' * 100, zipfile.ZIP_BZIP2)\n",
+                                 pak.string()}));
+    for (const char* mountPoint : {static_cast<const char*>(nullptr), "/mods"}) {
+        SCOPED_TRACE(mountPoint ? mountPoint : "root");
+        const std::string prefix = mountPoint ? "mods/" : "";
+        ASSERT_TRUE(PakMount(pak.string(), mountPoint, false));
+        EXPECT_EQ(PakRead(prefix + "data/strings.txt"), "deflated");
+        EXPECT_TRUE(PakFileExists((prefix + "data/level.xml").c_str()));
+        EXPECT_EQ(PakFileOpen((prefix + "Data/Level.xml").c_str(), "rb"), nullptr);
+        PakFileSystemShutdown();
+        ASSERT_TRUE(PakFileSystemInit(nullptr));
+    }
+    const std::string log = ReadFileBytes(Root() / "log.txt");
+    SetDataFolder(L"");
+    EXPECT_NE(log.find("Pak archive '" + pak.string() +
+                       "': 1 files are compressed by a method other than deflate (the first 'data/level.xml')"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("File 'mods/data/level.xml' not opened"), std::string::npos) << log;
+}
+
 // The log names the first file of each kind with the pak or folder that served it, once for each start of the layer.
 TEST_F(PakFileSystemTest, TheFirstFileOfEachKindIsNamedWithWhereItCameFrom)
 {
