@@ -181,8 +181,7 @@ def init_sounds(out, write_if_changed):
 
 def window_icon(out, write_if_changed):
     """The window's icon, where the game looks for it beside the program folder's development folders
-    ("../Games/data/hotel/Icon/Icon.ico"): a 32 x 32 bitmap entry (the window code reads bitmap entries only) of a
-    small hotel."""
+    ("../Games/data/hotel/Icon/Icon.ico"): a 32 x 32 bitmap entry of a small hotel."""
     import io
 
     image = Image.new("RGBA", (32, 32), (0, 0, 0, 0))
