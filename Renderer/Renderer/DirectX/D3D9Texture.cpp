@@ -30,6 +30,18 @@ int64_t Dxt5LevelBytes(int w, int h)
     return int64_t((w + 3) / 4) * ((h + 3) / 4) * 16;
 }
 
+// Bytes of every level of a DXT5 texture, down to 1 x 1: the mip-maps that tools store after level 0.
+int64_t Dxt5ChainBytes(int w, int h)
+{
+    int64_t bytes = Dxt5LevelBytes(w, h);
+    while (w > 1 || h > 1) {
+        w = w > 1 ? w / 2 : 1;
+        h = h > 1 ? h / 2 : 1;
+        bytes += Dxt5LevelBytes(w, h);
+    }
+    return bytes;
+}
+
 struct RendererLockScope
 {
     RendererLockScope() { LockRenderer(); }
@@ -96,9 +108,10 @@ bool D3D9Texture::LoadCompressed(const std::string& path, int first, int second)
     PakFile* file = OpenDdsFile(path + ".dds", dataSize, fileType);
     if (!file)
         return false;
-    // The data fills level 0 exactly; a longer or shorter file would overrun the level or leave it half read.
+    // The data fills level 0 exactly, or holds level 0 and every mip-map after it (which the one-level texture
+    // leaves unread); any other length would overrun the level or leave it half read.
     const int64_t levelBytes = first > 0 && second > 0 ? Dxt5LevelBytes(first, second) : 0;
-    if (levelBytes == 0 || dataSize != levelBytes) {
+    if (levelBytes == 0 || (dataSize != levelBytes && dataSize != Dxt5ChainBytes(first, second))) {
         NIMBO_LOG(LogWarning, "DDS: %s.dds holds %lld bytes where a %d x %d texture takes %lld", path.c_str(),
                   (long long)dataSize, first, second, (long long)levelBytes);
         PakFileClose(file);

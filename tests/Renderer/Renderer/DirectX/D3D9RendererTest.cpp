@@ -381,7 +381,7 @@ TEST_F(D3D9RendererFakeTest, AnOutOfDateTextureIsNotReportedUploaded)
     EXPECT_TRUE(atlas->IsResident());
 }
 
-TEST_F(D3D9RendererFakeTest, DdsFilesMustFillTheLevelExactly)
+TEST_F(D3D9RendererFakeTest, DdsFilesMustFillTheLevelOrTheirMipMapsExactly)
 {
     ASSERT_TRUE(ImageTestTools::Run({kConvert, "-size", "16x8", "gradient:red-blue", "-alpha", "set", "-channel", "A",
                                      "-fx", "i/w", "+channel", "-define", "dds:compression=dxt5", "-define",
@@ -417,6 +417,14 @@ TEST_F(D3D9RendererFakeTest, DdsFilesMustFillTheLevelExactly)
         EXPECT_FALSE(texture->LoadCompressed("bad", 16, 8)) << c.name;
         EXPECT_EQ(texture->GetDeviceTexture(), loaded) << c.name << ": the previous texture stays";
     }
+
+    // ImageMagick's default stores the mip-maps too (16 x 8, 8 x 4, 4 x 2, 2 x 1, 1 x 1): level 0 is read from it.
+    ASSERT_TRUE(ImageTestTools::Run(
+        {kConvert, dir_ / "tile.dds", "-define", "dds:compression=dxt5", "DDS:" + (dir_ / "mipmapped.dds")}));
+    ASSERT_EQ(ReadFile(dir_ / "mipmapped.dds").size(), 128u + (8 + 2 + 1 + 1 + 1) * 16u);
+    ASSERT_TRUE(texture->LoadCompressed("mipmapped", 16, 8));
+    ASSERT_TRUE(texture->ReadPixels(5, 3, 3, 2, block));
+    EXPECT_LE(MaxChannelDifference(wanted, block, wanted.size()), 1);
 }
 
 } // namespace
