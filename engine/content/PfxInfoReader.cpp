@@ -632,6 +632,11 @@ bool pfxInfoReader::ReadXml(const char* data, std::size_t size, TPfxParticleSyst
 {
     if (!data)
         return false;
+    // A description saved by an editor as UTF-8 "with signature" starts with a byte-order mark.
+    if (size >= 3 && std::memcmp(data, "\xEF\xBB\xBF", 3) == 0) {
+        data += 3;
+        size -= 3;
+    }
     XmlSource source(data, size);
     TPfxParticleSystemInfo read = info;
     if (!source.Start() || !ReadFields(source, read))

@@ -89,7 +89,9 @@ bool HasClosingTag(std::wistringstream& stream)
 // wholeFile asks for the closing tag after what was read.
 template <class Body> ProfileArchive::ReadResult ReadArchive(const std::wstring& xml, bool wholeFile, Body read)
 {
-    std::wistringstream stream(xml);
+    // A file saved again by an editor as UTF-8 "with signature" starts with a byte-order mark, which Boost's
+    // header check does not expect.
+    std::wistringstream stream(xml.compare(0, 1, L"\uFEFF") == 0 ? xml.substr(1) : xml);
     std::unique_ptr<boost::archive::xml_wiarchive> archive;
     try {
         archive = std::make_unique<boost::archive::xml_wiarchive>(stream, kArchiveFlags);

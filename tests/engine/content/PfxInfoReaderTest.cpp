@@ -179,6 +179,13 @@ TEST(PfxInfoReaderTest, EveryVersionAndEncodingWrittenByBoostReadsEveryField)
             TPfxParticleSystemInfo combined = Before();
             ASSERT_TRUE(pfxInfoReader::Read(archive.data(), archive.size(), combined));
             ExpectSame(combined, read);
+            if (kind == ArchiveKind::Xml) {
+                // Saved again by an editor as UTF-8 with a byte-order mark.
+                const std::string marked = "\xEF\xBB\xBF" + archive;
+                TPfxParticleSystemInfo again = Before();
+                ASSERT_TRUE(pfxInfoReader::Read(marked.data(), marked.size(), again));
+                ExpectSame(again, read);
+            }
         }
     }
 }

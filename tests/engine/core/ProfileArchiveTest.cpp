@@ -84,6 +84,8 @@ TEST_F(ProfileArchiveTest, ReadFailuresAreToldApartAndLeaveTheProfileAlone)
 
     const std::pair<std::wstring, ProfileArchive::ReadResult> cases[] = {
         {xml, ProfileArchive::ReadResult::Ok},
+        // Saved again by an editor as UTF-8 with a byte-order mark.
+        {L"\uFEFF" + xml, ProfileArchive::ReadResult::Ok},
         {L"", ProfileArchive::ReadResult::BadHeader},
         {L"<?xml version=\"1.0\"?><other/>", ProfileArchive::ReadResult::BadHeader},
         {xml.substr(0, xml.find(L"<name>")), ProfileArchive::ReadResult::BadContent},
@@ -107,8 +109,8 @@ TEST_F(ProfileArchiveTest, ReadFailuresAreToldApartAndLeaveTheProfileAlone)
 // again after a save and a load, as it did before the save.
 TEST_F(ProfileArchiveTest, KeysOfAnyBytesFindTheirValuesAfterASaveAndALoad)
 {
-    const std::string keys[] = {"Common.Caf\xC3\xA9", "Common.Caf\xE8", "Common.Caf\xE9X", "Common.\xF0\x9F\x98\x80",
-                                "Common.\xFF\xFE", "Common.Plain"};
+    const std::string keys[] = {"Common.Caf\xC3\xA9",      "Common.Caf\xE8",  "Common.Caf\xE9X",
+                                "Common.\xF0\x9F\x98\x80", "Common.\xFF\xFE", "Common.Plain"};
     PlayerProfile saved;
     saved.SetName(L"Ann");
     int value = 1;
