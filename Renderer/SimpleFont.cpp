@@ -175,14 +175,17 @@ private:
         return true;
     }
 
-    // The pairs themselves may hold ';': the section ends at one that ends its line, whatever the line break (the
-    // description tools of Windows write CR LF) or the end of the text.
+    // The pairs themselves may hold ';': the section ends at one that ends its line (blanks after it aside),
+    // whatever the line break (the description tools of Windows write CR LF) or the end of the text.
     bool SkipPastSemicolonAtLineEnd()
     {
         for (size_t found = m_text.find(L';', m_pos); found != std::wstring::npos;
              found = m_text.find(L';', found + 1)) {
-            if (found + 1 == m_text.size() || IsLineBreak(m_text[found + 1])) {
-                m_pos = found + 1;
+            size_t after = found + 1;
+            while (after < m_text.size() && (m_text[after] == L' ' || m_text[after] == L'\t'))
+                ++after;
+            if (after == m_text.size() || IsLineBreak(m_text[after])) {
+                m_pos = after;
                 return true;
             }
         }

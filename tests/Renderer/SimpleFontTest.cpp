@@ -93,7 +93,8 @@ TEST_F(SimpleFontTest, ReadsEverySectionOfTheDescription)
 }
 
 // Descriptions written on Windows end their lines in CR LF, some tools in CR alone, and some are UTF-16 with a
-// byte-order mark: each reads as the same font (the kerning pairs end at a ';' before any of those line breaks).
+// byte-order mark: each reads as the same font (the kerning pairs end at a ';' before any of those line breaks,
+// blanks after it aside).
 TEST_F(SimpleFontTest, AnyLineBreakAndEncodingReadsTheSame)
 {
     for (const char* lineBreak : {"\n", "\r\n", "\r"}) {
@@ -101,6 +102,7 @@ TEST_F(SimpleFontTest, AnyLineBreakAndEncodingReadsTheSame)
         for (char c : kTiny)
             text += c == '\n' ? std::string(lineBreak) : std::string(1, c);
         text.insert(text.find("(AB)") + 1, "A;");
+        text.insert(text.find("AB);") + 4, " \t");
         std::string utf16 = "\xFF\xFE";
         for (char c : text)
             utf16 += std::string{c, '\0'};
