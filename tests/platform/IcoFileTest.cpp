@@ -46,25 +46,52 @@ const std::uint8_t* Pixel(const IcoImage& image, int x, int y)
 
 } // namespace
 
+// Each icon holds a picture whose left half is green and right half transparent, the largest of its entries: a
+// bitmap beside a smaller one, or a PNG picture (as icons of 256 pixels are stored), alone or beside bitmaps.
 TEST(IcoFile, ReadsTheLargestEntryWithItsAlpha)
 {
     if (!fs::exists("/usr/bin/convert"))
         GTEST_SKIP() << "ImageMagick is not installed";
-    // A 24 x 24 picture, left half green and right half transparent, and a 16 x 16 red one.
-    const auto bytes = MakeIcon(
-        {"-size", "24x24", "xc:none", "-fill", "#10C020", "-draw", "rectangle 0,0 11,23", "-size", "16x16", "xc:red"});
-    ASSERT_FALSE(bytes.empty());
-    IcoImage image;
-    std::string error;
-    ASSERT_TRUE(DecodeIco(bytes, image, error)) << error;
-    EXPECT_EQ(image.width, 24);
-    EXPECT_EQ(image.height, 24);
-    const std::uint8_t* green = Pixel(image, 3, 20);
-    EXPECT_EQ(green[0], 0x10);
-    EXPECT_EQ(green[1], 0xC0);
-    EXPECT_EQ(green[2], 0x20);
-    EXPECT_EQ(green[3], 255);
-    EXPECT_EQ(Pixel(image, 20, 3)[3], 0);
+    const auto half = [](int side) {
+        return std::vector<std::string>{"-size",
+                                        std::to_string(side) + "x" + std::to_string(side),
+                                        "xc:none",
+                                        "-fill",
+                                        "#10C020",
+                                        "-draw",
+                                        "rectangle 0,0 " + std::to_string(side / 2 - 1) + "," +
+                                            std::to_string(side - 1)};
+    };
+    const auto with = [](std::vector<std::string> args, const std::vector<std::string>& more) {
+        args.insert(args.end(), more.begin(), more.end());
+        return args;
+    };
+    const struct
+    {
+        const char* what;
+        int side;
+        std::vector<std::string> args;
+    } cases[] = {
+        {"bitmaps", 24, with(half(24), {"-size", "16x16", "xc:red"})},
+        {"a PNG picture alone", 256, half(256)},
+        {"a PNG picture and bitmaps", 256, with(half(256), {"-size", "48x48", "xc:red", "-size", "16x16", "xc:blue"})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto bytes = MakeIcon(c.args);
+        ASSERT_FALSE(bytes.empty());
+        IcoImage image;
+        std::string error;
+        ASSERT_TRUE(DecodeIco(bytes, image, error)) << error;
+        EXPECT_EQ(image.width, c.side);
+        EXPECT_EQ(image.height, c.side);
+        const std::uint8_t* green = Pixel(image, 3, c.side - 4);
+        EXPECT_EQ(green[0], 0x10);
+        EXPECT_EQ(green[1], 0xC0);
+        EXPECT_EQ(green[2], 0x20);
+        EXPECT_EQ(green[3], 255);
+        EXPECT_EQ(Pixel(image, c.side - 4, 3)[3], 0);
+    }
 }
 
 TEST(IcoFile, OpaqueIconWithoutAlphaIsOpaque)
@@ -114,33 +141,5 @@ TEST(IcoFile, MalformedFilesAreRefusedWithAReason)
         error.clear();
         EXPECT_FALSE(DecodeIco(bytes, image, error)) << p.label;
         EXPECT_FALSE(error.empty()) << p.label;
-    }
-}
-
-// Icons of 256 pixels are stored as PNG pictures, alone or beside smaller bitmaps; the largest entry is read either
-// way, with its alpha.
-TEST(IcoFile, ReadsPngEntries)
-{
-    if (!fs::exists("/usr/bin/convert"))
-        GTEST_SKIP() << "ImageMagick is not installed";
-    const std::vector<std::string> picture = {
-        "-size", "256x256", "xc:none", "-fill", "#10C020", "-draw", "rectangle 0,0 127,255"};
-    std::vector<std::string> withBitmaps = picture;
-    withBitmaps.insert(withBitmaps.end(), {"-size", "48x48", "xc:red", "-size", "16x16", "xc:blue"});
-    for (const auto& args : {picture, withBitmaps}) {
-        SCOPED_TRACE(args.size());
-        const auto bytes = MakeIcon(args);
-        ASSERT_GT(bytes.size(), 100u);
-        IcoImage image;
-        std::string error;
-        ASSERT_TRUE(DecodeIco(bytes, image, error)) << error;
-        EXPECT_EQ(image.width, 256);
-        EXPECT_EQ(image.height, 256);
-        const std::uint8_t* green = Pixel(image, 3, 200);
-        EXPECT_EQ(green[0], 0x10);
-        EXPECT_EQ(green[1], 0xC0);
-        EXPECT_EQ(green[2], 0x20);
-        EXPECT_EQ(green[3], 255);
-        EXPECT_EQ(Pixel(image, 200, 3)[3], 0);
     }
 }
