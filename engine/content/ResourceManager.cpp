@@ -129,10 +129,16 @@ Renderer* CurrentRendererForLoading()
 
 void ResourceManager::ImageRes::Release()
 {
-    if (image && image->resource == this)
-        image->resource = nullptr;
     image.reset();
     atlasInfo.reset();
+}
+
+void ResourceManager::ImageRes::Unlink()
+{
+    for (const std::weak_ptr<Image>& held : linked)
+        if (const std::shared_ptr<Image> alive = held.lock(); alive && alive->resource == this)
+            alive->resource = nullptr;
+    linked.clear();
 }
 
 void ResourceManager::SoundRes::Release()
@@ -156,6 +162,8 @@ ResourceManager::ResourceManager() = default;
 ResourceManager::~ResourceManager()
 {
     JoinLoader();
+    for (auto& entry : m_images)
+        static_cast<ImageRes&>(*entry.second).Unlink();
     for (ResMap* table : {&m_images, &m_sounds, &m_fonts, &m_music, &m_particles}) {
         for (auto& entry : *table)
             entry.second->Release();
@@ -566,7 +574,15 @@ bool ResourceManager::LoadImage(ImageRes& record, bool noAlpha)
         return false;
     record.atlasInfo.reset();
     Image& image = *record.image;
-    image.resource = &record;
+    if (image.resource != &record) {
+        image.resource = &record;
+        // The images of earlier loads that are gone make room first.
+        auto& linked = record.linked;
+        linked.erase(std::remove_if(linked.begin(), linked.end(),
+                                    [](const std::weak_ptr<Image>& held) { return held.expired(); }),
+                     linked.end());
+        linked.push_back(record.image);
+    }
     image.SetLoaded(true);
     record.celWidth = image.GetWidthF() / float(record.cols);
     record.celHeight = image.GetHeightF() / float(record.rows);

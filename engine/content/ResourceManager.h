@@ -111,9 +111,15 @@ public:
     struct ImageRes : BaseRes, ImageResInfo
     {
         ImageRes() : BaseRes(kImage) {}
+        // Drops the record's own image; an image handed out keeps reading its cels, hot spot and size here.
         void Release() override;
+        // Cuts every image still alive off this record, which is about to go.
+        void Unlink();
 
         std::shared_ptr<Image> image;
+        // Every image linked to this record that may still be held (an atlas read again, a group unloaded and
+        // loaded again, an uncached load: each hands out images of its own).
+        std::vector<std::weak_ptr<Image>> linked;
         std::shared_ptr<AtlasInfo> atlasInfo;
         bool pcOnly = false;
         bool highQuality = false;

@@ -265,8 +265,6 @@ bool ResourceManager::ReadAtlasImage(XMLParser& parser, const XMLToken& element,
         }
         // Each record keeps a placement of its own: the first load drops it.
         record->atlasInfo = std::make_shared<AtlasInfo>(*placement);
-        if (record->image && record->image->resource == record)
-            record->image->resource = nullptr;
         record->image = image;
     }
     return true;

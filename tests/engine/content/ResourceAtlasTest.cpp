@@ -192,10 +192,28 @@ TEST_F(ResourceAtlasTest, ImagesLoadFromTheirSharedTextureOrFallBackToTheirOwnFi
 TEST_F(ResourceAtlasTest, APicturesListNamesEachAtlasTextureOnceUntilItIsRead)
 {
     Manifest(R"(<Image id="A" path="a"/><Image id="C" path="c"/><Image id="B" path="b"/>)");
-    Write("atlases/ui.xml", Atlas("width=\"64\" height=\"64\"",
-                                  R"(<Image path="a" X="0" Y="0" W="8" H="8"/><Image path="b" X="8" Y="0" W="8" H="8"/>)"));
+    Write("atlases/ui.xml",
+          Atlas("width=\"64\" height=\"64\"",
+                R"(<Image path="a" X="0" Y="0" W="8" H="8"/><Image path="b" X="8" Y="0" W="8" H="8"/>)"));
     ASSERT_TRUE(manager_->LoadAtlases("ui"));
     EXPECT_EQ(manager_->ListPicturesToLoad("G"), (std::vector<std::string>{"textures/ui1", "c", "c_"}));
     ASSERT_TRUE(manager_->LoadGroup("G"));
     EXPECT_TRUE(manager_->ListPicturesToLoad("G").empty());
+}
+
+// An atlas description read again (a screen queuing its groups reads its atlases) gives the record a new image; the
+// image already handed out keeps its cels and hot spot from the record.
+TEST_F(ResourceAtlasTest, ImagesHandedOutKeepTheirRecordWhenTheAtlasIsReadAgain)
+{
+    Manifest(R"(<Image id="A" path="a" cols="4" HotSpotX="3"/>)");
+    Write("atlases/ui.xml", Atlas("width=\"64\" height=\"64\"", R"(<Image path="a" X="0" Y="0" W="32" H="8"/>)"));
+    ASSERT_TRUE(manager_->LoadAtlases("ui"));
+    const std::shared_ptr<Nimbo::Image> held = manager_->GetImage("A");
+    ASSERT_TRUE(held);
+    ASSERT_EQ(held->resource, ImageRecord("A"));
+    ASSERT_TRUE(manager_->LoadAtlases("ui"));
+    EXPECT_NE(ImageRecord("A")->image, held);
+    EXPECT_EQ(held->resource, ImageRecord("A"));
+    EXPECT_EQ(held->GetHotSpotX(), 3);
+    EXPECT_EQ(held->GetCelWidth(), held->GetWidthF() / 4);
 }

@@ -503,7 +503,7 @@ TEST_F(ResourceManagerTest, AParticleTextureNameThatIsNotUtf8FindsNoTexture)
 
 TEST_F(ResourceManagerTest, AGroupHandleLoadsItsResourcesAndTheLastHolderUnloadsThem)
 {
-    Manifest(R"(<Image id="A" path="a"/><Image id="B" path="b"/>)");
+    Manifest(R"(<Image id="A" path="a" cols="4" HotSpotX="3"/><Image id="B" path="b"/>)");
     EXPECT_EQ(manager_->AcquireGroup("unknown"), nullptr);
     auto handle = manager_->AcquireGroup("G");
     ASSERT_NE(handle, nullptr);
@@ -517,6 +517,13 @@ TEST_F(ResourceManagerTest, AGroupHandleLoadsItsResourcesAndTheLastHolderUnloads
     handle.reset();
     EXPECT_EQ(manager_->CountLoadedResources("G"), 0);
     EXPECT_EQ(ImageRecord("A")->image, nullptr);
-    // An image still held elsewhere no longer answers for the released record.
+    // An image still held elsewhere goes on reading its cels and hot spot from the record, which stays declared,
+    // until the manager itself goes.
+    EXPECT_EQ(held->resource, ImageRecord("A"));
+    EXPECT_EQ(held->GetHotSpotX(), 3);
+    EXPECT_EQ(held->GetCelWidth(), held->GetWidthF() / 4);
+    system_.m_resourceManager.reset();
+    manager_.reset();
     EXPECT_EQ(held->resource, nullptr);
+    EXPECT_EQ(held->GetHotSpotX(), 0);
 }
