@@ -223,13 +223,13 @@ bool ResourceManager::ReadAtlasImage(XMLParser& parser, const XMLToken& element,
     if (ids.empty())
         ids.emplace_back();
 
-    // The place must lie inside its texture: every pixel read of the image stays within it.
+    // The place must lie inside the largest texture there is; whether it lies inside its own is known once that
+    // is read (the description's sides are rounded up, or missing).
     const long long placedWidth = placement->rotated ? placement->h : placement->w;
     const long long placedHeight = placement->rotated ? placement->w : placement->h;
-    if (placement->x + placedWidth > atlas->width || placement->y + placedHeight > atlas->height) {
-        NIMBO_LOG(LogWarning, "atlas place of %s (%d, %d, %d x %d) lies outside its %d x %d atlas %s", path.c_str(),
-                  placement->x, placement->y, placement->w, placement->h, atlas->width, atlas->height,
-                  atlas->name.c_str());
+    if (placement->x + placedWidth > kMaxAtlasSide || placement->y + placedHeight > kMaxAtlasSide) {
+        NIMBO_LOG(LogWarning, "atlas place of %s (%d, %d, %d x %d) lies outside any atlas", path.c_str(), placement->x,
+                  placement->y, placement->w, placement->h);
         return true;
     }
     placement->atlas = atlas;
@@ -282,30 +282,36 @@ bool ResourceManager::AtlasBranch(ImageRes& record, bool& outcome)
     AtlasInfo& placement = *record.atlasInfo;
     Image& image = *record.image;
     if (std::shared_ptr<AtlasDesc> atlas = placement.atlas) {
-        if (std::shared_ptr<ImageTexture> texture = atlas->texture.lock()) {
-            image.SetTexture(texture);
-            outcome = atlas->loadedOk;
-        } else if (!atlas->tried || atlas->loadedOk) {
-            // A texture that failed once is not read again for each of its images: they use their own files.
+        std::shared_ptr<ImageTexture> texture = atlas->texture.lock();
+        // A texture that failed once is not read again for each of its images: they use their own files.
+        if (!texture && (!atlas->tried || atlas->loadedOk)) {
             Renderer* renderer = CurrentRendererForLoading();
             texture = renderer ? renderer->CreateTexture() : nullptr;
-            bool loaded = LoadAtlasTexture(texture, atlas->name, atlas->width, atlas->height, record.highQuality);
-            // A texture smaller than its description would leave the places that lie beyond it.
-            if (loaded && (texture->GetWidth() < atlas->width || texture->GetHeight() < atlas->height)) {
-                NIMBO_LOG(LogWarning, "atlas texture %s is %d x %d, smaller than its description's %d x %d",
-                          atlas->name.c_str(), texture->GetWidth(), texture->GetHeight(), atlas->width, atlas->height);
-                loaded = false;
-            }
-            if (!loaded)
+            const bool loaded = LoadAtlasTexture(texture, atlas->name, atlas->width, atlas->height, record.highQuality);
+            if (loaded) {
+                atlas->texture = texture;
+            } else {
                 NIMBO_LOG(LogWarning, "atlas texture %s not loaded; its images use their own files",
                           atlas->name.c_str());
-            if (loaded) {
-                image.SetTexture(texture);
-                atlas->texture = texture;
+                texture.reset();
             }
             atlas->tried = true;
             atlas->loadedOk = loaded;
-            outcome = loaded;
+        }
+        if (texture && atlas->loadedOk) {
+            // Every pixel read of the image stays within the texture as it was read.
+            const int placedWidth = placement.rotated ? placement.h : placement.w;
+            const int placedHeight = placement.rotated ? placement.w : placement.h;
+            if (placement.x + placedWidth > texture->GetWidth() || placement.y + placedHeight > texture->GetHeight()) {
+                NIMBO_LOG(LogWarning,
+                          "atlas place of %s (%d, %d, %d x %d) lies outside its texture %s of %d x %d; "
+                          "it uses its own file",
+                          record.path.c_str(), placement.x, placement.y, placement.w, placement.h, atlas->name.c_str(),
+                          texture->GetWidth(), texture->GetHeight());
+            } else {
+                image.SetTexture(texture);
+                outcome = true;
+            }
         }
         placement.atlas.reset();
     }

@@ -133,11 +133,10 @@ TEST_F(ResourceAtlasTest, MalformedAndHostileDescriptionsStopWithFalseAndKeepEar
         Write("atlases/bad.xml", text);
         EXPECT_FALSE(manager_->LoadAtlases("bad")) << text;
     }
-    // A place that does not lie inside its atlas is refused; the rest of the description is read. A turned
-    // place takes its height across.
-    Write("atlases/edge.xml",
-          Atlas("width=\"64\" height=\"32\"",
-                R"(<Image path="a" X="60" Y="0" W="8" H="8"/><Image path="b" X="0" Y="0" W="30" H="64" rot="1"/>)"));
+    // A place that cannot lie inside any atlas is refused; the rest of the description is read. A turned place
+    // takes its height across.
+    Write("atlases/edge.xml", Atlas("width=\"64\" height=\"32\"", R"(<Image path="a" X="16380" Y="0" W="8" H="8"/>
+<Image path="b" X="0" Y="0" W="30" H="16384" rot="1"/>)"));
     manager_->GetImage("A");
     EXPECT_TRUE(manager_->LoadAtlases("edge"));
     EXPECT_EQ(AtlasOf("A"), nullptr);
@@ -179,12 +178,18 @@ TEST_F(ResourceAtlasTest, ImagesLoadFromTheirSharedTextureOrFallBackToTheirOwnFi
     EXPECT_FALSE(again->inAtlas);
     EXPECT_EQ(renderer_->texturesMade, 2);
 
-    // A texture smaller than its description counts as not read.
+    // The places are held against the texture as it was read, not its description's size (rounded up to a power
+    // of two, or 1 when missing): one that lies beyond the texture goes to its own file, the others use it.
     renderer_->texturesLoad = true;
     renderer_->textureSide = 16;
-    Write("atlases/small.xml", Atlas("width=\"256\" height=\"256\"", R"(<Image path="b" X="0" Y="0" W="8" H="8"/>)"));
-    ASSERT_TRUE(manager_->LoadAtlases("small"));
-    EXPECT_FALSE(manager_->GetImage("B")->inAtlas);
+    for (const char* size : {"width=\"256\" height=\"256\"", ""}) {
+        Write("atlases/small.xml",
+              Atlas(size, R"(<Image path="b" X="0" Y="0" W="8" H="16"/><Image path="c" X="12" Y="0" W="8" H="8"/>)"));
+        ASSERT_TRUE(manager_->LoadAtlases("small")) << size;
+        EXPECT_TRUE(manager_->GetImage("B")->inAtlas) << size;
+        EXPECT_FALSE(manager_->GetImage("C")->inAtlas) << size;
+        manager_->UnloadGroup("G");
+    }
 }
 
 // What a group's load will decode names the texture its atlas images come out of, once, and no longer once it has
