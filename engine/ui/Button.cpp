@@ -90,9 +90,10 @@ void TButton::ApplyCheck(bool checked)
     m_checked = checked;
     const bool disabled = m_widget && m_widget->IsInputDisabled();
     if (auto text = GetTextClip()) {
-        // A disabled button keeps its disabled colour whatever its check state.
+        // A check box shows its check state in its text colour, disabled or not (disabling sets the disabled
+        // colour, then toggles the box twice); any other button keeps its disabled colour.
         std::uint32_t colour = checkBox && m_checked ? m_checkColor : m_color;
-        if (disabled)
+        if (disabled && !checkBox)
             colour = m_disabledColor;
         SetClipColor(text, Color::ColorFromArgb(colour));
     }

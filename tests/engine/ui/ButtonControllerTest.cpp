@@ -266,12 +266,12 @@ TEST_F(ButtonTest, CheckBoxesToggleAndKeepTheirStateThroughDisabling)
     box->SetEnabled(false);
     EXPECT_EQ(box->GetWidget()->m_normalImage, "BOX_ON_GREY");
     EXPECT_TRUE(box->IsChecked());
-    EXPECT_EQ(TextArgb(box), 0xFF000003u) << "a disabled check box shows the disabled colour";
+    EXPECT_EQ(TextArgb(box), 0xFF000002u) << "a disabled check box keeps the colour of its check state";
     box->Uncheck();
     EXPECT_EQ(box->GetWidget()->m_normalImage, "BOX_OFF_GREY");
-    EXPECT_EQ(TextArgb(box), 0xFF000003u) << "unchecking keeps the disabled colour while disabled";
+    EXPECT_EQ(TextArgb(box), 0xFF000001u) << "unchecked while disabled: the normal colour";
     box->Check();
-    EXPECT_EQ(TextArgb(box), 0xFF000003u);
+    EXPECT_EQ(TextArgb(box), 0xFF000002u);
     ClickAt(90, 10);
     EXPECT_TRUE(box->IsChecked()) << "a disabled button takes no clicks";
     box->SetEnabled(true);
