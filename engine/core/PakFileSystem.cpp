@@ -350,43 +350,77 @@ int MountPath(const std::string& path, const char* mountPoint, bool append)
     return 0;
 }
 
+// The end of a zip archive as both checks below read it: the end record (found within the largest comment it may
+// have), and the zip64 locator right before it when there is one.
+struct ZipTail
+{
+    static constexpr std::size_t kEndRecordBytes = 22;
+    static constexpr std::size_t kLocatorBytes = 20;
+
+    std::ifstream in;
+    std::string bytes;    // the file's last bytes
+    std::uint64_t at = 0; // where they start in the file
+    std::size_t end = 0;  // the end record's place in them
+    bool zip64 = false;   // a locator lies right before the end record
+
+    // False for a file that cannot be read or holds no end record's signature (the record may be cut short).
+    bool Read(const std::string& path)
+    {
+        in.open(path, std::ios::binary);
+        if (!in.seekg(0, std::ios::end))
+            return false;
+        const std::streamoff size = in.tellg();
+        const std::streamoff tail = std::min<std::streamoff>(size, 0xFFFF + kEndRecordBytes + kLocatorBytes);
+        if (tail <= 0)
+            return false;
+        bytes.assign(static_cast<std::size_t>(tail), '\0');
+        if (!in.seekg(size - tail) || !in.read(&bytes[0], tail))
+            return false;
+        at = static_cast<std::uint64_t>(size - tail);
+        end = bytes.rfind(std::string("PK\x05\x06", 4));
+        if (end == std::string::npos)
+            return false;
+        zip64 = end >= kLocatorBytes && bytes.compare(end - kLocatorBytes, 4, std::string("PK\x06\x07", 4)) == 0;
+        return true;
+    }
+
+    // Reads count bytes at a place in the file; false when they are not all there.
+    bool ReadAt(std::uint64_t place, char* out, std::size_t count)
+    {
+        in.clear();
+        return in.seekg(static_cast<std::streamoff>(place)) && in.read(out, static_cast<std::streamsize>(count));
+    }
+};
+
+// A little-endian number of count bytes.
+std::uint64_t ReadLittleEndian(const char* p, int count)
+{
+    std::uint64_t value = 0;
+    for (int i = count - 1; i >= 0; --i)
+        value = value << 8 | static_cast<std::uint8_t>(p[i]);
+    return value;
+}
+
 // True for a zip archive whose zip64 end-of-directory locator states an offset for the zip64 end record beyond
 // where that record can lie (before the locator, whose 56 bytes at least end there), or whose record is neither
 // there nor right before the locator. PhysicsFS asserts that the offset is not beyond the record it finds, so such
 // an archive, broken or cut, would end the program on mounting.
 bool Zip64LocatorIsBroken(const std::string& path)
 {
-    constexpr std::size_t kEndRecordBytes = 22;
-    constexpr std::size_t kLocatorBytes = 20;
     constexpr std::uint64_t kZip64RecordBytes = 56;
-    std::ifstream in(path, std::ios::binary);
-    if (!in.seekg(0, std::ios::end))
+    ZipTail zip;
+    if (!zip.Read(path) || !zip.zip64)
         return false;
-    const std::streamoff size = in.tellg();
-    // The end record with a comment of at most 64 KiB, and the locator before it.
-    const std::streamoff tail = std::min<std::streamoff>(size, 0xFFFF + kEndRecordBytes + kLocatorBytes);
-    std::string bytes(static_cast<std::size_t>(tail), '\0');
-    if (tail <= 0 || !in.seekg(size - tail) || !in.read(&bytes[0], tail))
-        return false;
-    const std::size_t end = bytes.rfind(std::string("PK\x05\x06", 4));
-    if (end == std::string::npos || end < kLocatorBytes)
-        return false;
-    const std::size_t locator = end - kLocatorBytes;
-    if (bytes.compare(locator, 4, std::string("PK\x06\x07", 4)) != 0)
-        return false;
-    std::uint64_t offset = 0;
-    for (int i = 7; i >= 0; --i)
-        offset = offset << 8 | static_cast<std::uint8_t>(bytes[locator + 8 + static_cast<std::size_t>(i)]);
-    const std::uint64_t locatorAt = static_cast<std::uint64_t>(size - tail) + locator;
+    const std::size_t locator = zip.end - ZipTail::kLocatorBytes;
+    const std::uint64_t offset = ReadLittleEndian(&zip.bytes[locator + 8], 8);
+    const std::uint64_t locatorAt = zip.at + locator;
     if (locatorAt < kZip64RecordBytes || offset > locatorAt - kZip64RecordBytes)
         return true;
     // The record lies where the locator says, or right before the locator (junk may precede the archive); found
     // anywhere else it could lie before the stated offset.
-    const auto recordAt = [&in](std::uint64_t at) {
+    const auto recordAt = [&zip](std::uint64_t place) {
         char signature[4] = {};
-        in.clear();
-        return in.seekg(static_cast<std::streamoff>(at)) && in.read(signature, 4) &&
-               std::string(signature, 4) == std::string("PK\x06\x06", 4);
+        return zip.ReadAt(place, signature, 4) && std::string(signature, 4) == std::string("PK\x06\x06", 4);
     };
     return !recordAt(locatorAt - kZip64RecordBytes) && !recordAt(offset);
 }
@@ -397,52 +431,34 @@ bool Zip64LocatorIsBroken(const std::string& path)
 // record lies, so that junk before the archive does not matter. Empty for anything that is not a readable zip.
 std::vector<std::string> EntriesOfUnknownMethod(const std::string& path)
 {
-    constexpr std::size_t kEndRecordBytes = 22;
-    constexpr std::size_t kLocatorBytes = 20;
     constexpr std::uint64_t kLargestDirectory = std::uint64_t(64) << 20;
     std::vector<std::string> found;
-    std::ifstream in(path, std::ios::binary);
-    if (!in.seekg(0, std::ios::end))
+    ZipTail zip;
+    if (!zip.Read(path) || zip.bytes.size() - zip.end < ZipTail::kEndRecordBytes)
         return found;
-    const std::streamoff size = in.tellg();
-    const std::streamoff tail = std::min<std::streamoff>(size, 0xFFFF + kEndRecordBytes + kLocatorBytes);
-    std::string bytes(static_cast<std::size_t>(std::max<std::streamoff>(tail, 0)), '\0');
-    if (tail <= 0 || !in.seekg(size - tail) || !in.read(&bytes[0], tail))
-        return found;
-    const auto le = [](const char* p, int count) {
-        std::uint64_t value = 0;
-        for (int i = count - 1; i >= 0; --i)
-            value = value << 8 | static_cast<std::uint8_t>(p[i]);
-        return value;
-    };
-    const std::size_t end = bytes.rfind(std::string("PK\x05\x06", 4));
-    if (end == std::string::npos || bytes.size() - end < kEndRecordBytes)
-        return found;
-    std::uint64_t directoryBytes = le(&bytes[end + 12], 4);
-    std::uint64_t directoryEnd = static_cast<std::uint64_t>(size - tail) + end;
-    if (end >= kLocatorBytes && bytes.compare(end - kLocatorBytes, 4, std::string("PK\x06\x07", 4)) == 0) {
+    std::uint64_t directoryBytes = ReadLittleEndian(&zip.bytes[zip.end + 12], 4);
+    std::uint64_t directoryEnd = zip.at + zip.end;
+    if (zip.zip64) {
         // The zip64 end record lies right before its locator (Zip64LocatorIsBroken has refused any other place).
         char record[56];
-        const std::uint64_t locatorAt = directoryEnd - kLocatorBytes;
-        in.clear();
-        if (locatorAt < sizeof record || !in.seekg(static_cast<std::streamoff>(locatorAt - sizeof record)) ||
-            !in.read(record, sizeof record) || std::string(record, 4) != std::string("PK\x06\x06", 4))
+        const std::uint64_t locatorAt = directoryEnd - ZipTail::kLocatorBytes;
+        if (locatorAt < sizeof record || !zip.ReadAt(locatorAt - sizeof record, record, sizeof record) ||
+            std::string(record, 4) != std::string("PK\x06\x06", 4))
             return found;
-        directoryBytes = le(record + 40, 8);
+        directoryBytes = ReadLittleEndian(record + 40, 8);
         directoryEnd = locatorAt - sizeof record;
     }
-    if (directoryBytes > directoryEnd || directoryBytes > kLargestDirectory)
+    if (directoryBytes == 0 || directoryBytes > directoryEnd || directoryBytes > kLargestDirectory)
         return found;
     std::string directory(static_cast<std::size_t>(directoryBytes), '\0');
-    in.clear();
-    if (directoryBytes == 0 || !in.seekg(static_cast<std::streamoff>(directoryEnd - directoryBytes)) ||
-        !in.read(&directory[0], static_cast<std::streamsize>(directoryBytes)))
+    if (!zip.ReadAt(directoryEnd - directoryBytes, &directory[0], directory.size()))
         return found;
     for (std::size_t at = 0; directory.size() - at >= 46 && directory.compare(at, 4, "PK\x01\x02") == 0;) {
-        const std::uint64_t method = le(&directory[at + 10], 2);
-        const std::size_t nameBytes = static_cast<std::size_t>(le(&directory[at + 28], 2));
-        const std::size_t next = at + 46 + nameBytes + static_cast<std::size_t>(le(&directory[at + 30], 2)) +
-                                 static_cast<std::size_t>(le(&directory[at + 32], 2));
+        const std::uint64_t method = ReadLittleEndian(&directory[at + 10], 2);
+        const std::size_t nameBytes = static_cast<std::size_t>(ReadLittleEndian(&directory[at + 28], 2));
+        const std::size_t next = at + 46 + nameBytes +
+                                 static_cast<std::size_t>(ReadLittleEndian(&directory[at + 30], 2)) +
+                                 static_cast<std::size_t>(ReadLittleEndian(&directory[at + 32], 2));
         if (next > directory.size())
             break;
         if (method != 0 && method != 8)
