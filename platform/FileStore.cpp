@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -94,10 +95,26 @@ FileReadResult PosixFileStore::ReadFile(const std::string& path, std::size_t max
 
 bool PosixFileStore::ReplaceFile(const std::string& path, const std::string& bytes)
 {
-    std::string temp = path + kTemporaryInfix + std::string(kTemporarySuffixLength, 'X');
-    int fd = ::mkstemp(&temp[0]);
+    // The temporary file stays locked until it has been renamed into place: the clean-up of interrupted saves
+    // (another copy of the program starting) passes by a locked one. A temporary removed by such a clean-up between
+    // its creation and the lock is made again.
+    std::string temp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 3 && fd < 0; ++attempt) {
+        temp = path + kTemporaryInfix + std::string(kTemporarySuffixLength, 'X');
+        fd = ::mkstemp(&temp[0]);
+        if (fd < 0)
+            return false;
+        ::flock(fd, LOCK_EX);
+        struct stat info;
+        if (::fstat(fd, &info) == 0 && info.st_nlink == 0) {
+            ::close(fd);
+            fd = -1;
+        }
+    }
     if (fd < 0)
         return false;
+    FdCloser locked{fd};
     bool ok = ::fchmod(fd, 0600) == 0;
     std::size_t done = 0;
     while (ok && done < bytes.size()) {
@@ -109,8 +126,8 @@ bool PosixFileStore::ReplaceFile(const std::string& path, const std::string& byt
         else
             done += static_cast<std::size_t>(wrote);
     }
+    // Synced before the rename, so the new name never stands for a part of the content.
     ok = ok && SyncFile(fd);
-    ok = (::close(fd) == 0) && ok;
     ok = ok && ::rename(temp.c_str(), path.c_str()) == 0;
     if (!ok) {
         ::unlink(temp.c_str());
@@ -151,9 +168,17 @@ int PosixFileStore::RemoveLeftoverTemporaries(const std::string& path)
     int removed = 0;
     for (const std::string& name : found) {
         const std::string full = folder + "/" + name;
-        struct stat info;
-        // Only plain files: a folder or link of a fitting name is not ours.
-        if (::lstat(full.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::unlink(full.c_str()) == 0)
+        // Only plain files: a folder or link of a fitting name is not ours. A temporary that a write in progress
+        // holds locked (another copy of the program saving) is left to it.
+        FdCloser file{::open(full.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)};
+        struct stat opened;
+        if (file.fd < 0 || ::fstat(file.fd, &opened) != 0 || !S_ISREG(opened.st_mode) ||
+            ::flock(file.fd, LOCK_EX | LOCK_NB) != 0)
+            continue;
+        // The name must still stand for the file locked here.
+        struct stat named;
+        if (::lstat(full.c_str(), &named) == 0 && named.st_dev == opened.st_dev && named.st_ino == opened.st_ino &&
+            ::unlink(full.c_str()) == 0)
             ++removed;
     }
     return removed;

@@ -29,7 +29,7 @@ public:
     // Renames within one file system, replacing the target.
     virtual bool MoveFile(const std::string& from, const std::string& to) = 0;
     // Removes the temporary files that a replacement of path interrupted by a crash left beside it; returns how
-    // many were removed. Only for a time when nothing else is replacing that file (start-up).
+    // many were removed. A replacement still in progress (another process saving the same file) keeps its own.
     virtual int RemoveLeftoverTemporaries(const std::string& path) = 0;
 };
 

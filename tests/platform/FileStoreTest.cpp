@@ -33,6 +33,23 @@ private:
     int calls = 0;
 };
 
+// Another copy of the program starts while this one saves: its clean-up of interrupted saves runs between the
+// write and the rename.
+class CleanedMidwayStore : public PosixFileStore
+{
+public:
+    std::string path;
+    int removed = -1;
+
+protected:
+    bool SyncFile(int fd) override
+    {
+        PosixFileStore other;
+        removed = other.RemoveLeftoverTemporaries(path);
+        return PosixFileStore::SyncFile(fd);
+    }
+};
+
 class FileStoreTest : public ::testing::Test
 {
 protected:
@@ -138,4 +155,17 @@ TEST_F(FileStoreTest, LeftoverTemporariesOfOneFileAreRemoved)
     EXPECT_TRUE(fs::is_directory(dir / "a.xml.tmp-folder"));
     EXPECT_EQ(Read(Path("a.xml")), "kept");
     EXPECT_EQ(store.RemoveLeftoverTemporaries(Path("missing-folder/a.xml")), 0);
+}
+
+TEST_F(FileStoreTest, CleanUpLeavesTheTemporaryOfASaveInProgress)
+{
+    const std::string path = Path("a.xml");
+    ASSERT_TRUE(store.ReplaceFile(path, "old"));
+    std::ofstream(dir / "a.xml.tmp-Crash1") << "partial";
+    CleanedMidwayStore saving;
+    saving.path = path;
+    EXPECT_TRUE(saving.ReplaceFile(path, "new"));
+    EXPECT_EQ(saving.removed, 1) << "only the crashed save's temporary goes";
+    EXPECT_EQ(Read(path), "new");
+    EXPECT_EQ(EntryCount(), 1u);
 }
