@@ -107,7 +107,8 @@ bool DSoundInstance::Play(bool looping, bool autoRelease)
     m_hasPlayed = true;
     m_autoRelease = autoRelease;
     m_paused = false;
-    if (!m_buffer)
+    // A released instance has left the manager's table: it plays no more.
+    if (!m_buffer || m_released)
         return false;
     m_buffer->Play(looping);
     return true;

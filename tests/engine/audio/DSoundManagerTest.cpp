@@ -171,6 +171,12 @@ TEST_F(DSoundManagerTest, FinishedInstancesAreSweptAtMostOnceASecond)
     m_manager->GetSoundInstance(m_tone);
     EXPECT_TRUE(late->IsReleased());
     EXPECT_FALSE(next->IsReleased());
+    // A released instance plays no more, whether its owner or the sweep released it: it is out of the table, where
+    // no change of the volumes or the mute would reach it.
+    for (const auto& released : {first, late}) {
+        EXPECT_FALSE(released->Play(false, true));
+        EXPECT_FALSE(released->IsPlaying());
+    }
     // The tick counter wrapping around does not stop the sweeps.
     auto wrapped = Instance(m_tone);
     wrapped->Play(false, true);
