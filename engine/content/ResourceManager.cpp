@@ -761,11 +761,10 @@ void ResourceManager::StartLoadGroup(const std::string& name)
         m_lastError.clear();
     }
     m_hadError = false;
-    static LoadList empty;
     std::lock_guard<std::mutex> hold(m_stateLock);
-    auto found = m_loadLists.find(name);
     LoadCursor& cursor = m_cursors[std::this_thread::get_id()];
-    cursor.list = found == m_loadLists.end() ? &empty : &found->second;
+    // A group never declared gets an empty load list of its own here, which later loads of the name find.
+    cursor.list = &m_loadLists[name];
     cursor.position = 0;
     // The load lists the folders afresh, unless its steps run within listings of a caller that holds them for a
     // longer run (the start-up's loads one after another).

@@ -527,3 +527,13 @@ TEST_F(ResourceManagerTest, AGroupHandleLoadsItsResourcesAndTheLastHolderUnloads
     EXPECT_EQ(held->resource, nullptr);
     EXPECT_EQ(held->GetHotSpotX(), 0);
 }
+
+TEST_F(ResourceManagerTest, StartingAnUndeclaredGroupGivesItAnEmptyLoadList)
+{
+    Manifest(R"(<Image id="P" path="p"/>)");
+    EXPECT_FALSE(manager_->LoadGroup("X")) << "a name never declared has no load list";
+    manager_->StartLoadGroup("X");
+    EXPECT_FALSE(manager_->LoadNextResource());
+    EXPECT_TRUE(manager_->LoadGroup("X"));
+    EXPECT_EQ(manager_->CountGroupResources("X"), 0);
+}
