@@ -181,14 +181,12 @@ bool D3D9Image::CreateFromPixels(int pixelWidth, int pixelHeight, const uint32_t
     if (!pixels || pixelWidth <= 0 || pixelHeight <= 0)
         return false;
     std::shared_ptr<Renderer> renderer = System::GetRenderer();
-    std::shared_ptr<D3D9Texture> kept = m_texture;
+    // The pixels get a texture of their own at their size: the one held before may be of another size or shared
+    // with other pictures (an atlas not uploaded yet).
     Reset();
-    m_texture = kept;
-    kept.reset();
     const bool powerOfTwoOnly = !(renderer && renderer->SupportsNonPowerOfTwo());
     const int tw = TextureSide(pixelWidth, powerOfTwoOnly), th = TextureSide(pixelHeight, powerOfTwoOnly);
-    if (!m_texture || m_texture->IsResident())
-        AcquireTexture(tw, th);
+    AcquireTexture(tw, th);
     if (!m_texture || !m_texture->WritePixels(pixels, pixelWidth, pixelHeight, 0, 0, false))
         return false;
     sourcePath.clear();

@@ -284,6 +284,32 @@ TEST_F(D3D9RendererFakeTest, BindingAnImageChoosesWrapOnlyForTileablePictures)
     EXPECT_TRUE(script_->calls.empty()) << "the same texture again";
 }
 
+TEST_F(D3D9RendererFakeTest, PixelsGetATextureOfTheirOwnAtTheirSize)
+{
+    const std::vector<uint32_t> small(4, 0xFF112233u), big(16, 0xFF445566u);
+    // Twice before the first upload, growing and shrinking.
+    for (const bool grow : {true, false}) {
+        auto image = NewImage();
+        ASSERT_TRUE(grow ? image->CreateFromPixels(2, 2, small.data()) : image->CreateFromPixels(4, 4, big.data()));
+        const int side = grow ? 4 : 2;
+        ASSERT_TRUE(grow ? image->CreateFromPixels(4, 4, big.data()) : image->CreateFromPixels(2, 2, small.data()));
+        EXPECT_EQ(image->GetD3D9Texture()->GetWidth(), side);
+        uint32_t corner = 0;
+        EXPECT_TRUE(image->GetPixels(side - 1, side - 1, 1, 1, &corner));
+        EXPECT_EQ(corner, grow ? 0xFF445566u : 0xFF112233u);
+    }
+    // A picture on a texture it shares, not uploaded yet, leaves the other pictures there alone.
+    auto owner = NewImage(), other = NewImage();
+    const auto atlas = owner->AcquireTexture(16, 16);
+    ASSERT_TRUE(other->SetTexture(atlas));
+    const std::vector<uint32_t> red(4, 0xFFFF0000u);
+    ASSERT_TRUE(other->CreateFromPixels(2, 2, red.data()));
+    EXPECT_NE(other->GetD3D9Texture(), owner->GetD3D9Texture());
+    uint32_t pixel = 1;
+    ASSERT_TRUE(owner->GetPixels(0, 0, 1, 1, &pixel));
+    EXPECT_EQ(pixel, 0u);
+}
+
 TEST_F(D3D9RendererFakeTest, QuadListsDrawIndexedCompactBatchesFromUserMemory)
 {
     const std::vector<uint32_t> four(4, 0xFFFFFFFFu);
