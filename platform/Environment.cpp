@@ -78,6 +78,7 @@ void KeepRunningOnHangupAndClosedPipes()
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
     sigaction(SIGPIPE, &ignore, nullptr);
+    sigaction(SIGXFSZ, &ignore, nullptr);
     struct sigaction hangup = {};
     hangup.sa_handler = QuitOnHangup;
     sigemptyset(&hangup.sa_mask);

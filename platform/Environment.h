@@ -44,8 +44,9 @@ unsigned ProcessId();
 
 // Signals that would end the game without its shutdown (the settings and the profile not written) are turned into
 // what it handles: a write to a pipe whose reader has gone (standard error read by a closed terminal or a pager)
-// fails with an error instead of killing the process, and a hang-up (the terminal closed) asks the game to quit
-// as a termination request does. Called once at start.
+// fails with an error instead of killing the process, as does a write past the file-size limit the game was
+// started with, and a hang-up (the terminal closed) asks the game to quit as a termination request does. Called
+// once at start.
 void KeepRunningOnHangupAndClosedPipes();
 
 } // namespace Nimbo::Platform

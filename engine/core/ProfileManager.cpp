@@ -248,8 +248,15 @@ void ProfileManager::RefreshProfileList()
     m_profiles.clear();
     for (int s = 0; s < kSlotCount; ++s) {
         std::wstring name;
-        if (ReadProfileName(MakeProfileFileName(s), name) && !HasProfileNamed(name))
-            m_profiles.push_back({name, s});
+        if (!ReadProfileName(MakeProfileFileName(s), name))
+            continue;
+        if (HasProfileNamed(name)) {
+            // Kept on disk, as every file the list leaves out.
+            NIMBO_LOG(LogWarning, "Profile file %s is not listed: its player's name is taken by an earlier profile",
+                      MakePath(MakeProfileFileName(s)).c_str());
+            continue;
+        }
+        m_profiles.push_back({name, s});
     }
 }
 

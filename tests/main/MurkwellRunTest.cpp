@@ -109,9 +109,10 @@ protected:
 
     // A running game ends cleanly when asked to terminate, as when its window is closed. It is asked only once
     // its settings show that it runs, so the test sees both marks.
-    int RunUntilStarted(const std::vector<std::string>& arguments = {}, int signal = SIGTERM, int errorsTo = -1)
+    int RunUntilStarted(const std::vector<std::string>& arguments = {}, int signal = SIGTERM, int errorsTo = -1,
+                        const std::vector<std::string>& wrapper = {})
     {
-        const pid_t pid = Start(arguments, {}, errorsTo);
+        const pid_t pid = Start(arguments, wrapper, errorsTo);
         bool running = false;
         for (int i = 0; i < 400 && !running && pid > 0; ++i) {
             running = Settings().find(kInProgress1) != std::string::npos;
@@ -204,7 +205,8 @@ TEST_F(MurkwellRun, CleanRunLeavesPrivateSettingsWithTheDefaults)
 // The game on a display of its own that is not 4:3: after it has drawn for a while the screen is read back, then
 // the window is closed.
 // A game started from a terminal: the terminal closed (a hang-up), or its standard error read by a program that
-// has ended (a pager quit early). Either way it ends through its shutdown, with its settings written.
+// has ended (a pager quit early), or a file-size limit its log outgrows. Each way it ends through its shutdown, with
+// its settings written.
 TEST_F(MurkwellRun, AHangupOrAClosedErrorPipeEndsTheGameInOrder)
 {
     WriteIni("Murkwell\n");
@@ -217,6 +219,11 @@ TEST_F(MurkwellRun, AHangupOrAClosedErrorPipeEndsTheGameInOrder)
     EXPECT_EQ(RunUntilStarted({"-null_renderer"}, SIGTERM, ends[1]), 0);
     close(ends[1]);
     EXPECT_NE(Settings().find("<first>1.InProgress</first>\n\t\t\t<second>0</second>"), std::string::npos);
+
+    // Started with a file-size limit that its log outgrows (the settings stay below it): the log stops there.
+    EXPECT_EQ(RunUntilStarted({"-null_renderer"}, SIGTERM, -1, {"/usr/bin/prlimit", "--fsize=4096"}), 0) << m_errors;
+    EXPECT_NE(Settings().find("<first>1.InProgress</first>\n\t\t\t<second>0</second>"), std::string::npos);
+    EXPECT_LE(fs::file_size(DataFolder() / "log.txt"), 4096u);
 }
 
 // A second copy started while one runs (a double click on the game's icon, a switch it does not know) asks the

@@ -168,8 +168,11 @@ TEST_F(ProfileManagerTest, ListRulesForEmptyBrokenAndRepeatedFiles)
                                                                         {L"Profile_07.xml", "Profile_07"},
                                                                         {L"Profile_08.xml", "Profile_08"}};
     EXPECT_EQ(Listed(), expected);
-    for (const char* name : {"Profile_05.xml", "Profile_06.xml", "Profile_07.xml", "Profile_08.xml"})
+    for (const char* name : {"Profile_03.xml", "Profile_05.xml", "Profile_06.xml", "Profile_07.xml", "Profile_08.xml"})
         EXPECT_TRUE(Exists(name)) << name;
+    // The log names the file left out for its repeated name, as it names the unreadable ones.
+    const std::string log = ReadBytes("log.txt");
+    EXPECT_NE(log.find(PathOf("Profile_03.xml") + " is not listed"), std::string::npos) << log;
 
     EXPECT_FALSE(SelectProfile(L"Profile_05.xml"));
     EXPECT_FALSE(SelectProfile(L"Profile_08.xml"));
