@@ -32,6 +32,7 @@
 #include <time.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -356,18 +357,42 @@ THotelBot::TShift THotelBot::PlayStage(const TStagePlay& play)
     return shift;
 }
 
+namespace {
+
+// The entry of a folder whose name is the given one in any letter case (data made on Windows), or an empty path.
+std::filesystem::path ChildOfAnyCase(const std::filesystem::path& folder, const std::string& lowerName)
+{
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        std::string name = entry.path().filename().string();
+        std::transform(name.begin(), name.end(), name.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        if (name == lowerName)
+            return entry.path();
+    }
+    return {};
+}
+
+} // namespace
+
 std::vector<int> THotelBot::ListLevels(const std::string& folder)
 {
     std::vector<int> levels;
     std::error_code error;
-    const std::regex pattern("Level_([0-9][0-9])\\.xml");
-    for (const auto& entry : std::filesystem::directory_iterator(folder + "/properties/level", error)) {
+    // The game's file layer finds names in any letter case, so the levels are looked for the same way.
+    const std::filesystem::path properties = ChildOfAnyCase(folder, "properties");
+    const std::filesystem::path levelFolder = properties.empty() ? properties : ChildOfAnyCase(properties, "level");
+    if (levelFolder.empty())
+        return levels;
+    const std::regex pattern("level_([0-9][0-9])\\.xml", std::regex::icase);
+    for (const auto& entry : std::filesystem::directory_iterator(levelFolder, error)) {
         std::smatch match;
         const std::string name = entry.path().filename().string();
         if (std::regex_match(name, match, pattern))
             levels.push_back(std::stoi(match[1].str()));
     }
     std::sort(levels.begin(), levels.end());
+    levels.erase(std::unique(levels.begin(), levels.end()), levels.end());
     return levels;
 }
 

@@ -74,6 +74,7 @@ int main(int argc, char** argv)
 
     bool allEnded = true;
     bool allReached = true;
+    int played = 0;
     std::printf("%-5s %-7s %7s %7s %7s %7s %8s %5s %6s  %s\n", "level", "stage", "median", "best", "goal", "expert",
                 "checkout", "lost", "ended", "scores by seed");
     for (const int level : Murkwell::THotelBot::ListLevels(folders.front())) {
@@ -82,6 +83,7 @@ int main(int argc, char** argv)
         for (const int stage : Murkwell::THotelBot::ListStages(folders, level)) {
             if (onlyStage >= 0 && stage != onlyStage)
                 continue;
+            ++played;
             const bool endless = stage == Murkwell::THotelBot::kEndlessStage;
             std::vector<int> scores;
             int checkedOut = 0, lost = 0, ended = 0, goal = 0, expert = 0;
@@ -118,6 +120,11 @@ int main(int argc, char** argv)
                         reached ? "" : "  (under the goal)");
             std::fflush(stdout);
         }
+    }
+    if (played == 0) {
+        // A wrong folder or level number is no pass.
+        std::fprintf(stderr, "no stage to play found in %s\n", folders.front().c_str());
+        return 1;
     }
     return allEnded && (allReached || !goals) ? 0 : 1;
 }

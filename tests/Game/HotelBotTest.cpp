@@ -6,6 +6,9 @@
 
 #include "tests/Common/HeadlessLevelSupport.h"
 
+#include <filesystem>
+#include <fstream>
+
 namespace {
 
 class HotelBotTest : public NimboTest::HeadlessLevelTest
@@ -54,3 +57,16 @@ TEST_F(HotelBotTest, OneSeedPlaysOneShift)
 }
 
 } // namespace
+
+// Levels made on Windows: the folders and files are found in any letter case, as the game's file layer finds them.
+TEST(HotelBotLevels, LevelFilesAreFoundInAnyLetterCase)
+{
+    const std::filesystem::path root = std::filesystem::temp_directory_path() / "hotel-bot-levels";
+    std::filesystem::remove_all(root);
+    std::filesystem::create_directories(root / "Properties" / "LEVEL");
+    for (const char* name : {"LEVEL_03.XML", "level_01.xml", "Level_1.xml", "Level_07.xml.bak", "notes.txt"})
+        std::ofstream(root / "Properties" / "LEVEL" / name) << "<scene/>";
+    EXPECT_EQ(Murkwell::THotelBot::ListLevels(root.string()), (std::vector<int>{1, 3}));
+    EXPECT_TRUE(Murkwell::THotelBot::ListLevels((root / "missing").string()).empty());
+    std::filesystem::remove_all(root);
+}

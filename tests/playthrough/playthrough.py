@@ -504,7 +504,7 @@ class Playthrough:
         log = self.game.log_text()
         self.check("the game reads its data from Game.pak (the release layout)", "Release layout" in log)
         for kind in FORMATS_READ:
-            found = re.search(r"First %s: (\S+), read from (\S+)" % re.escape(kind), log)
+            found = re.search(r"First %s: (.+?), read from (\S+)$" % re.escape(kind), log, re.M)
             self.check("the first %s comes from Game.pak" % kind,
                        found is not None and os.path.basename(found.group(2)) == "Game.pak",
                        "(%s)" % (found.group(0) if found else "not read"))
