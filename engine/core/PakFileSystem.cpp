@@ -18,6 +18,7 @@
 #include <new>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 namespace Nimbo {
 namespace {
@@ -176,8 +177,16 @@ bool IsFile(const std::string& name)
 class BufferedArchiveFile
 {
 public:
+    // Bytes that the stream serves in place of the file's own at their offset (an archive's directory rewritten).
+    struct Patch
+    {
+        PHYSFS_uint64 offset;
+        std::string bytes;
+    };
+    using Patches = std::shared_ptr<const std::vector<Patch>>;
+
     // A PhysicsFS stream over the file, or none when it cannot be opened or measured.
-    static PHYSFS_Io* Open(const std::string& path, PHYSFS_uint64 position = 0)
+    static PHYSFS_Io* Open(const std::string& path, PHYSFS_uint64 position = 0, Patches patches = nullptr)
     {
         std::FILE* file = std::fopen(path.c_str(), "rb");
         if (!file)
@@ -197,6 +206,7 @@ public:
             return nullptr;
         }
         stream->m_position = std::min(position, stream->m_size);
+        stream->m_patches = std::move(patches);
         *io = PHYSFS_Io{0, stream, Read, nullptr, Seek, Tell, Length, Duplicate, nullptr, Destroy};
         return io;
     }
@@ -245,6 +255,22 @@ private:
     static PHYSFS_sint64 Read(PHYSFS_Io* io, void* buffer, PHYSFS_uint64 length)
     {
         BufferedArchiveFile& self = Of(io);
+        const PHYSFS_uint64 start = self.m_position;
+        const PHYSFS_sint64 got = ReadFile(self, buffer, length);
+        if (got > 0 && self.m_patches)
+            for (const Patch& patch : *self.m_patches) {
+                // The part of the patch within what was read.
+                const PHYSFS_uint64 from = std::max(start, patch.offset);
+                const PHYSFS_uint64 to = std::min(start + PHYSFS_uint64(got), patch.offset + patch.bytes.size());
+                if (from < to)
+                    std::memcpy(static_cast<std::uint8_t*>(buffer) + (from - start),
+                                patch.bytes.data() + (from - patch.offset), static_cast<std::size_t>(to - from));
+            }
+        return got;
+    }
+
+    static PHYSFS_sint64 ReadFile(BufferedArchiveFile& self, void* buffer, PHYSFS_uint64 length)
+    {
         auto* out = static_cast<std::uint8_t*>(buffer);
         PHYSFS_uint64 done = 0;
         while (done < length && self.m_position < self.m_size) {
@@ -308,7 +334,7 @@ private:
     static PHYSFS_Io* Duplicate(PHYSFS_Io* io)
     {
         const BufferedArchiveFile& self = Of(io);
-        PHYSFS_Io* copy = Open(self.m_path, self.m_position);
+        PHYSFS_Io* copy = Open(self.m_path, self.m_position, self.m_patches);
         if (!copy)
             PHYSFS_setErrorCode(PHYSFS_ERR_IO);
         return copy;
@@ -329,16 +355,19 @@ private:
     std::unique_ptr<std::uint8_t[]> m_buffer;
     PHYSFS_uint64 m_bufferStart = 0;
     std::size_t m_bufferBytes = 0;
+    Patches m_patches;
 };
 
-// Mounts a path as PhysicsFS's PHYSFS_mount does: an archive file through a buffered stream, anything else (a
-// folder, a missing path) by its name. A path that is already in the search path is left as it is.
-int MountPath(const std::string& path, const char* mountPoint, bool append)
+// Mounts a path as PhysicsFS's PHYSFS_mount does: an archive file through a buffered stream (serving the patches in
+// place of the file's bytes), anything else (a folder, a missing path) by its name. A path that is already in the
+// search path is left as it is.
+int MountPath(const std::string& path, const char* mountPoint, bool append,
+              BufferedArchiveFile::Patches patches = nullptr)
 {
     std::error_code error;
     if (PHYSFS_getMountPoint(path.c_str()) || !std::filesystem::is_regular_file(path, error))
         return PHYSFS_mount(path.c_str(), mountPoint, append ? 1 : 0);
-    PHYSFS_Io* io = BufferedArchiveFile::Open(path);
+    PHYSFS_Io* io = BufferedArchiveFile::Open(path, 0, std::move(patches));
     if (!io)
         return PHYSFS_mount(path.c_str(), mountPoint, append ? 1 : 0);
     if (PHYSFS_mountIo(io, path.c_str(), mountPoint, append ? 1 : 0))
@@ -425,46 +454,153 @@ bool Zip64LocatorIsBroken(const std::string& path)
     return !recordAt(locatorAt - kZip64RecordBytes) && !recordAt(offset);
 }
 
-// The entries of a zip archive stored by a method other than "stored" (0) and deflate (8), read from its central
-// directory: PhysicsFS inflates whatever it finds, so such an entry (bzip2, LZMA) would read as junk. The
-// directory is found from the end record (the zip64 one when the archive has it), counting back from where that
-// record lies, so that junk before the archive does not matter. Empty for anything that is not a readable zip.
-std::vector<std::string> EntriesOfUnknownMethod(const std::string& path)
+void WriteLittleEndian(std::string& bytes, std::size_t place, std::uint64_t value, int count)
 {
-    constexpr std::uint64_t kLargestDirectory = std::uint64_t(64) << 20;
+    for (int i = 0; i < count; ++i, value >>= 8)
+        bytes[place + std::size_t(i)] = static_cast<char>(value & 0xFF);
+}
+
+// The central directory of a zip archive, found from its end record (the zip64 one when the archive has it),
+// counting back from where that record lies, so that junk before the archive does not matter.
+struct ZipDirectory
+{
+    static constexpr std::size_t kEntryBytes = 46;
+    static constexpr std::size_t kZip64RecordBytes = 56;
+
+    struct Entry
+    {
+        std::size_t at = 0;    // in bytes
+        std::size_t size = 0;  // the whole entry with its name, extra field and comment
+        std::string name;      // as PhysicsFS serves it
+        std::uint64_t method = 0;
+        bool repeated = false; // a later entry has the same name
+    };
+
+    std::string bytes;          // the directory as stored
+    std::uint64_t place = 0;    // where it starts in the file
+    std::string endRecord;      // the end record as stored
+    std::uint64_t endRecordAt = 0;
+    std::string zip64Record;    // the zip64 end record as stored, when there is one
+    std::uint64_t zip64RecordAt = 0;
+    std::vector<Entry> entries;
+
+    // False for anything that is not a readable zip.
+    bool Read(const std::string& path)
+    {
+        constexpr std::uint64_t kLargestDirectory = std::uint64_t(64) << 20;
+        ZipTail zip;
+        if (!zip.Read(path) || zip.bytes.size() - zip.end < ZipTail::kEndRecordBytes)
+            return false;
+        endRecord = zip.bytes.substr(zip.end, ZipTail::kEndRecordBytes);
+        endRecordAt = zip.at + zip.end;
+        std::uint64_t directoryBytes = ReadLittleEndian(&endRecord[12], 4);
+        std::uint64_t directoryEnd = endRecordAt;
+        if (zip.zip64) {
+            // The zip64 end record lies right before its locator (Zip64LocatorIsBroken has refused any other
+            // place).
+            const std::uint64_t locatorAt = directoryEnd - ZipTail::kLocatorBytes;
+            zip64Record.assign(kZip64RecordBytes, '\0');
+            if (locatorAt < kZip64RecordBytes ||
+                !zip.ReadAt(locatorAt - kZip64RecordBytes, &zip64Record[0], kZip64RecordBytes) ||
+                zip64Record.compare(0, 4, "PK\x06\x06") != 0)
+                return false;
+            zip64RecordAt = locatorAt - kZip64RecordBytes;
+            directoryBytes = ReadLittleEndian(&zip64Record[40], 8);
+            directoryEnd = zip64RecordAt;
+        }
+        if (directoryBytes == 0 || directoryBytes > directoryEnd || directoryBytes > kLargestDirectory)
+            return false;
+        bytes.assign(static_cast<std::size_t>(directoryBytes), '\0');
+        place = directoryEnd - directoryBytes;
+        if (!zip.ReadAt(place, &bytes[0], bytes.size()))
+            return false;
+        for (std::size_t at = 0; bytes.size() - at >= kEntryBytes && bytes.compare(at, 4, "PK\x01\x02") == 0;) {
+            Entry entry;
+            entry.at = at;
+            entry.method = ReadLittleEndian(&bytes[at + 10], 2);
+            const std::size_t nameBytes = static_cast<std::size_t>(ReadLittleEndian(&bytes[at + 28], 2));
+            entry.size = kEntryBytes + nameBytes + static_cast<std::size_t>(ReadLittleEndian(&bytes[at + 30], 2)) +
+                         static_cast<std::size_t>(ReadLittleEndian(&bytes[at + 32], 2));
+            if (entry.size > bytes.size() - at)
+                break;
+            entry.name = bytes.substr(at + kEntryBytes, nameBytes);
+            // An archive made on MS-DOS or Windows (host 0) separates its folders by "\", which PhysicsFS reads as
+            // "/".
+            if (static_cast<std::uint8_t>(bytes[at + 5]) == 0)
+                std::replace(entry.name.begin(), entry.name.end(), '\\', '/');
+            entries.push_back(std::move(entry));
+            at += entries.back().size;
+        }
+        return true;
+    }
+
+    // Marks each entry whose name a later entry has (a pak added to by a zip tool: PhysicsFS refuses an archive
+    // that holds a name twice); returns the names.
+    std::vector<std::string> MarkRepeatedNames()
+    {
+        std::vector<std::string> names;
+        std::unordered_set<std::string> later;
+        for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry)
+            if (!later.insert(entry->name).second) {
+                entry->repeated = true;
+                names.push_back(entry->name);
+            }
+        std::reverse(names.begin(), names.end());
+        return names;
+    }
+
+    // What a stream serves in place of the file's bytes so that the archive holds each name once, from its last
+    // entry: the directory without the repeated entries, ending where it ended, and the end records that count it.
+    // None when no entry is repeated.
+    BufferedArchiveFile::Patches PatchesWithoutRepeatedEntries() const
+    {
+        std::string kept;
+        std::uint64_t count = 0;
+        for (const Entry& entry : entries)
+            if (!entry.repeated) {
+                kept.append(bytes, entry.at, entry.size);
+                ++count;
+            }
+        if (count == entries.size())
+            return nullptr;
+        // Entries past the last one read (junk at the directory's end) stay as they were.
+        const std::size_t read = entries.back().at + entries.back().size;
+        kept.append(bytes, read, std::string::npos);
+        const std::uint64_t removed = bytes.size() - kept.size();
+        auto patches = std::make_shared<std::vector<BufferedArchiveFile::Patch>>();
+        patches->push_back({place + removed, kept});
+        // An end record with the new count, size and place of the directory; a field that holds its largest value
+        // refers to the zip64 record and stays.
+        const auto recount = [count, removed, &kept](std::string record, std::size_t countsAt, int countWidth,
+                                                     int sizeWidth) {
+            const auto set = [&record](std::size_t at, std::uint64_t value, int width) {
+                const std::uint64_t largest = width >= 8 ? ~std::uint64_t(0) : (std::uint64_t(1) << (8 * width)) - 1;
+                if (ReadLittleEndian(&record[at], width) != largest)
+                    WriteLittleEndian(record, at, value, width);
+            };
+            const std::size_t sizeAt = countsAt + 2 * std::size_t(countWidth);
+            const std::uint64_t offset = ReadLittleEndian(&record[sizeAt + sizeWidth], sizeWidth);
+            set(countsAt, count, countWidth);
+            set(countsAt + countWidth, count, countWidth);
+            set(sizeAt, kept.size(), sizeWidth);
+            set(sizeAt + sizeWidth, offset + removed, sizeWidth);
+            return record;
+        };
+        patches->push_back({endRecordAt, recount(endRecord, 8, 2, 4)});
+        if (!zip64Record.empty())
+            patches->push_back({zip64RecordAt, recount(zip64Record, 24, 8, 8)});
+        return patches;
+    }
+};
+
+// The entries stored by a method other than "stored" (0) and deflate (8): PhysicsFS inflates whatever it finds, so
+// such an entry (bzip2, LZMA) would read as junk. A repeated entry, which is not read, is left out.
+std::vector<std::string> EntriesOfUnknownMethod(const ZipDirectory& directory)
+{
     std::vector<std::string> found;
-    ZipTail zip;
-    if (!zip.Read(path) || zip.bytes.size() - zip.end < ZipTail::kEndRecordBytes)
-        return found;
-    std::uint64_t directoryBytes = ReadLittleEndian(&zip.bytes[zip.end + 12], 4);
-    std::uint64_t directoryEnd = zip.at + zip.end;
-    if (zip.zip64) {
-        // The zip64 end record lies right before its locator (Zip64LocatorIsBroken has refused any other place).
-        char record[56];
-        const std::uint64_t locatorAt = directoryEnd - ZipTail::kLocatorBytes;
-        if (locatorAt < sizeof record || !zip.ReadAt(locatorAt - sizeof record, record, sizeof record) ||
-            std::string(record, 4) != std::string("PK\x06\x06", 4))
-            return found;
-        directoryBytes = ReadLittleEndian(record + 40, 8);
-        directoryEnd = locatorAt - sizeof record;
-    }
-    if (directoryBytes == 0 || directoryBytes > directoryEnd || directoryBytes > kLargestDirectory)
-        return found;
-    std::string directory(static_cast<std::size_t>(directoryBytes), '\0');
-    if (!zip.ReadAt(directoryEnd - directoryBytes, &directory[0], directory.size()))
-        return found;
-    for (std::size_t at = 0; directory.size() - at >= 46 && directory.compare(at, 4, "PK\x01\x02") == 0;) {
-        const std::uint64_t method = ReadLittleEndian(&directory[at + 10], 2);
-        const std::size_t nameBytes = static_cast<std::size_t>(ReadLittleEndian(&directory[at + 28], 2));
-        const std::size_t next = at + 46 + nameBytes +
-                                 static_cast<std::size_t>(ReadLittleEndian(&directory[at + 30], 2)) +
-                                 static_cast<std::size_t>(ReadLittleEndian(&directory[at + 32], 2));
-        if (next > directory.size())
-            break;
-        if (method != 0 && method != 8)
-            found.push_back(directory.substr(at + 46, nameBytes));
-        at = next;
-    }
+    for (const ZipDirectory::Entry& entry : directory.entries)
+        if (!entry.repeated && entry.method != 0 && entry.method != 8)
+            found.push_back(entry.name);
     return found;
 }
 
@@ -499,13 +635,13 @@ bool IsUnreadableEntry(const std::string& name)
 // True for an archive that PhysicsFS opens but that lists no entry (junk ending in an empty zip directory, for
 // one): mounted, it would serve nothing. The archive is looked at under a mount point of its own, which is then
 // dropped; a folder, or a path already in the search path, is not looked at.
-bool ArchiveHoldsNothing(const std::string& path)
+bool ArchiveHoldsNothing(const std::string& path, const BufferedArchiveFile::Patches& patches)
 {
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error) || PHYSFS_getMountPoint(path.c_str()))
         return false;
     static const char kProbe[] = "/.nimbo-pak-probe";
-    if (!MountPath(path, kProbe, true))
+    if (!MountPath(path, kProbe, true, patches))
         return false;
     bool empty = true;
     if (char** list = PHYSFS_enumerateFiles(kProbe)) {
@@ -716,17 +852,25 @@ bool PakMount(const std::string& path, const char* mountPoint, bool append)
         NIMBO_LOG(LogWarning, "Not mounted '%s': its zip64 directory is corrupt", path.c_str());
         return false;
     }
-    if (ArchiveHoldsNothing(path))
+    ZipDirectory directory;
+    const bool zip = std::filesystem::is_regular_file(path, error) && directory.Read(path);
+    const std::vector<std::string> repeated = zip ? directory.MarkRepeatedNames() : std::vector<std::string>();
+    const BufferedArchiveFile::Patches patches = zip ? directory.PatchesWithoutRepeatedEntries() : nullptr;
+    if (ArchiveHoldsNothing(path, patches))
         NIMBO_LOG(LogWarning, "Pak archive '%s' holds no files", path.c_str());
-    const std::vector<std::string> unknownMethod =
-        std::filesystem::is_regular_file(path, error) ? EntriesOfUnknownMethod(path) : std::vector<std::string>();
-    if (MountPath(path, mountPoint, append) == 0) {
+    const std::vector<std::string> unknownMethod = zip ? EntriesOfUnknownMethod(directory) : std::vector<std::string>();
+    if (MountPath(path, mountPoint, append, patches) == 0) {
         // A missing archive is an ordinary miss of the mount order; one that is there but unreadable is not.
         const PHYSFS_ErrorCode code = PHYSFS_getLastErrorCode();
         NIMBO_LOG(code == PHYSFS_ERR_NOT_FOUND ? LogDebug : LogWarning, "Not mounted '%s': %s", path.c_str(),
                   PHYSFS_getErrorByCode(code));
         return false;
     }
+    if (!repeated.empty())
+        NIMBO_LOG(LogWarning,
+                  "Pak archive '%s' holds %zu file names more than once (the first '%s'); each is read from its last "
+                  "entry",
+                  path.c_str(), repeated.size(), repeated.front().c_str());
     if (!unknownMethod.empty())
         NIMBO_LOG(LogWarning,
                   "Pak archive '%s': %zu files are compressed by a method other than deflate (the first '%s') and "

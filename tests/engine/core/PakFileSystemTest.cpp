@@ -273,6 +273,48 @@ TEST_F(PakFileSystemTest, FilesStoredByAnUnknownMethodAreRefused)
     EXPECT_NE(log.find("File 'mods/data/level.xml' not opened"), std::string::npos) << log;
 }
 
+// A pak added to by a zip tool holds a name twice: made on Windows with "\\" in its names and patched with "/"
+// names, or a name written again by Python's zipfile (the first time by bzip2, which no longer matters).
+// PhysicsFS refuses such an archive as corrupt; it is mounted with each name read from its last entry, and the log
+// names the repeated files.
+TEST_F(PakFileSystemTest, APakHoldingANameTwiceServesItsLastEntry)
+{
+    SetDataFolder(Root().wstring());
+    const fs::path patched = Root() / "patched.pak", twice = Root() / "twice.pak";
+    ASSERT_TRUE(RunTool(Root(), {"python3", "-W", "ignore", "-c",
+                                 "import sys, zipfile\n"
+                                 "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
+                                 "    for name, text in (('data\\\\level.xml', 'old'), ('data\\\\strings.txt', 'kept')):\n"
+                                 "        info = zipfile.ZipInfo(name)\n"
+                                 "        info.create_system = 0\n"
+                                 "        info.compress_type = zipfile.ZIP_DEFLATED\n"
+                                 "        z.writestr(info, text)\n"
+                                 "with zipfile.ZipFile(sys.argv[2], 'w') as z:\n"
+                                 "    z.writestr('data/level.xml', 'first' * 50, zipfile.ZIP_BZIP2)\n"
+                                 "    z.writestr('data/strings.txt', 'kept', zipfile.ZIP_DEFLATED)\n"
+                                 "    z.writestr('data/level.xml', 'new', zipfile.ZIP_DEFLATED)\n",
+                                 patched.string(), twice.string()}));
+    fs::create_directories(Root() / "patch" / "data");
+    std::ofstream(Root() / "patch" / "data" / "level.xml", std::ios::binary) << "new";
+    ASSERT_TRUE(RunTool(Root() / "patch", {"zip", "-q", "-X", patched.string(), "data/level.xml"}));
+    for (const fs::path& pak : {patched, twice}) {
+        SCOPED_TRACE(pak.filename().string());
+        ASSERT_TRUE(PakMount(pak.string(), nullptr, false));
+        EXPECT_EQ(PakRead("data/level.xml"), "new");
+        EXPECT_EQ(PakRead("data/strings.txt"), "kept");
+        PakFileSystemShutdown();
+        ASSERT_TRUE(PakFileSystemInit(nullptr));
+    }
+    const std::string log = ReadFileBytes(Root() / "log.txt");
+    SetDataFolder(L"");
+    for (const fs::path& pak : {patched, twice})
+        EXPECT_NE(log.find("Pak archive '" + pak.string() +
+                           "' holds 1 file names more than once (the first 'data/level.xml')"),
+                  std::string::npos)
+            << log;
+    EXPECT_EQ(log.find("compressed by a method other than deflate"), std::string::npos) << log;
+}
+
 // The log names the first file of each kind with the pak or folder that served it, once for each start of the layer.
 TEST_F(PakFileSystemTest, TheFirstFileOfEachKindIsNamedWithWhereItCameFrom)
 {
