@@ -88,6 +88,8 @@ float ParticleRandomFloat(float min, float max)
 
 pfxParticleSystem::pfxParticleSystem()
 {
+    // The first system seeds the generator, unless a caller has seeded it already: a seed given before any system
+    // exists is kept, so that a seeded run repeats.
     if (!g_randomSeeded)
         ParticleRandomSeed(0);
 }
