@@ -11,6 +11,8 @@
 #include "engine/ui/InputManager.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <limits>
 #include <cmath>
 
 namespace Nimbo {
@@ -366,6 +368,14 @@ void EditWidget::RemoveSelection()
     m_anchor = -1;
 }
 
+int EditWidget::RoomForInsertion() const
+{
+    if (m_maxChars < 0)
+        return std::numeric_limits<int>::max();
+    const int selected = HasSelection() ? std::abs(m_caret - m_anchor) : 0;
+    return std::max(0, m_maxChars - (Length(m_text) - selected));
+}
+
 void EditWidget::ProcessKey(int code, char16_t character)
 {
     if (!m_font)
@@ -412,6 +422,9 @@ void EditWidget::ProcessKey(int code, char16_t character)
                 (!m_listener || m_listener->AcceptChar(m_id, unit)))
                 kept.push_back(c);
         }
+        // What does not fit is left out of the pasted text, not cut from the end of the field's.
+        if (kept.size() > static_cast<std::size_t>(RoomForInsertion()))
+            kept.resize(static_cast<std::size_t>(RoomForInsertion()));
         if (!kept.empty()) {
             if (HasSelection())
                 RemoveSelection();
@@ -485,7 +498,8 @@ void EditWidget::ProcessKey(int code, char16_t character)
         }
     } else if (character > 31) {
         const auto c = static_cast<wchar_t>(character);
-        if (m_font->HasOwnGlyph(c) && m_font->CharWidthOf(c) > 0.0f &&
+        // A full field refuses the character wherever the caret stands, rather than losing its last one.
+        if (m_font->HasOwnGlyph(c) && m_font->CharWidthOf(c) > 0.0f && RoomForInsertion() > 0 &&
             (!m_listener || m_listener->AcceptChar(m_id, character))) {
             if (HasSelection()) {
                 RemoveSelection();

@@ -71,6 +71,8 @@ public:
 
 private:
     bool HasSelection() const { return m_anchor != -1 && m_anchor != m_caret; }
+    // How many characters fit in place of the selection, under the maximum length.
+    int RoomForInsertion() const;
     float WidthBetween(int from, int to);
     void RemoveSelection();
 

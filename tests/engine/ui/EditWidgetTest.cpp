@@ -192,6 +192,19 @@ TEST_F(Edit, LimitsCutTheText)
     Type(L"123456");
     EXPECT_EQ(field.GetText(), L"12345");
     EXPECT_EQ(field.GetCaret(), 5);
+    // A full field refuses what is typed or pasted before its end too, and keeps its own characters; a selection
+    // makes room, and a paste takes what fits.
+    Key(36);
+    Type(L"x");
+    clipboard.content = "yz";
+    Ctrl('V');
+    EXPECT_EQ(field.GetText(), L"12345");
+    field.SetSelection(2, 1);
+    Ctrl('V');
+    EXPECT_EQ(field.GetText(), L"1y345");
+    field.SetSelection(3, 1);
+    Ctrl('V');
+    EXPECT_EQ(field.GetText(), L"1yz45");
 
     Nimbo::EditWidget wide{8, &listener};
     wide.SetFont(&font, nullptr);
