@@ -11,9 +11,9 @@
 #include "engine/ui/InputManager.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <limits>
-#include <cmath>
 
 namespace Nimbo {
 
