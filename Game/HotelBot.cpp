@@ -23,6 +23,7 @@
 #include "engine/content/Clip.h"
 #include "engine/content/Scene.h"
 #include "engine/content/Variable.h"
+#include "engine/core/TextUtils.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/WidgetManager.h"
 #include "menus/MenuIds.h"
@@ -32,7 +33,6 @@
 #include <time.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -364,10 +364,7 @@ std::filesystem::path ChildOfAnyCase(const std::filesystem::path& folder, const 
 {
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-        std::string name = entry.path().filename().string();
-        std::transform(name.begin(), name.end(), name.begin(),
-                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-        if (name == lowerName)
+        if (Nimbo::ToLowerUtf8(entry.path().filename().string()) == lowerName)
             return entry.path();
     }
     return {};

@@ -385,6 +385,7 @@ struct ZipTail
 {
     static constexpr std::size_t kEndRecordBytes = 22;
     static constexpr std::size_t kLocatorBytes = 20;
+    static constexpr std::size_t kZip64RecordBytes = 56;
 
     std::ifstream in;
     std::string bytes;    // the file's last bytes
@@ -436,7 +437,7 @@ std::uint64_t ReadLittleEndian(const char* p, int count)
 // an archive, broken or cut, would end the program on mounting.
 bool Zip64LocatorIsBroken(const std::string& path)
 {
-    constexpr std::uint64_t kZip64RecordBytes = 56;
+    constexpr std::uint64_t kZip64RecordBytes = ZipTail::kZip64RecordBytes;
     ZipTail zip;
     if (!zip.Read(path) || !zip.zip64)
         return false;
@@ -454,6 +455,7 @@ bool Zip64LocatorIsBroken(const std::string& path)
     return !recordAt(locatorAt - kZip64RecordBytes) && !recordAt(offset);
 }
 
+// Writes a number as count little-endian bytes at a place in bytes.
 void WriteLittleEndian(std::string& bytes, std::size_t place, std::uint64_t value, int count)
 {
     for (int i = 0; i < count; ++i, value >>= 8)
@@ -465,7 +467,7 @@ void WriteLittleEndian(std::string& bytes, std::size_t place, std::uint64_t valu
 struct ZipDirectory
 {
     static constexpr std::size_t kEntryBytes = 46;
-    static constexpr std::size_t kZip64RecordBytes = 56;
+    static constexpr std::size_t kZip64RecordBytes = ZipTail::kZip64RecordBytes;
 
     struct Entry
     {
@@ -554,6 +556,8 @@ struct ZipDirectory
     // None when no entry is repeated.
     BufferedArchiveFile::Patches PatchesWithoutRepeatedEntries() const
     {
+        if (std::none_of(entries.begin(), entries.end(), [](const Entry& entry) { return entry.repeated; }))
+            return nullptr;
         std::string kept;
         std::uint64_t count = 0;
         for (const Entry& entry : entries)
@@ -561,8 +565,6 @@ struct ZipDirectory
                 kept.append(bytes, entry.at, entry.size);
                 ++count;
             }
-        if (count == entries.size())
-            return nullptr;
         // Entries past the last one read (junk at the directory's end) stay as they were.
         const std::size_t read = entries.back().at + entries.back().size;
         kept.append(bytes, read, std::string::npos);

@@ -423,8 +423,9 @@ void EditWidget::ProcessKey(int code, char16_t character)
                 kept.push_back(c);
         }
         // What does not fit is left out of the pasted text, not cut from the end of the field's.
-        if (kept.size() > static_cast<std::size_t>(RoomForInsertion()))
-            kept.resize(static_cast<std::size_t>(RoomForInsertion()));
+        const auto room = static_cast<std::size_t>(RoomForInsertion());
+        if (kept.size() > room)
+            kept.resize(room);
         if (!kept.empty()) {
             if (HasSelection())
                 RemoveSelection();
