@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <dlfcn.h>
 #include <mutex>
 #include <unistd.h>
@@ -24,6 +25,12 @@ std::function<void(const std::string&)>& ErrorReport()
 {
     static std::function<void(const std::string&)> report;
     return report;
+}
+
+std::function<void()>& ErrorEndAction()
+{
+    static std::function<void()> action;
+    return action;
 }
 
 std::atomic<bool> g_watching{false};
@@ -55,6 +62,28 @@ std::atomic<GetErrorText> g_errorText{nullptr};
 // The error handler that was in place before this one, which every error still goes to.
 std::atomic<XErrorHandler> g_previousErrorHandler{nullptr};
 
+// Set while an error is handed to the handler that was in place before: an exit() from inside it is the end that
+// handler chose for the process.
+std::atomic<bool> g_errorEnds{false};
+
+// Runs among the exit handlers of an exit() made by the previous error handler, before the program's objects are
+// torn down (it is registered after they were made): what can be kept is kept, and the process ends here with exit
+// code 1, as Xlib's own handler ends it.
+void EndAfterDisplayError()
+{
+    if (!g_errorEnds.load())
+        return;
+    std::function<void()> action;
+    {
+        const std::lock_guard<std::mutex> hold(g_actionLock);
+        action = ErrorEndAction();
+    }
+    if (action)
+        action();
+    std::fflush(nullptr);
+    _exit(1);
+}
+
 // Xlib's handler for an error the server reports: the error is described to the report, then handled as before.
 int OnDisplayError(Display* display, XErrorEvent* error)
 {
@@ -73,7 +102,15 @@ int OnDisplayError(Display* display, XErrorEvent* error)
     if (report)
         report(description);
     const XErrorHandler previous = g_previousErrorHandler.load();
-    return previous ? previous(display, error) : 0;
+    if (!previous)
+        return 0;
+    // Registered at the first error, after everything the program made before it, so that it runs before their
+    // destructors.
+    static const bool watchingExit = std::atexit(&EndAfterDisplayError) == 0;
+    g_errorEnds = watchingExit;
+    const int handled = previous(display, error);
+    g_errorEnds = false;
+    return handled;
 }
 #endif
 
@@ -89,6 +126,12 @@ void SetDisplayErrorReport(std::function<void(const std::string&)> report)
 {
     const std::lock_guard<std::mutex> hold(g_actionLock);
     ErrorReport() = std::move(report);
+}
+
+void SetDisplayErrorEndAction(std::function<void()> action)
+{
+    const std::lock_guard<std::mutex> hold(g_actionLock);
+    ErrorEndAction() = std::move(action);
 }
 
 void WatchDisplayOf(SDL_Window* window)

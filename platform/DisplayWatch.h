@@ -24,5 +24,9 @@ void SetDisplayLostAction(std::function<void()> action);
 // with exit code 1; a library that expects an error puts a handler of its own in place meanwhile). The same rule as
 // for the action above: no display calls.
 void SetDisplayErrorReport(std::function<void(const std::string&)> report);
+// What to do when that handler ends the process: it calls exit(), which would tear the program's objects down from
+// inside the error's callback (on any thread, halfway through a frame). Instead this action runs first, from the
+// exit, and the process ends there with exit code 1. The same rule: keep what can be kept, no display calls.
+void SetDisplayErrorEndAction(std::function<void()> action);
 
 } // namespace Nimbo::Platform

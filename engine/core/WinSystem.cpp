@@ -172,6 +172,11 @@ void WinSystem::CreateServices()
     Platform::SetDisplayErrorReport([](const std::string& description) {
         NIMBO_LOG(LogError, "%s; an error that nothing expects ends the game", description.c_str());
     });
+    // And when it does, the application keeps what it can, as when the display goes away.
+    Platform::SetDisplayErrorEndAction([] {
+        if (auto application = System::GetApplication())
+            application->SaveBeforeSuddenEnd();
+    });
     // The renderer choice finds the back ends here: Direct3D 9 by default, Direct3D 8 with "-dx8" or when 9
     // cannot start, OpenGL with "-gl".
     RegisterD3D9RendererBackend();

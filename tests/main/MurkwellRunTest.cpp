@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <spawn.h>
 #include <string>
@@ -136,6 +137,118 @@ protected:
     }
 
     fs::path DataFolder() const { return m_root / "home" / ".local" / "share" / "Tessmark" / "Murkwell"; }
+
+    // Runs a program to its end with the given environment; its exit code, or -1.
+    static int Run(std::vector<std::string> args, std::vector<std::string> env)
+    {
+        std::vector<char*> argv, envp;
+        for (auto& a : args)
+            argv.push_back(&a[0]);
+        argv.push_back(nullptr);
+        for (auto& e : env)
+            envp.push_back(&e[0]);
+        envp.push_back(nullptr);
+        pid_t pid = 0;
+        if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0)
+            return -1;
+        int status = 0;
+        waitpid(pid, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    // Starts the game with a player's profile on an Xvfb of the test's own and, once the main menu is up, hands the
+    // server's process and display number to end. The game must then end by itself with exit code 1 (one that hangs
+    // is ended after a long while and fails) and keep the player's profile and the settings as a quit keeps them.
+    // Returns the game's log; its standard error is in m_errors.
+    std::string EndOnOwnDisplay(const std::function<void(pid_t server, const std::string& display)>& end)
+    {
+        WriteIni("Murkwell");
+        fs::create_directories(DataFolder());
+        fs::copy_file(fs::path(NIMBO_FIXTURES_DIR) / "config" / "Profile_v5.xml", DataFolder() / "Profile_01.xml");
+
+        // Xvfb names its display on the pipe once it takes connections.
+        int ready[2] = {-1, -1};
+        EXPECT_EQ(pipe(ready), 0);
+        std::vector<std::string> args = {"/usr/bin/Xvfb", "-displayfd", std::to_string(ready[1]),
+                                         "-screen",       "0",          "1024x768x24",
+                                         "-nolisten",     "tcp"};
+        std::vector<char*> argv;
+        for (auto& a : args)
+            argv.push_back(&a[0]);
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        pid_t server = 0;
+        const int spawned = posix_spawn(&server, argv[0], &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        close(ready[1]);
+        std::string display;
+        char c = 0;
+        while (spawned == 0 && read(ready[0], &c, 1) == 1 && c != '\n')
+            display += c;
+        close(ready[0]);
+        const auto stopServer = [&] {
+            if (spawned == 0) {
+                kill(server, SIGKILL);
+                waitpid(server, nullptr, 0);
+            }
+        };
+        if (display.empty()) {
+            stopServer();
+            ADD_FAILURE() << "Xvfb named no display";
+            return {};
+        }
+
+        const char* outer = getenv("DISPLAY");
+        const std::string kept = outer ? outer : "";
+        setenv("DISPLAY", (":" + display).c_str(), 1);
+        const pid_t game = Start();
+        if (outer)
+            setenv("DISPLAY", kept.c_str(), 1);
+        else
+            unsetenv("DISPLAY");
+        if (game <= 0) {
+            stopServer();
+            ADD_FAILURE() << "the game did not start";
+            return {};
+        }
+
+        // Whether the game has ended, leaving its status for Finish.
+        const auto ended = [game] {
+            siginfo_t info{};
+            return waitid(P_PID, id_t(game), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == game;
+        };
+        bool running = false;
+        for (int i = 0; i < 2400 && !running && !ended(); ++i) {
+            running = LogText().find("id=ID_MAIN;action=enter") != std::string::npos;
+            if (!running)
+                usleep(25 * 1000);
+        }
+        EXPECT_TRUE(running) << LogText();
+        if (running)
+            end(server, display);
+        bool over = false;
+        for (int i = 0; i < 4800 && !over; ++i) {
+            over = ended();
+            if (!over)
+                usleep(25 * 1000);
+        }
+        if (!over)
+            kill(game, SIGKILL);
+        EXPECT_TRUE(over) << "the game hung";
+        EXPECT_EQ(Finish(game), 1) << m_errors;
+        stopServer();
+
+        std::ifstream in(DataFolder() / "Profile_01.xml");
+        const std::string profile((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        for (const char* entry :
+             {"<first>1.Name</first>\n\t\t\t<second>Zoë &amp; Kit</second>", "<first>1.PlayingTime</first>"})
+            EXPECT_NE(profile.find(entry), std::string::npos) << entry << "\n" << profile;
+        EXPECT_NE(Settings().find("<first>1.InProgress</first>\n\t\t\t<second>0</second>"), std::string::npos)
+            << Settings();
+        return LogText();
+    }
 
     fs::path m_root;
     std::string m_errors;
@@ -520,81 +633,25 @@ TEST_F(MurkwellRun, TheDisplayGoingAwayEndsTheGameInOrder)
 {
     if (!fs::exists("/usr/bin/Xvfb"))
         GTEST_SKIP() << "Xvfb is needed";
-    WriteIni("Murkwell");
-    fs::create_directories(DataFolder());
-    fs::copy_file(fs::path(NIMBO_FIXTURES_DIR) / "config" / "Profile_v5.xml", DataFolder() / "Profile_01.xml");
-
-    // Xvfb names its display on the pipe once it takes connections.
-    int ready[2] = {-1, -1};
-    ASSERT_EQ(pipe(ready), 0);
-    std::vector<std::string> args = {
-        "/usr/bin/Xvfb", "-displayfd", std::to_string(ready[1]), "-screen", "0", "1024x768x24", "-nolisten", "tcp"};
-    std::vector<char*> argv;
-    for (auto& a : args)
-        argv.push_back(&a[0]);
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t server = 0;
-    const int spawned = posix_spawn(&server, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(ready[1]);
-    ASSERT_EQ(spawned, 0);
-    std::string display;
-    char c = 0;
-    while (read(ready[0], &c, 1) == 1 && c != '\n')
-        display += c;
-    close(ready[0]);
-    ASSERT_FALSE(display.empty()) << "Xvfb named no display";
-
-    const char* outer = getenv("DISPLAY");
-    const std::string kept = outer ? outer : "";
-    setenv("DISPLAY", (":" + display).c_str(), 1);
-    const pid_t game = Start();
-    if (outer)
-        setenv("DISPLAY", kept.c_str(), 1);
-    else
-        unsetenv("DISPLAY");
-    ASSERT_GT(game, 0);
-
-    // Whether the game has ended, leaving its status for Finish.
-    const auto ended = [game] {
-        siginfo_t info{};
-        return waitid(P_PID, id_t(game), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == game;
-    };
-    // Once the main menu is up the server goes.
-    bool running = false;
-    for (int i = 0; i < 2400 && !running && !ended(); ++i) {
-        running = LogText().find("id=ID_MAIN;action=enter") != std::string::npos;
-        if (!running)
-            usleep(25 * 1000);
-    }
-    kill(server, SIGKILL);
-    waitpid(server, nullptr, 0);
-    ASSERT_TRUE(running) << LogText();
-
-    // The game ends by itself; one that hangs is ended after a long while and fails.
-    bool over = false;
-    for (int i = 0; i < 4800 && !over; ++i) {
-        over = ended();
-        if (!over)
-            usleep(25 * 1000);
-    }
-    if (!over)
-        kill(game, SIGKILL);
-    EXPECT_TRUE(over) << "the game hung";
-    EXPECT_EQ(Finish(game), 1) << m_errors;
-    const std::string log = LogText();
+    const std::string log = EndOnOwnDisplay([](pid_t server, const std::string&) { kill(server, SIGKILL); });
     EXPECT_NE(log.find("The connection to the display was lost; the game ends"), std::string::npos) << log;
+}
 
-    std::ifstream in(DataFolder() / "Profile_01.xml");
-    const std::string profile((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    for (const char* entry :
-         {"<first>1.Name</first>\n\t\t\t<second>Zoë &amp; Kit</second>", "<first>1.PlayingTime</first>"})
-        EXPECT_NE(profile.find(entry), std::string::npos) << entry << "\n" << profile;
-    EXPECT_NE(Settings().find("<first>1.InProgress</first>\n\t\t\t<second>0</second>"), std::string::npos)
-        << Settings();
+// Another client destroys the game's window (xdotool, as a desktop tool might): the game's next request on it is
+// answered with an error that nothing in the game expects, which ends the process in Xlib with exit code 1, after
+// Xlib's own description on standard error. The game says so in its log and keeps the player's files as above,
+// without tearing itself down from inside the error's callback (which crashed it).
+TEST_F(MurkwellRun, AnErrorOfTheDisplayEndsTheGameInOrder)
+{
+    if (!fs::exists("/usr/bin/Xvfb") || !fs::exists("/usr/bin/xdotool"))
+        GTEST_SKIP() << "Xvfb and xdotool are needed";
+    const std::string log = EndOnOwnDisplay([](pid_t, const std::string& display) {
+        std::vector<std::string> args = {"/usr/bin/xdotool", "search", "--name", "^Murkwell$", "windowclose"};
+        std::vector<std::string> env = {"DISPLAY=:" + display};
+        ASSERT_EQ(Run(args, env), 0) << "the game's window was not found";
+    });
+    EXPECT_NE(log.find("; an error that nothing expects ends the game"), std::string::npos) << log;
+    EXPECT_NE(m_errors.find("X Error of failed request"), std::string::npos) << m_errors;
 }
 
 // A player's install: the data in Game.pak and the texts of one language in Game_de.pak, both made by zip, and no

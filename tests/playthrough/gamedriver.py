@@ -154,6 +154,10 @@ class Game:
             # The sanitizer builds: SDL's video drivers leave unnamed leaks behind.
             "ASAN_OPTIONS": "detect_leaks=0",
         }
+        # A sanitizer's options given to the driver reach the game.
+        for name in ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS", "TSAN_OPTIONS"):
+            if name in os.environ:
+                self.env[name] = os.environ[name]
         self.stderr_path = os.path.join(self.home, "stderr.txt")
         self.log_offset = 0
         self.process = None
@@ -169,7 +173,8 @@ class Game:
         return os.path.join(self.data_folder(), "log.txt")
 
     def start(self):
-        with open(self.stderr_path, "wb") as errors:
+        # Each start adds to the file, so a restarted game leaves the earlier runs' output (a crash's report) there.
+        with open(self.stderr_path, "ab") as errors:
             self.process = subprocess.Popen([self.executable] + self.arguments, env=self.env, cwd=self.home,
                                             stdout=subprocess.DEVNULL, stderr=errors)
         return self
