@@ -185,8 +185,20 @@ void SdlWindowService::Show(WindowId window, int showCommand)
         return;
     switch (showCommand) {
     case SW_HIDE:
+        if (SDL_GetMouseFocus() == w) {
+            // Taken from the window's place and the pointer's in it, which the events keep up to date (SDL's own
+            // idea of the pointer on the screen is only refreshed by some kinds of motion).
+            PointerAtHide at;
+            at.window = window;
+            int x = 0, y = 0, left = 0, top = 0;
+            SDL_GetMouseState(&x, &y);
+            SDL_GetWindowPosition(w, &left, &top);
+            at.x = left + x;
+            at.y = top + y;
+            pointerAtHide_ = at;
+        }
         SDL_HideWindow(w);
-        break;
+        return;
     case SW_MINIMIZE:
     case SW_SHOWMINIMIZED:
         SDL_MinimizeWindow(w);
@@ -203,6 +215,10 @@ void SdlWindowService::Show(WindowId window, int showCommand)
         SDL_ShowWindow(w);
         break;
     }
+    // Shown again after a hide that kept the pointer's place: the pointer goes back there, wherever the switch put it.
+    if (pointerAtHide_ && pointerAtHide_->window == window)
+        SDL_WarpMouseGlobal(pointerAtHide_->x, pointerAtHide_->y);
+    pointerAtHide_.reset();
 }
 
 void SdlWindowService::BringToFront(WindowId window)

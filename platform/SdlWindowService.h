@@ -7,6 +7,7 @@
 
 #include <deque>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,15 @@ private:
     std::vector<WindowId> windows_;
     Borders knownBorders_;
     WinSize lastDisplay_;
+    // Where the pointer stood on the screen when a window that had it was hidden, and that window: SDL puts the
+    // pointer back at its place in a window whose style it changed, which moves it on the screen when the window
+    // moved meanwhile; the window shown again puts it back here.
+    struct PointerAtHide
+    {
+        WindowId window = 0;
+        int x = 0, y = 0;
+    };
+    std::optional<PointerAtHide> pointerAtHide_;
 };
 
 } // namespace Nimbo::Platform

@@ -178,3 +178,52 @@ TEST(SdlWindowService, RealWindowPlacesStylesAndTicks)
     service.Destroy(id);
     EXPECT_EQ(SDL_GetWindowFromID(id), nullptr);
 }
+
+// Switching between a window and full screen (the main loop hides the window, changes its style and frame and shows
+// it again) leaves the pointer where it stood on the screen, either way, whatever the window's move: a click made
+// without moving the mouse lands where the player sees the pointer.
+TEST(SdlWindowService, SwitchingToAndFromFullScreenLeavesThePointerWhereItStood)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "no display";
+    SdlWindowService service([] { return 0u; });
+    ASSERT_TRUE(service.VideoAvailable()) << service.LastError();
+    const WinSize display = service.GetDisplaySize();
+    if (display.width < 1024 + 256 || display.height < 768 + 200)
+        GTEST_SKIP() << "the display has no room for a window away from its corner";
+    const WinSize frame = service.FrameSizeFor(1024, 768);
+    const WinRect windowed{128, 97, 128 + frame.width, 97 + frame.height};
+    const WindowId id = service.Create(L"pointer", windowed.left, windowed.top, frame.width, frame.height,
+                                       WindowStyle::Framed);
+    ASSERT_NE(id, 0u) << service.LastError();
+    service.Show(id, SW_SHOWNORMAL);
+    Drain(service);
+
+    struct Switch
+    {
+        const char* name;
+        WindowStyle style;
+        WinRect frame;
+    };
+    const Switch switches[] = {{"to full screen", WindowStyle::Borderless, {0, 0, display.width, display.height}},
+                               {"back to the window", WindowStyle::Framed, windowed}};
+    for (const Switch& to : switches) {
+        SCOPED_TRACE(to.name);
+        // Over the window in either state, so that the window has the mouse.
+        SDL_WarpMouseGlobal(300, 250);
+        Drain(service);
+        int x = 0, y = 0;
+        SDL_GetGlobalMouseState(&x, &y);
+        ASSERT_EQ(x, 300);
+        ASSERT_EQ(y, 250);
+        service.Show(id, SW_HIDE);
+        service.SetStyle(id, to.style);
+        service.SetFrame(id, to.frame.left, to.frame.top, to.frame.Width(), to.frame.Height());
+        service.Show(id, SW_SHOW);
+        Drain(service);
+        SDL_GetGlobalMouseState(&x, &y);
+        EXPECT_EQ(x, 300);
+        EXPECT_EQ(y, 250);
+    }
+    service.Destroy(id);
+}
