@@ -66,13 +66,7 @@ protected:
         std::vector<std::string> args = wrapper;
         args.push_back((m_root / "game" / "murkwell").string());
         args.insert(args.end(), arguments.begin(), arguments.end());
-        std::vector<char*> argv, envp;
-        for (auto& a : args)
-            argv.push_back(&a[0]);
-        argv.push_back(nullptr);
-        for (auto& e : env)
-            envp.push_back(&e[0]);
-        envp.push_back(nullptr);
+        std::vector<char*> argv = Pointers(args), envp = Pointers(env);
 
         const std::string errors = (m_root / "stderr.txt").string();
         posix_spawn_file_actions_t actions;
@@ -138,16 +132,20 @@ protected:
 
     fs::path DataFolder() const { return m_root / "home" / ".local" / "share" / "Tessmark" / "Murkwell"; }
 
+    // The strings as the null-ended list of pointers that posix_spawn takes.
+    static std::vector<char*> Pointers(std::vector<std::string>& strings)
+    {
+        std::vector<char*> pointers;
+        for (auto& text : strings)
+            pointers.push_back(&text[0]);
+        pointers.push_back(nullptr);
+        return pointers;
+    }
+
     // Runs a program to its end with the given environment; its exit code, or -1.
     static int Run(std::vector<std::string> args, std::vector<std::string> env)
     {
-        std::vector<char*> argv, envp;
-        for (auto& a : args)
-            argv.push_back(&a[0]);
-        argv.push_back(nullptr);
-        for (auto& e : env)
-            envp.push_back(&e[0]);
-        envp.push_back(nullptr);
+        std::vector<char*> argv = Pointers(args), envp = Pointers(env);
         pid_t pid = 0;
         if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0)
             return -1;
@@ -172,10 +170,7 @@ protected:
         std::vector<std::string> args = {"/usr/bin/Xvfb", "-displayfd", std::to_string(ready[1]),
                                          "-screen",       "0",          "1024x768x24",
                                          "-nolisten",     "tcp"};
-        std::vector<char*> argv;
-        for (auto& a : args)
-            argv.push_back(&a[0]);
-        argv.push_back(nullptr);
+        std::vector<char*> argv = Pointers(args);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
