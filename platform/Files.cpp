@@ -16,6 +16,22 @@ bool MakeFolder(const std::string& path)
     return !path.empty() && ::mkdir(path.c_str(), 0700) == 0;
 }
 
+std::string FolderUnusableReason(const std::string& path)
+{
+    struct stat info
+    {
+    };
+    if (path.empty())
+        return "no path";
+    if (::stat(path.c_str(), &info) != 0)
+        return std::strerror(errno);
+    if (!S_ISDIR(info.st_mode))
+        return "not a folder";
+    if (::access(path.c_str(), W_OK | X_OK) != 0)
+        return std::strerror(errno);
+    return {};
+}
+
 bool RemoveFile(const std::string& path)
 {
     return !path.empty() && ::unlink(path.c_str()) == 0;

@@ -10,6 +10,9 @@ namespace Nimbo::Platform {
 
 // Creates one folder, readable and writable by the user only. False when it could not be made (also when it exists).
 bool MakeFolder(const std::string& path);
+// Why files cannot be made in a folder (it is missing, is no folder, or may not be written), in words; empty when
+// they can. Links are followed.
+std::string FolderUnusableReason(const std::string& path);
 bool RemoveFile(const std::string& path);
 // fopen with the same modes, except that a file it creates is readable and writable by the user only.
 std::FILE* OpenFile(const std::string& path, const char* mode);

@@ -230,7 +230,7 @@ bool PathsEqual(const std::string& a, const std::string& b)
     }
 }
 
-void CreateDirectories(const std::wstring& path)
+std::string CreateDirectories(const std::wstring& path)
 {
     const std::string folder = FolderPathForSystem(path);
     // Failures are expected here (the folder exists, the prefix is empty): only the end result matters.
@@ -239,6 +239,7 @@ void CreateDirectories(const std::wstring& path)
             Platform::MakeFolder(folder.substr(0, pos));
     if (!folder.empty())
         Platform::MakeFolder(folder);
+    return Platform::FolderUnusableReason(folder);
 }
 
 void SetDataFolder(const std::wstring& path)

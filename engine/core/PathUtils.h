@@ -27,8 +27,9 @@ void NormalizePath(std::string& path);
 // Compares ignoring case and ignoring every separator.
 bool PathsEqual(const std::string& a, const std::string& b);
 
-// Creates every folder along the path (mode 0700 for new folders; existing folders are left alone).
-void CreateDirectories(const std::wstring& path);
+// Creates every folder along the path (mode 0700 for new folders; existing folders are left alone). Returns why
+// files cannot be made in the last one, in words (missing, no folder, not writable); empty when they can.
+std::string CreateDirectories(const std::wstring& path);
 // The per-user data folder, stored with a trailing separator; empty until start-up sets it.
 void SetDataFolder(const std::wstring& path);
 std::wstring GetDataFolder();

@@ -211,7 +211,11 @@ bool System::CreateDataFolder(NimboAppBase& application)
     const std::wstring folder =
         appData + L"/" + Utf8ToWide(application.GetCompanyName()) + L"/" + Utf8ToWide(application.GetProductName());
     // New folders are private to the user; existing ones keep the rights they have.
-    CreateDirectories(folder);
+    // The game runs on without one (each file's read and write then fail alone): the log says why, once.
+    const std::string unusable = CreateDirectories(folder);
+    if (!unusable.empty())
+        NIMBO_LOG(LogError, "The data folder %s cannot be used (%s): settings and progress will not be kept",
+                  WideToSystemPath(folder).c_str(), unusable.c_str());
     SetDataFolder(folder + L"/");
     return true;
 }

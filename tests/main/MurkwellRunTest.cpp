@@ -289,6 +289,50 @@ TEST_F(MurkwellRun, GameIniVariants)
     }
 }
 
+// Where the data folder should be stands something in which no file can be made: the game names the folder and
+// why in its first log line (on standard error, as no log file can be written there) and runs on, keeping nothing.
+TEST_F(MurkwellRun, ADataFolderThatCannotBeUsedIsNamed)
+{
+    WriteIni("Murkwell");
+    struct Case
+    {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"a file", [](const fs::path& at) { std::ofstream(at) << "not a folder"; }, "not a folder"},
+        {"a link to nowhere", [](const fs::path& at) { fs::create_symlink("/nonexistent/murkwell", at); },
+         "No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(m_root / "home");
+        fs::create_directories(DataFolder().parent_path());
+        c.make(DataFolder());
+        const std::string line = "The data folder " + DataFolder().string() + " cannot be used (" + c.reason +
+                                 "): settings and progress will not be kept";
+        const pid_t game = Start();
+        ASSERT_GT(game, 0);
+        const auto running = [game] {
+            siginfo_t info{};
+            return waitid(P_PID, id_t(game), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0;
+        };
+        bool said = false;
+        for (int i = 0; i < 2400 && !said && running(); ++i) {
+            std::ifstream in(m_root / "stderr.txt");
+            said = std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()).find(line) !=
+                   std::string::npos;
+            if (!said)
+                usleep(25 * 1000);
+        }
+        kill(game, SIGTERM);
+        Finish(game);
+        EXPECT_TRUE(said) << m_errors;
+        EXPECT_FALSE(fs::is_directory(DataFolder()));
+    }
+}
+
 TEST_F(MurkwellRun, CleanRunLeavesPrivateSettingsWithTheDefaults)
 {
     WriteIni("Murkwell\r\n");
