@@ -437,14 +437,13 @@ std::uint64_t ReadLittleEndian(const char* p, int count)
 // an archive, broken or cut, would end the program on mounting.
 bool Zip64LocatorIsBroken(const std::string& path)
 {
-    constexpr std::uint64_t kZip64RecordBytes = ZipTail::kZip64RecordBytes;
     ZipTail zip;
     if (!zip.Read(path) || !zip.zip64)
         return false;
     const std::size_t locator = zip.end - ZipTail::kLocatorBytes;
     const std::uint64_t offset = ReadLittleEndian(&zip.bytes[locator + 8], 8);
     const std::uint64_t locatorAt = zip.at + locator;
-    if (locatorAt < kZip64RecordBytes || offset > locatorAt - kZip64RecordBytes)
+    if (locatorAt < ZipTail::kZip64RecordBytes || offset > locatorAt - ZipTail::kZip64RecordBytes)
         return true;
     // The record lies where the locator says, or right before the locator (junk may precede the archive); found
     // anywhere else it could lie before the stated offset.
@@ -452,7 +451,7 @@ bool Zip64LocatorIsBroken(const std::string& path)
         char signature[4] = {};
         return zip.ReadAt(place, signature, 4) && std::string(signature, 4) == std::string("PK\x06\x06", 4);
     };
-    return !recordAt(locatorAt - kZip64RecordBytes) && !recordAt(offset);
+    return !recordAt(locatorAt - ZipTail::kZip64RecordBytes) && !recordAt(offset);
 }
 
 // Writes a number as count little-endian bytes at a place in bytes.
@@ -467,7 +466,6 @@ void WriteLittleEndian(std::string& bytes, std::size_t place, std::uint64_t valu
 struct ZipDirectory
 {
     static constexpr std::size_t kEntryBytes = 46;
-    static constexpr std::size_t kZip64RecordBytes = ZipTail::kZip64RecordBytes;
 
     struct Entry
     {
@@ -501,12 +499,12 @@ struct ZipDirectory
             // The zip64 end record lies right before its locator (Zip64LocatorIsBroken has refused any other
             // place).
             const std::uint64_t locatorAt = directoryEnd - ZipTail::kLocatorBytes;
-            zip64Record.assign(kZip64RecordBytes, '\0');
-            if (locatorAt < kZip64RecordBytes ||
-                !zip.ReadAt(locatorAt - kZip64RecordBytes, &zip64Record[0], kZip64RecordBytes) ||
+            zip64Record.assign(ZipTail::kZip64RecordBytes, '\0');
+            if (locatorAt < ZipTail::kZip64RecordBytes ||
+                !zip.ReadAt(locatorAt - ZipTail::kZip64RecordBytes, &zip64Record[0], ZipTail::kZip64RecordBytes) ||
                 zip64Record.compare(0, 4, "PK\x06\x06") != 0)
                 return false;
-            zip64RecordAt = locatorAt - kZip64RecordBytes;
+            zip64RecordAt = locatorAt - ZipTail::kZip64RecordBytes;
             directoryBytes = ReadLittleEndian(&zip64Record[40], 8);
             directoryEnd = zip64RecordAt;
         }

@@ -162,10 +162,13 @@ void WinSystem::CreateServices()
 {
     // The display going away ends the process at once (the platform layer sees to it): the log says so and the
     // application keeps what it can.
-    Platform::SetDisplayLostAction([] {
-        NIMBO_LOG(LogError, "The connection to the display was lost; the game ends");
+    const auto keepWhatCanBeKept = [] {
         if (auto application = System::GetApplication())
             application->SaveBeforeSuddenEnd();
+    };
+    Platform::SetDisplayLostAction([keepWhatCanBeKept] {
+        NIMBO_LOG(LogError, "The connection to the display was lost; the game ends");
+        keepWhatCanBeKept();
     });
     // An error the display reports for a request that expected none ends the process in Xlib, with a line on
     // standard error only: the log says so first.
@@ -173,10 +176,7 @@ void WinSystem::CreateServices()
         NIMBO_LOG(LogError, "%s; an error that nothing expects ends the game", description.c_str());
     });
     // And when it does, the application keeps what it can, as when the display goes away.
-    Platform::SetDisplayErrorEndAction([] {
-        if (auto application = System::GetApplication())
-            application->SaveBeforeSuddenEnd();
-    });
+    Platform::SetDisplayErrorEndAction(keepWhatCanBeKept);
     // The renderer choice finds the back ends here: Direct3D 9 by default, Direct3D 8 with "-dx8" or when 9
     // cannot start, OpenGL with "-gl".
     RegisterD3D9RendererBackend();
