@@ -271,12 +271,20 @@ std::shared_ptr<TProfile> TProfileManager::CreateUnnamedProfile()
 
 std::shared_ptr<TProfile> TProfileManager::CreateProfile(const std::wstring& displayName)
 {
+    const std::wstring previous = m_current ? m_current->GetId() : std::wstring();
     auto profile = CreateUnnamedProfile();
     if (!profile)
         return {};
     profile->SetName(displayName);
-    // Saved at once: a profile must not reach the disk without the name the player gave it.
-    Nimbo::SaveCurrentProfile();
+    // Saved at once: a profile must not reach the disk without the name the player gave it. When that save fails
+    // (a full disk), the nameless file made a moment ago goes again and no profile is created.
+    if (!Nimbo::SaveCurrentProfile()) {
+        NIMBO_LOG(Nimbo::LogError, "Profile %s could not be saved with its name; none created",
+                  Narrow(displayName).c_str());
+        DeleteProfile(profile);
+        SelectProfile(previous);
+        return {};
+    }
     if (auto info = FindProfileInfoByName(profile->GetId()))
         info->Refresh(profile);
     return profile;

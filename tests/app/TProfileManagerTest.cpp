@@ -4,7 +4,10 @@
 #include "GameProfileTestSupport.h"
 
 #include "engine/ui/InputManager.h"
+#include "platform/FileStore.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <regex>
 
 using namespace Nimbo;
@@ -270,6 +273,45 @@ TEST_F(TProfileManagerTest, CreatingUnderAnExistingIdFailsAndReopensThePreviousP
     EXPECT_EQ(profiles->GetProfileCount(), 1);
     EXPECT_FALSE(profiles->CreateProfileWithId(L""));
     EXPECT_EQ(Current()->GetId(), ann->GetId());
+}
+
+// A disk with room for one new small file and no more: the nameless first save of a new profile lands, every
+// later write (the player's name included) fails.
+class RoomForOneNewFile : public Platform::PosixFileStore
+{
+public:
+    bool ReplaceFile(const std::string& path, const std::string& bytes) override
+    {
+        return !FileExists(path) && m_made++ == 0 && PosixFileStore::ReplaceFile(path, bytes);
+    }
+
+private:
+    int m_made = 0;
+};
+
+TEST_F(TProfileManagerTest, AProfileWhoseNamedSaveFailsIsNotCreatedAndLeavesNoNamelessFile)
+{
+    auto ann = profiles->CreateProfile(L"Ann");
+    ASSERT_TRUE(ann);
+    const std::string annBytes = ReadBytes(FileOf(ann));
+    RoomForOneNewFile full;
+    Platform::SetSystemFileStore(&full);
+    EXPECT_FALSE(profiles->CreateProfile(L"Bob"));
+    Platform::SetSystemFileStore(nullptr);
+
+    EXPECT_EQ(ListedNames(), std::vector<std::wstring>{L"Ann"});
+    ASSERT_TRUE(Current());
+    EXPECT_EQ(Current()->GetId(), ann->GetId());
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.path().extension() == ".xml")
+            files.push_back(entry.path().filename().string());
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::string>{"Profile_01.xml", "globalcfg.xml"}));
+    EXPECT_EQ(ReadBytes(FileOf(ann)), annBytes);
+    Restart();
+    EXPECT_EQ(ListedNames(), std::vector<std::wstring>{L"Ann"});
+    EXPECT_EQ(Current()->GetName(), L"Ann");
 }
 
 TEST_F(TProfileManagerTest, ListingAgainWhileAProfileIsOpenKeepsItsUnsavedValuesAndItsEntry)
