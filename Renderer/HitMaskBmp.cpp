@@ -2,12 +2,13 @@
 #include "Renderer/ImageDecoders.h"
 #include "Renderer/ImageSource.h"
 #include "engine/core/Log.h"
-#include "platform/Files.h"
+#include "platform/FileStore.h"
 
 #include <climits>
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <string>
 
 namespace Nimbo {
 
@@ -77,14 +78,11 @@ bool WriteBmp24(const uint32_t* pixels, int width, int height, int stride, const
         NIMBO_LOG(LogWarning, "BMP: nothing to write for %d x %d", width, height);
         return false;
     }
-    // Private, as every file the game writes into the player's folder (screenshots land there).
-    FILE* file = Platform::OpenFile(path, "wb");
-    if (!file)
-        return false;
     // The sizes count the row padding; without it readers take the file for damaged.
     const size_t rowBytes = (size_t(width) * 3 + 3) & ~size_t(3);
     const uint32_t imageSize = uint32_t(rowBytes * size_t(height));
-    uint8_t h[54] = {};
+    std::string bytes(54 + size_t(imageSize), '\0');
+    auto* h = reinterpret_cast<uint8_t*>(&bytes[0]);
     h[0] = 'B';
     h[1] = 'M';
     WriteLe32(h + 2, imageSize + 54);
@@ -95,17 +93,17 @@ bool WriteBmp24(const uint32_t* pixels, int width, int height, int stride, const
     WriteLe16(h + 26, 1);
     WriteLe16(h + 28, 24);
     WriteLe32(h + 34, imageSize);
-    bool ok = std::fwrite(h, sizeof h, 1, file) == 1;
-    std::vector<uint8_t> row(rowBytes, 0);
-    for (int i = 0; ok && i < height; ++i) {
+    for (int i = 0; i < height; ++i) {
         const int source = flip ? height - 1 - i : i;
         const auto* in = reinterpret_cast<const uint8_t*>(pixels) + size_t(source) * size_t(stride);
+        uint8_t* out = h + 54 + size_t(i) * rowBytes;
         for (int x = 0; x < width; ++x)
-            std::memcpy(&row[size_t(x) * 3], in + size_t(x) * 4, 3);
-        ok = std::fwrite(row.data(), rowBytes, 1, file) == 1;
+            std::memcpy(out + size_t(x) * 3, in + size_t(x) * 4, 3);
     }
-    ok = std::fclose(file) == 0 && ok;
-    return ok;
+    // Whole or not at all, and private, as every file the game writes into the player's folder (screenshots land
+    // there): a write that fails midway (a full disk) leaves the previous picture, and no part of a new one that
+    // would hold on to the space the player's saves need.
+    return Platform::SystemFileStore().ReplaceFile(path, bytes);
 }
 
 } // namespace Nimbo

@@ -1,6 +1,7 @@
 #include "ImageTestTools.h"
 #include "Renderer/ImageDecoders.h"
 #include "Renderer/ImageSource.h"
+#include "platform/FileStore.h"
 
 #include <climits>
 #include <fstream>
@@ -420,6 +421,36 @@ TEST(WriteBmp24, PadsRowsAndImageMagickReadsItBack)
     }
     EXPECT_FALSE(WriteBmp24(pixels, 3, 3, 12, dir / "missing/x.bmp", false));
     EXPECT_FALSE(WriteBmp24(pixels, 0, 3, 12, dir / "zero.bmp", false));
+}
+
+// A disk that fills up halfway through the picture.
+class FullDisk : public Platform::PosixFileStore
+{
+protected:
+    long WriteSome(int fd, const char* data, std::size_t size) override
+    {
+        return size > 1 ? PosixFileStore::WriteSome(fd, data, size / 2) : -1;
+    }
+};
+
+TEST(WriteBmp24, AWriteThatFailsMidwayKeepsThePreviousPictureAndLeavesNoPartOfTheNewOne)
+{
+    TempDir dir;
+    const uint32_t before[4] = {0xFF102030, 0xFF405060, 0xFF708090, 0xFFA0B0C0};
+    const std::string path = dir / "screenshot.bmp";
+    ASSERT_TRUE(WriteBmp24(before, 2, 2, 8, path, false));
+    const Bytes kept = ReadFile(path);
+    std::vector<uint32_t> after(64 * 64, 0xFFFFFFFF);
+    FullDisk full;
+    Platform::SetSystemFileStore(&full);
+    const bool written = WriteBmp24(after.data(), 64, 64, 64 * 4, path, true);
+    Platform::SetSystemFileStore(nullptr);
+    EXPECT_FALSE(written);
+    EXPECT_EQ(ReadFile(path), kept);
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"screenshot.bmp"});
 }
 
 } // namespace
