@@ -32,6 +32,29 @@ std::string FolderUnusableReason(const std::string& path)
     return {};
 }
 
+std::string MakeFolderPath(const std::string& folder)
+{
+    // What first stopped the making of a folder on the way (a full disk, no inode left) tells more than the
+    // missing folder does afterwards; "exists already" is expected on most of the way.
+    int failure = 0;
+    const auto make = [&failure](const std::string& path) {
+        if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST && failure == 0)
+            failure = errno;
+    };
+    for (std::size_t pos = folder.find('/'); pos != std::string::npos; pos = folder.find('/', pos + 1))
+        if (pos > 0)
+            make(folder.substr(0, pos));
+    if (!folder.empty())
+        make(folder);
+    std::string reason = FolderUnusableReason(folder);
+    struct stat info
+    {
+    };
+    if (!reason.empty() && failure != 0 && ::stat(folder.c_str(), &info) != 0 && errno == ENOENT)
+        reason = std::strerror(failure);
+    return reason;
+}
+
 bool RemoveFile(const std::string& path)
 {
     return !path.empty() && ::unlink(path.c_str()) == 0;

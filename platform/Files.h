@@ -13,6 +13,9 @@ bool MakeFolder(const std::string& path);
 // Why files cannot be made in a folder (it is missing, is no folder, or may not be written), in words; empty when
 // they can. Links are followed.
 std::string FolderUnusableReason(const std::string& path);
+// Makes the folder and every missing folder above it (mode 0700) and returns why files cannot be made in it, as
+// FolderUnusableReason does; a folder that could not be made is explained by what stopped its making.
+std::string MakeFolderPath(const std::string& folder);
 bool RemoveFile(const std::string& path);
 // fopen with the same modes, except that a file it creates is readable and writable by the user only.
 std::FILE* OpenFile(const std::string& path, const char* mode);

@@ -232,14 +232,7 @@ bool PathsEqual(const std::string& a, const std::string& b)
 
 std::string CreateDirectories(const std::wstring& path)
 {
-    const std::string folder = FolderPathForSystem(path);
-    // Failures are expected here (the folder exists, the prefix is empty): only the end result matters.
-    for (std::size_t pos = folder.find('/'); pos != std::string::npos; pos = folder.find('/', pos + 1))
-        if (pos > 0)
-            Platform::MakeFolder(folder.substr(0, pos));
-    if (!folder.empty())
-        Platform::MakeFolder(folder);
-    return Platform::FolderUnusableReason(folder);
+    return Platform::MakeFolderPath(FolderPathForSystem(path));
 }
 
 void SetDataFolder(const std::wstring& path)

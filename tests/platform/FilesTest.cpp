@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <cerrno>
+#include <cstring>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -77,6 +80,23 @@ TEST_F(FilesTest, ProgramPathAndCurrentFolder)
     ASSERT_TRUE(SetCurrentFolder(deep.string()));
     EXPECT_EQ(CurrentFolder(), fs::canonical(deep).string());
     fs::current_path(previous);
+}
+
+// A data folder on a disk with no inode left: the reason given is what stopped its making, not that it is missing.
+// Needs the right to mount a small file system (root in a container that allows it); skipped elsewhere.
+TEST_F(FilesTest, AFolderThatCouldNotBeMadeIsExplainedByWhatStoppedIt)
+{
+    EXPECT_EQ(MakeFolderPath((m_folder / "a/b").string()), "");
+    EXPECT_TRUE(fs::is_directory(m_folder / "a/b"));
+
+    const fs::path full = m_folder / "full";
+    fs::create_directories(full);
+    if (::mount("tmpfs", full.c_str(), "tmpfs", 0, "size=64k,nr_inodes=1") != 0)
+        GTEST_SKIP() << "no right to mount a file system here";
+    const std::string reason = MakeFolderPath((full / "Tessmark/Murkwell").string());
+    const std::string expected = std::strerror(ENOSPC);
+    ::umount(full.c_str());
+    EXPECT_EQ(reason, expected);
 }
 
 } // namespace
