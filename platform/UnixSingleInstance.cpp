@@ -103,18 +103,28 @@ InstanceClaim UnixSingleInstance::Acquire(const std::string& name)
     lockPath_ = base + ".lock";
     socketPath_ = base + ".sock";
 
-    lockFd_ = open(lockPath_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (lockFd_ < 0) {
-        lastError_ = Errno("cannot open " + lockPath_);
-        return InstanceClaim::Unavailable;
-    }
-    if (flock(lockFd_, LOCK_EX | LOCK_NB) != 0) {
+    const auto lock = [this](const std::string& path) {
+        if (flock(lockFd_, LOCK_EX | LOCK_NB) == 0)
+            return InstanceClaim::First;
         const bool held = errno == EWOULDBLOCK;
-        lastError_ = Errno("cannot lock " + lockPath_);
+        lastError_ = Errno("cannot lock " + path);
         close(lockFd_);
         lockFd_ = -1;
         return held ? InstanceClaim::AlreadyRunning : InstanceClaim::Unavailable;
+    };
+    lockFd_ = open(lockPath_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (lockFd_ < 0) {
+        lastError_ = Errno("cannot open " + lockPath_);
+        // No file can be made for the claim (a runtime folder out of space or inodes): the folder itself, which
+        // is this user's alone, is locked in its place, so that two copies still cannot both run on one player's
+        // files. Nothing else can be made there either, so a second copy cannot raise this one.
+        lockFd_ = open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
+        if (lockFd_ < 0)
+            return InstanceClaim::Unavailable;
+        return lock(folder_);
     }
+    if (const InstanceClaim claim = lock(lockPath_); claim != InstanceClaim::First)
+        return claim;
 
     // We hold the lock, so a socket file left here belongs to a copy that is gone.
     sockaddr_un addr{};

@@ -64,6 +64,21 @@ TEST_F(UnixSingleInstanceTest, SecondCopyFindsTheFirstAndRaisesIt)
     EXPECT_EQ(third.Acquire("NotifyMurkwell"), InstanceClaim::First);
 }
 
+// Where no lock file can be made (here a link in its place; in life a full runtime folder), the claim still keeps
+// a second copy out.
+TEST_F(UnixSingleInstanceTest, AClaimWithoutALockFileStillKeepsASecondCopyOut)
+{
+    UnixSingleInstance first(folder);
+    ASSERT_EQ(symlink("/nonexistent/claim", (folder + "/" + UnixSingleInstance::SafeName("Murkwell") + ".lock").c_str()),
+              0);
+    EXPECT_EQ(first.Acquire("Murkwell"), InstanceClaim::First);
+    UnixSingleInstance second(folder);
+    EXPECT_EQ(second.Acquire("Murkwell"), InstanceClaim::AlreadyRunning);
+    first.Release();
+    UnixSingleInstance third(folder);
+    EXPECT_EQ(third.Acquire("Murkwell"), InstanceClaim::First);
+}
+
 TEST_F(UnixSingleInstanceTest, NotifyWithoutAListenerReportsFailure)
 {
     UnixSingleInstance lone(folder);
