@@ -23,6 +23,9 @@ namespace {
 
 WinMainLoop* g_mainLoop = nullptr;
 std::uint32_t g_lastActivateTick = 0;
+// Whether g_lastActivateTick holds a message's tick: 0 is a tick like any other, which the clock passes every 49.7
+// days, so a first deactivation then is not taken for one that closely follows an activation.
+bool g_activateSeen = false;
 std::uint32_t g_lastSnapshotTick = 0;
 bool g_sequelFlag = false;
 bool g_newsletterFlag = false;
@@ -78,6 +81,7 @@ WinMainLoop::WinMainLoop(std::shared_ptr<MainLoopServices> services, std::shared
 {
     g_mainLoop = this;
     g_lastActivateTick = 0;
+    g_activateSeen = false;
     g_lastSnapshotTick = 0;
     g_sequelFlag = g_newsletterFlag = g_platformFlag = false;
 }
@@ -496,9 +500,11 @@ LRESULT WinMainLoop::HandleMessage(WindowId window, UINT message, WPARAM wParam,
         if (window != window_)
             return DefaultHandling(window, message, wParam);
         const std::uint32_t now = services_->GetTickMs();
-        if (wParam == 0 && now - g_lastActivateTick < kQuickReactivationMs && services_->HasRenderer())
+        if (wParam == 0 && g_activateSeen && now - g_lastActivateTick < kQuickReactivationMs &&
+            services_->HasRenderer())
             services_->RendererResetDevice();
         g_lastActivateTick = now;
+        g_activateSeen = true;
         const bool active = wParam != 0;
         if (!placing_)
             app->SetActive(active);

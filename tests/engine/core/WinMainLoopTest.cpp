@@ -488,6 +488,11 @@ TEST_F(WinMainLoopTest, QuickDeactivationResetsTheDevice)
     };
     services->config["ScreenMode"] = 0;
     ASSERT_EQ(Start(), MainLoopStart::Ready);
+    // The first message a run gets, a deactivation 2 ms after the clock came round to 0, follows no activation.
+    services->resets = 0;
+    services->tick = 2;
+    Send(WM_ACTIVATEAPP, 0);
+    EXPECT_EQ(services->resets, 0);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         services->resets = 0;
