@@ -739,11 +739,17 @@ Font* ResourceManager::GetFont(const std::string& id)
 std::shared_ptr<Pfx::pfxParticleSystem> ResourceManager::GetParticleSystem(const std::string& id)
 {
     auto system = CreateParticleSystem(id);
-    if (!system) {
-        Fail(FormatText("Particle resource not found: %s", id.c_str()));
-        throw ResourceManagerException(GetLastError());
+    if (system)
+        return system;
+    // A declared effect whose file was missing or damaged (reported when the manifest was read) is left out, as a
+    // damaged picture gets its stand-in: one decoration does not take its whole scene (a menu's buttons, a level)
+    // with it. An id no manifest declares is the scene's own mistake and fails its load.
+    if (m_particles.count(id) != 0) {
+        NIMBO_LOG(LogWarning, "Particle resource %s did not load and is left out", id.c_str());
+        return nullptr;
     }
-    return system;
+    Fail(FormatText("Particle resource not found: %s", id.c_str()));
+    throw ResourceManagerException(GetLastError());
 }
 
 // Groups.

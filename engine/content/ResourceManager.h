@@ -193,6 +193,7 @@ public:
     virtual int GetSound(const std::string& id);
     virtual std::string GetMusic(const std::string& id);
     virtual Font* GetFont(const std::string& id);
+    // A declared particle record whose file did not load gives null with a warning instead of throwing.
     virtual std::shared_ptr<Pfx::pfxParticleSystem> GetParticleSystem(const std::string& id);
 
     // Groups.

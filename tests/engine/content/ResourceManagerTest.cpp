@@ -3,8 +3,11 @@
 #include "tools/pfx/PfxArchiveWriter.h"
 
 #include "Renderer/Image.h"
+#include "engine/content/Clip.h"
+#include "engine/content/PfxParticleManager.h"
 #include "engine/content/PfxParticleSystem.h"
 #include "engine/content/ResInstance.h"
+#include "engine/content/Scene.h"
 
 #include <gtest/gtest.h>
 
@@ -395,6 +398,32 @@ TEST_F(ResourceManagerTest, APicturesListFollowsTheGroupsLoadOrder)
     EXPECT_TRUE(manager_->ListPicturesToLoad("Other").empty());
 }
 
+// A scene that places an effect whose file is damaged still loads without the effect; an effect no manifest declares
+// still fails it.
+TEST_F(ResourceManagerTest, ADamagedParticleFileLeavesItsEffectOutOfTheSceneAndTheRestIn)
+{
+    Pfx::TPfxParticleSystemInfo info;
+    info.nEmission = 10.0f;
+    info.fLifetime = 1.0f;
+    const std::string archive = PfxTools::WriteArchive(info, 5, PfxTools::ArchiveKind::Xml);
+    Write("fx/cut.xml", archive.substr(0, archive.size() / 2));
+    Manifest(R"(<Particle id="CUT" path="fx/cut.xml"/>)");
+    const std::string body = R"(<clip name="Title"><text name="Label" sText="Play"/></clip>)";
+    Write("damaged.xml", "<scene><root>" + body + R"(<particle name="Sparks" Path="CUT"/></root></scene>)");
+    Write("unknown.xml", "<scene><root>" + body + R"(<particle name="Sparks" Path="NONE"/></root></scene>)");
+
+    const auto withParticles = [] {
+        auto scene = Nimbo::Scene::Create();
+        scene->SetParticleManager(std::make_shared<Pfx::pfxParticleManager>());
+        return scene;
+    };
+    auto damaged = withParticles();
+    ASSERT_TRUE(damaged->Load("damaged.xml"));
+    EXPECT_TRUE(damaged->GetRoot()->FindChild("Title"));
+    EXPECT_FALSE(damaged->GetRoot()->FindChild("Sparks"));
+    EXPECT_FALSE(withParticles()->Load("unknown.xml"));
+}
+
 TEST_F(ResourceManagerTest, ParticleSystemsLoadWithTheManifestAndAreHandedOutAsCopies)
 {
     Pfx::TPfxParticleSystemInfo info;
@@ -416,7 +445,8 @@ TEST_F(ResourceManagerTest, ParticleSystemsLoadWithTheManifestAndAreHandedOutAsC
     EXPECT_TRUE(first->HasTexture());
     EXPECT_EQ(manager_->CreateParticleSystem("GONE"), nullptr);
     EXPECT_EQ(manager_->CreateParticleSystem("NONE"), nullptr);
-    EXPECT_THROW(manager_->GetParticleSystem("GONE"), Nimbo::ResourceManagerException);
+    EXPECT_EQ(manager_->GetParticleSystem("GONE"), nullptr);
+    EXPECT_THROW(manager_->GetParticleSystem("NONE"), Nimbo::ResourceManagerException);
 
     // A texture the particles load themselves is read with its alpha companion, as any picture by path.
     info.mTextureName = "ember";
