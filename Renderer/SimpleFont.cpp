@@ -229,6 +229,15 @@ private:
         return true;
     }
 
+    // A list that ends before the character list leaves the last glyphs as they were (no width, no place): noted,
+    // as their characters then draw as nothing and a text field refuses them.
+    void NoteShortList(size_t entries, const char* where) const
+    {
+        if (entries < m_font.m_glyphList.size())
+            NIMBO_LOG(LogWarning, "Font %s: %s has %zu entries for %zu characters; the others are left empty",
+                      m_font.m_descriptionPath.c_str(), where, entries, m_font.m_glyphList.size());
+    }
+
     // Entries past the character list have no glyph to go to; they are dropped, once noted.
     SimpleFont::Glyph* GlyphAt(size_t index, const char* where)
     {
@@ -297,8 +306,10 @@ private:
                 return false;
             if (SimpleFont::Glyph* glyph = GlyphAt(index, "WidthList"))
                 glyph->advance = width;
-            if (stop == L')')
+            if (stop == L')') {
+                NoteShortList(index + 1, "WidthList");
                 break;
+            }
         }
         SkipRestOfLine();
         return true;
@@ -329,8 +340,10 @@ private:
             if (m_pos >= m_text.size())
                 return Fail(std::string("unterminated ") + where);
             const wchar_t next = m_text[m_pos++];
-            if (next == L')')
+            if (next == L')') {
+                NoteShortList(index + 1, where);
                 break;
+            }
             if (next != L',')
                 return Fail(std::string("expected ',' or ')' in ") + where);
         }

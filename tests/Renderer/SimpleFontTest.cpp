@@ -163,6 +163,24 @@ TEST_F(SimpleFontTest, ListsLongerThanTheCharacterListAreCutOff)
     EXPECT_FALSE(font.HasChar(0));
 }
 
+// A list that ends early leaves the last characters without width or place; the log says which list and how short.
+TEST_F(SimpleFontTest, ListsShorterThanTheCharacterListAreNamedInTheLog)
+{
+    SimpleFont font;
+    testing::internal::CaptureStderr();
+    const bool loaded = LoadText(font, "Define CharList\n('A', 'B', 'C');\nDefine WidthList\n(4);\n"
+                                       "Define RectList\n((0, 0, 1, 1), (1, 1, 1, 1));\n"
+                                       "Define OffsetList\n((0, 0), (0, 0), (0, 0));\n" +
+                                           std::string(kLayer));
+    const std::string log = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(font.StringWidth(L"A"), 4.0f);
+    EXPECT_EQ(font.CharWidthOf(L'B'), 0.0f);
+    EXPECT_NE(log.find("WidthList has 1 entries for 3 characters"), std::string::npos) << log;
+    EXPECT_NE(log.find("RectList has 2 entries for 3 characters"), std::string::npos) << log;
+    EXPECT_EQ(log.find("OffsetList has"), std::string::npos) << log;
+}
+
 TEST_F(SimpleFontTest, UpperCaseMeasuresAsCapitals)
 {
     SimpleFont font;
