@@ -153,6 +153,7 @@ void ResourceManager::SoundRes::Release()
 void ResourceManager::FontRes::Release()
 {
     font.reset();
+    failed = false;
 }
 
 // The manager.
@@ -621,18 +622,31 @@ bool ResourceManager::LoadFont(FontRes& record)
     font->SetCorrectCharWidths(record.correctCharWidths);
     if (!font->Load(record.id, record.path)) {
         Fail(FormatText("Failed to load font: %s", record.path.c_str()));
+        NIMBO_LOG(LogWarning, "Font %s: the default font stands in for it", record.id.c_str());
+        std::lock_guard<FairRecursiveLock> hold(ResourceLock());
+        record.failed = true;
         return false;
     }
     // Read from the file unlocked; handed to the record under the lock the main thread counts the records under.
     std::lock_guard<FairRecursiveLock> hold(ResourceLock());
     record.font = font;
+    record.failed = false;
     return true;
+}
+
+Font* ResourceManager::FontOrStandIn(const FontRes& record)
+{
+    if (record.font)
+        return record.font.get();
+    // Text in some font rather than none: a damaged font would otherwise leave its labels blank and its text
+    // fields refusing every character, the first start's name field among them.
+    return record.failed ? GetDefaultFont() : nullptr;
 }
 
 Font* ResourceManager::FindFont(const std::string& id)
 {
     auto found = m_fonts.find(id);
-    return found == m_fonts.end() ? nullptr : static_cast<FontRes*>(found->second.get())->font.get();
+    return found == m_fonts.end() ? nullptr : FontOrStandIn(*static_cast<FontRes*>(found->second.get()));
 }
 
 Font* ResourceManager::GetDefaultFont()
@@ -644,7 +658,10 @@ Font* ResourceManager::GetDefaultFont()
         if (auto& font = static_cast<FontRes*>(preferred->second.get())->font)
             return font.get();
     }
-    return static_cast<FontRes*>(m_fonts.begin()->second.get())->font.get();
+    for (const auto& entry : m_fonts)
+        if (auto& font = static_cast<FontRes*>(entry.second.get())->font)
+            return font.get();
+    return nullptr;
 }
 
 // Sounds.
@@ -733,7 +750,7 @@ Font* ResourceManager::GetFont(const std::string& id)
         Fail(FormatText("Font resource not found: %s", id.c_str()));
         throw ResourceManagerException(GetLastError());
     }
-    return static_cast<FontRes*>(found->second.get())->font.get();
+    return FontOrStandIn(*static_cast<FontRes*>(found->second.get()));
 }
 
 std::shared_ptr<Pfx::pfxParticleSystem> ResourceManager::GetParticleSystem(const std::string& id)

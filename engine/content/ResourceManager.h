@@ -139,6 +139,8 @@ public:
         void Release() override;
 
         std::shared_ptr<SimpleFont> font;
+        // Its last load failed (a missing or damaged description or picture): the default font stands in for it.
+        bool failed = false;
         float corScaleX = 1.0f;
         float corScaleY = 1.0f;
         bool upper = false;
@@ -181,8 +183,9 @@ public:
     bool LoadLooseImage(ImageRes& record, bool noAlpha);
     int RegisterAndLoadSound(const std::string& name);
     virtual int GetSoundId(const std::string& name);
+    // A font whose load failed is stood in for by the default font (null when that has none either).
     Font* FindFont(const std::string& id);
-    // The font of "FONT_DEFAULT" when it is loaded, else that of the lowest font id; null when not loaded.
+    // The font of "FONT_DEFAULT" when it is loaded, else the loaded font of the lowest id; null when none is loaded.
     virtual Font* GetDefaultFont();
     // A new system copied from the particle record's template; empty for an unknown id or a record without one.
     virtual std::shared_ptr<Pfx::pfxParticleSystem> CreateParticleSystem(const std::string& id);
@@ -269,6 +272,8 @@ protected:
     // Loading.
     virtual bool LoadImage(ImageRes& record, bool noAlpha);
     virtual bool LoadFont(FontRes& record);
+    // The record's font, or the default font in place of one that failed to load; null while it is not loaded.
+    Font* FontOrStandIn(const FontRes& record);
     virtual bool LoadSound(SoundRes& record);
     virtual bool LoadAtlasTexture(const std::shared_ptr<ImageTexture>& texture, const std::string& name, int width,
                                   int height, bool highQuality);

@@ -278,6 +278,32 @@ TEST_F(ResourceManagerTest, TypedGettersThrowWithTheirMessages)
     EXPECT_EQ(manager_->GetMusic("M"), "m");
 }
 
+// A damaged font is stood in for by the default font once its load has failed, so that its labels and text fields
+// still work; until its group loads, and after it unloads, it has none.
+TEST_F(ResourceManagerTest, AFontThatFailsToLoadIsStoodInForByTheDefaultFont)
+{
+    const std::string description = "Define CharList\n('A');\nDefine WidthList\n(4);\n"
+                                    "Define RectList\n((0, 0, 4, 4));\nDefine OffsetList\n((0, 0));\n"
+                                    "CreateLayer               Main;\n"
+                                    "LayerSetImage             Main 'Good';\n"
+                                    "LayerSetAscent            Main 4;\n"
+                                    "LayerSetAscentPadding     Main 0;\n"
+                                    "LayerSetLineSpacingOffset Main 0;\n"
+                                    "LayerSetPointSize         Main 4;\n";
+    Write("fonts/Good.txt", description);
+    Write("fonts/Cut.txt", description.substr(0, 20));
+    Manifest(R"(<Font id="FONT_CUT" path="fonts/Cut.txt"/><Font id="FONT_DEFAULT" path="fonts/Good.txt"/>)");
+    EXPECT_EQ(manager_->FindFont("FONT_CUT"), nullptr);
+    manager_->LoadGroup("G");
+    Nimbo::Font* good = manager_->FindFont("FONT_DEFAULT");
+    ASSERT_NE(good, nullptr);
+    EXPECT_EQ(manager_->FindFont("FONT_CUT"), good);
+    EXPECT_EQ(manager_->GetFont("FONT_CUT"), good);
+    manager_->UnloadGroup("G");
+    EXPECT_EQ(manager_->FindFont("FONT_CUT"), nullptr);
+    EXPECT_EQ(manager_->GetDefaultFont(), nullptr);
+}
+
 TEST_F(ResourceManagerTest, SoundsTakeFreeIdsAndGiveThemBackWhenTheirGroupUnloads)
 {
     auto sounds = std::make_shared<SlotSounds>();
