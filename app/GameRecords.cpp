@@ -47,6 +47,13 @@ void ReadRecordFloat(const Nimbo::Variable& variable, const char* name, float& o
         variable.GetFloat(name, out, defaultValue);
     else
         out = defaultValue;
+    // "nan" reads as a number, but one that every comparison answers with false: a patience that never runs out,
+    // a request that never comes round again.
+    if (std::isnan(out)) {
+        NIMBO_LOG(Nimbo::LogWarning, "Record value %s=\"%s\" is not a number; %g is used", name, text.c_str(),
+                  double(defaultValue));
+        out = defaultValue;
+    }
 }
 
 void ReadRecordInt(const Nimbo::Variable& variable, const char* name, int& out, int defaultValue)

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 using RecordTest::MakeRecord;
@@ -163,6 +164,18 @@ TEST(TCustomerConfig, FieldsDefaultsAndTheRequiredTemplate)
     EXPECT_EQ(guest.GetOccupancy(), 1);
     EXPECT_EQ(guest.GetCatTemplate(), "");
     EXPECT_EQ(guest.GetTag(), "");
+
+    // "nan" reads as a number that every comparison refuses: a patience of it would never run out.
+    THotelCustomerConfig notANumber;
+    ASSERT_TRUE(notANumber.Load(MakeRecord({{"name", "ClientZombieCfg"},
+                                            {"Template", "Zombie"},
+                                            {"Requests", "5,Food"},
+                                            {"Patience", "nan"},
+                                            {"PatiencePenalty", "-NaN"},
+                                            {"Speed", "nan"}})));
+    EXPECT_FLOAT_EQ(notANumber.GetPatience(), 30.0f);
+    EXPECT_FLOAT_EQ(notANumber.GetPatiencePenalty(), 30.0f);
+    EXPECT_FALSE(std::isnan(notANumber.GetSpeed()));
 
     THotelCustomerConfig noTemplate;
     EXPECT_FALSE(noTemplate.Load(MakeRecord({{"name", "ClientZombieCfg"}, {"Requests", "5,Food"}})));
