@@ -17,6 +17,7 @@
 #include "app/ProfileManager.h"
 #include "app/Upgrade.h"
 #include "engine/content/Clip.h"
+#include "engine/content/Graph.h"
 #include "engine/content/Scene.h"
 #include "engine/content/Variable.h"
 #include "engine/core/CommandManager.h"
@@ -147,6 +148,9 @@ void THotelImpl::BuildLevel()
     mLuggageStore = CreateLuggageStore();
     if (!mLuggageStore)
         NIMBO_LOG(Nimbo::LogWarning, "the level has no luggage store: guests find no free luggage slot");
+    mHasLaundry = FindNodeById("LaundryDef") != nullptr;
+    if (!mHasLaundry)
+        NIMBO_LOG(Nimbo::LogWarning, "no way-finding node LaundryDef: guests leave their rooms without washing");
 
     // Elevators by variable name, so that ElevatorShaft00 is elevator 0 whatever the file's order.
     for (const auto& entry : scene->GetVariables()) {
@@ -254,6 +258,21 @@ void THotelImpl::BuildLevel()
     SetState(kHotelBriefing);
 }
 
+namespace {
+
+// Whether the scene's first graph has a node with the room's id in the stage's variant, as guests look for it.
+bool HasRoomNode(const Nimbo::Scene& scene, const std::string& id)
+{
+    if (scene.GetGraphs().empty() || !scene.GetGraphs().front())
+        return false;
+    for (const auto& node : scene.GetGraphs().front()->GetNodes())
+        if (node && node->id == id && (node->groupMask & scene.GetVariantMask()) != 0)
+            return true;
+    return false;
+}
+
+} // namespace
+
 void THotelImpl::BuildRooms(const std::shared_ptr<Nimbo::Scene>& scene)
 {
     const auto root = scene->GetRoot();
@@ -269,6 +288,12 @@ void THotelImpl::BuildRooms(const std::shared_ptr<Nimbo::Scene>& scene)
         if (!clip) {
             NIMBO_LOG(Nimbo::LogWarning, "%s has no room clip Room%s: the room is left out", name.c_str(),
                       digits.c_str());
+            continue;
+        }
+        // Guests walk to a room by its way-finding node: one dropped on a room without it would stand there for
+        // good, its room held and the shift never over.
+        if (!HasRoomNode(*scene, name)) {
+            NIMBO_LOG(Nimbo::LogWarning, "no way-finding node %s: the room is left out", name.c_str());
             continue;
         }
         const auto config = mConfig->FindRoomConfig("HotelRoom" + digits);

@@ -221,6 +221,11 @@ void THotelCustomer::OnSecondRequestEnded(const std::shared_ptr<TRequest>& reque
 
 void THotelCustomer::StartCheckoutLaundry()
 {
+    // Washing no one can take anywhere would hold the room, and the shift, for ever.
+    if (const auto hotel = GetHotel(); hotel && !hotel->HasLaundry()) {
+        ReleaseRoomAfterLaundry(nullptr);
+        return;
+    }
     const auto request = CreateRequest(kRequestLaundry, -1.0f);
     if (!request)
         return;

@@ -253,6 +253,8 @@ public:
     std::shared_ptr<THotelPlayer> GetHotelPlayer() const { return mPlayer; }
     std::shared_ptr<THotelIgor> GetIgor() const { return mIgor; }
     std::shared_ptr<TLuggageStore> GetLuggageStore() const { return mLuggageStore; }
+    // Whether the level has a laundry to take washing to; without one no room waits for its washing.
+    bool HasLaundry() const { return mHasLaundry; }
     // The rooms by number.
     const std::map<int, std::shared_ptr<THotelRoom>>& GetRooms() const { return mRooms; }
     std::shared_ptr<THotelConfig> GetHotelConfig() const { return mConfig; }
@@ -503,6 +505,7 @@ protected:
     std::int32_t mQueueIconCount = 0;
     std::int32_t mComboKind = -1;
     std::int32_t mComboCount = 0;
+    bool mHasLaundry = true;
     bool mGoalReached = false;
     bool mExpertReached = false;
     bool mGoShown = false;

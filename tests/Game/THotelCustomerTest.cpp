@@ -76,6 +76,7 @@ const char* const kRoot = R"x(
       <node name="Bag1" id="LuggageSlot01" transx="10" transy="500"/>
       <node name="Bag2" id="LuggageSlot02" transx="20" transy="500"/>
       <node name="Bag3" id="LuggageSlot03" transx="30" transy="500"/>
+      <node name="Laundry" id="LaundryDef" transx="300" transy="500"/>
     </graph>)x";
 
 class THotelCustomerTest : public NimboTest::HeadlessLevelTest
@@ -303,6 +304,26 @@ TEST_F(THotelCustomerTest, StatesRunTheirEntryWorkOnceAndRemovalHappensOnce)
     other->SetAction(TCharacter::kIdle, TCharacter::kNone);
     other->SetState(LOST);
     EXPECT_EQ(other->GetAction(), TCharacter::kIdle);
+}
+
+// A level without a laundry: a guest checking out leaves no washing that no one could take away, and goes when its
+// animation ends.
+TEST_F(THotelCustomerTest, WithoutALaundryACheckOutLeavesNoWashingAndTheGuestGoes)
+{
+    std::string root = kRoot;
+    const std::string laundry = R"(<node name="Laundry" id="LaundryDef" transx="300" transy="500"/>)";
+    root.erase(root.find(laundry), laundry.size());
+    ASSERT_TRUE(Start({}, kVariables, root));
+    run->Step();
+    const auto guest = Make("ClientA", "Loner");
+    guest->SetState(CHECKED_OUT);
+    EXPECT_EQ(guest->GetAction(), TCharacter::kJoy);
+    EXPECT_EQ(hotel->GetRequests().count("Loner"), 0u);
+    for (int i = 0; i < 100 && !guest->IsRemoved(); ++i) {
+        hotel->GetCommandList()->Update(0.02f);
+        guest->Update(0.02f);
+    }
+    EXPECT_TRUE(guest->IsRemoved());
 }
 
 TEST_F(THotelCustomerTest, ATutorialLetsOneGuestInAtItsSpawnStepOnly)

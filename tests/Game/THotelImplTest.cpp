@@ -368,8 +368,9 @@ TEST_F(THotelImplTest, MissingOptionalPiecesAreSkippedWithALogLine)
     const std::string variables = R"(<struct name="Level00Cfg" Time="20" Customers="0,X"/>
         <struct name="CharacterPlayerCfg" Speed="100"/>
         <struct name="Room02Def" clip="Room02" width="1" height="1"/>
+        <struct name="Room03Def" clip="Room03" width="1" height="1"/>
         <struct name="Room7Def" clip="Room02" width="1" height="1"/>)";
-    const std::string root = R"(<clip name="Characters"><clip name="Player"/></clip>)";
+    const std::string root = R"(<clip name="Characters"><clip name="Player"/></clip><clip name="Room03"/>)";
     THeadlessOptions options;
     options.endless = true;
     ASSERT_TRUE(StartOn(SceneText(variables, root), options));
@@ -378,7 +379,11 @@ TEST_F(THotelImplTest, MissingOptionalPiecesAreSkippedWithALogLine)
     const std::string log = LogText();
     EXPECT_NE(log.find("no way-finding node StartDef"), std::string::npos);
     EXPECT_NE(log.find("Room02Def has no room clip Room02"), std::string::npos);
+    // A room guests could be dropped on but never walk to is left out.
+    EXPECT_NE(log.find("no way-finding node Room03Def: the room is left out"), std::string::npos);
+    EXPECT_TRUE(hotel->GetRooms().empty());
     EXPECT_NE(log.find("no luggage store"), std::string::npos);
+    EXPECT_NE(log.find("no way-finding node LaundryDef"), std::string::npos);
     EXPECT_NE(log.find("no HUD.Health: an endless shift never ends"), std::string::npos);
     EXPECT_FALSE(hotel->GetPatience());
     EXPECT_EQ(Screen()->GetScene()->GetVariantMask(), 1u << 10);
