@@ -113,7 +113,7 @@ std::shared_ptr<TClipContent> MakeFrameContent(SceneReader&, const ContentAttrib
 }
 
 // The particle system of the resource "Path", fired and set up, in its controller. An unknown id throws the
-// resource manager's exception, which fails the load; a declared one whose file did not load leaves the clip empty.
+// resource manager's exception, which fails the load; a declared one whose file did not load makes no clip.
 std::shared_ptr<TClipContent> MakeParticleContent(SceneReader&, Scene&, const ContentAttributes& content,
                                                   const CommonAttributes& common)
 {
