@@ -56,6 +56,37 @@ int RoomNumber(const std::string& digits)
     return (digits[0] - '0') * 10 + (digits[1] - '0');
 }
 
+// Whether the scene's first graph has a node with the room's id in the stage's variant, as guests look for it.
+bool HasRoomNode(const Nimbo::Scene& scene, const std::string& id)
+{
+    if (scene.GetGraphs().empty() || !scene.GetGraphs().front())
+        return false;
+    for (const auto& node : scene.GetGraphs().front()->GetNodes())
+        if (node && node->id == id && (node->groupMask & scene.GetVariantMask()) != 0)
+            return true;
+    return false;
+}
+
+// The node of the scene's first graph, in the stage's variant, nearest to a point; empty without one.
+std::shared_ptr<Nimbo::TGraphNode> NearestNode(const Nimbo::Scene& scene, const Nimbo::NimboVector2& point)
+{
+    std::shared_ptr<Nimbo::TGraphNode> nearest;
+    float best = 0.0f;
+    if (scene.GetGraphs().empty() || !scene.GetGraphs().front())
+        return nearest;
+    for (const auto& node : scene.GetGraphs().front()->GetNodes()) {
+        if (!node || (node->groupMask & scene.GetVariantMask()) == 0)
+            continue;
+        const float dx = node->x - point.x, dy = node->y - point.y;
+        const float distance = dx * dx + dy * dy;
+        if (!nearest || distance < best) {
+            nearest = node;
+            best = distance;
+        }
+    }
+    return nearest;
+}
+
 } // namespace
 
 void THotelImpl::BuildLevel()
@@ -132,10 +163,16 @@ void THotelImpl::BuildLevel()
     mPlayer = CreatePlayer(playerClip);
     if (!mPlayer)
         throw std::runtime_error("the player could not be created");
-    if (const auto start = FindNodeById("StartDef"))
+    if (const auto start = FindNodeById("StartDef")) {
         mPlayer->PlaceAtNode(start);
-    else
+    } else if (const auto nearest = NearestNode(*scene, playerClip->GetWorldPosition())) {
+        // Without a node to stand on the player could never walk: the one nearest to where the scene put it serves.
+        NIMBO_LOG(Nimbo::LogWarning, "no way-finding node StartDef: the player starts at the nearest node, %s",
+                  nearest->name.c_str());
+        mPlayer->PlaceAtNode(nearest);
+    } else {
         NIMBO_LOG(Nimbo::LogWarning, "no way-finding node StartDef: the player stays where the scene put it");
+    }
 
     if (const auto igorClip = characters->FindChild("Igor")) {
         mIgor = CreateIgor(igorClip);
@@ -257,21 +294,6 @@ void THotelImpl::BuildLevel()
               static_cast<int>(mReceptions.size()), static_cast<int>(mLevelButtons.size()), mTimeLeft);
     SetState(kHotelBriefing);
 }
-
-namespace {
-
-// Whether the scene's first graph has a node with the room's id in the stage's variant, as guests look for it.
-bool HasRoomNode(const Nimbo::Scene& scene, const std::string& id)
-{
-    if (scene.GetGraphs().empty() || !scene.GetGraphs().front())
-        return false;
-    for (const auto& node : scene.GetGraphs().front()->GetNodes())
-        if (node && node->id == id && (node->groupMask & scene.GetVariantMask()) != 0)
-            return true;
-    return false;
-}
-
-} // namespace
 
 void THotelImpl::BuildRooms(const std::shared_ptr<Nimbo::Scene>& scene)
 {

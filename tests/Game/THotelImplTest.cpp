@@ -389,6 +389,25 @@ TEST_F(THotelImplTest, MissingOptionalPiecesAreSkippedWithALogLine)
     EXPECT_EQ(Screen()->GetScene()->GetVariantMask(), 1u << 10);
 }
 
+// Without "StartDef" the player starts on the node nearest to where the scene put it, so that it can walk.
+TEST_F(THotelImplTest, WithoutAStartNodeThePlayerStartsOnTheNearestNode)
+{
+    const std::string variables = R"(<struct name="Level00Cfg" Time="20" Customers="0,X"/>
+        <struct name="CharacterPlayerCfg" Speed="100"/>)";
+    const std::string root = R"(<clip name="Characters"><clip name="Player" transx="390" transy="480"/></clip>
+        <graph name="Ways">
+          <node name="Lobby" id="Hall" transx="100" transy="500"><neighbour name="Door" weight="1"/></node>
+          <node name="Door" id="Exit" transx="400" transy="500"><neighbour name="Lobby" weight="1"/></node>
+        </graph>)";
+    ASSERT_TRUE(StartOn(SceneText(variables, root)));
+    auto hotel = Hotel();
+    ASSERT_TRUE(hotel);
+    const auto node = hotel->GetPlayer()->GetCurrentNode();
+    ASSERT_TRUE(node);
+    EXPECT_EQ(node->name, "Door");
+    EXPECT_NE(LogText().find("the player starts at the nearest node, Door"), std::string::npos);
+}
+
 TEST_F(THotelImplTest, EndlessModeStartsTheStoredCountsAtZero)
 {
     THeadlessOptions options;
