@@ -162,6 +162,9 @@ bool TProfileManager::ListCurrentEntry(const std::wstring& name, int kind)
                 m_unreadable.push_back(name);
                 NIMBO_LOG(Nimbo::LogWarning, "Profile \"%s\" in %s has no kind; left out while touch input is active",
                           Narrow(name).c_str(), FileOf(*store, name).c_str());
+            } else if (stored != 0 && stored != 1) {
+                NIMBO_LOG(Nimbo::LogWarning, "Profile \"%s\" in %s has the unknown kind %d; left out, its file is kept",
+                          Narrow(name).c_str(), FileOf(*store, name).c_str(), stored);
             }
             return false;
         }

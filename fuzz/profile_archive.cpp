@@ -8,7 +8,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const std::wstring text = Nimbo::Utf8ToWide(std::string(reinterpret_cast<const char*>(data), size));
+    const std::wstring text = Nimbo::Utf8FileTextToWide(std::string(reinterpret_cast<const char*>(data), size));
     std::wstring name;
     Nimbo::ProfileArchive::ReadName(text, name);
     Nimbo::PlayerProfile profile;

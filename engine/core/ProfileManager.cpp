@@ -30,7 +30,7 @@ Platform::FileReadResult ReadFileText(const std::string& path, std::wstring& tex
     std::string bytes;
     auto result = Platform::SystemFileStore().ReadFile(path, ProfileManager::kMaxFileBytes, bytes);
     if (result == Platform::FileReadResult::Ok)
-        text = Utf8ToWide(bytes);
+        text = Utf8FileTextToWide(bytes);
     else if (result == Platform::FileReadResult::TooLarge)
         NIMBO_LOG(LogError, "%s %s is larger than %zu bytes; not read", kind, path.c_str(),
                   ProfileManager::kMaxFileBytes);
@@ -279,6 +279,9 @@ bool ProfileManager::ReadProfileName(const std::string& fileName, std::wstring& 
     std::wstring read;
     switch (ProfileArchive::ReadName(text, read)) {
     case ProfileArchive::ReadResult::Ok:
+        // An empty name could be listed but never opened, chosen or deleted: the file counts as unreadable.
+        if (read.empty())
+            break;
         name = read;
         return true;
     case ProfileArchive::ReadResult::BadHeader:
@@ -366,8 +369,11 @@ bool ProfileManager::SaveProfile(const PlayerProfile& profile) const
 bool ProfileManager::CreateProfile(const std::wstring& name)
 {
     int slot = -1;
-    if (!FindFreeSlot(slot))
+    if (!FindFreeSlot(slot)) {
+        NIMBO_LOG(LogError, "No profile can be made: all %d profile files are taken (those that cannot be read are "
+                            "kept as well)", kSlotCount);
         return false;
+    }
     PlayerProfile profile;
     profile.SetName(name);
     profile.SetFileName(MakeProfileBaseName(slot));

@@ -22,8 +22,9 @@ const char kBlanks[] = " \t\r\n";
 const wchar_t kWideBlanks[] = L" \t\r\n";
 
 // Lenient decoding: a lead byte takes its continuation bytes whatever their high bits are; bytes that cannot
-// lead stand for their own value. Reads never pass `size`.
-template <typename Emit> void DecodeUtf8Lenient(const char* text, std::size_t size, Emit emit)
+// lead stand for their own value. Reads never pass `size`. With `checked`, a lead byte takes its continuation
+// bytes only when they are continuation bytes, and stands for its own value otherwise.
+template <bool checked = false, typename Emit> void DecodeUtf8Lenient(const char* text, std::size_t size, Emit emit)
 {
     const auto* s = reinterpret_cast<const unsigned char*>(text);
     std::size_t i = 0;
@@ -47,6 +48,16 @@ template <typename Emit> void DecodeUtf8Lenient(const char* text, std::size_t si
             emit(lead);
             ++i;
             continue;
+        }
+        if constexpr (checked) {
+            bool whole = size - i - 1 >= extra;
+            for (std::size_t k = 1; whole && k <= extra; ++k)
+                whole = (s[i + k] & 0xC0) == 0x80;
+            if (!whole) {
+                emit(lead);
+                ++i;
+                continue;
+            }
         }
         if (size - i - 1 < extra) {
             emit(0xFFFD);
@@ -80,7 +91,7 @@ void AppendUtf8(std::string& out, std::uint32_t code)
     }
 }
 
-std::wstring Utf8BytesToWide(const char* text, std::size_t size)
+template <bool checked = false> std::wstring Utf8BytesToWide(const char* text, std::size_t size)
 {
     // Most texts are plain ASCII, which widens byte for byte in one pass; the rest decodes from its first
     // non-ASCII byte on.
@@ -91,8 +102,8 @@ std::wstring Utf8BytesToWide(const char* text, std::size_t size)
     if (ascii == size)
         return out;
     out.reserve(size);
-    DecodeUtf8Lenient(text + ascii, size - ascii,
-                      [&](std::uint32_t code) { out += static_cast<wchar_t>(code & 0xFFFF); });
+    DecodeUtf8Lenient<checked>(text + ascii, size - ascii,
+                               [&](std::uint32_t code) { out += static_cast<wchar_t>(code & 0xFFFF); });
     return out;
 }
 
@@ -257,6 +268,11 @@ std::string FormatTextV(const char* format, va_list args)
 std::wstring Utf8ToWide(const std::string& text)
 {
     return Utf8BytesToWide(text.data(), text.size());
+}
+
+std::wstring Utf8FileTextToWide(const std::string& text)
+{
+    return Utf8BytesToWide<true>(text.data(), text.size());
 }
 
 std::wstring Utf8CStrToWide(const char* text)

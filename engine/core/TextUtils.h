@@ -22,6 +22,10 @@ std::string FormatTextV(const char* format, va_list args) __attribute__((format(
 // Lenient UTF-8 decoding: never fails; stray bytes stand for their own value, a sequence cut short by the end
 // of the input becomes U+FFFD, and each character keeps only its low 16 bits.
 std::wstring Utf8ToWide(const std::string& text);
+// As Utf8ToWide, for a whole file of markup: a byte that leads a sequence whose following bytes are not all
+// continuation bytes stands for its own value (its Latin-1 character), so that a stray byte in a hand-edited value
+// never takes the markup after it along.
+std::wstring Utf8FileTextToWide(const std::string& text);
 std::wstring Utf8CStrToWide(const char* text);
 // Each 16-bit unit is encoded by itself (surrogate units included), so Utf8ToWide(WideToUtf8(w)) == w. A wider
 // value (only a literal in our own code can hold one) is written as a four-byte sequence.

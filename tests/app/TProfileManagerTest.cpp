@@ -211,6 +211,19 @@ TEST_F(TProfileManagerTest, ProfilesAreListedByTheKindOfInputTheyWereMadeUnder)
     EXPECT_EQ(Stored("Profile_01.xml", "ProfileKind"), L"0");
     EXPECT_EQ(Stored("Profile_01.xml", "Name"), L"Zo\x00EB & Kit");
     EXPECT_EQ(Stored("Profile_01.xml", "UseGameCursors"), L"1");
+
+    // A kind that is neither input mode's (a later game's) is left out too, but not without a word.
+    PlayerProfile later;
+    later.SetName(L"Lou");
+    later.SetInt("ProfileKind", 7);
+    std::wstring xml;
+    ASSERT_TRUE(ProfileArchive::Write(later, xml));
+    WriteBytes("Profile_05.xml", WideToUtf8(xml));
+    Restart();
+    EXPECT_EQ(ListedNames(), (std::vector<std::wstring>{L"Zo\x00EB & Kit"}));
+    EXPECT_NE(ReadBytes("log.txt").find("Profile \"Lou\" in Profile_05.xml has the unknown kind 7"),
+              std::string::npos);
+    EXPECT_EQ(ReadBytes("Profile_05.xml"), WideToUtf8(xml));
 }
 
 TEST_F(TProfileManagerTest, DeletingRemovesOnlyThatProfileAndKeepsTheOpenOneOpen)

@@ -188,6 +188,40 @@ TEST_F(ProfileManagerTest, ListRulesForEmptyBrokenAndRepeatedFiles)
     EXPECT_FALSE(manager->FindFreeSlot(slot));
     EXPECT_FALSE(manager->CreateProfile(L"Dan"));
     EXPECT_EQ(ReadBytes("Profile_03.xml").find("Dan"), std::string::npos);
+    EXPECT_NE(ReadBytes("log.txt").find("No profile can be made: all 10 profile files are taken"), std::string::npos);
+}
+
+// A hand-edited file in another encoding: a byte that is not UTF-8 stands for its Latin-1 character and takes
+// neither the markup nor the letter after it along; an empty name is one the list could never open, so the file
+// counts as unreadable and is kept.
+TEST_F(ProfileManagerTest, StrayBytesReadAsLatin1AndAnEmptyNameIsLeftOut)
+{
+    const auto withName = [this](const std::string& name, const std::string& value) {
+        std::string text = Fixture("Profile_v5.xml");
+        for (std::size_t at; (at = text.find("Zoë &amp; Kit")) != std::string::npos;)
+            text.replace(at, std::string("Zoë &amp; Kit").size(), name);
+        text.replace(text.find("&lt;level"), std::string("&lt;level n=&quot;3&quot;/&gt;").size(), value);
+        return text;
+    };
+    WriteBytes("Profile_01.xml", withName("Ren\xe9", "J\xf6rg"));
+    WriteBytes("Profile_02.xml", withName("T\xff\xfe\xc3(x", "Zo\xc3\xab"));
+    WriteBytes("Profile_03.xml", withName("", "kept"));
+    manager->RefreshProfileList();
+
+    const std::vector<std::pair<std::wstring, std::string>> expected = {
+        {L"Ren\x00E9", "Profile_01"}, {L"T\x00FF\x00FE\x00C3(x", "Profile_02"}};
+    EXPECT_EQ(Listed(), expected);
+    const std::vector<std::pair<std::wstring, std::string>> values = {{L"Ren\x00E9", "J\xc3\xb6rg"},
+                                                                      {L"T\x00FF\x00FE\x00C3(x", "Zo\xc3\xab"}};
+    for (const auto& [name, value] : values) {
+        std::shared_ptr<PlayerProfile> profile;
+        ASSERT_TRUE(manager->LoadProfileByName(profile, name));
+        EXPECT_EQ(profile->GetStringOr("Progress", ""), value);
+        bool cursors = false;
+        EXPECT_TRUE(profile->GetBool("UseGameCursors", cursors, false) && cursors);
+    }
+    EXPECT_NE(ReadBytes("log.txt").find(PathOf("Profile_03.xml") + " has no readable name"), std::string::npos);
+    EXPECT_EQ(ReadBytes("Profile_03.xml"), withName("", "kept"));
 }
 
 TEST_F(ProfileManagerTest, DeletedSlotIsReusedFirstAndCompanionFileGoes)
