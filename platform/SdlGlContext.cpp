@@ -1,7 +1,10 @@
 #include "platform/GlContext.h"
 
 #include <SDL.h>
+#include <pthread.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 
@@ -38,10 +41,39 @@ void KeepHeapForFrames()
 #endif
 }
 
+void* NoWork(void*)
+{
+    return nullptr;
+}
+
+// The software driver starts its rasteriser threads with its first context and, where the system refuses them (a
+// process or thread limit already reached), waits for good on threads that never came: the game hung before its
+// first frame and no longer answered a termination request. One thread made and joined first tells whether any
+// can be had; if none can, the driver is told to draw on the calling thread. A thread count set by the player is
+// left alone.
+void KeepDriverOffRefusedThreads()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        if (std::getenv("LP_NUM_THREADS"))
+            return;
+        pthread_t thread;
+        const int error = pthread_create(&thread, nullptr, NoWork, nullptr);
+        if (error == 0) {
+            pthread_join(thread, nullptr);
+            return;
+        }
+        setenv("LP_NUM_THREADS", "0", 0);
+        std::fprintf(stderr, "no thread can be started (%s): the OpenGL driver draws on the calling thread\n",
+                     std::strerror(error));
+    });
+}
+
 } // namespace
 
 bool LoadGlDriver()
 {
+    KeepDriverOffRefusedThreads();
     if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return false;
     return SDL_GL_LoadLibrary(nullptr) == 0;
@@ -75,6 +107,7 @@ bool SdlGlContext::Create(std::uint32_t window)
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     KeepHeapForFrames();
+    KeepDriverOffRefusedThreads();
     SDL_GLContext context = SDL_GL_CreateContext(w);
     if (!context) {
         lastError_ = std::string("no OpenGL context: ") + SDL_GetError();

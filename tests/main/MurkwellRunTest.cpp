@@ -693,6 +693,51 @@ TEST_F(MurkwellRun, AnErrorOfTheDisplayEndsTheGameInOrder)
     EXPECT_NE(m_errors.find("X Error of failed request"), std::string::npos) << m_errors;
 }
 
+// Started where the system refuses every new thread (a process or thread limit already reached), the game still
+// draws: the OpenGL driver is told to draw on the game's own thread instead of waiting for ever on rasteriser
+// threads that never came, and the game's own helpers do their work in place. On each back end it reaches the main
+// menu and ends in order when asked to.
+TEST_F(MurkwellRun, WithoutThreadsTheGameReachesTheMenuAndEndsInOrder)
+{
+    const fs::path refuse = fs::path(NIMBO_BINARY_DIR) / "tests" / "refuse_threads.so";
+    ASSERT_TRUE(fs::exists(refuse)) << refuse;
+    WriteIni("Murkwell");
+    fs::create_directories(DataFolder());
+    fs::copy_file(fs::path(NIMBO_FIXTURES_DIR) / "config" / "Profile_v5.xml", DataFolder() / "Profile_01.xml");
+    const std::vector<std::string> wrapper = {"/usr/bin/env", "LD_PRELOAD=" + refuse.string(),
+                                              "ASAN_OPTIONS=detect_leaks=0:verify_asan_link_order=0"};
+    for (const char* renderer : {"", "-gl", "-dx8"}) {
+        SCOPED_TRACE(renderer);
+        fs::remove(DataFolder() / "log.txt");
+        const pid_t game = Start(*renderer ? std::vector<std::string>{renderer} : std::vector<std::string>{}, wrapper);
+        ASSERT_GT(game, 0);
+        const auto ended = [game] {
+            siginfo_t info{};
+            return waitid(P_PID, id_t(game), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == game;
+        };
+        bool menu = false;
+        for (int i = 0; i < 4800 && !menu && !ended(); ++i) {
+            menu = LogText().find("id=ID_MAIN;action=enter") != std::string::npos;
+            if (!menu)
+                usleep(25 * 1000);
+        }
+        EXPECT_TRUE(menu) << LogText();
+        kill(game, SIGTERM);
+        bool over = false;
+        for (int i = 0; i < 2400 && !over; ++i) {
+            over = ended();
+            if (!over)
+                usleep(25 * 1000);
+        }
+        if (!over)
+            kill(game, SIGKILL);
+        EXPECT_TRUE(over) << "the game hung";
+        EXPECT_EQ(Finish(game), 0) << m_errors;
+        EXPECT_NE(m_errors.find("no thread can be started"), std::string::npos) << m_errors;
+        EXPECT_NE(Settings().find("<first>1.InProgress</first>\n\t\t\t<second>0</second>"), std::string::npos);
+    }
+}
+
 // A player's install: the data in Game.pak and the texts of one language in Game_de.pak, both made by zip, and no
 // loose data beside the program.
 TEST_F(MurkwellRun, GamePakAndLanguagePakAreMountedAndTheirTextsRead)
