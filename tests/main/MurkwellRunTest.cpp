@@ -154,6 +154,60 @@ protected:
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
+    // An Xvfb of the test's own, where no other test's window takes the game's focus (an inactive game stands
+    // still); the server goes with the object.
+    struct OwnDisplay
+    {
+        pid_t server = 0;
+        std::string display;
+        OwnDisplay()
+        {
+            // Xvfb names its display on the pipe once it takes connections.
+            int ready[2] = {-1, -1};
+            if (pipe(ready) != 0)
+                return;
+            std::vector<std::string> args = {"/usr/bin/Xvfb", "-displayfd", std::to_string(ready[1]),
+                                             "-screen",       "0",          "1024x768x24",
+                                             "-nolisten",     "tcp"};
+            std::vector<char*> argv = Pointers(args);
+            posix_spawn_file_actions_t actions;
+            posix_spawn_file_actions_init(&actions);
+            posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+            if (posix_spawn(&server, argv[0], &actions, nullptr, argv.data(), environ) != 0)
+                server = 0;
+            posix_spawn_file_actions_destroy(&actions);
+            close(ready[1]);
+            char c = 0;
+            while (server > 0 && read(ready[0], &c, 1) == 1 && c != '\n')
+                display += c;
+            close(ready[0]);
+        }
+        ~OwnDisplay() { Stop(); }
+        void Stop()
+        {
+            if (server > 0) {
+                kill(server, SIGKILL);
+                waitpid(server, nullptr, 0);
+            }
+            server = 0;
+        }
+    };
+
+    // Start, on the given display.
+    pid_t StartOn(const OwnDisplay& own, const std::vector<std::string>& arguments = {},
+                  const std::vector<std::string>& wrapper = {})
+    {
+        const char* outer = getenv("DISPLAY");
+        const std::string kept = outer ? outer : "";
+        setenv("DISPLAY", (":" + own.display).c_str(), 1);
+        const pid_t game = Start(arguments, wrapper);
+        if (outer)
+            setenv("DISPLAY", kept.c_str(), 1);
+        else
+            unsetenv("DISPLAY");
+        return game;
+    }
+
     // Starts the game with a player's profile on an Xvfb of the test's own and, once the main menu is up, hands the
     // server's process and display number to end. The game must then end by itself with exit code 1 (one that hangs
     // is ended after a long while and fails) and keep the player's profile and the settings as a quit keeps them.
@@ -164,45 +218,15 @@ protected:
         fs::create_directories(DataFolder());
         fs::copy_file(fs::path(NIMBO_FIXTURES_DIR) / "config" / "Profile_v5.xml", DataFolder() / "Profile_01.xml");
 
-        // Xvfb names its display on the pipe once it takes connections.
-        int ready[2] = {-1, -1};
-        EXPECT_EQ(pipe(ready), 0);
-        std::vector<std::string> args = {"/usr/bin/Xvfb", "-displayfd", std::to_string(ready[1]),
-                                         "-screen",       "0",          "1024x768x24",
-                                         "-nolisten",     "tcp"};
-        std::vector<char*> argv = Pointers(args);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        pid_t server = 0;
-        const int spawned = posix_spawn(&server, argv[0], &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        close(ready[1]);
-        std::string display;
-        char c = 0;
-        while (spawned == 0 && read(ready[0], &c, 1) == 1 && c != '\n')
-            display += c;
-        close(ready[0]);
-        const auto stopServer = [&] {
-            if (spawned == 0) {
-                kill(server, SIGKILL);
-                waitpid(server, nullptr, 0);
-            }
-        };
-        if (display.empty()) {
-            stopServer();
+        OwnDisplay own;
+        if (own.display.empty()) {
             ADD_FAILURE() << "Xvfb named no display";
             return {};
         }
-
-        const char* outer = getenv("DISPLAY");
-        const std::string kept = outer ? outer : "";
-        setenv("DISPLAY", (":" + display).c_str(), 1);
-        const pid_t game = Start();
-        if (outer)
-            setenv("DISPLAY", kept.c_str(), 1);
-        else
-            unsetenv("DISPLAY");
+        const pid_t server = own.server;
+        const std::string display = own.display;
+        const auto stopServer = [&own] { own.Stop(); };
+        const pid_t game = StartOn(own);
         if (game <= 0) {
             stopServer();
             ADD_FAILURE() << "the game did not start";
@@ -699,6 +723,8 @@ TEST_F(MurkwellRun, AnErrorOfTheDisplayEndsTheGameInOrder)
 // menu and ends in order when asked to.
 TEST_F(MurkwellRun, WithoutThreadsTheGameReachesTheMenuAndEndsInOrder)
 {
+    if (!fs::exists("/usr/bin/Xvfb"))
+        GTEST_SKIP() << "Xvfb is needed";
     const fs::path refuse = fs::path(NIMBO_BINARY_DIR) / "tests" / "refuse_threads.so";
     ASSERT_TRUE(fs::exists(refuse)) << refuse;
     WriteIni("Murkwell");
@@ -709,7 +735,10 @@ TEST_F(MurkwellRun, WithoutThreadsTheGameReachesTheMenuAndEndsInOrder)
     for (const char* renderer : {"", "-gl", "-dx8"}) {
         SCOPED_TRACE(renderer);
         fs::remove(DataFolder() / "log.txt");
-        const pid_t game = Start(*renderer ? std::vector<std::string>{renderer} : std::vector<std::string>{}, wrapper);
+        const OwnDisplay own;
+        ASSERT_FALSE(own.display.empty()) << "Xvfb named no display";
+        const pid_t game =
+            StartOn(own, *renderer ? std::vector<std::string>{renderer} : std::vector<std::string>{}, wrapper);
         ASSERT_GT(game, 0);
         const auto ended = [game] {
             siginfo_t info{};
