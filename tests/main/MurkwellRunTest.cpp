@@ -208,6 +208,36 @@ protected:
         return game;
     }
 
+    // Waits for the game's main menu and then runs the action, which is to end the game, and waits for its end. A game
+    // that never gets there or hangs is ended after a long while, and fails. Returns Finish's exit code.
+    int AtTheMenu(pid_t game, const std::function<void()>& action)
+    {
+        // Whether the game has ended, leaving its status for Finish.
+        const auto ended = [game] {
+            siginfo_t info{};
+            return waitid(P_PID, id_t(game), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == game;
+        };
+        const auto waitFor = [](const std::function<bool()>& done) {
+            for (int i = 0; i < 4800; ++i) {
+                if (done())
+                    return true;
+                usleep(25 * 1000);
+            }
+            return false;
+        };
+        const bool menu =
+            waitFor([&] { return ended() || LogText().find("id=ID_MAIN;action=enter") != std::string::npos; }) &&
+            !ended();
+        EXPECT_TRUE(menu) << LogText();
+        if (menu)
+            action();
+        const bool over = waitFor(ended);
+        if (!over)
+            kill(game, SIGKILL);
+        EXPECT_TRUE(over) << "the game hung";
+        return Finish(game);
+    }
+
     // Starts the game with a player's profile on an Xvfb of the test's own and, once the main menu is up, hands the
     // server's process and display number to end. The game must then end by itself with exit code 1 (one that hangs
     // is ended after a long while and fails) and keep the player's profile and the settings as a quit keeps them.
@@ -233,30 +263,7 @@ protected:
             return {};
         }
 
-        // Whether the game has ended, leaving its status for Finish.
-        const auto ended = [game] {
-            siginfo_t info{};
-            return waitid(P_PID, id_t(game), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == game;
-        };
-        bool running = false;
-        for (int i = 0; i < 2400 && !running && !ended(); ++i) {
-            running = LogText().find("id=ID_MAIN;action=enter") != std::string::npos;
-            if (!running)
-                usleep(25 * 1000);
-        }
-        EXPECT_TRUE(running) << LogText();
-        if (running)
-            end(server, display);
-        bool over = false;
-        for (int i = 0; i < 4800 && !over; ++i) {
-            over = ended();
-            if (!over)
-                usleep(25 * 1000);
-        }
-        if (!over)
-            kill(game, SIGKILL);
-        EXPECT_TRUE(over) << "the game hung";
-        EXPECT_EQ(Finish(game), 1) << m_errors;
+        EXPECT_EQ(AtTheMenu(game, [&] { end(server, display); }), 1) << m_errors;
         stopServer();
 
         std::ifstream in(DataFolder() / "Profile_01.xml");
@@ -740,28 +747,7 @@ TEST_F(MurkwellRun, WithoutThreadsTheGameReachesTheMenuAndEndsInOrder)
         const pid_t game =
             StartOn(own, *renderer ? std::vector<std::string>{renderer} : std::vector<std::string>{}, wrapper);
         ASSERT_GT(game, 0);
-        const auto ended = [game] {
-            siginfo_t info{};
-            return waitid(P_PID, id_t(game), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == game;
-        };
-        bool menu = false;
-        for (int i = 0; i < 4800 && !menu && !ended(); ++i) {
-            menu = LogText().find("id=ID_MAIN;action=enter") != std::string::npos;
-            if (!menu)
-                usleep(25 * 1000);
-        }
-        EXPECT_TRUE(menu) << LogText();
-        kill(game, SIGTERM);
-        bool over = false;
-        for (int i = 0; i < 2400 && !over; ++i) {
-            over = ended();
-            if (!over)
-                usleep(25 * 1000);
-        }
-        if (!over)
-            kill(game, SIGKILL);
-        EXPECT_TRUE(over) << "the game hung";
-        EXPECT_EQ(Finish(game), 0) << m_errors;
+        EXPECT_EQ(AtTheMenu(game, [game] { kill(game, SIGTERM); }), 0) << m_errors;
         EXPECT_NE(m_errors.find("no thread can be started"), std::string::npos) << m_errors;
         EXPECT_NE(Settings().find("<first>1.InProgress</first>\n\t\t\t<second>0</second>"), std::string::npos);
     }
