@@ -1,5 +1,7 @@
 #include "platform/IcoFile.h"
 
+#include "engine/core/PakTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -14,25 +16,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Runs ImageMagick with an argument list (no shell) and returns the icon it wrote.
+// Runs ImageMagick and returns the icon it wrote.
 std::vector<std::uint8_t> MakeIcon(const std::vector<std::string>& args)
 {
     const fs::path out = fs::temp_directory_path() / ("nimbo_icon_" + std::to_string(getpid()) + ".ico");
-    std::vector<char*> argv;
-    std::string convert = "/usr/bin/convert";
-    argv.push_back(convert.data());
-    std::vector<std::string> copy = args;
-    copy.push_back(out.string());
-    for (auto& a : copy)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
+    std::vector<std::string> command = {"/usr/bin/convert"};
+    command.insert(command.end(), args.begin(), args.end());
+    command.push_back(out.string());
+    NimboTest::RunTool(fs::temp_directory_path(), command);
     std::ifstream in(out, std::ios::binary);
     std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     fs::remove(out);

@@ -60,23 +60,33 @@ inline void WriteFile(const fs::path& path, const std::string& bytes)
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
-// Runs a tool with an argument list (no shell) inside a folder; true when it exits with 0.
+// Runs a tool with an argument list (no shell) inside a folder; true when it exits with 0. The tool runs in the C
+// locale: ImageMagick, for one, upper-cases format names by the locale's rules and knows no "XC" under Turkish ones.
 inline bool RunTool(const fs::path& folder, const std::vector<std::string>& args)
 {
+    // Made before the fork: the child only calls what is safe there.
+    std::vector<std::string> variables;
+    for (char** entry = environ; *entry; ++entry)
+        if (std::string(*entry).rfind("LC_ALL=", 0) != 0)
+            variables.emplace_back(*entry);
+    variables.emplace_back("LC_ALL=C");
+    std::vector<char*> argv, envp;
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    for (const std::string& v : variables)
+        envp.push_back(const_cast<char*>(v.c_str()));
+    envp.push_back(nullptr);
     const pid_t pid = fork();
     if (pid < 0)
         return false;
     if (pid == 0) {
-        std::vector<char*> argv;
-        for (const std::string& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
         const int devNull = open("/dev/null", O_WRONLY);
         if (devNull >= 0)
             dup2(devNull, STDOUT_FILENO);
         if (chdir(folder.c_str()) != 0)
             _exit(127);
-        execvp(argv[0], argv.data());
+        execvpe(argv[0], argv.data(), envp.data());
         _exit(127);
     }
     int status = 0;
