@@ -93,10 +93,12 @@ private:
     float m_translationY = 0.0f;
     // The world and draw matrices as last worked out; each good while its flag holds (both matrices unchanged
     // since). The draw matrix and the flags come last, next to what a clip's draw walk reads of its own members.
+    // Both start unset, as nothing reads them before they are worked out: building a scene's thousands of clips
+    // then writes two matrices less per clip.
     mutable bool m_worldKept = false;
     mutable bool m_drawKept = false;
-    mutable Matrix3 m_worldMatrix;
-    mutable Matrix3 m_drawMatrix;
+    mutable Matrix3 m_worldMatrix{Matrix3::Unset{}};
+    mutable Matrix3 m_drawMatrix{Matrix3::Unset{}};
 };
 
 } // namespace Nimbo

@@ -14,13 +14,16 @@ struct Matrix4x4;
 class Matrix3
 {
 public:
-    float m[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
-    float scaleX = 1.0f;
-    float scaleY = 1.0f;
+    float m[9];
+    float scaleX;
+    float scaleY;
     // Radians, always in [0, 2 pi).
-    float angle = 0.0f;
+    float angle;
 
-    Matrix3() = default;
+    Matrix3() : m{1, 0, 0, 0, 1, 0, 0, 0, 1}, scaleX(1.0f), scaleY(1.0f), angle(0.0f) {}
+    // Leaves the numbers unset, for a matrix that is worked out before it is first read.
+    struct Unset {};
+    explicit Matrix3(Unset) {}
 
     void SetIdentity();
     Matrix3& InitIdentity();
