@@ -61,10 +61,9 @@ bool HasRoomNode(const Nimbo::Scene& scene, const std::string& id)
 {
     if (scene.GetGraphs().empty() || !scene.GetGraphs().front())
         return false;
-    for (const auto& node : scene.GetGraphs().front()->GetNodes())
-        if (node && node->id == id && (node->groupMask & scene.GetVariantMask()) != 0)
-            return true;
-    return false;
+    Nimbo::TGraph::NodeList found;
+    scene.GetGraphs().front()->FindNodesById(found, id, scene.GetVariantMask());
+    return !found.empty();
 }
 
 // The node of the scene's first graph, in the stage's variant, nearest to a point; empty without one.

@@ -46,11 +46,11 @@ void* NoWork(void*)
     return nullptr;
 }
 
-// The software driver starts its rasteriser threads with its first context and, where the system refuses them (a
-// process or thread limit already reached), waits for good on threads that never came: the game hung before its
-// first frame and no longer answered a termination request. One thread made and joined first tells whether any
-// can be had; if none can, the driver is told to draw on the calling thread. A thread count set by the player is
-// left alone.
+// The software driver starts its rasteriser threads as it sets up and, where the system refuses them (a process or
+// thread limit already reached), waits for good on threads that never came: the game hung before its first frame
+// and no longer answered a termination request. Before the driver is loaded, one thread made and joined tells
+// whether any can be had; if none can, the driver is told to draw on the calling thread. A thread count set by the
+// player is left alone.
 void KeepDriverOffRefusedThreads()
 {
     static std::once_flag once;
@@ -107,7 +107,6 @@ bool SdlGlContext::Create(std::uint32_t window)
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     KeepHeapForFrames();
-    KeepDriverOffRefusedThreads();
     SDL_GLContext context = SDL_GL_CreateContext(w);
     if (!context) {
         lastError_ = std::string("no OpenGL context: ") + SDL_GetError();
